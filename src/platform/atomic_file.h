@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace platform {
+
+enum class FileMode {
+    Normal,  // the replaced file's mode, else 0644
+    Secret,  // 0600: the file holds passwords
+};
+
+// Writes up to n bytes to fd, like ::write. Tests pass one that fails part-way.
+using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t n)>;
+
+// Replaces the file at path with bytes: a temporary file in the same folder, every write
+// checked, fsync, rename over the target (through a link to its target), fsync of the folder.
+// Raises IoError and leaves the old file intact on any failure.
+void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     FileMode mode = FileMode::Normal, const WriteFunction& write = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/states.h"
+
+#include "platform/tag_line_file.h"
+
+namespace platform {
+
+namespace {
+std::string AsciiUpper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return s;
+}
+}  // namespace
+
+std::string LookupState(const std::string& text, const std::filesystem::path& statesFile) {
+    const Lines lines = LoadFileToList(statesFile);
+    const std::string key = AsciiUpper(text);
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        if (AsciiUpper(lines[i]) == key) return i + 1 < lines.size() ? lines[i + 1] : text;
+    }
+    return text;
+}
+
+}  // namespace platform

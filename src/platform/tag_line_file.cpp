@@ -1,0 +1,121 @@
+#include "platform/tag_line_file.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/path_case.h"
+
+namespace platform {
+
+namespace {
+
+inline unsigned char Up(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+}  // namespace
+
+std::string LoadFileToString(const std::filesystem::path& path) {
+    const std::filesystem::path found = FindPathIgnoringCase(path);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(found.c_str(), "rb"), &std::fclose);
+    if (!file) return {};
+    std::string text;
+    char block[4096];
+    for (;;) {
+        const std::size_t n = std::fread(block, 1, sizeof block, file.get());
+        text.append(block, n);
+        if (n < sizeof block) {
+            if (std::ferror(file.get())) return {};
+            break;
+        }
+    }
+    return text;
+}
+
+std::string LoadFileAsString(const std::filesystem::path& path) { return LoadFileToString(path); }
+
+void SaveStringToFile(const std::filesystem::path& path, std::string_view text, FileMode mode) {
+    WriteFileAtomic(FindPathIgnoringCase(path), text, mode);
+}
+
+Lines SplitLines(std::string_view text) {
+    Lines lines;
+    std::string current;
+    bool sawCr = false;
+    for (const char c : text) {
+        if (c == '\r') {
+            sawCr = true;
+        } else if (c == '\n' && sawCr) {
+            lines.push_back(std::move(current));
+            current.clear();
+        } else {
+            sawCr = false;
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) lines.push_back(std::move(current));
+    return lines;
+}
+
+Lines LoadFileToList(const std::filesystem::path& path) {
+    return SplitLines(LoadFileToString(path));
+}
+
+std::string JoinLines(const Lines& lines) {
+    std::size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += "\r\n";
+        text += lines[i];
+    }
+    return text;
+}
+
+void SaveListToFile(const std::filesystem::path& path, const Lines& lines, FileMode mode) {
+    SaveStringToFile(path, JoinLines(lines), mode);
+}
+
+std::string TagInnerText(std::string_view line) {
+    const std::size_t open = line.find('>');
+    if (open == std::string_view::npos) return {};
+    std::string value;
+    for (std::size_t i = open + 1; i < line.size() && line[i] != '<'; ++i) {
+        if (line[i] != '>') value.push_back(line[i]);
+    }
+    return value;
+}
+
+long PosNoCase(std::string_view text, std::string_view needle) {
+    if (needle.empty() || needle.size() > text.size()) return -1;
+    const unsigned char first = Up(static_cast<unsigned char>(needle[0]));
+    const std::size_t last = text.size() - needle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (Up(static_cast<unsigned char>(text[i])) != first) continue;
+        std::size_t j = 1;
+        while (j < needle.size() && Up(static_cast<unsigned char>(text[i + j])) ==
+                                        Up(static_cast<unsigned char>(needle[j]))) {
+            ++j;
+        }
+        if (j == needle.size()) return static_cast<long>(i) + 1;
+    }
+    return -1;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view needle) {
+    return PosNoCase(text, needle) > 0;
+}
+
+std::string TagLine(std::string_view tag, std::string_view value) {
+    std::string line;
+    line.reserve(tag.size() * 2 + value.size() + 5);
+    line += '<';
+    line += tag;
+    line += '>';
+    line += value;
+    line += "</";
+    line += tag;
+    line += '>';
+    return line;
+}
+
+}  // namespace platform
