@@ -8,6 +8,7 @@
 
 #include "platform/io_error.h"
 #include "platform/tag_line_file.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -310,17 +311,8 @@ TEST(SmartFindText, UnclosedTagsAndLongSpaceRunsStayCheap) {
 
 class IsPadFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("tarvolen_pad_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
+    support::TempFolder temp_;
+    const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(IsPadFileTest, NeedsAllFiveTagsAcrossLines) {
