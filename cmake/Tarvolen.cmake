@@ -2,7 +2,9 @@
 function(tarvolen_warnings target)
   get_target_property(kind ${target} TYPE)
   if(NOT kind STREQUAL "INTERFACE_LIBRARY")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    # GCC 12 reports false overlaps in inlined std::string code at -O2 and above.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+                           $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   endif()
 endfunction()
 
