@@ -110,8 +110,8 @@ void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
     switch (tag.rule) {
         case Rule::Text: {
             std::string value = platform::TagInnerText(line);
-            site.*tag.text_field =
-                tag.width ? FixedField(value, tag.width) : std::move(value);
+            if (tag.width && value.size() > tag.width) value = FixedField(value, tag.width);
+            site.*tag.text_field = std::move(value);
             break;
         }
         case Rule::SetWhenYes:
@@ -138,6 +138,8 @@ void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
 
 class IndexReader {
 public:
+    explicit IndexReader(std::size_t expectedSites) { table_.reserve(expectedSites); }
+
     void Line(const std::string& line) {
         if (line == "<SITE>") {
             // A block left open is closed by the next one, so one bad block cannot swallow
@@ -185,7 +187,13 @@ SiteTable ParseSiteIndex(std::string_view text) {
     } else if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
-    IndexReader reader;
+    // Room for every block up front: the table of a large index is not moved as it grows.
+    std::size_t blocks = 0;
+    for (std::size_t at = text.find("<SITE>"); at != std::string_view::npos;
+         at = text.find("<SITE>", at + 6)) {
+        ++blocks;
+    }
+    IndexReader reader(blocks);
     // Split in pieces that end just after a CR LF not followed by LF: splitting each piece
     // gives the same lines as splitting the whole text, without holding them all at once.
     constexpr std::size_t kPiece = 64 * 1024;
