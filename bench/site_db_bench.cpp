@@ -24,14 +24,17 @@ constexpr int kArchives = 200;
 constexpr const char* kKey = "BenchKey12345678";
 constexpr const char* kDefault = "big sun";
 
-std::string Name(int i) { return "site" + std::to_string(i) + ".example.com"; }
+std::string Name(int i) {
+    return "site" + std::to_string(i) + ".example.com";
+}
 
 std::string Text(std::mt19937& random, int minLength, int maxLength) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
     std::uniform_int_distribution<int> length(minLength, maxLength);
     std::uniform_int_distribution<int> pick(0, sizeof kChars - 2);
     std::string s(static_cast<std::size_t>(length(random)), ' ');
-    for (char& c : s) c = kChars[pick(random)];
+    for (char& c : s)
+        c = kChars[pick(random)];
     return s;
 }
 
@@ -43,11 +46,11 @@ struct Fixture {
         home = fs::temp_directory_path() / ("tarvolen-bench-" + std::to_string(::getpid()));
         std::mt19937 random(7);
         static const char* kTags[] = {
-            "SITECOMMENTS", "ACCEPTS",    "PASSWORD",      "AFFILIATE", "REGNOWAFF",
-            "SHAREIT",      "REGSOFTAFF", "EsellerateAff", "LinkRequired", "PADSupport",
-            "OSSupport",    "URL",        "MINIMUM_VERSION", "OS_Cat",  "STATS",
-            "LANGUAGE",     "VALIDATE",   "STATS_SUM",     "Votes",     "CATEGORIES",
-            "DISABLED",     "UNIQUE",     "STATS_INFO",    "REQUEST",   "UPDATE"};
+            "SITECOMMENTS", "ACCEPTS",    "PASSWORD",        "AFFILIATE",    "REGNOWAFF",
+            "SHAREIT",      "REGSOFTAFF", "EsellerateAff",   "LinkRequired", "PADSupport",
+            "OSSupport",    "URL",        "MINIMUM_VERSION", "OS_Cat",       "STATS",
+            "LANGUAGE",     "VALIDATE",   "STATS_SUM",       "Votes",        "CATEGORIES",
+            "DISABLED",     "UNIQUE",     "STATS_INFO",      "REQUEST",      "UPDATE"};
         platform::Lines lines;
         for (int i = 0; i < kSites; ++i) {
             lines.push_back("<SITE>");
@@ -72,13 +75,15 @@ struct Fixture {
             auto step = [&random] {
                 std::uniform_int_distribution<int> count(30, 60);
                 platform::Lines stepLines;
-                for (int n = count(random); n > 0; --n) stepLines.push_back(Text(random, 10, 80));
+                for (int n = count(random); n > 0; --n)
+                    stepLines.push_back(Text(random, 10, 80));
                 return platform::JoinLines(stepLines);
             };
             blocks["sub"] = step();
-            for (int s = 1; s <= 5; ++s) blocks[std::to_string(s)] = step();
-            for (const char* table : {"os", "typ", "ins", "cou", "rel", "sta", "lng", "exp",
-                                      "siz", "mon"}) {
+            for (int s = 1; s <= 5; ++s)
+                blocks[std::to_string(s)] = step();
+            for (const char* table :
+                 {"os", "typ", "ins", "cou", "rel", "sta", "lng", "exp", "siz", "mon"}) {
                 platform::Lines pairs;
                 for (int p = 0; p < 20; ++p) {
                     pairs.push_back(Text(random, 5, 30));
@@ -117,7 +122,8 @@ BENCHMARK(BM_LoadSites)->Unit(benchmark::kMillisecond);
 void BM_ParseSiteIndex(benchmark::State& state) {
     Fixture& f = TheFixture();
     const std::string text = platform::LoadFileToString(f.home / "Sites" / "sites.dat");
-    for (auto _ : state) benchmark::DoNotOptimize(sitedb::ParseSiteIndex(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sitedb::ParseSiteIndex(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseSiteIndex)->Unit(benchmark::kMillisecond);
@@ -173,7 +179,8 @@ void BM_FindDBIndex(benchmark::State& state) {
     sitedb::SiteDatabase db(f.Config());
     db.LoadSites();
     std::vector<std::string> names;
-    for (int i = 0; i < kSites; i += 97) names.push_back(Name(i));
+    for (int i = 0; i < kSites; i += 97)
+        names.push_back(Name(i));
     names.push_back("no such site");
     std::size_t next = 0;
     for (auto _ : state) {
@@ -188,8 +195,8 @@ void BM_LoadCurrentSiteAndBlocks(benchmark::State& state) {
     Fixture& f = TheFixture();
     sitedb::SiteDatabase db(f.Config());
     db.LoadSites();
-    static const char* kSelectors[] = {"sub", "1", "2", "3", "4", "5", "os", "typ", "ins",
-                                       "cou", "rel", "sta", "lng", "exp", "siz", "mon"};
+    static const char* kSelectors[] = {"sub", "1",   "2",   "3",   "4",   "5",   "os",  "typ",
+                                       "ins", "cou", "rel", "sta", "lng", "exp", "siz", "mon"};
     int i = 0;
     std::size_t lines = 0;
     for (auto _ : state) {

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     try {
         const tools::BuildResult result = tools::BuildSiteDatabase(
             argv[1], argv[2], key, platform::InstallSettings::kDefaultDefaultSiteKey);
-        std::cout << result.Sites << " sites, " << result.Blocks << " blocks written to "
-                  << argv[2] << "/Sites\n";
+        std::cout << result.Sites << " sites, " << result.Blocks << " blocks written to " << argv[2]
+                  << "/Sites\n";
     } catch (const std::exception& e) {
         std::cerr << "make_site_db: " << e.what() << "\n";
         return 1;

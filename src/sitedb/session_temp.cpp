@@ -19,9 +19,11 @@ fs::path SessionTempDirPath(const fs::path& appFolder, int sessionNumber) {
 }
 
 bool IsSessionTempName(std::string_view name) {
-    if (name.size() != 9 || name.substr(0, 4) != "Temp") return false;
+    if (name.size() != 9 || name.substr(0, 4) != "Temp")
+        return false;
     for (const char c : name.substr(4)) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     }
     return true;
 }
@@ -30,12 +32,16 @@ void SweepSessionTempDirs(const fs::path& appFolder, const fs::path& keep) {
     std::error_code ec;
     std::vector<fs::path> leftovers;
     for (fs::directory_iterator it(appFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!IsSessionTempName(it->path().filename().string())) continue;
-        if (it->is_symlink(ec) || !it->is_directory(ec)) continue;
-        if (!keep.empty() && it->path().filename() == keep.filename()) continue;
+        if (!IsSessionTempName(it->path().filename().string()))
+            continue;
+        if (it->is_symlink(ec) || !it->is_directory(ec))
+            continue;
+        if (!keep.empty() && it->path().filename() == keep.filename())
+            continue;
         leftovers.push_back(it->path());
     }
-    for (const fs::path& folder : leftovers) platform::DeleteFolder(folder, appFolder);
+    for (const fs::path& folder : leftovers)
+        platform::DeleteFolder(folder, appFolder);
 }
 
 fs::path CreateSessionTempDir(const fs::path& appFolder, int sessionNumber) {
@@ -51,12 +57,15 @@ void RemoveSessionTempDir(const fs::path& appFolder, const fs::path& sessionTemp
 
 void ClearTempFolder(const fs::path& folder) {
     std::error_code ec;
-    if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return;
+    if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec))
+        return;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_symlink(ec) || !it->is_directory(ec)) files.push_back(it->path());
+        if (it->is_symlink(ec) || !it->is_directory(ec))
+            files.push_back(it->path());
     }
-    for (const fs::path& file : files) ::unlink(file.c_str());  // a file that resists stays
+    for (const fs::path& file : files)
+        ::unlink(file.c_str());  // a file that resists stays
 }
 
 }  // namespace sitedb

@@ -6,8 +6,7 @@
 namespace sitedb {
 
 // The run's temporary folder: program folder + "Temp" + the session number as five digits.
-std::filesystem::path SessionTempDirPath(const std::filesystem::path& appFolder,
-                                         int sessionNumber);
+std::filesystem::path SessionTempDirPath(const std::filesystem::path& appFolder, int sessionNumber);
 // Whether a folder name is exactly "Temp" followed by five digits.
 bool IsSessionTempName(std::string_view name);
 

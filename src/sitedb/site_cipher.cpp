@@ -9,9 +9,12 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return 0;
 }
 
@@ -30,14 +33,15 @@ std::string HexEncode(std::string_view text) {
 
 int CharCodeSum(std::string_view text) {
     int sum = 0;
-    for (const char ch : text) sum += static_cast<unsigned char>(ch);
+    for (const char ch : text)
+        sum += static_cast<unsigned char>(ch);
     return sum;
 }
 
 std::string IntToHexText(long long value) {
     const bool negative = value < 0;
-    unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
     std::string digits;
     do {
         digits.insert(digits.begin(), kHexDigits[magnitude & 0x0F]);
@@ -48,7 +52,8 @@ std::string IntToHexText(long long value) {
 
 std::string DecipherSiteBytes(std::string_view stored, std::string_view key,
                               std::string_view defaultKey) {
-    if (stored.size() < 2) return {};
+    if (stored.size() < 2)
+        return {};
     const std::size_t length = key.size();  // the key as passed: 0 when it is empty
     const std::string_view used = key.empty() ? defaultKey : key;
     std::string out;
@@ -79,10 +84,12 @@ std::string DecipherSiteText(std::string_view hex, std::string_view key,
 
 platform::Lines SplitSiteLines(std::string_view block, bool decipher, std::string_view key,
                                std::string_view defaultKey) {
-    platform::Lines lines = decipher ? platform::SplitLines(DecipherSiteBytes(block, key, defaultKey))
-                                     : platform::SplitLines(block);
+    platform::Lines lines = decipher
+                                ? platform::SplitLines(DecipherSiteBytes(block, key, defaultKey))
+                                : platform::SplitLines(block);
     for (std::string& line : lines) {
-        if (!platform::text::IsValidUtf8(line)) line = platform::text::Cp1252ToUtf8(line);
+        if (!platform::text::IsValidUtf8(line))
+            line = platform::text::Cp1252ToUtf8(line);
     }
     return lines;
 }

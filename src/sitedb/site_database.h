@@ -38,7 +38,7 @@ std::string SiteBlockName(std::string_view siteName, std::string_view selector);
 // the site archives. Lives on the main thread; workers read records and blocks, and change
 // only the status fields of the site they work on.
 class SiteDatabase {
-public:
+  public:
     explicit SiteDatabase(SiteDatabaseConfig config, ISitesView* view = nullptr);
 
     void SetView(ISitesView* view);
@@ -73,7 +73,7 @@ public:
     // Resets every record's product status (and the Sites list's status cells).
     void ClearSites();
 
-    // "Sites/" + name + ".dat".
+    // "Sites/" + name + ".dat"; empty for a name that cannot be a file name.
     std::filesystem::path ArchivePath(std::string_view siteName) const;
     // Extracts the site's members (only "<name>.<known extension>") into SessionTempDir,
     // creating it when needed (raises IoError when it cannot be made).
@@ -95,7 +95,7 @@ public:
                       platform::Lines& list) const;
     platform::Lines GetSiteBlock(std::string_view pseudoName, std::string_view key) const;
 
-private:
+  private:
     void RebuildNameIndex();
     ISitesView& View() const;
 

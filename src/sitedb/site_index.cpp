@@ -12,11 +12,14 @@ namespace sitedb {
 
 namespace {
 
-char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char Up(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string Folded(std::string_view name) {
     std::string out(name);
-    for (char& c : out) c = Up(c);
+    for (char& c : out)
+        c = Up(c);
     return out;
 }
 
@@ -79,49 +82,59 @@ int MatchIndexTag(std::string_view line) {
     std::size_t pos = 0;
     while (true) {
         const void* hit = std::memchr(line.data() + pos, '<', line.size() - pos);
-        if (!hit) break;
+        if (!hit)
+            break;
         pos = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
         if (pos + 1 < line.size()) {
             const auto c = static_cast<unsigned char>(Up(line[pos + 1]));
             for (const std::uint8_t i : buckets.byChar[c]) {
-                if (best >= 0 && i >= best) break;
+                if (best >= 0 && i >= best)
+                    break;
                 const char* tag = kIndexTags[i].text;
                 const std::size_t n = std::strlen(tag);
-                if (pos + n > line.size()) continue;
+                if (pos + n > line.size())
+                    continue;
                 std::size_t j = 2;
-                while (j < n && Up(line[pos + j]) == Up(tag[j])) ++j;
+                while (j < n && Up(line[pos + j]) == Up(tag[j]))
+                    ++j;
                 if (j == n) {
                     best = i;
                     break;
                 }
             }
         }
-        if (best == 0) break;
+        if (best == 0)
+            break;
         ++pos;
-        if (pos >= line.size()) break;
+        if (pos >= line.size())
+            break;
     }
     return best;
 }
 
 void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
     const int which = MatchIndexTag(line);
-    if (which < 0) return;
+    if (which < 0)
+        return;
     const IndexTag& tag = kIndexTags[static_cast<std::size_t>(which)];
     switch (tag.rule) {
         case Rule::Text: {
             std::string value = platform::TagInnerText(line);
-            if (tag.width && value.size() > tag.width) value = FixedField(value, tag.width);
+            if (tag.width && value.size() > tag.width)
+                value = FixedField(value, tag.width);
             site.*tag.text_field = std::move(value);
             break;
         }
         case Rule::SetWhenYes:
-            if (platform::TagInnerText(line) == "YES") site.*tag.flag = true;
+            if (platform::TagInnerText(line) == "YES")
+                site.*tag.flag = true;
             break;
         case Rule::YesOrFalse:
             site.*tag.flag = platform::TagInnerText(line) == "YES";
             break;
         case Rule::Disabled:
-            if (platform::TagInnerText(line) == "YES") disabled = true;
+            if (platform::TagInnerText(line) == "YES")
+                disabled = true;
             break;
         case Rule::StatsInfo:
             for (int digit = 1; digit <= 5; ++digit) {
@@ -131,13 +144,14 @@ void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
             }
             break;
         case Rule::Request:
-            if (platform::ContainsNoCase(line, "YES")) site.Request = true;
+            if (platform::ContainsNoCase(line, "YES"))
+                site.Request = true;
             break;
     }
 }
 
 class IndexReader {
-public:
+  public:
     explicit IndexReader(std::size_t expectedSites) { table_.reserve(expectedSites); }
 
     void Line(const std::string& line) {
@@ -162,14 +176,17 @@ public:
         return std::move(table_);
     }
 
-private:
+  private:
     void Finish() {
-        if (!open_) return;
+        if (!open_)
+            return;
         open_ = false;
         SitesR& site = table_.back();
-        if (site.OSSupport.empty()) site.OSSupport = "Windows";
+        if (site.OSSupport.empty())
+            site.OSSupport = "Windows";
         // A disabled site, or one whose name cannot be a file name, is left out.
-        if (disabled_ || !IsSafeSiteName(site.SiteName)) table_.pop_back();
+        if (disabled_ || !IsSafeSiteName(site.SiteName))
+            table_.pop_back();
     }
 
     SiteTable table_;
@@ -204,11 +221,14 @@ SiteTable ParseSiteIndex(std::string_view text) {
             std::size_t at = start + kPiece;
             while (true) {
                 at = text.find("\r\n", at);
-                if (at == std::string_view::npos) break;
-                if (at + 2 >= text.size() || text[at + 2] != '\n') break;
+                if (at == std::string_view::npos)
+                    break;
+                if (at + 2 >= text.size() || text[at + 2] != '\n')
+                    break;
                 at += 2;
             }
-            if (at != std::string_view::npos) end = at + 2;
+            if (at != std::string_view::npos)
+                end = at + 2;
         }
         for (const std::string& line : platform::SplitLines(text.substr(start, end - start))) {
             reader.Line(line);
@@ -232,7 +252,9 @@ SiteDatabaseConfig SiteDatabaseConfig::FromInstall(const std::filesystem::path& 
 SiteDatabase::SiteDatabase(SiteDatabaseConfig config, ISitesView* view)
     : config_(std::move(config)), view_(view) {}
 
-void SiteDatabase::SetView(ISitesView* view) { view_ = view; }
+void SiteDatabase::SetView(ISitesView* view) {
+    view_ = view;
+}
 
 ISitesView& SiteDatabase::View() const {
     static NoSitesView none;
@@ -276,14 +298,18 @@ void SiteDatabase::LoadSites() {
 
 void SiteDatabase::CheckSitesComplexity() {
     for (std::size_t i = table_.size(); i-- > 0;) {
-        if (platform::zip::CountEntries(ArchivePath(table_[i].SiteName)) > 0) continue;
-        if (i + 1 != table_.size()) table_[i] = std::move(table_.back());
+        if (platform::zip::CountEntries(ArchivePath(table_[i].SiteName)) > 0)
+            continue;
+        if (i + 1 != table_.size())
+            table_[i] = std::move(table_.back());
         table_.pop_back();
     }
     RebuildNameIndex();
 }
 
 std::filesystem::path SiteDatabase::ArchivePath(std::string_view siteName) const {
+    if (!IsSafeSiteName(siteName))
+        return {};  // opens as an archive with no entries
     return config_.AppFolder / "Sites" / (std::string(siteName) + ".dat");
 }
 

@@ -10,7 +10,8 @@ const SiteBlocks& SitesR::Blocks() const {
 }
 
 std::string FixedField(std::string_view value, std::size_t width) {
-    if (value.size() <= width) return std::string(value);
+    if (value.size() <= width)
+        return std::string(value);
     return platform::text::Utf8CutBytes(value, width);
 }
 

@@ -57,13 +57,13 @@ struct SitesR {
     std::string Accepts = "All";  // width 255
     std::string Submitted = "0";
     std::string MinimumVersion = "1.0";
-    std::string Listed;            // width 255
-    std::string SubmittedVersion;  // width 255
-    std::string ListedVersion;     // width 255
-    std::string Affiliate = "-";   // width 255
-    std::string RegNowAff = "-";   // width 255
-    std::string ShareItAff = "-";  // width 255
-    std::string RegSoftAff = "-";  // width 255
+    std::string Listed;               // width 255
+    std::string SubmittedVersion;     // width 255
+    std::string ListedVersion;        // width 255
+    std::string Affiliate = "-";      // width 255
+    std::string RegNowAff = "-";      // width 255
+    std::string ShareItAff = "-";     // width 255
+    std::string RegSoftAff = "-";     // width 255
     std::string ESellerateAff = "-";  // width 255
     std::string LinkRequired;         // width 255
     std::string PasswordType = "n/a";

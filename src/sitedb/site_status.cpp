@@ -48,7 +48,9 @@ std::string ClearedCategoryCell(const std::string& cell) {
     return platform::ContainsNoCase(cell, "Not Available") ? cell : "-";
 }
 
-std::string ClearedAccountCell(const std::string& cell) { return cell == "n/a" ? cell : "-"; }
+std::string ClearedAccountCell(const std::string& cell) {
+    return cell == "n/a" ? cell : "-";
+}
 
 void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
     const std::filesystem::path path = productFolder / "sites.dat";
@@ -69,13 +71,15 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
         lines.push_back(platform::TagLine("Site_Rating", s.SiteRating));
         lines.push_back(platform::TagLine("User_Rating", s.UserRating));
         lines.push_back(platform::TagLine("Votes", s.Votes));
-        if (s.MustBeChecked == "YES") lines.push_back(platform::TagLine("Must_Be_Checked", "YES"));
+        if (s.MustBeChecked == "YES")
+            lines.push_back(platform::TagLine("Must_Be_Checked", "YES"));
         lines.push_back(platform::TagLine("Skipped", s.Skipped ? "YES" : "NO"));
         anyStatus = anyStatus || HoldsStatus(s);
     }
     // An existing file is not overwritten by a table that holds no status at all; any choice
     // (category, skipped, must-be-checked) counts as status.
-    if (existed && !anyStatus) return;
+    if (existed && !anyStatus)
+        return;
     platform::SaveListToFile(path, lines);
 }
 
@@ -83,11 +87,13 @@ void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {
     ClearSites();
     const std::filesystem::path path = productFolder / "sites.dat";
     std::error_code ec;
-    if (!std::filesystem::exists(platform::FindPathIgnoringCase(path), ec)) return;
+    if (!std::filesystem::exists(platform::FindPathIgnoringCase(path), ec))
+        return;
 
     SitesR* current = nullptr;
     for (std::string& line : platform::LoadFileToList(path)) {
-        if (!platform::text::IsValidUtf8(line)) line = platform::text::Cp1252ToUtf8(line);
+        if (!platform::text::IsValidUtf8(line))
+            line = platform::text::Cp1252ToUtf8(line);
         const StatusTag* tag = nullptr;
         for (const StatusTag& t : kStatusTags) {
             if (platform::ContainsNoCase(line, t.text)) {
@@ -95,14 +101,16 @@ void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {
                 break;
             }
         }
-        if (!tag) continue;
+        if (!tag)
+            continue;
         std::string value = platform::TagInnerText(line);
         if (tag->rule == StatusRule::Name) {
             const int index = FindDBIndexIgnoringCase(value);
             current = index < 0 ? nullptr : &table_[static_cast<std::size_t>(index)];
             continue;
         }
-        if (!current) continue;
+        if (!current)
+            continue;
         switch (tag->rule) {
             case StatusRule::Category:
                 if (!value.empty() && value != "-" && value != " " &&

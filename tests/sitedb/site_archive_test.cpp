@@ -18,12 +18,13 @@ constexpr const char* kKey = "K3yK3yK3yK3yK3y1";
 constexpr const char* kDefault = "big sun";
 
 class SiteArchiveTest : public ::testing::Test {
-protected:
+  protected:
     SiteArchiveTest() : db_({home_.path(), home_.path() / "Temp12345", kKey, kDefault}) {}
 
     void Index(const std::vector<std::string>& names) {
         std::string text;
-        for (const auto& name : names) text += "<SITE>\r\n<SITENAME>" + name + "</SITENAME>\r\n</SITE>\r\n";
+        for (const auto& name : names)
+            text += "<SITE>\r\n<SITENAME>" + name + "</SITENAME>\r\n</SITE>\r\n";
         support::WriteFile(sites() / "sites.dat", text);
         db_.LoadSites();
     }
@@ -70,14 +71,14 @@ TEST_F(SiteArchiveTest, GetSiteBlockPlainEncipheredAndSteps) {
         {"a.b.c.159", {"search"}},
         {"a.b.c.cat", {"Games", "12"}},
         {"a.b.c.err", {"pattern", "reason", "solution"}},
-        {"a.b.c.ERR", {}},    // named selectors match in lower case only
+        {"a.b.c.ERR", {}},  // named selectors match in lower case only
         {"a.b.c.bet", {"x"}},
-        {"a.b.c.ca0", {}},    // a one-byte block gives nothing
-        {"a.b.c.8", {}},      // absent step
-        {"a.b.c.201", {}},    // beyond the slots
+        {"a.b.c.ca0", {}},  // a one-byte block gives nothing
+        {"a.b.c.8", {}},    // absent step
+        {"a.b.c.201", {}},  // beyond the slots
         {"a.b.c.99999999999", {}},
-        {"a.b.c.cod", {}},    // not a block read this way
-        {"a.b.c.x1", {}},     // neither a block nor a number
+        {"a.b.c.cod", {}},  // not a block read this way
+        {"a.b.c.x1", {}},   // neither a block nor a number
         {"nosuch.sub", {}},
         {"other.sub", {}},
     };
@@ -100,12 +101,11 @@ TEST_F(SiteArchiveTest, EmptyKeyReadsWithTheDefaultKey) {
 
 TEST_F(SiteArchiveTest, MembersMatchIgnoringCaseAndOthersAreIgnored) {
     Index({"Site"});
-    platform::zip::WriteArchive(sites() / "SITE.DAT",
-                                {{"site.CAT", "A\r\nB"},
-                                 {"other.cat", "no"},
-                                 {"../Site.cat", "escape"},
-                                 {"dir/Site.ca0", "no"},
-                                 {"Site.cod", "code"}});
+    platform::zip::WriteArchive(sites() / "SITE.DAT", {{"site.CAT", "A\r\nB"},
+                                                       {"other.cat", "no"},
+                                                       {"../Site.cat", "escape"},
+                                                       {"dir/Site.ca0", "no"},
+                                                       {"Site.cod", "code"}});
     db_.LoadCurrentSite("Site");
     EXPECT_EQ(db_.GetSiteBlock("Site.cat", kKey), (platform::Lines{"A", "B"}));
     EXPECT_TRUE(db_.Site(0).Blocks().Ca0.empty());
@@ -139,11 +139,13 @@ TEST_F(SiteArchiveTest, MissingOrDamagedArchiveLoadsNothing) {
 
 TEST_F(SiteArchiveTest, CheckSitesComplexityMovesTheLastSiteIntoTheGap) {
     Index({"a", "missing", "c", "empty", "e"});
-    for (const std::string name : {"a", "c", "e"}) Archive(name, {{"sub", "x"}});
+    for (const std::string name : {"a", "c", "e"})
+        Archive(name, {{"sub", "x"}});
     support::WriteFile(sites() / "empty.dat", "");
     db_.CheckSitesComplexity();
     std::vector<std::string> names;
-    for (const auto& s : db_.Table()) names.push_back(s.SiteName);
+    for (const auto& s : db_.Table())
+        names.push_back(s.SiteName);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "e", "c"}));
     EXPECT_EQ(db_.FindDBIndex("e"), 1);
     EXPECT_EQ(db_.FindDBIndex("missing"), -1);
@@ -160,7 +162,8 @@ TEST_F(SiteArchiveTest, UnpackExtractsOnlyTheSitesOwnMembers) {
     db_.UnpackSite("s");
     const fs::path temp = home_.path() / "Temp12345";
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(temp)) files.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(temp))
+        files.push_back(e.path().filename());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"s.cat", "s.sub"}));
     EXPECT_FALSE(fs::exists(home_.path() / "evil.sub"));
@@ -170,15 +173,18 @@ TEST_F(SiteArchiveTest, UnpackExtractsOnlyTheSitesOwnMembers) {
     EXPECT_EQ(platform::LoadFileToString(temp / "games.TXT"), "g");
     EXPECT_FALSE(fs::exists(temp / "x.txt"));
     db_.UnpackSiteFile("fastcats", "../x.txt");  // refused
+    db_.UnpackSite("../Sites/s");
+    EXPECT_TRUE(db_.ArchivePath("../s").empty());
     db_.ClearTemp();
     EXPECT_TRUE(fs::is_empty(temp));
 }
 
 TEST_F(SiteArchiveTest, ToolBuildsADatabaseThatLoadsWithEveryBlockReadable) {
     const fs::path source = home_.path() / "source";
-    support::WriteFile(source / "sites.dat",
-                       "<SITE>\r\n<SITENAME>one.com</SITENAME>\r\n<OS_Cat>YES</OS_Cat>\r\n</SITE>\r\n"
-                       "<SITE>\r\n<SITENAME>two</SITENAME>\r\n</SITE>\r\n");
+    support::WriteFile(
+        source / "sites.dat",
+        "<SITE>\r\n<SITENAME>one.com</SITENAME>\r\n<OS_Cat>YES</OS_Cat>\r\n</SITE>\r\n"
+        "<SITE>\r\n<SITENAME>two</SITENAME>\r\n</SITE>\r\n");
     support::WriteFile(source / "one.com" / "sub", "step0");
     support::WriteFile(source / "one.com" / "one.com.caa", "map\r\npair");
     support::WriteFile(source / "one.com" / "lan", "English\r\nGerman");
@@ -207,9 +213,9 @@ TEST(SessionTemp, CreateSweepsLeftoversAndRemoveCleansUp) {
     support::TempFolder home;
     const fs::path app = home.path();
     support::WriteFile(app / "Temp00001" / "left.txt", "x");
-    support::WriteFile(app / "Temp1234" / "keep.txt", "x");     // four digits
-    support::WriteFile(app / "Temp123456" / "keep.txt", "x");   // six digits
-    support::WriteFile(app / "temp00003" / "keep.txt", "x");    // other case
+    support::WriteFile(app / "Temp1234" / "keep.txt", "x");    // four digits
+    support::WriteFile(app / "Temp123456" / "keep.txt", "x");  // six digits
+    support::WriteFile(app / "temp00003" / "keep.txt", "x");   // other case
     support::WriteFile(app / "outside" / "target.txt", "x");
     fs::create_directory(app / "Temp00004");
     fs::create_directory_symlink(app / "outside", app / "Temp00004" / "link");

@@ -14,7 +14,8 @@ constexpr const char* kDefault = "big sun";
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
     return s;
 }
 
@@ -69,7 +70,8 @@ TEST(SiteCipher, EncoderRoundTripsRandomBytes) {
         for (int round = 0; round < 20; ++round) {
             std::string plain;
             const int n = length(random);
-            for (int i = 0; i < n; ++i) plain.push_back(static_cast<char>(byte(random)));
+            for (int i = 0; i < n; ++i)
+                plain.push_back(static_cast<char>(byte(random)));
             const auto seed = static_cast<unsigned char>(byte(random) - 1);
             const std::string stored = tools::EncipherSiteBytes(plain, key, kDefault, seed);
             ASSERT_EQ(stored.size(), plain.size() + 1);
@@ -85,9 +87,9 @@ TEST(SiteCipher, SplitSiteLines) {
     const std::string text = "one\r\ntwo\r\ncaf\xE9";
     const platform::Lines expected = {"one", "two", "caf\xC3\xA9"};
     EXPECT_EQ(SplitSiteLines(text, false, "ignored", kDefault), expected);
-    EXPECT_EQ(SplitSiteLines(tools::EncipherSiteBytes(text, "key", kDefault), true, "key",
-                             kDefault),
-              expected);
+    EXPECT_EQ(
+        SplitSiteLines(tools::EncipherSiteBytes(text, "key", kDefault), true, "key", kDefault),
+        expected);
 }
 
 }  // namespace

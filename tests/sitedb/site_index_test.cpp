@@ -14,7 +14,8 @@ namespace {
 // One block around the given tag lines, joined by CR LF.
 std::string Block(const std::vector<std::string>& lines) {
     std::string text = "<SITE>\r\n";
-    for (const auto& line : lines) text += line + "\r\n";
+    for (const auto& line : lines)
+        text += line + "\r\n";
     return text + "</SITE>\r\n";
 }
 
@@ -38,7 +39,8 @@ TEST(ParseSiteIndex, DefaultsOfABareBlock) {
     EXPECT_EQ(s.OSSupport, "Windows");
     EXPECT_FALSE(s.Loaded);
     EXPECT_FALSE(s.Archive);
-    for (bool b : s.StatsInfo) EXPECT_FALSE(b);
+    for (bool b : s.StatsInfo)
+        EXPECT_FALSE(b);
 }
 
 TEST(ParseSiteIndex, TagRules) {
@@ -107,9 +109,9 @@ TEST(ParseSiteIndex, FlagRules) {
         EXPECT_EQ(s.*c.flag, c.expected) << c.line;
     }
     // A later "<CATEGORIES" line with another value clears the flag; "<OS_Cat>" never does.
-    const SitesR s = OneSite({"<SITENAME>a</SITENAME>", "<CATEGORIES>YES</CATEGORIES>",
-                              "<CATEGORIES>NO</CATEGORIES>", "<OS_Cat>YES</OS_Cat>",
-                              "<OS_Cat>NO</OS_Cat>"});
+    const SitesR s =
+        OneSite({"<SITENAME>a</SITENAME>", "<CATEGORIES>YES</CATEGORIES>",
+                 "<CATEGORIES>NO</CATEGORIES>", "<OS_Cat>YES</OS_Cat>", "<OS_Cat>NO</OS_Cat>"});
     EXPECT_FALSE(s.AcceptsCategories);
     EXPECT_TRUE(s.OSCat);
 }
@@ -134,7 +136,8 @@ TEST(ParseSiteIndex, BlocksLinesAndUnclosedBlocks) {
         Block({"<SITENAME>two</SITENAME>"}) + "<SITE>\r\n<SITENAME>last</SITENAME>";
     const SiteTable table = ParseSiteIndex(text);
     std::vector<std::string> names;
-    for (const auto& s : table) names.push_back(s.SiteName);
+    for (const auto& s : table)
+        names.push_back(s.SiteName);
     EXPECT_EQ(names, (std::vector<std::string>{"one", "open", "two", "last"}));
     EXPECT_EQ(table[1].URL, "u");
     EXPECT_EQ(table[2].URL, "");  // the unclosed block's values do not leak into the next
@@ -148,7 +151,8 @@ TEST(ParseSiteIndex, UnsafeNamesAreSkipped) {
     text += Block({"<SITENAME>nul" + std::string(1, '\0') + "</SITENAME>"});
     const SiteTable table = ParseSiteIndex(text);
     std::vector<std::string> names;
-    for (const auto& s : table) names.push_back(s.SiteName);
+    for (const auto& s : table)
+        names.push_back(s.SiteName);
     EXPECT_EQ(names, (std::vector<std::string>{"a.b.c", "ok"}));
 }
 
@@ -173,7 +177,8 @@ TEST(ParseSiteIndex, LargeIndexSplitsLikeTheWholeText) {
 TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
     support::TempFolder home;
     support::WriteFile(home.path() / "Sites" / "sites.dat",
-                       Block({"<SITENAME>Alpha</SITENAME>"}) + Block({"<SITENAME>Beta</SITENAME>"}) +
+                       Block({"<SITENAME>Alpha</SITENAME>"}) +
+                           Block({"<SITENAME>Beta</SITENAME>"}) +
                            Block({"<SITENAME>Alpha</SITENAME>", "<URL>second</URL>"}));
 
     struct Recorder : ISitesView {

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SiteStatusTest : public ::testing::Test {
-protected:
+  protected:
     SiteStatusTest() : db_({home_.path(), home_.path() / "Temp00001"}) {
         SiteTable table(2);
         table[0].SiteName = "Alpha";
@@ -100,7 +100,8 @@ TEST_F(SiteStatusTest, WriteOrSkipDecision) {
         db_.ClearSites();
         fs::remove_all(product());
         fs::create_directories(product());
-        if (c.fileExists) support::WriteFile(file(), "old");
+        if (c.fileExists)
+            support::WriteFile(file(), "old");
         c.change(db_.Site(1));
         db_.SaveSites(product());
         const std::string now = platform::LoadFileToString(file());
@@ -123,8 +124,8 @@ TEST_F(SiteStatusTest, ReadingRules) {
         {"<Submitted>-</Submitted>", &SitesR::Submitted, ""},
         {"<Submitted>38576</Submitted>", &SitesR::Submitted, "38576"},
         {"<Submitted>38576,5</Submitted>", &SitesR::Submitted, "38576,5"},
-        {"<Version_Listed>" + std::string(300, '9') + "</Version_Listed>",
-         &SitesR::ListedVersion, std::string(255, '9')},
+        {"<Version_Listed>" + std::string(300, '9') + "</Version_Listed>", &SitesR::ListedVersion,
+         std::string(255, '9')},
         {"<Must_Be_Checked>YESYESYES</Must_Be_Checked>", &SitesR::MustBeChecked, "YESYE"},
         {"<listed>NO</listed>", &SitesR::Listed, "NO"},
     };
@@ -159,9 +160,9 @@ TEST_F(SiteStatusTest, ClearSitesResetsEveryStatusFieldAndTheCells) {
     s.URL = "kept";
     db_.ClearSites();
     EXPECT_EQ(s.Category, "-");
-    for (const std::string* f : {&s.Submitted, &s.SubmittedVersion, &s.ListedVersion, &s.Listed,
-                                 &s.Downloads, &s.SiteRating, &s.UserRating, &s.Votes,
-                                 &s.MustBeChecked}) {
+    for (const std::string* f :
+         {&s.Submitted, &s.SubmittedVersion, &s.ListedVersion, &s.Listed, &s.Downloads,
+          &s.SiteRating, &s.UserRating, &s.Votes, &s.MustBeChecked}) {
         EXPECT_EQ(*f, "");
     }
     EXPECT_FALSE(s.Skipped);

@@ -21,7 +21,8 @@ std::string EncipherSiteBytes(std::string_view plain, std::string_view key,
     std::size_t k = 0;
     for (const char ch : plain) {
         const int b = static_cast<unsigned char>(ch);
-        if (b == 0) throw std::invalid_argument("a NUL byte cannot be enciphered");
+        if (b == 0)
+            throw std::invalid_argument("a NUL byte cannot be enciphered");
         k = k < length ? k + 1 : 1;
         const int keyByte = used.size() >= k ? static_cast<unsigned char>(used[k - 1]) : 0;
         // The reader gives x - p when x > p, else x + 255 - p.
@@ -34,8 +35,7 @@ std::string EncipherSiteBytes(std::string_view plain, std::string_view key,
 }
 
 std::vector<platform::zip::Member> MakeSiteMembers(std::string_view siteName,
-                                                   const PlainBlocks& blocks,
-                                                   std::string_view key,
+                                                   const PlainBlocks& blocks, std::string_view key,
                                                    std::string_view defaultKey) {
     std::vector<platform::zip::Member> members;
     for (const auto& [ext, text] : blocks) {
@@ -64,8 +64,8 @@ void WriteSiteArchive(const fs::path& sitesFolder, std::string_view siteName,
                                 MakeSiteMembers(siteName, blocks, key, defaultKey));
 }
 
-BuildResult BuildSiteDatabase(const fs::path& source, const fs::path& target,
-                              std::string_view key, std::string_view defaultKey) {
+BuildResult BuildSiteDatabase(const fs::path& source, const fs::path& target, std::string_view key,
+                              std::string_view defaultKey) {
     const fs::path index = source / "sites.dat";
     if (!fs::is_regular_file(index)) {
         throw std::invalid_argument("no index: " + index.string());
@@ -76,14 +76,16 @@ BuildResult BuildSiteDatabase(const fs::path& source, const fs::path& target,
 
     BuildResult result;
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
-        if (!entry.is_directory()) continue;
+        if (!entry.is_directory())
+            continue;
         const std::string siteName = entry.path().filename().string();
         PlainBlocks blocks;
         for (const fs::directory_entry& file : fs::directory_iterator(entry.path())) {
-            if (!file.is_regular_file()) continue;
+            if (!file.is_regular_file())
+                continue;
             std::string ext = file.path().filename().string();
-            if (ext.size() > siteName.size() + 1 && ext.compare(0, siteName.size(), siteName) == 0 &&
-                ext[siteName.size()] == '.') {
+            if (ext.size() > siteName.size() + 1 &&
+                ext.compare(0, siteName.size(), siteName) == 0 && ext[siteName.size()] == '.') {
                 ext.erase(0, siteName.size() + 1);
             }
             blocks[ext] = platform::LoadFileToString(file.path());

@@ -21,14 +21,12 @@ using PlainBlocks = std::map<std::string, std::string>;
 // The archive members of a site, "<siteName>.<ext>", enciphering the blocks that are read
 // enciphered. An unknown extension raises std::invalid_argument.
 std::vector<platform::zip::Member> MakeSiteMembers(std::string_view siteName,
-                                                   const PlainBlocks& blocks,
-                                                   std::string_view key,
+                                                   const PlainBlocks& blocks, std::string_view key,
                                                    std::string_view defaultKey);
 
 // Writes "<sitesFolder>/<siteName>.dat".
 void WriteSiteArchive(const std::filesystem::path& sitesFolder, std::string_view siteName,
-                      const PlainBlocks& blocks, std::string_view key,
-                      std::string_view defaultKey);
+                      const PlainBlocks& blocks, std::string_view key, std::string_view defaultKey);
 
 struct BuildResult {
     int Sites = 0;

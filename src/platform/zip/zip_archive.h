@@ -21,7 +21,7 @@ struct Member {
 // A ZIP archive opened for reading (no password). An archive that is missing or damaged opens
 // as empty: no entries, nothing to read. No dialog, no message: callers decide what to say.
 class ZipReader {
-public:
+  public:
     explicit ZipReader(const std::filesystem::path& path);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
@@ -37,7 +37,7 @@ public:
     // Index of the first entry whose name equals `name` ignoring ASCII case; -1 when none.
     std::int64_t FindEntryIgnoringCase(std::string_view name) const;
 
-private:
+  private:
     ::zip* archive_ = nullptr;
 };
 
