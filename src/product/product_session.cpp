@@ -137,8 +137,8 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
         WriteProductFiles(companyFolder, newFolder);
     } catch (...) {
         // A rename that failed part-way leaves the old product as it was.
-        if (renamed && !sameFolderOnDisk && !newFolderExisted && !oldProduct.empty()) {
-            platform::DeleteFolder(newFolder, companyFolder);
+        if (renamed && !sameFolderOnDisk && !oldProduct.empty()) {
+            if (!newFolderExisted) platform::DeleteFolder(newFolder, companyFolder);
             CurrentProduct = oldProduct;
         }
         throw;
@@ -258,6 +258,8 @@ NewProductResult ProductSession::NewProduct(const std::optional<CompanyEntry>& c
     CopyIfMissing(companyFolder / kPasswordFile, folder / kPasswordFile);
     CopyIfMissing(companyFolder / kCompanyFile, folder / kProductCompanyFile);
     OpenProgramData(selection);
+    // The short "product.dat" has no "NO" line; a product typed in was not imported.
+    PadImported = false;
     return {};
 }
 
