@@ -257,7 +257,7 @@ TEST(HttpClient, DeadlineClockStandsStillWhilePaused) {
 TEST(HttpClient, LowSpeedLimitEndsAStalledTransfer) {
     HttpTestServer server;
     ScriptedReply stall = ScriptedReply::Text(std::string(100, 'x'));
-    stall.stallAfter = 5;
+    stall.stallAfter = 0;
     server.SetDefault(stall);
     HttpClient client;
     HttpRequest req;
@@ -265,7 +265,8 @@ TEST(HttpClient, LowSpeedLimitEndsAStalledTransfer) {
     req.lowSpeedTime = 1s;
     HttpResult r = client.Perform(req);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.timedOut);
+    EXPECT_TRUE(r.stalled);
+    EXPECT_FALSE(r.timedOut);
 }
 
 TEST(HttpClient, KeptReplyHasASizeCap) {

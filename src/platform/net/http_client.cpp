@@ -410,7 +410,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             } else {
                 result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(code);
                 if (code == CURLE_OPERATION_TIMEDOUT)
-                    result.timedOut = true;
+                    result.stalled = true;
             }
             result.reason = result.error;
             return result;

@@ -72,7 +72,8 @@ struct HttpRequest {
 struct HttpResult {
     bool ok = false;        // a reply was received in full (any status code)
     bool aborted = false;   // Abort() ended it
-    bool timedOut = false;  // the request's own deadline or the low-speed limit ended it
+    bool timedOut = false;  // the request's own deadline ended it
+    bool stalled = false;   // the low-speed limit ended it
     int statusCode = 0;
     std::string reason;  // the status line's reason text, or the error text on failure
     std::string error;   // empty when ok
