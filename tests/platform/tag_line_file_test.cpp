@@ -1,0 +1,105 @@
+#include "platform/tag_line_file.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+TEST(TagInnerText, TakesTextBetweenFirstCloseAndNextOpen) {
+    struct Case {
+        const char* line;
+        const char* value;
+    } cases[] = {
+        {"<Program_Name>My App</Program_Name>", "My App"},
+        {"junk <Program_Name>My App</Program_Name>", "My App"},
+        {"<Some_Tag>a>b<c</Some_Tag>", "ab"},
+        {"no tag at all", ""},
+        {"<Open>rest of line", "rest of line"},
+        {"<Block>", ""},
+        {"<Empty></Empty>", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TagInnerText(c.line), c.value) << c.line;
+}
+
+TEST(ContainsNoCase, FoldsAsciiLettersOnly) {
+    struct Case {
+        const char* text;
+        const char* needle;
+        long pos;
+    } cases[] = {
+        {"<site_name>x", "<Site_Name>", 1},
+        {"ab<SITE_NAME>", "<site_name>", 3},
+        {"anything", "", -1},
+        {"", "", -1},
+        {"ab", "abc", -1},
+        {"Привет", "привет", -1},       // Cyrillic is not folded
+        {"xxПривет", "Привет", 3},
+        {"\xE9t\xE9", "\xC9T\xC9", -1},  // neither are accented Latin letters
+        {"aaab", "aab", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PosNoCase(c.text, c.needle), c.pos) << c.text << " / " << c.needle;
+        EXPECT_EQ(ContainsNoCase(c.text, c.needle), c.pos > 0) << c.text << " / " << c.needle;
+    }
+}
+
+TEST(SplitLines, FollowsTheCrLfRules) {
+    struct Case {
+        std::string text;
+        Lines lines;
+    } cases[] = {
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {"a\rb", {"ab"}},
+        {"a\nb", {"a\nb"}},
+        {"", {}},
+        {"\r\n", {""}},
+        {"x", {"x"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+}
+
+TEST(TagLineFileRoundTrip, ListsComeBackExceptAnEmptyLastLine) {
+    support::TempFolder temp;
+    const auto path = temp.path() / "list.txt";
+
+    SaveListToFile(path, {"x", ""});
+    EXPECT_EQ(LoadFileToString(path), "x\r\n");
+    EXPECT_EQ(LoadFileToList(path), Lines{"x"});
+
+    SaveListToFile(path, {"<A>1</A>", "", "<B>2</B>"});
+    EXPECT_EQ(LoadFileToList(path), (Lines{"<A>1</A>", "", "<B>2</B>"}));
+
+    SaveListToFile(path, {});
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_TRUE(LoadFileToList(path).empty());
+}
+
+TEST(TagLineFileRoundTrip, WholeFilesAreByteExactAndMissingOnesEmpty) {
+    support::TempFolder temp;
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i) bytes.push_back(static_cast<char>(i * 7));
+    SaveStringToFile(temp.path() / "bytes.bin", bytes);
+    EXPECT_EQ(LoadFileToString(temp.path() / "bytes.bin"), bytes);
+    EXPECT_EQ(LoadFileAsString(temp.path() / "BYTES.BIN"), bytes);  // found ignoring case
+    EXPECT_EQ(LoadFileToString(temp.path() / "missing"), "");
+    EXPECT_TRUE(LoadFileToList(temp.path() / "missing").empty());
+}
+
+TEST(TagLineFileRoundTrip, WriterKeepsAnExistingFilesSpelling) {
+    support::TempFolder temp;
+    SaveStringToFile(temp.path() / "Prefs.ini", "old");
+    SaveStringToFile(temp.path() / "prefs.INI", "new");
+    EXPECT_EQ(LoadFileToString(temp.path() / "Prefs.ini"), "new");
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "prefs.INI"));
+}
+
+}  // namespace
+}  // namespace platform
