@@ -296,6 +296,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     if (role_ == ClientRole::Main) {
         HTTPDocEnd();
         result.body = std::move(kept);
+        result.tooLarge = result.tooLarge || overCap;
         if (overCap)
             result.error = result.reason =
                 "The reply is larger than " + std::to_string(call.maxKeptBytes) + " bytes";

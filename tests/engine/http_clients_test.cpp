@@ -8,14 +8,15 @@
 
 #include "platform/tag_line_file.h"
 #include "support/http_test_server.h"
+#include "support/temp_folder.h"
 
 using engine::HttpCall;
 using engine::HttpClients;
 using engine::HttpRunState;
 using platform::SiteStatus;
 using platform::net::HttpMethod;
-using testsupport::HttpTestServer;
-using testsupport::ScriptedReply;
+using support::HttpTestServer;
+using support::ScriptedReply;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -48,16 +49,8 @@ struct ClientsFixture : ::testing::Test {
     platform::RunControl run;
     RecordingView view;
     HttpClients clients{state, run, view};
-    fs::path dir;
-
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tarvolen_http_clients_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    support::TempFolder temp;
+    fs::path dir = temp.path();
 };
 
 }  // namespace

@@ -11,8 +11,8 @@ using platform::net::HttpClient;
 using platform::net::HttpMethod;
 using platform::net::HttpRequest;
 using platform::net::HttpResult;
-using testsupport::HttpTestServer;
-using testsupport::ScriptedReply;
+using support::HttpTestServer;
+using support::ScriptedReply;
 using namespace std::chrono_literals;
 
 namespace {
@@ -168,7 +168,7 @@ TEST(HttpClient, ProxyGetsTheAbsoluteAddressAndBasicCredentials) {
     EXPECT_EQ(r.body, "via proxy");
     auto got = proxy.Requests().at(0);
     EXPECT_EQ(got.target, "http://127.0.0.1:9/form");
-    EXPECT_EQ(got.Header("Proxy-Authorization"), "Basic " + testsupport::Base64("user:pa:ss"));
+    EXPECT_EQ(got.Header("Proxy-Authorization"), "Basic " + support::Base64("user:pa:ss"));
     EXPECT_EQ(got.body, "a=1");
 
     req.proxy.password = "wrong";

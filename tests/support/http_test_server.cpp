@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace testsupport {
+namespace support {
 
 namespace {
 
@@ -302,9 +302,25 @@ void HttpTestServer::Serve(int fd) {
     };
     for (;;) {
         std::size_t end;
-        while ((end = buffer.find("\r\n\r\n")) == std::string::npos)
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
             if (!readMore())
                 goto done;
+            if (buffer[0] == '\x16') {
+                // A TLS handshake: recorded, then cut off or left unanswered.
+                RecordedRequest tls;
+                tls.method = "TLS";
+                bool silent;
+                {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(tls);
+                    changed_.notify_all();
+                    silent = neverAnswer_;
+                }
+                if (silent)
+                    WaitStopping(std::chrono::hours(1));
+                goto done;
+            }
+        }
         {
             RecordedRequest req;
             std::string head = buffer.substr(0, end);
@@ -387,4 +403,4 @@ done : {
     ::close(fd);
 }
 
-}  // namespace testsupport
+}  // namespace support

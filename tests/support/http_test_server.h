@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace support {
 
 struct RecordedRequest {
     std::string method;
@@ -48,7 +48,9 @@ struct ScriptedReply {
 
 // An HTTP/1.1 server on 127.0.0.1 and a free port, in this process. It records every request
 // and answers from scripted replies chosen by path. In proxy mode it takes requests in
-// absolute form, checks the proxy's basic credentials and answers them itself.
+// absolute form, checks the proxy's basic credentials and answers them itself. A client that
+// opens with a TLS handshake is recorded as a request with the method "TLS" and cut off
+// (never answered in the never-answering mode).
 class HttpTestServer {
   public:
     HttpTestServer();
@@ -97,4 +99,4 @@ class HttpTestServer {
 
 std::string Base64(std::string_view bytes);
 
-}  // namespace testsupport
+}  // namespace support

@@ -403,6 +403,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         }
         if (code != CURLE_OK) {
             if (hop.overCap) {
+                result.tooLarge = true;
                 result.error =
                     "The reply is larger than " + std::to_string(request.maxKeptBytes) + " bytes";
             } else if (hop.stoppedByCallback) {

@@ -74,6 +74,7 @@ struct HttpResult {
     bool aborted = false;   // Abort() ended it
     bool timedOut = false;  // the request's own deadline ended it
     bool stalled = false;   // the low-speed limit ended it
+    bool tooLarge = false;  // the kept reply passed its size cap
     int statusCode = 0;
     std::string reason;  // the status line's reason text, or the error text on failure
     std::string error;   // empty when ok
