@@ -1,0 +1,543 @@
+#include "product/ui/product_editor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/io_error.h"
+#include "product/description_tabs.h"
+#include "product/product_lists.h"
+#include "product/product_session.h"
+#include "product/ui/ask.h"
+#include "product/ui/description_panel.h"
+#include "product/ui/product_dialogs.h"
+
+namespace product::ui {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QStringList QList(const std::vector<std::string>& entries) {
+    QStringList list;
+    for (const std::string& entry : entries) list.push_back(Q(entry));
+    return list;
+}
+
+// A page that scrolls when the window is small.
+QWidget* Scrolled(QWidget* inner) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setWidget(inner);
+    return area;
+}
+
+void FillCheckList(QListWidget* list, const std::vector<std::string>& entries,
+                   const std::vector<std::string>& ticked) {
+    list->clear();
+    for (const std::string& entry : entries) {
+        auto* item = new QListWidgetItem(Q(entry), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(IsTicked(ticked, entry) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+std::vector<std::string> TickedEntries(const QListWidget* list) {
+    std::vector<std::string> ticked;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked) ticked.push_back(list->item(i)->text().toStdString());
+    }
+    return ticked;
+}
+
+const char* const kPageCaptions[] = {"Program",     "Additional",     "Descriptions",
+                                     "Author and Company", "URL and File", "Affiliates",
+                                     "Registration code",  "Back link"};
+
+}  // namespace
+
+TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
+                                         IProductDialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      PageControl2(new QTabWidget(this)),
+      PageControl3(nullptr),
+      English(nullptr),
+      Button23(new QPushButton("Save Changes", this)),
+      session_(session),
+      ask_(ask),
+      dialogs_(dialogs) {
+    setObjectName("TabSheet2");
+    PageControl2->setObjectName("PageControl2");
+    Button23->setObjectName("Button23");
+    QWidget* pages[] = {ProgramPage(), AdditionalPage(), DescriptionsPage(), AuthorPage(),
+                        UrlPage(),     AffiliatesPage(), RegistrationPage(), BackLinkPage()};
+    for (int i = 0; i < 8; ++i) PageControl2->addTab(pages[i], kPageCaptions[i]);
+    // Kept for its place among the pages; it holds nothing that is stored.
+    auto* searchOptions = new QWidget;
+    searchOptions->setObjectName("SearchOptions");
+    PageControl2->addTab(searchOptions, "Search Options");
+    PageControl2->setTabVisible(8, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl2);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(Button23);
+    layout->addLayout(bottom);
+    connect(Button23, &QPushButton::clicked, this, [this] { Button23Click(); });
+    LoadEditor();
+}
+
+void TProductInformation::Modified() {
+    if (!filling_) session_.ProductModified = true;
+}
+
+QLineEdit* TProductInformation::Text(QFormLayout* form, const char* caption, const char* tag,
+                                     std::string ProductRecord::*member) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(tag);
+    if (form) form->addRow(caption, edit);
+    texts_.push_back({edit, member});
+    connect(edit, &QLineEdit::textChanged, this, &TProductInformation::Modified);
+    return edit;
+}
+
+QComboBox* TProductInformation::List(const char* tag, std::string ProductRecord::*member,
+                                     const std::vector<std::string>& entries) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(tag);
+    combo->addItems(QList(entries));
+    lists_.push_back({combo, member});
+    connect(combo, &QComboBox::currentIndexChanged, this, &TProductInformation::Modified);
+    return combo;
+}
+
+QCheckBox* TProductInformation::Check(const char* tag, const char* caption,
+                                      bool ProductRecord::*member) {
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(tag);
+    checks_.push_back({box, member});
+    connect(box, &QCheckBox::toggled, this, &TProductInformation::Modified);
+    return box;
+}
+
+QPlainTextEdit* TProductInformation::Memo(QFormLayout* form, const char* caption, const char* tag,
+                                          platform::Lines ProductRecord::*member) {
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(tag);
+    form->addRow(caption, memo);
+    memos_.push_back({memo, member});
+    connect(memo, &QPlainTextEdit::textChanged, this, &TProductInformation::Modified);
+    return memo;
+}
+
+QSpinBox* TProductInformation::Rate(QFormLayout* form, const char* tag,
+                                    std::string ProductRecord::*member) {
+    auto* spin = new QSpinBox;
+    spin->setObjectName(tag);
+    spin->setRange(0, 100);
+    spin->setSuffix(" %");
+    form->addRow("Maximum commission rate:", spin);
+    rates_.push_back({spin, member});
+    connect(spin, &QSpinBox::valueChanged, this, &TProductInformation::Modified);
+    return spin;
+}
+
+QPushButton* TProductInformation::LaterButton(const char* name, const char* caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (OnStatus) OnStatus("This function is not available in this version yet.");
+    });
+    return button;
+}
+
+QWidget* TProductInformation::ProgramPage() {
+    auto* inner = new QWidget;
+    auto* columns = new QHBoxLayout(inner);
+    auto* left = new QFormLayout;
+    auto* right = new QFormLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    using R = ProductRecord;
+    Text(left, "Program Name:", "Program_Name", &R::Program_Name);
+    Text(left, "Version:", "Program_Version", &R::Program_Version);
+    left->addRow("Type:", List("Program_Type", &R::Program_Type, ProgramTypes()));
+    left->addRow("Release Status:",
+                 List("Program_Release_Status", &R::Program_Release_Status, ReleaseStatuses()));
+    left->addRow("Install Support:", List("Program_Install_Support", &R::Program_Install_Support,
+                                          InstallSupports()));
+    const std::vector<std::string> years = YearEntries(QDate::currentDate().year());
+    auto* release = new QHBoxLayout;
+    release->addWidget(List("Program_Release_Day", &R::Program_Release_Day, DayEntries()));
+    release->addWidget(List("Program_Release_Month", &R::Program_Release_Month, MonthEntries()));
+    release->addWidget(List("Program_Release_Year", &R::Program_Release_Year, years));
+    left->addRow("Release Date:", release);
+    Text(left, "Price (US$):", "Program_Cost_Dollars", &R::Program_Cost_Dollars);
+    Text(left, "Price (other):", "Program_Cost_Other", &R::Program_Cost_Other);
+    left->addRow("Currency:", List("Program_Cost_Other_Code", &R::Program_Cost_Other_Code,
+                                   CurrencyCodes()));
+    left->addRow(Check("Has_Expire_Info", "Program has expire info", &R::Has_Expire_Info));
+    auto* expires = new QHBoxLayout;
+    expires->addWidget(Text(nullptr, "", "Expire_Count", &R::Expire_Count));
+    expires->addWidget(List("Expire_Based_On", &R::Expire_Based_On, ExpireBasedOnEntries()));
+    left->addRow("Expires After:", expires);
+    auto* expireOn = new QHBoxLayout;
+    expireOn->addWidget(List("Expire_Day", &R::Expire_Day, DayEntries()));
+    expireOn->addWidget(List("Expire_Month", &R::Expire_Month, MonthEntries()));
+    expireOn->addWidget(List("Expire_Year", &R::Expire_Year, years));
+    left->addRow("Expires On:", expireOn);
+    Text(left, "Other Expire Info:", "Expire_Other_Info", &R::Expire_Other_Info);
+    left->addRow(Check("Includes_JAVA_VM", "Includes Java VM", &R::Includes_JAVA_VM));
+    left->addRow(Check("Includes_VB_Runtime", "Includes VB Runtime", &R::Includes_VB_Runtime));
+    left->addRow(Check("Includes_DirectX", "Includes DirectX", &R::Includes_DirectX));
+    Text(left, "Generic Filename:", "Filename_Generic", &R::Filename_Generic);
+    Text(left, "Long Filename:", "Filename_Long", &R::Filename_Long);
+    Text(left, "Versioned Filename:", "Filename_Versioned", &R::Filename_Versioned);
+    Text(left, "Previous Filename:", "Filename_Previous", &R::Filename_Previous);
+    Text(left, "Size in Bytes:", "File_Size_Bytes", &R::File_Size_Bytes);
+    Text(left, "Size in KB:", "File_Size_K", &R::File_Size_K);
+    Text(left, "Size in MB:", "File_Size_MB", &R::File_Size_MB);
+    left->addRow(LaterButton("CalculateSize", "Let Tarvolen &calculate"));
+
+    osList_ = new QListWidget;
+    osList_->setObjectName("Program_OS_Support");
+    right->addRow(new QLabel("Supported Operating Systems"));
+    right->addRow(osList_);
+    languageList_ = new QListWidget;
+    languageList_->setObjectName("Program_Language");
+    right->addRow(new QLabel("Supported Languages"));
+    right->addRow(languageList_);
+    right->addRow(LaterButton("AddNewLanguage", "Add New &Language"));
+    for (QListWidget* list : {osList_, languageList_}) {
+        connect(list, &QListWidget::itemChanged, this, &TProductInformation::Modified);
+    }
+    Text(right, "System Requirements:", "Program_System_Requirements",
+         &R::Program_System_Requirements);
+    Text(right, "Limitations of demo:", "Program_Limitations", &R::Program_Limitations);
+    return Scrolled(inner);
+}
+
+QWidget* TProductInformation::AdditionalPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    using R = ProductRecord;
+    Memo(form, "Recent Changes:", "Program_Change_Info", &R::Program_Change_Info);
+    Memo(form, "Awards:", "Program_Awards", &R::Program_Awards);
+    Memo(form, "Distribution Agreements:", "Distribution_Permissions", &R::Distribution_Permissions);
+    Memo(form, "License Agreement:", "EULA", &R::EULA);
+    return page;
+}
+
+QWidget* TProductInformation::DescriptionsPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    PageControl3 = new QTabWidget(page);
+    PageControl3->setObjectName("PageControl3");
+    English = new TDescriptionPanel(true);
+    English->setObjectName("English");
+    PageControl3->addTab(English, kEnglish);
+    WireDescriptionPanel(English);
+    layout->addWidget(PageControl3);
+    return page;
+}
+
+QWidget* TProductInformation::AuthorPage() {
+    auto* inner = new QWidget;
+    auto* columns = new QHBoxLayout(inner);
+    auto* left = new QFormLayout;
+    auto* right = new QFormLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    using R = ProductRecord;
+    Text(left, "Contact First Name:", "Contact_First_Name", &R::Contact_First_Name);
+    Text(left, "Contact Last Name:", "Contact_Last_Name", &R::Contact_Last_Name);
+    Text(left, "Contact E-Mail:", "Contact_Email", &R::Contact_Email);
+    auto* author = new QGroupBox("Author Information");
+    auto* authorForm = new QFormLayout(author);
+    Text(authorForm, "First Name:", "Author_First_Name", &R::Author_First_Name);
+    Text(authorForm, "Last Name:", "Author_Last_Name", &R::Author_Last_Name);
+    Text(authorForm, "E-Mail:", "Author_Email", &R::Author_Email);
+    left->addRow(author);
+    left->addRow(Check("ASP_Member", "ASP Member", &R::ASP_Member));
+    Text(left, "ASP Member ID:", "ASP_Member_Number", &R::ASP_Member_Number);
+    left->addRow(Check("TPA_Member", "TPA Member", &R::TPA_Member));
+    Text(left, "TPA Member ID:", "TPA_Member_ID", &R::TPA_Member_ID);
+    Text(right, "Company Name:", "Company_Name", &R::Company_Name);
+    Text(right, "Address1:", "Address_1", &R::Address_1);
+    Text(right, "Address2:", "Address_2", &R::Address_2);
+    Text(right, "City/Town:", "City_Town", &R::City_Town);
+    state_ = new QComboBox;
+    state_->setObjectName("State_Province");
+    state_->setEditable(true);
+    state_->setInsertPolicy(QComboBox::NoInsert);
+    state_->addItems(QList(UsStateNames()));
+    connect(state_, &QComboBox::editTextChanged, this, &TProductInformation::Modified);
+    right->addRow("State/Province:", state_);
+    Text(right, "Zip/Postal Code:", "Zip_Postal_Code", &R::Zip_Postal_Code);
+    Text(right, "Country:", "Country", &R::Country);
+    Text(right, "Company URL:", "Company_WebSite_URL", &R::Company_WebSite_URL);
+    Text(right, "General E-mail:", "General_Email", &R::General_Email);
+    Text(right, "Support E-Mail:", "Support_Email", &R::Support_Email);
+    Text(right, "Sales E-Mail:", "Sales_Email", &R::Sales_Email);
+    Text(right, "General Phone:", "General_Phone", &R::General_Phone);
+    Text(right, "Support Phone:", "Support_Phone", &R::Support_Phone);
+    Text(right, "Sales Phone:", "Sales_Phone", &R::Sales_Phone);
+    Text(right, "Fax Phone:", "Fax_Phone", &R::Fax_Phone);
+    return Scrolled(inner);
+}
+
+QWidget* TProductInformation::UrlPage() {
+    auto* inner = new QWidget;
+    auto* form = new QFormLayout(inner);
+    using R = ProductRecord;
+    Text(form, "Application Info URL:", "Application_Info_URL", &R::Application_Info_URL);
+    Text(form, "Program Icon URL:", "Application_Icon_URL", &R::Application_Icon_URL);
+    Text(form, "Screenshot URL:", "Application_Screenshot_URL", &R::Application_Screenshot_URL);
+    Text(form, "Order Page URL:", "Application_Order_URL", &R::Application_Order_URL);
+    Text(form, "PAD XML file URL:", "Application_XML_File_URL", &R::Application_XML_File_URL);
+    Text(form, "Screenshot(100x100) URL:", "Application_Small_Screenshot_URL",
+         &R::Application_Small_Screenshot_URL);
+    Text(form, "Primary Download URL:", "Primary_Download_URL", &R::Primary_Download_URL);
+    Text(form, "Secondary Download URL:", "Secondary_Download_URL", &R::Secondary_Download_URL);
+    Text(form, "Additional Download URL1:", "Additional_Download_URL_1",
+         &R::Additional_Download_URL_1);
+    Text(form, "Additional Download URL2:", "Additional_Download_URL_2",
+         &R::Additional_Download_URL_2);
+    struct Picker {
+        const char* Caption;
+        const char* Tag;
+        std::string R::*Member;
+    };
+    const Picker pickers[] = {
+        {"Upload file location:", "Upload_File_Location", &R::Upload_File_Location},
+        {"Upload icon location:", "Upload_Icon_Location", &R::Upload_Icon_Location},
+        {"Upload screenshot location:", "Upload_Screenshot_Location", &R::Upload_Screenshot_Location},
+        {"PAD file location:", "Upload_PAD_Location", &R::Upload_PAD_Location},
+    };
+    for (const Picker& picker : pickers) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(Text(nullptr, "", picker.Tag, picker.Member));
+        row->addWidget(LaterButton((std::string(picker.Tag) + "_Browse").c_str(), "..."));
+        form->addRow(picker.Caption, row);
+    }
+    return Scrolled(inner);
+}
+
+QWidget* TProductInformation::AffiliatesPage() {
+    auto* inner = new QWidget;
+    auto* form = new QFormLayout(inner);
+    using R = ProductRecord;
+    Text(form, "RegNow Product ID:", "RegNowAff", &R::RegNowAff);
+    Rate(form, "RegNowCommission", &R::RegNowCommission);
+    Text(form, "RegSoft Product ID:", "RegSoftAff", &R::RegSoftAff);
+    Rate(form, "RegSoftCommission", &R::RegSoftCommission);
+    Text(form, "ShareIt! Product ID:", "ShareItAff", &R::ShareItAff);
+    Text(form, "ShareIt! Company ID:", "ShareItCompanyAff", &R::ShareItCompanyAff);
+    Rate(form, "ShareItCommission", &R::ShareItCommission);
+    Text(form, "eSellerate Product ID:", "ESellerateAff", &R::ESellerateAff);
+    Text(form, "eSellerate Company ID:", "ESellerateCompanyAff", &R::ESellerateCompanyAff);
+    Rate(form, "ESellerateCommission", &R::ESellerateCommission);
+    return Scrolled(inner);
+}
+
+QWidget* TProductInformation::RegistrationPage() {
+    auto* inner = new QWidget;
+    auto* layout = new QVBoxLayout(inner);
+    using R = ProductRecord;
+    static const char* const kOptions[] = {
+        "Registration code does not depend on Regsitration name.",
+        "Registration code is generated for each name individually.",
+        "Product registration requires more than 1 code or other complicated method is used. "
+        "Describe it below and enter codes in one line."};
+    auto* single = new QFormLayout;
+    auto* personal = new QFormLayout;
+    auto* complex = new QFormLayout;
+    QFormLayout* forms[] = {single, personal, complex};
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(kOptions[i]);
+        option->setObjectName(QString("Code_Type_") + Q(CodeTypes()[static_cast<std::size_t>(i)]));
+        connect(option, &QRadioButton::toggled, this, &TProductInformation::Modified);
+        codeTypes_.push_back(option);
+        layout->addWidget(option);
+        layout->addLayout(forms[i]);
+    }
+    Text(single, "Registration Code:", "Single_Registration_Code", &R::Single_Registration_Code);
+    Text(personal, "Registration Name:", "Registration_Name", &R::Registration_Name);
+    Text(personal, "Registration Code:", "Registration_Code", &R::Registration_Code);
+    Text(complex, "Description:", "Complex_Code", &R::Complex_Code);
+    auto* reviews = new QFormLayout;
+    reviews->addRow(new QLabel("Winpicks Review"));
+    Text(reviews, "Registration Code:", "WinPicks_Code", &R::WinPicks_Code);
+    reviews->addRow(new QLabel("fdepot"));
+    Text(reviews, "Registration Code:", "FDepot_Code", &R::FDepot_Code);
+    layout->addLayout(reviews);
+    layout->addStretch();
+    return Scrolled(inner);
+}
+
+QWidget* TProductInformation::BackLinkPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    Text(form, "Links Page URL:", "Links_Page", &ProductRecord::Links_Page);
+    return page;
+}
+
+void TProductInformation::WireDescriptionPanel(TDescriptionPanel* panel) {
+    connect(panel, &TDescriptionPanel::Changed, this, &TProductInformation::Modified);
+    connect(panel, &TDescriptionPanel::AddLanguage, this, &TProductInformation::Button12Click);
+    connect(panel, &TDescriptionPanel::DeleteLanguage, this, &TProductInformation::Button22Click);
+}
+
+void TProductInformation::LoadCountryAndState() {
+    const ProductRecord& e = session_.Editor;
+    for (const TextBinding& b : texts_) {
+        if (b.Member == &ProductRecord::Country) b.Edit->setText(Q(e.Country));
+    }
+    const int picked = e.State_Province_Selected.empty() ? -1 : state_->findText(Q(e.State_Province_Selected));
+    state_->setCurrentIndex(picked);
+    state_->setEditText(Q(e.State_Province));
+}
+
+void TProductInformation::LoadEditor() {
+    filling_ = true;
+    const ProductRecord& e = session_.Editor;
+    for (const TextBinding& b : texts_) b.Edit->setText(Q(e.*b.Member));
+    for (const ListBinding& b : lists_) b.Combo->setCurrentIndex(b.Combo->findText(Q(e.*b.Member)));
+    for (const CheckBinding& b : checks_) b.Box->setChecked(e.*b.Member);
+    for (const MemoBinding& b : memos_) SetEditorLines(b.Memo, e.*b.Member);
+    for (const RateBinding& b : rates_) b.Spin->setValue(Q(e.*b.Member).toInt());
+    FillCheckList(osList_, OperatingSystems(), e.Program_OS_Support);
+    FillCheckList(languageList_, e.LanguageList, e.Program_Language);
+    LoadCountryAndState();
+    for (std::size_t i = 0; i < codeTypes_.size(); ++i) {
+        codeTypes_[i]->setChecked(CodeTypes()[i] == e.Code_Type);
+    }
+    English->SetTexts(e.English);
+    ClearTabs();
+    for (const DescriptionTab& tab : e.DescriptionTabs) {
+        CreateTab(tab.Language);
+        DescriptionTabs.back()->SetTexts(tab);
+    }
+    filling_ = false;
+}
+
+void TProductInformation::StoreEditor() {
+    ProductRecord& e = session_.Editor;
+    for (const TextBinding& b : texts_) e.*b.Member = b.Edit->text().toStdString();
+    for (const ListBinding& b : lists_) e.*b.Member = b.Combo->currentText().toStdString();
+    for (const CheckBinding& b : checks_) e.*b.Member = b.Box->isChecked();
+    for (const MemoBinding& b : memos_) e.*b.Member = EditorLines(b.Memo);
+    for (const RateBinding& b : rates_) e.*b.Member = std::to_string(b.Spin->value());
+    e.Program_OS_Support = TickedEntries(osList_);
+    e.Program_Language = TickedEntries(languageList_);
+    e.State_Province = state_->currentText().toStdString();
+    const int picked = state_->currentIndex();
+    e.State_Province_Selected =
+        picked >= 0 && state_->itemText(picked) == state_->currentText() ? e.State_Province : std::string();
+    for (std::size_t i = 0; i < codeTypes_.size(); ++i) {
+        if (codeTypes_[i]->isChecked()) e.Code_Type = CodeTypes()[i];
+    }
+    English->GetTexts(e.English);
+    e.DescriptionTabs.clear();
+    for (std::size_t i = 0; i < DescriptionTabs.size(); ++i) {
+        DescriptionTab tab;
+        tab.Language = PageControl3->tabText(static_cast<int>(i) + 1).toStdString();
+        DescriptionTabs[i]->GetTexts(tab);
+        e.DescriptionTabs.push_back(std::move(tab));
+    }
+}
+
+bool TProductInformation::Button23Click() {
+    StoreEditor();
+    SaveResult result;
+    try {
+        result = session_.Button23Click(CatalogueSelection{});
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+        return false;
+    }
+    if (result.Outcome != SaveOutcome::Saved) {
+        ask_.Information(result.Message);
+        return false;
+    }
+    filling_ = true;
+    LoadCountryAndState();  // saving puts country and state in their usual form
+    filling_ = false;
+    if (result.Renamed && OnRenamed) OnRenamed(session_.CurrentProduct);
+    return true;
+}
+
+void TProductInformation::LeavePage() {
+    if (session_.ProductModified) Button23Click();
+}
+
+void TProductInformation::ShowFirstPages() {
+    PageControl2->setCurrentIndex(0);
+    PageControl3->setCurrentIndex(0);
+}
+
+void TProductInformation::CreateTab(const std::string& language) {
+    auto* panel = new TDescriptionPanel(false);
+    panel->setObjectName(Q(language));
+    DescriptionTabs.push_back(panel);
+    PageControl3->addTab(panel, Q(language));
+    WireDescriptionPanel(panel);
+    PageControl3->setCurrentWidget(panel);
+}
+
+void TProductInformation::ClearTabs() {
+    while (!DescriptionTabs.empty()) {
+        TDescriptionPanel* panel = DescriptionTabs.back();
+        PageControl3->removeTab(PageControl3->indexOf(panel));
+        DescriptionTabs.pop_back();
+        delete panel;
+    }
+}
+
+void TProductInformation::Button12Click() {
+    std::string language;
+    if (!dialogs_.LanguageName(language)) return;
+    std::vector<std::string> existing;
+    for (int i = 1; i < PageControl3->count(); ++i) existing.push_back(PageControl3->tabText(i).toStdString());
+    if (LanguageTaken(existing, language)) {
+        ask_.Information(LanguageTakenMessage(language));
+        return;
+    }
+    CreateTab(language);
+    Modified();
+}
+
+void TProductInformation::Button22Click() {
+    const int front = PageControl3->currentIndex();
+    if (!CanDeleteLanguage(PageControl3->tabText(front).toStdString())) {
+        ask_.Information(kEnglishCannotBeDeleted);
+        return;
+    }
+    if (!ask_.YesNo(kDeleteLanguageQuestion)) return;
+    // The tabs after it move up one place; the one in front goes with its texts.
+    const std::size_t index = static_cast<std::size_t>(front - 1);
+    if (index >= DescriptionTabs.size()) return;
+    TDescriptionPanel* panel = DescriptionTabs[index];
+    DescriptionTabs.erase(DescriptionTabs.begin() + static_cast<std::ptrdiff_t>(index));
+    PageControl3->removeTab(front);
+    panel->setParent(nullptr);  // its own button is still sending
+    panel->deleteLater();
+    PageControl3->setCurrentIndex(std::min(front, PageControl3->count() - 1));
+    Modified();
+}
+
+}  // namespace product::ui

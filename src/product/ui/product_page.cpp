@@ -1,0 +1,318 @@
+#include "product/ui/product_page.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/io_error.h"
+#include "product/catalogue.h"
+#include "product/description_tabs.h"
+#include "product/ui/ask.h"
+#include "product/ui/product_dialogs.h"
+#include "product/ui/product_editor.h"
+
+namespace product::ui {
+
+namespace {
+
+constexpr int kFolderRole = Qt::UserRole;
+constexpr const char* kNotYet = "This function is not available in this version yet.";
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QTreeWidget* MakeList(const char* name, const QStringList& columns) {
+    auto* list = new QTreeWidget;
+    list->setObjectName(name);
+    list->setHeaderLabels(columns);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    return list;
+}
+
+int SelectedRow(const QTreeWidget* list) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
+}
+
+void SelectRow(QTreeWidget* list, int row) {
+    if (row < 0 || row >= list->topLevelItemCount()) return;
+    list->clearSelection();
+    list->setCurrentItem(list->topLevelItem(row));
+    list->topLevelItem(row)->setSelected(true);
+}
+
+}  // namespace
+
+TProductPage::TProductPage(ProductSession& session, TProductInformation& editor, IAsk& ask,
+                           IProductDialogs& dialogs, IProductHost& host, QWidget* parent)
+    : QWidget(parent),
+      Splitter1(new QSplitter(this)),
+      ListView1(MakeList("ListView1", {"Name"})),
+      ListView2(MakeList("ListView2", {"Name", "Version", "Edited", "Submitted"})),
+      session_(session),
+      editor_(editor),
+      ask_(ask),
+      dialogs_(dialogs),
+      host_(host) {
+    setObjectName("TabSheet1");
+    Splitter1->setObjectName("Splitter1");
+    ListView1->setColumnWidth(0, 190);
+    ListView1->header()->setMinimumSectionSize(190);
+    ListView2->setColumnWidth(0, 250);
+    ListView2->setColumnWidth(1, 60);
+    ListView2->setColumnWidth(2, 70);
+    ListView2->setColumnWidth(3, 70);
+    ListView2->header()->setMinimumSectionSize(60);
+
+    auto* companySide = new QWidget;
+    companySide->setMinimumWidth(200);
+    auto* companyLayout = new QVBoxLayout(companySide);
+    auto* companyButtons = new QHBoxLayout;
+    companyButtons->addWidget(Button("SpeedButton1", "New", "Create new company"));
+    companyButtons->addWidget(Button("SpeedButton2", "Import", "Import company data from PAD file"));
+    companyButtons->addWidget(Button("SpeedButton3", "Delete", "Delete company from list"));
+    companyLayout->addLayout(companyButtons);
+    companyLayout->addWidget(ListView1);
+
+    auto* productSide = new QWidget;
+    auto* productLayout = new QVBoxLayout(productSide);
+    auto* productButtons = new QHBoxLayout;
+    productButtons->addWidget(Button("SpeedButton4", "New", "Create new product"));
+    productButtons->addWidget(
+        Button("SpeedButton5", "Import PAD", "Import product information from PAD file"));
+    productButtons->addWidget(Button("SpeedButton6", "Delete", "Delete product from list"));
+    productButtons->addWidget(Button("SpeedButton7", "Edit", "Edit selected product"));
+    productButtons->addWidget(Button("SpeedButton8", "Create PAD", "Create PAD file using Tarvolen"));
+    productButtons->addWidget(Button("SpeedButton9", "Stats", "Track product stats"));
+    productButtons->addWidget(Button("SpeedButton10", "Upload PAD", "Upload PAD file to FTP"));
+    productButtons->addWidget(
+        Button("SpeedButton11", "Retrieve", "Retrieve lost account login information"));
+    productButtons->addStretch();
+    productLayout->addLayout(productButtons);
+    productLayout->addWidget(ListView2);
+
+    Splitter1->addWidget(companySide);
+    Splitter1->addWidget(productSide);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter1);
+
+    connect(findChild<QPushButton*>("SpeedButton1"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton1Click);
+    connect(findChild<QPushButton*>("SpeedButton3"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton3Click);
+    connect(findChild<QPushButton*>("SpeedButton4"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton4Click);
+    connect(findChild<QPushButton*>("SpeedButton6"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton6Click);
+    connect(findChild<QPushButton*>("SpeedButton7"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton7Click);
+    for (const char* later : {"SpeedButton2", "SpeedButton5", "SpeedButton8", "SpeedButton9",
+                              "SpeedButton10", "SpeedButton11"}) {
+        connect(findChild<QPushButton*>(later), &QPushButton::clicked, this,
+                [this] { host_.ShowStatus(kNotYet); });
+    }
+    connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
+    ListView1->installEventFilter(this);
+    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { SpeedButton7Click(); });
+    connect(Splitter1, &QSplitter::splitterMoved, this,
+            [this] { ListView1->setColumnWidth(0, ListView1->width() - 4); });
+}
+
+QPushButton* TProductPage::Button(const char* name, const char* caption, const char* hint) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    return button;
+}
+
+bool TProductPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1 && event->type() == QEvent::KeyRelease) ListView1Click();
+    return QWidget::eventFilter(watched, event);
+}
+
+CatalogueSelection TProductPage::Selection() const {
+    CatalogueSelection selection;
+    const int company = SelectedRow(ListView1);
+    if (company >= 0) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(company);
+        selection.Company = CompanyEntry{item->text(0).toStdString(),
+                                         item->data(0, kFolderRole).toString().toStdString()};
+    }
+    const int product = SelectedRow(ListView2);
+    if (product >= 0) selection.Product = ListView2->topLevelItem(product)->text(0).toStdString();
+    return selection;
+}
+
+void TProductPage::RequestSelectedProduct() { session_.RequestSelectedProduct(Selection()); }
+
+void TProductPage::ShowHint() {
+    const std::string hint =
+        CatalogueHint(ListView1->topLevelItemCount() > 0, ListView2->topLevelItemCount() > 0);
+    if (!hint.empty()) host_.ShowStatus(hint);
+}
+
+void TProductPage::TabSheet1Show() {
+    host_.ShowCaption({});
+    host_.ProductPageShown();
+    const int company = SelectedRow(ListView1);
+    const int product = SelectedRow(ListView2);
+    ListView1->clear();
+    ListView2->clear();
+    for (const CompanyEntry& entry : ListCompanies(session_.ProductsFolder())) {
+        auto* item = new QTreeWidgetItem(ListView1, {Q(entry.Name)});
+        item->setData(0, kFolderRole, Q(entry.Folder));
+    }
+    SelectRow(ListView1, company >= 0 && company < ListView1->topLevelItemCount() ? company : 0);
+    ShowListOfProducts();
+    SelectRow(ListView2, product >= 0 && product < ListView2->topLevelItemCount() ? product : 0);
+    ShowHint();
+}
+
+void TProductPage::TabSheet1Hide() {
+    host_.ProductPageHidden();
+    RequestSelectedProduct();
+    host_.ShowCaption(session_.CurrentProduct);
+}
+
+void TProductPage::ShowListOfProducts() {
+    ListView2->clear();
+    const int company = SelectedRow(ListView1);
+    if (company < 0) return;
+    const std::string folder = ListView1->topLevelItem(company)->data(0, kFolderRole).toString().toStdString();
+    for (const ProductEntry& entry : ListProducts(session_.ProductsFolder() / folder)) {
+        new QTreeWidgetItem(ListView2, {Q(entry.Name), Q(entry.Version), Q(entry.EditDate),
+                                        Q(entry.VersionSubmitted)});
+    }
+}
+
+void TProductPage::ListView1Click() {
+    ShowListOfProducts();
+    SelectRow(ListView2, 0);
+}
+
+void TProductPage::SpeedButton1Click() {
+    std::string name;
+    if (dialogs_.CompanyName(name)) {
+        try {
+            switch (CheckNewCompanyName(session_.ProductsFolder(), name)) {
+                case NameCheck::Duplicate: ask_.Information(kCompanyExists); break;
+                case NameCheck::Unusable: ask_.Information(kUnusableName); break;
+                case NameCheck::Ok: {
+                    const CompanyEntry entry = CreateCompany(session_.ProductsFolder(), name);
+                    auto* item = new QTreeWidgetItem({Q(entry.Name)});
+                    item->setData(0, kFolderRole, Q(entry.Folder));
+                    ListView1->insertTopLevelItem(0, item);
+                    SelectRow(ListView1, 0);
+                    ListView1Click();
+                    break;
+                }
+            }
+        } catch (const platform::IoError& error) {
+            ask_.Error(error.what());
+        }
+    }
+    ShowHint();
+}
+
+void TProductPage::SpeedButton3Click() {
+    if (ListView1->topLevelItemCount() == 0) return;
+    RequestSelectedProduct();
+    if (!ask_.OkCancel(DeleteCompanyQuestion(session_.CurrentCompany))) return;
+    const CatalogueSelection selection = Selection();
+    if (selection.Company) {
+        try {
+            DeleteCompany(session_.ProductsFolder(), *selection.Company);
+        } catch (const platform::IoError& error) {
+            ask_.Error(error.what());
+        }
+    }
+    ListView1->clearSelection();
+    SelectRow(ListView1, 0);
+    TabSheet1Show();
+}
+
+void TProductPage::SpeedButton4Click() {
+    const CatalogueSelection selection = Selection();
+    if (!selection.Company) {
+        ask_.Information(kCompanyFirst);
+        return;
+    }
+    std::string name;
+    std::string version;
+    if (!dialogs_.ProductNameAndVersion(name, version)) return;
+    NewProductResult result;
+    try {
+        result = session_.NewProduct(selection.Company, name, version);
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+        return;
+    }
+    if (!result.Message.empty()) {
+        ask_.Information(result.Message);
+        return;
+    }
+    ListView2->insertTopLevelItem(0, new QTreeWidgetItem({Q(name), Q(version)}));
+    SelectRow(ListView2, 0);
+    editor_.LoadEditor();
+    OpenInEditor();
+}
+
+void TProductPage::SpeedButton6Click() {
+    RequestSelectedProduct();
+    // Nothing is listed, so nothing is removed.
+    if (ListView2->topLevelItemCount() == 0) return;
+    if (!ask_.YesNo(kDeleteProductQuestion)) return;
+    try {
+        if (!RemoveProductName(session_.CompanyFolder(), session_.CurrentProduct)) return;
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+        return;
+    }
+    ShowListOfProducts();
+    SelectRow(ListView2, 0);
+}
+
+void TProductPage::OpenInEditor() {
+    host_.ShowEditor();
+    editor_.ShowFirstPages();
+}
+
+void TProductPage::SpeedButton7Click() {
+    session_.ResumeMode = false;
+    session_.ClearProgramData();
+    editor_.LoadEditor();
+    const int row = SelectedRow(ListView2);
+    if (host_.SiteTableEmpty()) {
+        if (ask_.YesNo(kDownloadSitesQuestion)) host_.UpdateSitesDatabase();
+        return;
+    }
+    if (row < 0) return;
+    const std::string name = ListView2->topLevelItem(row)->text(0).toStdString();
+    const std::string version = ListView2->topLevelItem(row)->text(1).toStdString();
+    const bool resume = session_.EditProduct(Selection());
+    editor_.LoadEditor();
+    host_.ShowStatus("Editing " + name);
+    host_.ProductOpened();
+    if (!resume) {
+        OpenInEditor();
+        return;
+    }
+    const std::filesystem::path folder = session_.ProductFolder() / "Resume";
+    if (ask_.YesNo(ResumeQuestion(name, version))) {
+        host_.OpenResumeInfo(folder);
+    } else {
+        OpenInEditor();
+        host_.DeleteResumeInfo(folder);
+    }
+}
+
+}  // namespace product::ui

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "product/product_session.h"
+
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+
+namespace product::ui {
+
+class IAsk;
+class IProductDialogs;
+class TProductInformation;
+
+// What the "Product" page needs from the main window.
+class IProductHost {
+public:
+    virtual ~IProductHost() = default;
+    virtual void ShowStatus(const std::string& /*text*/) {}
+    // The window caption: the program's title, with " - " and the product when one is given.
+    virtual void ShowCaption(const std::string& /*product*/) {}
+    virtual void ProductPageShown() {}
+    virtual void ProductPageHidden() {}
+    virtual bool SiteTableEmpty() { return false; }
+    virtual void UpdateSitesDatabase() {}
+    // A product was opened for editing: account passwords to place, run totals zeroed.
+    virtual void ProductOpened() {}
+    // The "Product Information" page in front.
+    virtual void ShowEditor() {}
+    virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
+    virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
+};
+
+// The "Product" page: companies on the left, the selected company's products on the right.
+class TProductPage : public QWidget {
+    Q_OBJECT
+public:
+    TProductPage(ProductSession& session, TProductInformation& editor, IAsk& ask,
+                 IProductDialogs& dialogs, IProductHost& host, QWidget* parent = nullptr);
+
+    QSplitter* Splitter1;
+    QTreeWidget* ListView1;  // companies
+    QTreeWidget* ListView2;  // products
+
+    CatalogueSelection Selection() const;
+    void RequestSelectedProduct();
+
+    void TabSheet1Show();
+    void TabSheet1Hide();
+    void ShowListOfProducts();
+    void ListView1Click();
+    void SpeedButton1Click();  // new company
+    void SpeedButton3Click();  // delete company
+    void SpeedButton4Click();  // new product
+    void SpeedButton6Click();  // delete product
+    void SpeedButton7Click();  // "Edit"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPushButton* Button(const char* name, const char* caption, const char* hint);
+    void ShowHint();
+    void OpenInEditor();
+
+    ProductSession& session_;
+    TProductInformation& editor_;
+    IAsk& ask_;
+    IProductDialogs& dialogs_;
+    IProductHost& host_;
+};
+
+}  // namespace product::ui

@@ -1,0 +1,435 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <deque>
+#include <gtest/gtest.h>
+
+#include "product/product_files.h"
+#include "product/ui/ask.h"
+#include "product/ui/description_panel.h"
+#include "product/ui/product_dialogs.h"
+#include "product/ui/product_editor.h"
+#include "product/ui/product_page.h"
+#include "product/product_fixture.h"
+
+namespace product::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "product_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Answers from a script; every text shown is recorded.
+struct ScriptedAsk : IAsk {
+    std::vector<std::string> shown;
+    std::deque<bool> answers;
+    void Information(const std::string& text) override { shown.push_back("info: " + text); }
+    void Error(const std::string& text) override { shown.push_back("error: " + text); }
+    bool YesNo(const std::string& text) override { return Answer("yes/no: " + text); }
+    bool OkCancel(const std::string& text) override { return Answer("ok/cancel: " + text); }
+    bool Answer(const std::string& text) {
+        shown.push_back(text);
+        if (answers.empty()) return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+struct ScriptedDialogs : IProductDialogs {
+    std::deque<std::vector<std::string>> replies;  // empty reply: Cancel
+    bool Next(std::vector<std::string>& reply) {
+        if (replies.empty()) return false;
+        reply = replies.front();
+        replies.pop_front();
+        return !reply.empty();
+    }
+    bool CompanyName(std::string& name) override {
+        std::vector<std::string> r;
+        if (!Next(r)) return false;
+        name = r[0];
+        return true;
+    }
+    bool ProductNameAndVersion(std::string& name, std::string& version) override {
+        std::vector<std::string> r;
+        if (!Next(r)) return false;
+        name = r[0];
+        version = r[1];
+        return true;
+    }
+    bool LanguageName(std::string& language) override {
+        std::vector<std::string> r;
+        if (!Next(r)) return false;
+        language = r[0];
+        return true;
+    }
+};
+
+struct RecordingHost : IProductHost {
+    std::vector<std::string> status;
+    std::string caption = "?";
+    int editorShown = 0;
+    bool sitesEmpty = false;
+    int updates = 0;
+    void ShowStatus(const std::string& text) override { status.push_back(text); }
+    void ShowCaption(const std::string& product) override { caption = product; }
+    void ShowEditor() override { ++editorShown; }
+    bool SiteTableEmpty() override { return sitesEmpty; }
+    void UpdateSitesDatabase() override { ++updates; }
+};
+
+struct AppFirst {
+    AppFirst() { App(); }
+};
+
+// The two pages over a products folder.
+struct Pages : AppFirst, testing::SessionFixture {
+    ScriptedAsk ask;
+    ScriptedDialogs dialogs;
+    RecordingHost host;
+    TProductInformation editor{session, ask, dialogs};
+    TProductPage page{session, editor, ask, dialogs, host};
+
+    template <typename W>
+    W* Find(const char* name, QWidget* in = nullptr) {
+        W* widget = (in ? in : static_cast<QWidget*>(&editor))->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
+    void Pick(const char* list, const char* entry) {
+        QComboBox* combo = Find<QComboBox>(list);
+        combo->setCurrentIndex(combo->findText(entry));
+    }
+    void Tick(const char* list, const char* entry) {
+        QListWidget* w = Find<QListWidget>(list);
+        w->findItems(entry, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    }
+    void NewCompanyAndProduct(const std::string& company, const std::string& name,
+                              const std::string& version) {
+        dialogs.replies = {{company}, {name, version}};
+        page.SpeedButton1Click();
+        page.SpeedButton4Click();
+    }
+    int Rows(QTreeWidget* list) const { return list->topLevelItemCount(); }
+    std::string Row(QTreeWidget* list, int i) const { return list->topLevelItem(i)->text(0).toStdString(); }
+};
+
+TEST(ProductPages, TypedProductIsSavedAndReopened) {
+    Pages p;
+    p.page.TabSheet1Show();
+    EXPECT_EQ(p.host.status.back().rfind("Click \"New Company\"", 0), 0u);
+    p.NewCompanyAndProduct("Acme Inc.", "Super Tool", "2.1");
+    ASSERT_EQ(p.Rows(p.page.ListView1), 1);
+    ASSERT_EQ(p.Rows(p.page.ListView2), 1);
+    EXPECT_EQ(p.host.editorShown, 1);
+    EXPECT_EQ(p.Edit("Program_Name")->text(), "Super Tool");
+    EXPECT_EQ(p.Edit("Program_Version")->text(), "2.1");
+
+    p.Pick("Program_Type", "Freeware");
+    p.Pick("Program_Release_Month", "March");
+    p.Edit("Program_Cost_Dollars")->setText("9.95");
+    p.Find<QCheckBox>("Includes_DirectX")->setChecked(true);
+    p.Tick("Program_OS_Support", "Linux");
+    p.Find<QPlainTextEdit>("EULA")->setPlainText("Use it.\n\nEnjoy");
+    p.Edit("Company_Name")->setText("Acme Inc.");
+    p.Find<QComboBox>("State_Province")->setEditText("Ontario");
+    p.Edit("Primary_Download_URL")->setText("http://acme.test/tool.zip");
+    p.Edit("RegNowAff")->setText("123-4");
+    p.Find<QSpinBox>("ESellerateCommission")->setValue(25);
+    p.Find<QRadioButton>("Code_Type_Personal")->setChecked(true);
+    p.Edit("Registration_Name")->setText("Reviewer");
+    p.Edit("Links_Page")->setText("http://acme.test/links");
+    p.editor.English->Keywords->setText("tool, super");
+    p.Find<QLineEdit>("Edit16")->setText("A super tool");
+    ASSERT_TRUE(p.editor.Button23Click());
+    EXPECT_FALSE(p.session.ProductModified);
+
+    const std::string product = p.Read("Acme Inc/Super Tool/product.dat");
+    EXPECT_NE(product.find("<Program_Type>Freeware</Program_Type>"), std::string::npos);
+    EXPECT_NE(product.find("<EULA>\r\nUse it.\r\n\r\nEnjoy\r\n</EULA>"), std::string::npos);
+    EXPECT_NE(p.Read("Acme Inc/Super Tool/regkey.dat").find("Reviewer"), std::string::npos);
+
+    // A second program run over the same folder.
+    testing::SessionFixture* base = &p;
+    ScriptedAsk ask;
+    ScriptedDialogs dialogs;
+    RecordingHost host;
+    sitedb::SiteAccounts accounts;
+    testing::FakeSites sites;
+    ProductSession session{base->products, base->states, accounts, sites, base->clock};
+    TProductInformation editor{session, ask, dialogs};
+    TProductPage page{session, editor, ask, dialogs, host};
+    page.TabSheet1Show();
+    ASSERT_EQ(page.ListView2->topLevelItemCount(), 1);
+    page.SpeedButton7Click();
+    EXPECT_EQ(host.status.back(), "Editing Super Tool");
+    EXPECT_EQ(host.editorShown, 1);
+    auto edit = [&](const char* name) { return editor.findChild<QLineEdit*>(name)->text(); };
+    EXPECT_EQ(editor.findChild<QComboBox*>("Program_Type")->currentText(), "Freeware");
+    EXPECT_EQ(editor.findChild<QComboBox*>("Program_Release_Month")->currentText(), "March");
+    EXPECT_EQ(editor.findChild<QComboBox*>("Program_Release_Day")->currentText(), "Day");
+    EXPECT_EQ(edit("Program_Cost_Dollars"), "9.95");
+    EXPECT_TRUE(editor.findChild<QCheckBox*>("Includes_DirectX")->isChecked());
+    EXPECT_EQ(editor.findChild<QListWidget*>("Program_OS_Support")
+                  ->findItems("Linux", Qt::MatchExactly).first()->checkState(), Qt::Checked);
+    EXPECT_EQ(editor.findChild<QPlainTextEdit*>("EULA")->toPlainText(), "Use it.\n\nEnjoy");
+    EXPECT_EQ(editor.findChild<QComboBox*>("State_Province")->currentText(), "Ontario");
+    EXPECT_EQ(edit("Primary_Download_URL"), "http://acme.test/tool.zip");
+    EXPECT_EQ(edit("RegNowAff"), "123-4");
+    EXPECT_EQ(editor.findChild<QSpinBox*>("ESellerateCommission")->value(), 25);
+    EXPECT_EQ(editor.findChild<QSpinBox*>("RegNowCommission")->value(), 30);
+    EXPECT_TRUE(editor.findChild<QRadioButton*>("Code_Type_Personal")->isChecked());
+    EXPECT_EQ(edit("Registration_Name"), "Reviewer");
+    EXPECT_EQ(edit("Links_Page"), "http://acme.test/links");
+    EXPECT_EQ(editor.English->Keywords->text(), "tool, super");
+    EXPECT_EQ(editor.findChild<QLineEdit*>("Edit16")->text(), "A super tool");
+    EXPECT_EQ(editor.English->Counters[0]->text(), "33");
+    // An opened product counts as modified.
+    EXPECT_TRUE(session.ProductModified);
+}
+
+TEST(ProductPages, GoldenProductPassesThroughTheEditorUnchanged) {
+    const fs::path golden = fs::path(TARVOLEN_TEST_DATA) / "product" / "golden";
+    Pages p;
+    const fs::path company = p.products / "Acme Inc";
+    fs::create_directories(company / "Super Tool");
+    for (const auto& file : fs::directory_iterator(golden)) {
+        if (file.path().filename() == "Company.dat") continue;
+        fs::copy_file(file.path(), company / "Super Tool" / file.path().filename());
+    }
+    fs::copy_file(golden / "Company.dat", company / "Company.dat");
+    support::WriteFile(company / "products.dat", "Super Tool");
+    p.accounts.Rows = {sitedb::AccountRow{"Alpha", "", "", "LOGIN", "", ""}};
+
+    p.page.TabSheet1Show();
+    ASSERT_EQ(p.Rows(p.page.ListView2), 1);
+    p.page.SpeedButton7Click();
+    ASSERT_EQ(p.editor.DescriptionTabs.size(), 2u);
+    EXPECT_EQ(p.editor.PageControl3->tabText(2), "Chinese Simplified");
+    // The state picked from its list again, as when the product was typed in.
+    p.Pick("State_Province", "Texas");
+    ASSERT_TRUE(p.editor.Button23Click()) << (p.ask.shown.empty() ? "" : p.ask.shown.back());
+    for (const char* name : {"product.dat", "fastcat.dat", "description.dat", "company.dat",
+                             "affiliate.dat", "regkey.dat", "category.dat", "urls.dat",
+                             "password.dat"}) {
+        EXPECT_EQ(platform::LoadFileToString(company / "Super Tool" / name),
+                  platform::LoadFileToString(golden / name))
+            << name;
+    }
+    EXPECT_EQ(platform::LoadFileToString(company / "Company.dat"),
+              platform::LoadFileToString(golden / "Company.dat"));
+}
+
+TEST(ProductPages, LeavingTheEditorSavesOnlyAModifiedProduct) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    ASSERT_TRUE(p.editor.Button23Click());
+    const fs::path file = p.products / "Acme" / "Tool" / "product.dat";
+    fs::remove(file);
+    p.editor.LeavePage();
+    EXPECT_FALSE(fs::exists(file));
+    p.Edit("Program_Limitations")->setText("30 days");
+    EXPECT_TRUE(p.session.ProductModified);
+    p.editor.LeavePage();
+    EXPECT_NE(platform::LoadFileToString(file).find("30 days"), std::string::npos);
+}
+
+TEST(ProductPages, SaveWithoutVersionShowsTheMessage) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    p.Edit("Program_Version")->clear();
+    EXPECT_FALSE(p.editor.Button23Click());
+    EXPECT_EQ(p.ask.shown.back(), "info: Enter program name and version.");
+}
+
+TEST(DescriptionTabs, AddTwoMoreDeleteTheMiddleKeepsTheOthers) {
+    Pages p;
+    p.dialogs.replies = {{"German"}, {"French"}, {"Spanish"}};
+    for (int i = 0; i < 3; ++i) p.editor.Button12Click();
+    ASSERT_EQ(p.editor.DescriptionTabs.size(), 3u);
+    const char* words[] = {"eins", "deux", "tres"};
+    for (int i = 0; i < 3; ++i) {
+        p.editor.DescriptionTabs[static_cast<std::size_t>(i)]->Keywords->setText(words[i]);
+        p.editor.DescriptionTabs[static_cast<std::size_t>(i)]->Desc250->setPlainText(
+            QString(words[i]) + "\nzwei");
+    }
+    p.editor.PageControl3->setCurrentIndex(2);  // French
+    p.ask.answers = {false, true};
+    p.editor.Button22Click();
+    EXPECT_EQ(p.editor.DescriptionTabs.size(), 3u);
+    p.editor.Button22Click();
+    EXPECT_EQ(p.ask.shown.back(), "yes/no: Are you sure you want to delete this language?");
+    QApplication::processEvents();
+    ASSERT_EQ(p.editor.DescriptionTabs.size(), 2u);
+    ASSERT_EQ(p.editor.PageControl3->count(), 3);
+    EXPECT_EQ(p.editor.PageControl3->tabText(1), "German");
+    EXPECT_EQ(p.editor.PageControl3->tabText(2), "Spanish");
+    p.editor.StoreEditor();
+    const auto& tabs = p.session.Editor.DescriptionTabs;
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0].Keywords, "eins");
+    EXPECT_EQ(tabs[1].Language, "Spanish");
+    EXPECT_EQ(tabs[1].Keywords, "tres");
+    EXPECT_EQ(tabs[1].Desc250, (platform::Lines{"tres", "zwei"}));
+}
+
+TEST(DescriptionTabs, DuplicatesAndEnglishAreRefused) {
+    Pages p;
+    p.dialogs.replies = {{"German"}, {"german"}, {"ENGLISH"}, {}};
+    for (int i = 0; i < 4; ++i) p.editor.Button12Click();
+    EXPECT_EQ(p.editor.DescriptionTabs.size(), 1u);
+    EXPECT_EQ(p.ask.shown, (std::vector<std::string>{"info: german description is already created.",
+                                                     "info: ENGLISH description is already created."}));
+    p.editor.PageControl3->setCurrentIndex(0);
+    p.editor.Button22Click();
+    EXPECT_EQ(p.ask.shown.back(), "info: English language cannot be deleted");
+    EXPECT_EQ(p.editor.PageControl3->count(), 2);
+}
+
+TEST(DescriptionTabs, CountersGoNegativeInRedAndKeepLongTexts) {
+    Pages p;
+    TDescriptionPanel* english = p.editor.English;
+    english->Desc250->setPlainText(QString(130, 'a') + "\n" + QString(130, 'b'));
+    EXPECT_EQ(english->Counters[2]->text(), "-10");
+    EXPECT_TRUE(english->Counters[2]->styleSheet().contains("red"));
+    english->Desc250->setPlainText("short");
+    EXPECT_EQ(english->Counters[2]->text(), "245");
+    EXPECT_FALSE(english->Counters[2]->styleSheet().contains("red"));
+
+    // A text loaded from the files longer than its limit is kept whole.
+    DescriptionTab german{"German", "k", std::string(50, 'x'), "Größer", {}, {}, {}};
+    p.session.Editor.DescriptionTabs = {german};
+    p.editor.LoadEditor();
+    TDescriptionPanel* tab = p.editor.DescriptionTabs.at(0);
+    EXPECT_EQ(tab->Desc45->text().size(), 50);
+    EXPECT_EQ(tab->Counters[0]->text(), "-5");
+    EXPECT_TRUE(tab->Counters[0]->styleSheet().contains("red"));
+    EXPECT_EQ(tab->Counters[1]->text(), "74");  // characters, not bytes
+
+    // Keywords have no counter but count as an edit.
+    p.session.ProductModified = false;
+    tab->Keywords->setText("neu");
+    EXPECT_TRUE(p.session.ProductModified);
+    for (QLineEdit* counter : tab->Counters) EXPECT_NE(counter->text(), "");
+}
+
+TEST(Catalogue, DeleteProductAndCompanyAskFirst) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    p.dialogs.replies = {{"Gadget", "2.0"}};
+    p.page.SpeedButton4Click();
+    ASSERT_EQ(p.Rows(p.page.ListView2), 2);
+    EXPECT_EQ(p.Row(p.page.ListView2, 0), "Gadget");
+
+    p.ask.answers = {false, true};
+    p.page.SpeedButton6Click();
+    EXPECT_EQ(p.ask.shown.back(), "yes/no: Are you sure?");
+    EXPECT_EQ(p.Rows(p.page.ListView2), 2);
+    p.page.SpeedButton6Click();
+    ASSERT_EQ(p.Rows(p.page.ListView2), 1);
+    EXPECT_EQ(p.Row(p.page.ListView2, 0), "Tool");
+    EXPECT_EQ(p.Read("Acme/products.dat"), "Tool\r\n");
+    EXPECT_TRUE(fs::exists(p.products / "Acme" / "Gadget" / "product.dat"));
+
+    p.ask.answers = {false, true};
+    p.page.SpeedButton3Click();
+    EXPECT_EQ(p.ask.shown.back(), "ok/cancel: Are you sure you want to delete Acme company?");
+    EXPECT_EQ(p.Rows(p.page.ListView1), 1);
+    p.page.SpeedButton3Click();
+    EXPECT_EQ(p.Rows(p.page.ListView1), 0);
+    EXPECT_EQ(p.Rows(p.page.ListView2), 0);
+    EXPECT_TRUE(fs::exists(p.products / "Acme" / "Tool" / "product.dat"));
+
+    // The company comes back with its products.
+    p.dialogs.replies = {{"Acme"}};
+    p.page.SpeedButton1Click();
+    ASSERT_EQ(p.Rows(p.page.ListView2), 1);
+    EXPECT_EQ(p.Row(p.page.ListView2, 0), "Tool");
+}
+
+TEST(Catalogue, RefusedNamesAndMissingCompany) {
+    Pages p;
+    p.dialogs.replies = {{"Tool", "1.0"}};
+    p.page.SpeedButton4Click();
+    EXPECT_EQ(p.ask.shown.back(), "info: Company must be created first.");
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    EXPECT_EQ(p.host.status.back(),
+              "Click \"New Product\" button to enter your product information or \"Import\" "
+              "button to import product data from PAD file.");
+    p.dialogs.replies = {{"Acme"}, {"Tool", "2.0"}};
+    p.page.SpeedButton1Click();
+    EXPECT_EQ(p.ask.shown.back(), "info: A company with the name you have entered already exists");
+    p.page.SpeedButton4Click();
+    EXPECT_EQ(p.ask.shown.back(),
+              "info: A product with the same name already exists. Please use the \"Edit\" button instead.");
+    EXPECT_EQ(p.Rows(p.page.ListView1), 1);
+    EXPECT_EQ(p.Rows(p.page.ListView2), 1);
+
+    // Leaving the page shows the product in the caption.
+    p.page.TabSheet1Hide();
+    EXPECT_EQ(p.host.caption, "Tool");
+    p.page.TabSheet1Show();
+    EXPECT_EQ(p.host.caption, "");
+}
+
+TEST(Catalogue, EditWithAnEmptySiteDatabaseOffersTheDownload) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    p.host.sitesEmpty = true;
+    p.ask.answers = {true};
+    p.page.SpeedButton7Click();
+    EXPECT_EQ(p.host.updates, 1);
+    EXPECT_EQ(p.Edit("Program_Name")->text(), "");
+}
+
+TEST(Dialogs, OkNeedsTextAndCancelEmpties) {
+    App();
+    TForm8 company;
+    company.Edit1->setText("   ");
+    company.Button1Click();
+    EXPECT_EQ(company.result(), QDialog::Accepted);  // blanks only stay as they are
+    company.setResult(QDialog::Rejected);
+    company.Edit1->setText("");
+    company.Button1Click();
+    EXPECT_EQ(company.result(), QDialog::Rejected);
+    company.Edit1->setText("Acme  ");
+    company.Button1Click();
+    EXPECT_EQ(company.Edit1->text(), "Acme");
+    EXPECT_EQ(company.result(), QDialog::Accepted);
+    company.Button2Click();
+    EXPECT_EQ(company.Edit1->text(), "");
+
+    TForm9 product;
+    product.Edit1->setText("Tool");
+    product.Button1Click();
+    EXPECT_EQ(product.result(), QDialog::Rejected);
+    product.Edit2->setText("1.0 ");
+    product.Button1Click();
+    EXPECT_EQ(product.result(), QDialog::Accepted);
+    EXPECT_EQ(product.Edit2->text(), "1.0 ");
+
+    TForm11 language;
+    EXPECT_EQ(language.ComboBox1->count(), 9);
+    EXPECT_EQ(language.ComboBox1->itemText(8), "Chinise Traditional");
+    language.ComboBox1->setEditText("Klingon");
+    language.Button1Click();
+    EXPECT_EQ(language.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace product::ui
