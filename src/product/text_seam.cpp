@@ -4,13 +4,15 @@ namespace product {
 
 std::string TrimTrailingBlanks(const std::string& text) {
     const std::size_t last = text.find_last_not_of(' ');
-    if (last == std::string::npos) return text;
+    if (last == std::string::npos)
+        return text;
     return text.substr(0, last + 1);
 }
 
 std::string TrimLeadingBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return text;
+    if (first == std::string::npos)
+        return text;
     return text.substr(first);
 }
 
@@ -20,10 +22,13 @@ std::string FirstKeywords(const std::string& text, int limit) {
     int count = 0;
     for (const char c : text) {
         copied.push_back(c);
-        if (c == ',' && ++count >= limit) break;
+        if (c == ',' && ++count >= limit)
+            break;
     }
-    if (!copied.empty() && copied.back() == ' ') copied.pop_back();
-    if (!copied.empty() && copied.back() == ',') copied.pop_back();
+    if (!copied.empty() && copied.back() == ' ')
+        copied.pop_back();
+    if (!copied.empty() && copied.back() == ',')
+        copied.pop_back();
     return copied;
 }
 

@@ -52,11 +52,13 @@ TEST(GetValues, DerivedMembers) {
          "http://store.esellerate.net/store/cart.aspx?s=C1&Cmd=BUY&SkuIDC=SKU&pc="},
         {"no reseller", [](ProductRecord& e) { e.Application_Order_URL = "http://a.test/buy"; },
          &V::Effective_Order_URL, "http://a.test/buy"},
-        {"RegNow vendor", [](ProductRecord& e) { e.RegNowAff = "12-3"; }, &V::RegNow_Company_ID, "12"},
+        {"RegNow vendor", [](ProductRecord& e) { e.RegNowAff = "12-3"; }, &V::RegNow_Company_ID,
+         "12"},
         {"RegNow vendor without dash", [](ProductRecord& e) { e.RegNowAff = "123"; },
          &V::RegNow_Company_ID, ""},
         {"empty PAD location", [](ProductRecord&) {}, &V::Upload_PAD_Path, "-empty text-"},
-        {"missing PAD file", [](ProductRecord& e) { e.Upload_PAD_Location = "/nonexistent/pad.xml"; },
+        {"missing PAD file",
+         [](ProductRecord& e) { e.Upload_PAD_Location = "/nonexistent/pad.xml"; },
          &V::Upload_PAD_Path, "-empty text-"},
         {"existing PAD file", [&](ProductRecord& e) { e.Upload_PAD_Location = pad.string(); },
          &V::Upload_PAD_Path, pad.string()},
@@ -68,7 +70,8 @@ TEST(GetValues, DerivedMembers) {
              e.Expire_Year = "2025";
          },
          &V::Expire_Day, ""},
-        {"expire date", [](ProductRecord& e) {
+        {"expire date",
+         [](ProductRecord& e) {
              e.Expire_Day = "05";
              e.Expire_Month = "February";
              e.Expire_Year = "2025";
@@ -80,16 +83,30 @@ TEST(GetValues, DerivedMembers) {
         {"price", [](ProductRecord&) {}, &V::Program_Cost_Dollars, "0"},
         {"address dash", [](ProductRecord&) {}, &V::Address_1, "-"},
         {"OS short",
-         [](ProductRecord& e) { e.Program_OS_Support = {"Windows XP", "Windows 98", "Linux"}; },
+         [](ProductRecord& e) {
+             e.Program_OS_Support = {"Windows XP", "Windows 98", "Linux"};
+         },
          &V::Program_OS_Support_Short, "Win 98 XP Linux"},
-        {"OS short without Windows", [](ProductRecord& e) { e.Program_OS_Support = {"Linux", "Unix"}; },
+        {"OS short without Windows",
+         [](ProductRecord& e) {
+             e.Program_OS_Support = {"Linux", "Unix"};
+         },
          &V::Program_OS_Support_Short, "Unix Linux"},
-        {"OS PAD names", [](ProductRecord& e) { e.Program_OS_Support = {"Windows 2000", "Mac OS X"}; },
+        {"OS PAD names",
+         [](ProductRecord& e) {
+             e.Program_OS_Support = {"Windows 2000", "Mac OS X"};
+         },
          &V::Program_OS_Support, "Windows2000,Mac OS X"},
         {"change info",
-         [](ProductRecord& e) { e.Program_Change_Info = {"Faster", "Fixed.", "More,"}; },
+         [](ProductRecord& e) {
+             e.Program_Change_Info = {"Faster", "Fixed.", "More,"};
+         },
          &V::Program_Change_Info, "Faster. Fixed. More, "},
-        {"EULA joined", [](ProductRecord& e) { e.EULA = {"a ", "", "b"}; }, &V::EULA, "a b"},
+        {"EULA joined",
+         [](ProductRecord& e) {
+             e.EULA = {"a ", "", "b"};
+         },
+         &V::EULA, "a b"},
         {"HTTP download",
          [](ProductRecord& e) {
              e.Primary_Download_URL = "ftp://a.test/f";
@@ -100,13 +117,18 @@ TEST(GetValues, DerivedMembers) {
          &V::Download_FTP_URL, "FTP://a.test/f"},
         {"no HTTP download", [](ProductRecord& e) { e.Primary_Download_URL = "www.a.test"; },
          &V::Download_HTTP_URL, ""},
-        {"main language", [](ProductRecord& e) { e.Program_Language = {"French", "German"}; },
+        {"main language",
+         [](ProductRecord& e) {
+             e.Program_Language = {"French", "German"};
+         },
          &V::Main_Language, "German"},
         {"extra languages",
-         [](ProductRecord& e) { e.Program_Language = {"English", "French", "German"}; },
+         [](ProductRecord& e) {
+             e.Program_Language = {"English", "French", "German"};
+         },
          &V::Extra_Languages, "German,French"},
-        {"review key single",
-         [](ProductRecord& e) { e.Single_Registration_Code = "S"; }, &V::Review_Registration_Key, "S"},
+        {"review key single", [](ProductRecord& e) { e.Single_Registration_Code = "S"; },
+         &V::Review_Registration_Key, "S"},
         {"review key personal",
          [](ProductRecord& e) {
              e.Code_Type = "Personal";
@@ -121,7 +143,8 @@ TEST(GetValues, DerivedMembers) {
          },
          &V::Review_Registration_Key, "X"},
         {"country", [](ProductRecord& e) { e.Country = "united states"; }, &V::Country, "USA"},
-        {"state", [](ProductRecord& e) {
+        {"state",
+         [](ProductRecord& e) {
              e.Country = "us";
              e.State_Province = "TX";
          },

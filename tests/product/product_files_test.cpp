@@ -50,7 +50,8 @@ TEST(ReadRegKeyFile, FilledCodesSelectTheirOption) {
         {"<Code_Type>Single</Code_Type>\r\n<Complex_Code>c</Complex_Code>", "Complex"},
         {"<Code_Type>Complex</Code_Type>\r\n<Registration_Code>r</Registration_Code>", "Personal"},
         {"<Code_Type>Complex</Code_Type>\r\n<Registration_Name>n</Registration_Name>", "Personal"},
-        {"<Code_Type>Personal</Code_Type>\r\n<Single_Registration_Code>s</Single_Registration_Code>",
+        {"<Code_Type>Personal</Code_Type>\r\n<Single_Registration_Code>s</"
+         "Single_Registration_Code>",
          "Single"},
         {"<Code_Type>Personal</Code_Type>", "Personal"},
         {"<Code_Type>personal</Code_Type>", "Single"},  // not an option: the default stays
