@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "platform/tag_line_file.h"
+#include "platform/text_helpers.h"
 #include "product/product_files.h"
 #include "product/product_lists.h"
-#include "product/text_seam.h"
 
 namespace product {
 
@@ -63,13 +63,10 @@ std::array<std::string, 5> FiveKeywords(const std::string& keywords) {
 }
 
 Desc MakeDesc(const DescriptionTab& tab) {
-    return Desc{tab.Language,
-                tab.Desc45,
-                tab.Desc80,
-                JoinWithBlanks(tab.Desc250),
-                JoinWithBlanks(tab.Desc450),
-                JoinWithBlanks(tab.Desc2000),
-                FirstKeywords(tab.Keywords, KeywordLimit)};
+    return Desc{tab.Language, tab.Desc45, tab.Desc80, JoinWithBlanks(tab.Desc250),
+                JoinWithBlanks(tab.Desc450), JoinWithBlanks(tab.Desc2000),
+                // The helper keeps limit - 1 items; a description carries KeywordLimit.
+                platform::FirstCommaItems(tab.Keywords, KeywordLimit + 1)};
 }
 
 std::string OsShortText(const ProductRecord& editor) {

@@ -5,9 +5,9 @@
 
 #include "platform/path_case.h"
 #include "platform/text/encoding.h"
+#include "platform/text_helpers.h"
 #include "product/description_languages.h"
 #include "product/product_lists.h"
-#include "product/text_seam.h"
 
 namespace product {
 
@@ -424,7 +424,7 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
              // Each comma-separated item names one entry, by its PAD name or its caption.
              std::vector<std::string> items;
              for (const std::string& piece : SplitAtCommas(v)) {
-                 items.push_back(TrimLeadingBlanks(TrimTrailingBlanks(piece)));
+                 items.push_back(platform::TrimLeadingSpaces(platform::TrimTrailingSpaces(piece)));
              }
              for (const std::string& caption : OperatingSystems()) {
                  for (const std::string& item : items) {

@@ -1,7 +1,7 @@
 #include "product/ris.h"
 
 #include "platform/path_case.h"
-#include "product/text_seam.h"
+#include "platform/text_helpers.h"
 
 namespace product {
 
@@ -12,7 +12,7 @@ std::string RIS(const std::string& name) {
         if (c != ',' && c != '.' && c != '/' && c != ':' && c != '\\')
             kept.push_back(c);
     }
-    return TrimLeadingBlanks(TrimTrailingBlanks(kept));
+    return platform::TrimLeadingSpaces(platform::TrimTrailingSpaces(kept));
 }
 
 bool IsUsableName(const std::string& name) {
