@@ -102,8 +102,10 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
         return {SaveOutcome::MissingNameOrVersion, kEnterNameAndVersion, false};
     }
     RequestSelectedProduct(selection);
-    if (!IsUsableName(Editor.Program_Name) ||
-        (CurrentCompanyFolder.empty() && !IsUsableName(CurrentCompany))) {
+    if (CurrentCompanyFolder.empty() && !IsUsableName(CurrentCompany)) {
+        return {SaveOutcome::NoCompany, kCompanyFirst, false};
+    }
+    if (!IsUsableName(Editor.Program_Name)) {
         return {SaveOutcome::UnusableName, kUnusableName, false};
     }
     const fs::path companyFolder = CompanyFolder();

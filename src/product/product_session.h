@@ -38,6 +38,7 @@ struct CatalogueSelection {
 enum class SaveOutcome {
     Saved,
     MissingNameOrVersion,
+    NoCompany,
     UnusableName,
     DuplicateName,
 };

@@ -142,6 +142,14 @@ TEST(SaveChanges, MissingNameOrVersionWritesNothing) {
     EXPECT_FALSE(fs::exists(f.ProductFolder()));
 }
 
+TEST(SaveChanges, WithoutACompanyWritesNothing) {
+    testing::SessionFixture f;
+    f.session.Editor.Program_Name = "Tool";
+    f.session.Editor.Program_Version = "1";
+    EXPECT_EQ(f.session.Button23Click({}).Outcome, SaveOutcome::NoCompany);
+    EXPECT_FALSE(fs::exists(f.products));
+}
+
 TEST(SaveChanges, PadImportSavingLeavesAccountsFastCategoryAndSites) {
     GoldenProduct f;
     f.session.PadImportSaving = true;
