@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
-#include "product/description_tabs.h"
+#include "product/description_languages.h"
 
 namespace product::ui {
 
@@ -28,6 +29,8 @@ void SetEditorLines(QPlainTextEdit* memo, const platform::Lines& lines) {
 }
 
 namespace {
+
+constexpr int kLimits[] = {kDesc45Limit, kDesc80Limit, kDesc250Limit, kDesc450Limit, kDesc2000Limit};
 
 // A short field's length limit stops typing only: a longer text put in keeps all of it.
 void SetLimitedText(QLineEdit* edit, const QString& text, int limit) {
@@ -58,8 +61,8 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
     QWidget* fields[] = {Keywords, Desc45, Desc80, Desc250, Desc450, Desc2000};
     Button12->setObjectName("Button12");
     Button22->setObjectName("Button22");
-    Desc45->setMaxLength(kDescriptionLimits[0]);
-    Desc80->setMaxLength(kDescriptionLimits[1]);
+    Desc45->setMaxLength(kLimits[0]);
+    Desc80->setMaxLength(kLimits[1]);
     for (QPlainTextEdit* memo : {Desc250, Desc450, Desc2000}) {
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -78,13 +81,13 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
         grid->addWidget(fields[i], i, 1);
         if (i == 0) continue;
         auto* counter = new QLineEdit(this);
-        counter->setObjectName(QString("Counter%1").arg(kDescriptionLimits[i - 1]));
+        counter->setObjectName(QString("Counter%1").arg(kLimits[i - 1]));
         counter->setReadOnly(true);
         counter->setAlignment(Qt::AlignCenter);
         counter->setFixedWidth(50);
         counter->setFocusPolicy(Qt::NoFocus);
         Counters[i - 1] = counter;
-        SetCounter(i - 1, kDescriptionLimits[i - 1]);
+        SetCounter(i - 1, kLimits[i - 1]);
         grid->addWidget(counter, i, 2, Qt::AlignTop);
     }
     auto* buttons = new QHBoxLayout;
@@ -119,18 +122,18 @@ void TDescriptionPanel::SetCounter(int role, int left) {
 }
 
 void TDescriptionPanel::CheckDescriptions(QWidget* field) {
-    const std::size_t limitCount = kDescriptionLimits.size();
+    const std::size_t limitCount = std::size(kLimits);
     QWidget* const roles[] = {Desc45, Desc80, Desc250, Desc450, Desc2000};
     for (std::size_t role = 0; role < limitCount; ++role) {
         if (roles[role] != field) continue;
-        const int limit = kDescriptionLimits[role];
+        const int limit = kLimits[role];
         int left = limit;
         if (auto* edit = qobject_cast<QLineEdit*>(field)) {
-            left = CharsLeft(limit, edit->text().toStdString());
+            left = CharactersLeft(limit, edit->text().toStdString());
             // Typing stops at the limit again once a long text was shortened.
             edit->setMaxLength(std::max<int>(limit, static_cast<int>(edit->text().size())));
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
-            left = CharsLeft(limit, EditorLines(memo));
+            left = CharactersLeft(limit, EditorLines(memo));
         }
         SetCounter(static_cast<int>(role), left);
     }
@@ -138,8 +141,8 @@ void TDescriptionPanel::CheckDescriptions(QWidget* field) {
 
 void TDescriptionPanel::SetTexts(const DescriptionTab& tab) {
     Keywords->setText(QString::fromStdString(tab.Keywords));
-    SetLimitedText(Desc45, QString::fromStdString(tab.Desc45), kDescriptionLimits[0]);
-    SetLimitedText(Desc80, QString::fromStdString(tab.Desc80), kDescriptionLimits[1]);
+    SetLimitedText(Desc45, QString::fromStdString(tab.Desc45), kLimits[0]);
+    SetLimitedText(Desc80, QString::fromStdString(tab.Desc80), kLimits[1]);
     SetEditorLines(Desc250, tab.Desc250);
     SetEditorLines(Desc450, tab.Desc450);
     SetEditorLines(Desc2000, tab.Desc2000);

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "product/text_seam.h"
+#include "platform/text_helpers.h"
 
 namespace product::ui {
 
@@ -46,7 +46,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent), Edit1(new QLineEdit(this)) {
 }
 
 void TForm8::Button1Click() {
-    Edit1->setText(QString::fromStdString(TrimTrailingBlanks(Edit1->text().toStdString())));
+    Edit1->setText(QString::fromStdString(platform::TrimTrailingSpaces(Edit1->text().toStdString())));
     if (!Edit1->text().isEmpty()) accept();
 }
 

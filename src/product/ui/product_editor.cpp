@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "platform/io_error.h"
-#include "product/description_tabs.h"
+#include "product/description_languages.h"
 #include "product/product_lists.h"
 #include "product/product_session.h"
 #include "product/ui/ask.h"
@@ -249,7 +249,7 @@ QWidget* TProductInformation::DescriptionsPage() {
     PageControl3->setObjectName("PageControl3");
     English = new TDescriptionPanel(true);
     English->setObjectName("English");
-    PageControl3->addTab(English, kEnglish);
+    PageControl3->addTab(English, "English");
     WireDescriptionPanel(English);
     layout->addWidget(PageControl3);
     return page;
@@ -511,10 +511,10 @@ void TProductInformation::ClearTabs() {
 void TProductInformation::Button12Click() {
     std::string language;
     if (!dialogs_.LanguageName(language)) return;
-    std::vector<std::string> existing;
-    for (int i = 1; i < PageControl3->count(); ++i) existing.push_back(PageControl3->tabText(i).toStdString());
-    if (LanguageTaken(existing, language)) {
-        ask_.Information(LanguageTakenMessage(language));
+    StoreEditor();
+    const AddLanguageResult result = AddLanguage(session_.Editor, language);
+    if (result.Outcome != AddLanguageOutcome::Added) {
+        ask_.Information(result.Message);
         return;
     }
     CreateTab(language);
@@ -523,14 +523,16 @@ void TProductInformation::Button12Click() {
 
 void TProductInformation::Button22Click() {
     const int front = PageControl3->currentIndex();
-    if (!CanDeleteLanguage(PageControl3->tabText(front).toStdString())) {
+    if (front <= 0) {
         ask_.Information(kEnglishCannotBeDeleted);
         return;
     }
-    if (!ask_.YesNo(kDeleteLanguageQuestion)) return;
-    // The tabs after it move up one place; the one in front goes with its texts.
+    if (!ask_.YesNo(kConfirmDeleteLanguage)) return;
     const std::size_t index = static_cast<std::size_t>(front - 1);
     if (index >= DescriptionTabs.size()) return;
+    StoreEditor();
+    DeleteTab(session_.Editor, index);
+    // The tabs after it move up one place; the one in front goes with its texts.
     TDescriptionPanel* panel = DescriptionTabs[index];
     DescriptionTabs.erase(DescriptionTabs.begin() + static_cast<std::ptrdiff_t>(index));
     PageControl3->removeTab(front);

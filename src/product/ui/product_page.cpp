@@ -10,7 +10,7 @@
 
 #include "platform/io_error.h"
 #include "product/catalogue.h"
-#include "product/description_tabs.h"
+#include "product/catalogue_texts.h"
 #include "product/ui/ask.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
