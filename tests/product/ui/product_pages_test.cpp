@@ -12,6 +12,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "product/description_languages.h"
 #include "product/product_files.h"
 #include "product/ui/ask.h"
 #include "product/ui/description_panel.h"
@@ -90,6 +91,9 @@ struct RecordingHost : IProductHost {
     void ShowEditor() override { ++editorShown; }
     bool SiteTableEmpty() override { return sitesEmpty; }
     void UpdateSitesDatabase() override { ++updates; }
+    void OpenResumeInfo(const fs::path& folder) override { resume.push_back("open " + folder.filename().string()); }
+    void DeleteResumeInfo(const fs::path& folder) override { resume.push_back("delete " + folder.filename().string()); }
+    std::vector<std::string> resume;
 };
 
 struct AppFirst {
@@ -290,11 +294,13 @@ TEST(DescriptionTabs, AddTwoMoreDeleteTheMiddleKeepsTheOthers) {
 
 TEST(DescriptionTabs, DuplicatesAndEnglishAreRefused) {
     Pages p;
-    p.dialogs.replies = {{"German"}, {"german"}, {"ENGLISH"}, {}};
-    for (int i = 0; i < 4; ++i) p.editor.Button12Click();
+    p.dialogs.replies = {{"German"}, {"german"}, {"ENGLISH"}, {}, {"Fr<en>ch"}};
+    for (int i = 0; i < 5; ++i) p.editor.Button12Click();
     EXPECT_EQ(p.editor.DescriptionTabs.size(), 1u);
-    EXPECT_EQ(p.ask.shown, (std::vector<std::string>{"info: german description is already created.",
-                                                     "info: ENGLISH description is already created."}));
+    EXPECT_EQ(p.ask.shown, (std::vector<std::string>{
+                               "info: german description is already created.",
+                               "info: ENGLISH description is already created.",
+                               std::string("info: ") + kInvalidLanguageName}));
     p.editor.PageControl3->setCurrentIndex(0);
     p.editor.Button22Click();
     EXPECT_EQ(p.ask.shown.back(), "info: English language cannot be deleted");
@@ -395,6 +401,25 @@ TEST(Catalogue, EditWithAnEmptySiteDatabaseOffersTheDownload) {
     p.page.SpeedButton7Click();
     EXPECT_EQ(p.host.updates, 1);
     EXPECT_EQ(p.Edit("Program_Name")->text(), "");
+}
+
+TEST(Catalogue, EditOffersToResumeAnUnfinishedSubmission) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    const fs::path resume = p.products / "Acme" / "Tool" / "Resume";
+    support::WriteFile(resume / "sites.dat", "");
+    support::WriteFile(resume / "resume.dat", "");
+    p.ask.answers = {false, true};
+    p.page.SpeedButton7Click();
+    EXPECT_EQ(p.ask.shown.back(),
+              "yes/no: The last submission was not finished. Would you like to resume the last "
+              "submission?\r\n\r\nProduct Name: Tool\r\nProduct Version: 1.0\r\n\r\nWarning! If "
+              "you choose \"No\", the resume data will be lost!");
+    EXPECT_EQ(p.host.editorShown, 2);
+    p.page.SpeedButton7Click();
+    EXPECT_EQ(p.host.resume, (std::vector<std::string>{"delete Resume", "open Resume"}));
+    EXPECT_EQ(p.host.editorShown, 2);
+    EXPECT_EQ(p.Edit("Program_Name")->text(), "Tool");
 }
 
 TEST(Dialogs, OkNeedsTextAndCancelEmpties) {
