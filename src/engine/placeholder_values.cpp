@@ -1,6 +1,4 @@
-#include "engine/engine_parts.h"
 
-#if TARVOLEN_ENGINE_HAS_PRODUCT
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -335,5 +333,3 @@ std::optional<ResolvedToken> ExactPlaceholderValue(std::string_view token,
 }
 
 }  // namespace engine
-
-#endif  // TARVOLEN_ENGINE_HAS_PRODUCT

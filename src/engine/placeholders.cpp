@@ -1,14 +1,10 @@
 #include "engine/placeholders.h"
 
-#include "engine/engine_parts.h"
-#include "platform/tag_line_file.h"
-
-#if TARVOLEN_ENGINE_HAS_PRODUCT
 #include <exception>
 
+#include "platform/tag_line_file.h"
 #include "platform/text/encoding.h"
 #include "product/product_values.h"
-#endif
 
 namespace engine {
 
@@ -83,8 +79,6 @@ std::string UnmarkData(std::string_view text) {
 bool IsNotWinSite(std::string_view currentSiteName) {
     return !platform::ContainsNoCase(currentSiteName, "WinSite");
 }
-
-#if TARVOLEN_ENGINE_HAS_PRODUCT
 
 namespace {
 
@@ -185,7 +179,5 @@ std::string ZeroPriceValue(std::string_view token, const product::ProductValues&
         return {};
     return std::string(token.substr(10, token.size() - 11));
 }
-
-#endif  // TARVOLEN_ENGINE_HAS_PRODUCT
 
 }  // namespace engine

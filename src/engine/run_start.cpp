@@ -1,9 +1,5 @@
 #include "engine/run_start.h"
 
-#include "engine/engine_parts.h"
-
-#if TARVOLEN_ENGINE_HAS_PRODUCT
-
 #include <string>
 
 #include "platform/tag_line_file.h"
@@ -199,5 +195,3 @@ void UpdateKeyWordsSpace(RunVariables& vars) {
 }
 
 }  // namespace engine
-
-#endif  // TARVOLEN_ENGINE_HAS_PRODUCT

@@ -2,13 +2,9 @@
 
 #include <limits>
 
-#include "engine/engine_parts.h"
 #include "engine/run_variables.h"
-
-#if TARVOLEN_ENGINE_HAS_SITEDB
 #include "sitedb/site_database.h"
 #include "sitedb/site_record.h"
-#endif
 
 namespace engine {
 
@@ -144,7 +140,6 @@ std::string ReadResultPage(const std::filesystem::path& page) {
     return joined;
 }
 
-#if TARVOLEN_ENGINE_HAS_PRODUCT
 bool CheckResultPage(const std::filesystem::path& page, std::string_view successText,
                      std::string_view failureText, PlaceholderContext& context,
                      std::string& lastCheckedPage) {
@@ -155,9 +150,7 @@ bool CheckResultPage(const std::filesystem::path& page, std::string_view success
     lastCheckedPage = ReadResultPage(page);
     return platform::ContainsNoCase(lastCheckedPage, success);
 }
-#endif  // TARVOLEN_ENGINE_HAS_PRODUCT
 
-#if TARVOLEN_ENGINE_HAS_SITEDB
 bool LoadStepScript(std::string_view pseudoPath, const sitedb::SiteDatabase& sites,
                     const sitedb::SitesR& site, StepScript& step, PlaceholderContext& context) {
     const std::string& key = sites.SiteDataKey();
@@ -190,7 +183,5 @@ void SetStepReferer(const sitedb::SiteDatabase& sites, const sitedb::SitesR& sit
         sites.GetSiteBlock(sitedb::SiteBlockName(site.SiteName, "ref"), sites.SiteDataKey());
     referer = ExpandPlaceholdersW(RefererFromTable(table, stepState), context);
 }
-
-#endif  // TARVOLEN_ENGINE_HAS_SITEDB
 
 }  // namespace engine

@@ -1,6 +1,3 @@
-#include "engine/engine_parts.h"
-
-#if TARVOLEN_ENGINE_HAS_PRODUCT
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -483,5 +480,3 @@ TEST_F(PlaceholderTest, LimitingAndZeroPrice) {
 
 }  // namespace
 }  // namespace engine
-
-#endif  // TARVOLEN_ENGINE_HAS_PRODUCT

@@ -1,6 +1,3 @@
-#include "engine/engine_parts.h"
-
-#if TARVOLEN_ENGINE_HAS_PRODUCT
 #include "engine/run_start.h"
 
 #include <gtest/gtest.h>
@@ -187,5 +184,3 @@ TEST(StepVariables, SiteAndStepBeginnings) {
 
 }  // namespace
 }  // namespace engine
-
-#endif  // TARVOLEN_ENGINE_HAS_PRODUCT

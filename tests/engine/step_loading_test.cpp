@@ -1,7 +1,3 @@
-#include "engine/engine_parts.h"
-
-#if TARVOLEN_ENGINE_HAS_PRODUCT
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,12 +6,9 @@
 #include "engine/placeholders.h"
 #include "engine/step_script.h"
 #include "product/product_values.h"
-#include "support/temp_folder.h"
-
-#if TARVOLEN_ENGINE_HAS_SITEDB
 #include "sitedb/site_database.h"
+#include "support/temp_folder.h"
 #include "tools/lib/site_db_builder.h"
-#endif
 
 namespace engine {
 namespace {
@@ -81,8 +74,6 @@ TEST_F(CheckResultPageTest, MissingPageIsNoSuccess) {
     EXPECT_FALSE(Check(folder_.path() / "missing.htm1", "Thank you"));
     EXPECT_EQ(lastChecked_, "");
 }
-
-#if TARVOLEN_ENGINE_HAS_SITEDB
 
 constexpr const char* kKey = "K3yK3yK3yK3yK3y1";
 constexpr const char* kDefaultKey = "big sun";
@@ -191,9 +182,5 @@ TEST_F(StepLoadingTest, RefererPerStep) {
     EXPECT_EQ(referer, "");
 }
 
-#endif  // TARVOLEN_ENGINE_HAS_SITEDB
-
 }  // namespace
 }  // namespace engine
-
-#endif  // TARVOLEN_ENGINE_HAS_PRODUCT
