@@ -97,6 +97,10 @@ class DepthGuard {
 ResolvedToken Resolve(std::string_view token, PlaceholderContext& context);
 
 ResolvedToken LimitedValue(std::string_view token, PlaceholderContext& context) {
+    // A limit of a limit of ... is a nesting too.
+    DepthGuard guard(context.Depth);
+    if (context.Depth > kMaxExpansionDepth)
+        return {std::string(token), false};
     // Only the token up to its second bar counts.
     const std::size_t secondBar = token.find('|', token.find('|') + 1);
     if (secondBar != std::string_view::npos)

@@ -468,6 +468,12 @@ TEST_F(PlaceholderTest, LimitingAndZeroPrice) {
     for (const auto& [token, value] : limited)
         EXPECT_EQ(Expand(token), value) << token;
     EXPECT_EQ(LimitedPlaceholderValue("|Limiting(2)ProgramName|tail|", context_), "Su");
+    EXPECT_EQ(Expand("|Limiting(4)Limiting(2)ProgramName|"), "Su");
+    std::string nested = "|";
+    for (int i = 0; i < 1000; ++i)
+        nested += "Limiting(9)";
+    nested += "ProgramName|";
+    EXPECT_EQ(Expand(nested), nested.substr(0, 9));  // deep nesting stops, the cut still holds
 
     for (const char* price : {"0", ""}) {
         values_.Program_Cost_Dollars = price;
