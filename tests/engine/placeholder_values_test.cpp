@@ -143,7 +143,7 @@ TEST_F(PlaceholderTest, Group2ComputedValues) {
     values_.Primary_Download_URL = "FTP://ftp.example.com/f.zip";
     values_.Application_Info_URL = "http://www.example.com/";
     values_.Company_WebSite_URL = "www.example.com";
-    values_.Application_Screenshot_URL = "";
+    values_.Application_Screenshot_URL = "https://shots.example.com/a.png";
     values_.RegNow_ID = "";
     values_.RegSoft_ID = "rs-7";
     values_.Expire_Day = "07";
@@ -169,7 +169,7 @@ TEST_F(PlaceholderTest, Group2ComputedValues) {
         {"|CutDownload1|", "ftp.example.com/f.zip"},
         {"|CutInfoURL|", "www.example.com/"},
         {"|CutCompanyWebSite|", ""},  // no scheme: nothing
-        {"|CutShotURL|", ""},
+        {"|CutShotURL|", "shots.example.com/a.png"},
         {"|IsRegNowSoftSeek|", "0"},
         {"|RegNowOrRegSoftID|", "rs-7"},
         {"|ExpireD|", "7"},
