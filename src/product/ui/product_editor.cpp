@@ -482,6 +482,7 @@ bool TProductInformation::Button23Click() {
 }
 
 void TProductInformation::LeavePage() {
+    StoreEditor();  // the other pages read the product from the session
     if (session_.ProductModified) Button23Click();
 }
 

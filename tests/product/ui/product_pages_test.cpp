@@ -19,6 +19,7 @@
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 #include "product/ui/product_page.h"
+#include "product/ui/product_pages.h"
 #include "product/product_fixture.h"
 
 namespace product::ui {
@@ -420,6 +421,33 @@ TEST(Catalogue, EditOffersToResumeAnUnfinishedSubmission) {
     EXPECT_EQ(p.host.resume, (std::vector<std::string>{"delete Resume", "open Resume"}));
     EXPECT_EQ(p.host.editorShown, 2);
     EXPECT_EQ(p.Edit("Program_Name")->text(), "Tool");
+}
+
+TEST(Catalogue, PagesInTheMainPageControlSaveOnLeavingTheEditor) {
+    App();
+    testing::SessionFixture f;
+    const CompanyEntry company = CreateCompany(f.products, "Acme");
+    ASSERT_EQ(f.session.NewProduct(company, "Tool", "1.0").Message, "");
+    RecordingHost host;
+    QTabWidget pages;
+    for (const char* caption : {"Product", "Product Information", "Accounts"}) {
+        pages.addTab(new QWidget, caption);
+    }
+    ProductPages product(f.session, host, pages);
+    ASSERT_EQ(pages.count(), 3);
+    EXPECT_EQ(pages.widget(0), product.Page);
+    EXPECT_EQ(pages.tabText(1), "Product Information");
+    EXPECT_EQ(product.Page->ListView2->topLevelItemCount(), 1);
+
+    product.Page->SpeedButton7Click();
+    pages.setCurrentWidget(product.Editor);
+    EXPECT_EQ(host.caption, "Tool");
+    product.Editor->findChild<QLineEdit*>("Program_Limitations")->setText("30 days");
+    pages.setCurrentIndex(2);
+    EXPECT_NE(f.Read("Acme/Tool/product.dat").find("30 days"), std::string::npos);
+    EXPECT_FALSE(f.session.ProductModified);
+    pages.setCurrentIndex(0);
+    EXPECT_EQ(host.caption, "");
 }
 
 TEST(Dialogs, OkNeedsTextAndCancelEmpties) {
