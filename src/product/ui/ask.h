@@ -8,7 +8,7 @@ namespace product::ui {
 
 // The questions and notices of the product pages; tests answer them from a script.
 class IAsk {
-public:
+  public:
     virtual ~IAsk() = default;
     virtual void Information(const std::string& text) = 0;
     virtual void Error(const std::string& text) = 0;
@@ -20,14 +20,14 @@ public:
 
 // Message boxes over a parent window; texts are shown as plain text.
 class MessageBoxAsk : public IAsk {
-public:
+  public:
     explicit MessageBoxAsk(QWidget* parent) : parent_(parent) {}
     void Information(const std::string& text) override;
     void Error(const std::string& text) override;
     bool YesNo(const std::string& text) override;
     bool OkCancel(const std::string& text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -17,20 +17,24 @@ namespace product::ui {
 platform::Lines EditorLines(const QPlainTextEdit* memo) {
     const QString text = memo->toPlainText();
     platform::Lines lines;
-    if (text.isEmpty()) return lines;
-    for (const QString& line : text.split('\n')) lines.push_back(line.toStdString());
+    if (text.isEmpty())
+        return lines;
+    for (const QString& line : text.split('\n'))
+        lines.push_back(line.toStdString());
     return lines;
 }
 
 void SetEditorLines(QPlainTextEdit* memo, const platform::Lines& lines) {
     QStringList list;
-    for (const std::string& line : lines) list.push_back(QString::fromStdString(line));
+    for (const std::string& line : lines)
+        list.push_back(QString::fromStdString(line));
     memo->setPlainText(list.join('\n'));
 }
 
 namespace {
 
-constexpr int kLimits[] = {kDesc45Limit, kDesc80Limit, kDesc250Limit, kDesc450Limit, kDesc2000Limit};
+constexpr int kLimits[] = {kDesc45Limit, kDesc80Limit, kDesc250Limit, kDesc450Limit,
+                           kDesc2000Limit};
 
 // A short field's length limit stops typing only: a longer text put in keeps all of it.
 void SetLimitedText(QLineEdit* edit, const QString& text, int limit) {
@@ -54,9 +58,12 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
                                                 "Memo1",    "Memo2",  "Memo3"};
     static const char* const kRoleNames[] = {"Keywords", "Desc45",  "Desc80",
                                              "Desc250",  "Desc450", "Desc2000"};
-    static const char* const kCaptions[] = {"Keywords:",              "45 Char. Description:",
-                                            "80 Char. Description:",  "250 Char. Description:",
-                                            "450 Char. Description:", "2000 Char. Description:"};
+    static const char* const kCaptions[] = {"Keywords:",
+                                            "45 Char. Description:",
+                                            "80 Char. Description:",
+                                            "250 Char. Description:",
+                                            "450 Char. Description:",
+                                            "2000 Char. Description:"};
     const char* const* names = english ? kEnglishNames : kRoleNames;
     QWidget* fields[] = {Keywords, Desc45, Desc80, Desc250, Desc450, Desc2000};
     Button12->setObjectName("Button12");
@@ -69,9 +76,12 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
     }
     if (!english) {
         QFont tahoma("Tahoma");
-        for (QWidget* field : fields) field->setFont(tahoma);
-        for (QLineEdit* edit : {Keywords, Desc45, Desc80}) edit->setFrame(false);
-        for (QPlainTextEdit* memo : {Desc250, Desc450, Desc2000}) memo->setFrameShape(QFrame::NoFrame);
+        for (QWidget* field : fields)
+            field->setFont(tahoma);
+        for (QLineEdit* edit : {Keywords, Desc45, Desc80})
+            edit->setFrame(false);
+        for (QPlainTextEdit* memo : {Desc250, Desc450, Desc2000})
+            memo->setFrameShape(QFrame::NoFrame);
     }
 
     auto* grid = new QGridLayout;
@@ -79,7 +89,8 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
         fields[i]->setObjectName(names[i]);
         grid->addWidget(new QLabel(kCaptions[i], this), i, 0, Qt::AlignTop);
         grid->addWidget(fields[i], i, 1);
-        if (i == 0) continue;
+        if (i == 0)
+            continue;
         auto* counter = new QLineEdit(this);
         counter->setObjectName(QString("Counter%1").arg(kLimits[i - 1]));
         counter->setReadOnly(true);
@@ -125,7 +136,8 @@ void TDescriptionPanel::CheckDescriptions(QWidget* field) {
     const std::size_t limitCount = std::size(kLimits);
     QWidget* const roles[] = {Desc45, Desc80, Desc250, Desc450, Desc2000};
     for (std::size_t role = 0; role < limitCount; ++role) {
-        if (roles[role] != field) continue;
+        if (roles[role] != field)
+            continue;
         const int limit = kLimits[role];
         int left = limit;
         if (auto* edit = qobject_cast<QLineEdit*>(field)) {
@@ -146,7 +158,8 @@ void TDescriptionPanel::SetTexts(const DescriptionTab& tab) {
     SetEditorLines(Desc250, tab.Desc250);
     SetEditorLines(Desc450, tab.Desc450);
     SetEditorLines(Desc2000, tab.Desc2000);
-    for (QWidget* field : std::initializer_list<QWidget*>{Desc45, Desc80, Desc250, Desc450, Desc2000}) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{Desc45, Desc80, Desc250, Desc450, Desc2000}) {
         CheckDescriptions(field);
     }
 }

@@ -15,7 +15,7 @@ namespace product::ui {
 // counters of characters left, and the "Add Language" / "Delete Language" buttons.
 class TDescriptionPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The English panel's fields carry the editor's own names; an extra language's carry
     // their role ("Keywords", "Desc45", ... "Counter45", ...).
     TDescriptionPanel(bool english, QWidget* parent = nullptr);
@@ -27,8 +27,8 @@ public:
     QPlainTextEdit* Desc450;
     QPlainTextEdit* Desc2000;
     std::array<QLineEdit*, 5> Counters{};  // 45, 80, 250, 450, 2000
-    QPushButton* Button12;  // "Add Language"
-    QPushButton* Button22;  // "Delete Language"
+    QPushButton* Button12;                 // "Add Language"
+    QPushButton* Button22;                 // "Delete Language"
 
     // Texts set here are kept whole, even beyond a field's limit.
     void SetTexts(const DescriptionTab& tab);
@@ -38,12 +38,12 @@ public:
     // Updates the counter of one description field.
     void CheckDescriptions(QWidget* field);
 
-signals:
+  signals:
     void Changed();
     void AddLanguage();
     void DeleteLanguage();
 
-private:
+  private:
     void SetCounter(int role, int left);
 };
 

@@ -46,11 +46,15 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent), Edit1(new QLineEdit(this)) {
 }
 
 void TForm8::Button1Click() {
-    Edit1->setText(QString::fromStdString(platform::TrimTrailingSpaces(Edit1->text().toStdString())));
-    if (!Edit1->text().isEmpty()) accept();
+    Edit1->setText(
+        QString::fromStdString(platform::TrimTrailingSpaces(Edit1->text().toStdString())));
+    if (!Edit1->text().isEmpty())
+        accept();
 }
 
-void TForm8::Button2Click() { reject(); }
+void TForm8::Button2Click() {
+    reject();
+}
 
 void TForm8::reject() {
     Edit1->clear();
@@ -81,10 +85,13 @@ TForm9::TForm9(QWidget* parent)
 }
 
 void TForm9::Button1Click() {
-    if (!Edit1->text().isEmpty() && !Edit2->text().isEmpty()) accept();
+    if (!Edit1->text().isEmpty() && !Edit2->text().isEmpty())
+        accept();
 }
 
-void TForm9::Button2Click() { reject(); }
+void TForm9::Button2Click() {
+    reject();
+}
 
 void TForm9::reject() {
     Edit1->clear();
@@ -103,8 +110,8 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent), ComboBox1(new QComboBox(thi
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems({"English", "German", "French", "Spanish", "Italian", "Japanese",
-                         "Russian", "Chinese Simplified", "Chinise Traditional"});
+    ComboBox1->addItems({"English", "German", "French", "Spanish", "Italian", "Japanese", "Russian",
+                         "Chinese Simplified", "Chinise Traditional"});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ComboBox1);
     QPushButton* ok = nullptr;
@@ -115,7 +122,8 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent), ComboBox1(new QComboBox(thi
 }
 
 void TForm11::Button1Click() {
-    if (!ComboBox1->currentText().isEmpty()) accept();
+    if (!ComboBox1->currentText().isEmpty())
+        accept();
 }
 
 void TForm11::showEvent(QShowEvent* event) {
@@ -124,14 +132,16 @@ void TForm11::showEvent(QShowEvent* event) {
 }
 
 bool FormDialogs::CompanyName(std::string& name) {
-    if (!form8_) form8_ = new TForm8(parent_);
+    if (!form8_)
+        form8_ = new TForm8(parent_);
     const bool ok = form8_->exec() == QDialog::Accepted;
     name = form8_->Edit1->text().toStdString();
     return ok;
 }
 
 bool FormDialogs::ProductNameAndVersion(std::string& name, std::string& version) {
-    if (!form9_) form9_ = new TForm9(parent_);
+    if (!form9_)
+        form9_ = new TForm9(parent_);
     form9_->Edit1->clear();
     form9_->Edit2->clear();
     const bool ok = form9_->exec() == QDialog::Accepted;
@@ -141,7 +151,8 @@ bool FormDialogs::ProductNameAndVersion(std::string& name, std::string& version)
 }
 
 bool FormDialogs::LanguageName(std::string& language) {
-    if (!form11_) form11_ = new TForm11(parent_);
+    if (!form11_)
+        form11_ = new TForm11(parent_);
     form11_->ComboBox1->setCurrentIndex(-1);
     form11_->ComboBox1->setEditText({});
     const bool ok = form11_->exec() == QDialog::Accepted;

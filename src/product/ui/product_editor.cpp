@@ -29,11 +29,14 @@ namespace product::ui {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QStringList QList(const std::vector<std::string>& entries) {
     QStringList list;
-    for (const std::string& entry : entries) list.push_back(Q(entry));
+    for (const std::string& entry : entries)
+        list.push_back(Q(entry));
     return list;
 }
 
@@ -58,14 +61,15 @@ void FillCheckList(QListWidget* list, const std::vector<std::string>& entries,
 std::vector<std::string> TickedEntries(const QListWidget* list) {
     std::vector<std::string> ticked;
     for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->checkState() == Qt::Checked) ticked.push_back(list->item(i)->text().toStdString());
+        if (list->item(i)->checkState() == Qt::Checked)
+            ticked.push_back(list->item(i)->text().toStdString());
     }
     return ticked;
 }
 
-const char* const kPageCaptions[] = {"Program",     "Additional",     "Descriptions",
-                                     "Author and Company", "URL and File", "Affiliates",
-                                     "Registration code",  "Back link"};
+const char* const kPageCaptions[] = {
+    "Program",      "Additional", "Descriptions",      "Author and Company",
+    "URL and File", "Affiliates", "Registration code", "Back link"};
 
 }  // namespace
 
@@ -84,7 +88,8 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
     Button23->setObjectName("Button23");
     QWidget* pages[] = {ProgramPage(), AdditionalPage(), DescriptionsPage(), AuthorPage(),
                         UrlPage(),     AffiliatesPage(), RegistrationPage(), BackLinkPage()};
-    for (int i = 0; i < 8; ++i) PageControl2->addTab(pages[i], kPageCaptions[i]);
+    for (int i = 0; i < 8; ++i)
+        PageControl2->addTab(pages[i], kPageCaptions[i]);
     // Kept for its place among the pages; it holds nothing that is stored.
     auto* searchOptions = new QWidget;
     searchOptions->setObjectName("SearchOptions");
@@ -102,14 +107,16 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
 }
 
 void TProductInformation::Modified() {
-    if (!filling_) session_.ProductModified = true;
+    if (!filling_)
+        session_.ProductModified = true;
 }
 
 QLineEdit* TProductInformation::Text(QFormLayout* form, const char* caption, const char* tag,
                                      std::string ProductRecord::*member) {
     auto* edit = new QLineEdit;
     edit->setObjectName(tag);
-    if (form) form->addRow(caption, edit);
+    if (form)
+        form->addRow(caption, edit);
     texts_.push_back({edit, member});
     connect(edit, &QLineEdit::textChanged, this, &TProductInformation::Modified);
     return edit;
@@ -160,7 +167,8 @@ QPushButton* TProductInformation::LaterButton(const char* name, const char* capt
     auto* button = new QPushButton(caption);
     button->setObjectName(name);
     connect(button, &QPushButton::clicked, this, [this] {
-        if (OnStatus) OnStatus("This function is not available in this version yet.");
+        if (OnStatus)
+            OnStatus("This function is not available in this version yet.");
     });
     return button;
 }
@@ -178,8 +186,8 @@ QWidget* TProductInformation::ProgramPage() {
     left->addRow("Type:", List("Program_Type", &R::Program_Type, ProgramTypes()));
     left->addRow("Release Status:",
                  List("Program_Release_Status", &R::Program_Release_Status, ReleaseStatuses()));
-    left->addRow("Install Support:", List("Program_Install_Support", &R::Program_Install_Support,
-                                          InstallSupports()));
+    left->addRow("Install Support:",
+                 List("Program_Install_Support", &R::Program_Install_Support, InstallSupports()));
     const std::vector<std::string> years = YearEntries(QDate::currentDate().year());
     auto* release = new QHBoxLayout;
     release->addWidget(List("Program_Release_Day", &R::Program_Release_Day, DayEntries()));
@@ -188,8 +196,8 @@ QWidget* TProductInformation::ProgramPage() {
     left->addRow("Release Date:", release);
     Text(left, "Price (US$):", "Program_Cost_Dollars", &R::Program_Cost_Dollars);
     Text(left, "Price (other):", "Program_Cost_Other", &R::Program_Cost_Other);
-    left->addRow("Currency:", List("Program_Cost_Other_Code", &R::Program_Cost_Other_Code,
-                                   CurrencyCodes()));
+    left->addRow("Currency:",
+                 List("Program_Cost_Other_Code", &R::Program_Cost_Other_Code, CurrencyCodes()));
     left->addRow(Check("Has_Expire_Info", "Program has expire info", &R::Has_Expire_Info));
     auto* expires = new QHBoxLayout;
     expires->addWidget(Text(nullptr, "", "Expire_Count", &R::Expire_Count));
@@ -237,7 +245,8 @@ QWidget* TProductInformation::AdditionalPage() {
     using R = ProductRecord;
     Memo(form, "Recent Changes:", "Program_Change_Info", &R::Program_Change_Info);
     Memo(form, "Awards:", "Program_Awards", &R::Program_Awards);
-    Memo(form, "Distribution Agreements:", "Distribution_Permissions", &R::Distribution_Permissions);
+    Memo(form, "Distribution Agreements:", "Distribution_Permissions",
+         &R::Distribution_Permissions);
     Memo(form, "License Agreement:", "EULA", &R::EULA);
     return page;
 }
@@ -325,7 +334,8 @@ QWidget* TProductInformation::UrlPage() {
     const Picker pickers[] = {
         {"Upload file location:", "Upload_File_Location", &R::Upload_File_Location},
         {"Upload icon location:", "Upload_Icon_Location", &R::Upload_Icon_Location},
-        {"Upload screenshot location:", "Upload_Screenshot_Location", &R::Upload_Screenshot_Location},
+        {"Upload screenshot location:", "Upload_Screenshot_Location",
+         &R::Upload_Screenshot_Location},
         {"PAD file location:", "Upload_PAD_Location", &R::Upload_PAD_Location},
     };
     for (const Picker& picker : pickers) {
@@ -405,9 +415,11 @@ void TProductInformation::WireDescriptionPanel(TDescriptionPanel* panel) {
 void TProductInformation::LoadCountryAndState() {
     const ProductRecord& e = session_.Editor;
     for (const TextBinding& b : texts_) {
-        if (b.Member == &ProductRecord::Country) b.Edit->setText(Q(e.Country));
+        if (b.Member == &ProductRecord::Country)
+            b.Edit->setText(Q(e.Country));
     }
-    const int picked = e.State_Province_Selected.empty() ? -1 : state_->findText(Q(e.State_Province_Selected));
+    const int picked =
+        e.State_Province_Selected.empty() ? -1 : state_->findText(Q(e.State_Province_Selected));
     state_->setCurrentIndex(picked);
     state_->setEditText(Q(e.State_Province));
 }
@@ -415,11 +427,16 @@ void TProductInformation::LoadCountryAndState() {
 void TProductInformation::LoadEditor() {
     filling_ = true;
     const ProductRecord& e = session_.Editor;
-    for (const TextBinding& b : texts_) b.Edit->setText(Q(e.*b.Member));
-    for (const ListBinding& b : lists_) b.Combo->setCurrentIndex(b.Combo->findText(Q(e.*b.Member)));
-    for (const CheckBinding& b : checks_) b.Box->setChecked(e.*b.Member);
-    for (const MemoBinding& b : memos_) SetEditorLines(b.Memo, e.*b.Member);
-    for (const RateBinding& b : rates_) b.Spin->setValue(Q(e.*b.Member).toInt());
+    for (const TextBinding& b : texts_)
+        b.Edit->setText(Q(e.*b.Member));
+    for (const ListBinding& b : lists_)
+        b.Combo->setCurrentIndex(b.Combo->findText(Q(e.*b.Member)));
+    for (const CheckBinding& b : checks_)
+        b.Box->setChecked(e.*b.Member);
+    for (const MemoBinding& b : memos_)
+        SetEditorLines(b.Memo, e.*b.Member);
+    for (const RateBinding& b : rates_)
+        b.Spin->setValue(Q(e.*b.Member).toInt());
     FillCheckList(osList_, OperatingSystems(), e.Program_OS_Support);
     FillCheckList(languageList_, e.LanguageList, e.Program_Language);
     LoadCountryAndState();
@@ -437,19 +454,26 @@ void TProductInformation::LoadEditor() {
 
 void TProductInformation::StoreEditor() {
     ProductRecord& e = session_.Editor;
-    for (const TextBinding& b : texts_) e.*b.Member = b.Edit->text().toStdString();
-    for (const ListBinding& b : lists_) e.*b.Member = b.Combo->currentText().toStdString();
-    for (const CheckBinding& b : checks_) e.*b.Member = b.Box->isChecked();
-    for (const MemoBinding& b : memos_) e.*b.Member = EditorLines(b.Memo);
-    for (const RateBinding& b : rates_) e.*b.Member = std::to_string(b.Spin->value());
+    for (const TextBinding& b : texts_)
+        e.*b.Member = b.Edit->text().toStdString();
+    for (const ListBinding& b : lists_)
+        e.*b.Member = b.Combo->currentText().toStdString();
+    for (const CheckBinding& b : checks_)
+        e.*b.Member = b.Box->isChecked();
+    for (const MemoBinding& b : memos_)
+        e.*b.Member = EditorLines(b.Memo);
+    for (const RateBinding& b : rates_)
+        e.*b.Member = std::to_string(b.Spin->value());
     e.Program_OS_Support = TickedEntries(osList_);
     e.Program_Language = TickedEntries(languageList_);
     e.State_Province = state_->currentText().toStdString();
     const int picked = state_->currentIndex();
-    e.State_Province_Selected =
-        picked >= 0 && state_->itemText(picked) == state_->currentText() ? e.State_Province : std::string();
+    e.State_Province_Selected = picked >= 0 && state_->itemText(picked) == state_->currentText()
+                                    ? e.State_Province
+                                    : std::string();
     for (std::size_t i = 0; i < codeTypes_.size(); ++i) {
-        if (codeTypes_[i]->isChecked()) e.Code_Type = CodeTypes()[i];
+        if (codeTypes_[i]->isChecked())
+            e.Code_Type = CodeTypes()[i];
     }
     English->GetTexts(e.English);
     e.DescriptionTabs.clear();
@@ -477,13 +501,15 @@ bool TProductInformation::Button23Click() {
     filling_ = true;
     LoadCountryAndState();  // saving puts country and state in their usual form
     filling_ = false;
-    if (result.Renamed && OnRenamed) OnRenamed(session_.CurrentProduct);
+    if (result.Renamed && OnRenamed)
+        OnRenamed(session_.CurrentProduct);
     return true;
 }
 
 void TProductInformation::LeavePage() {
     StoreEditor();  // the other pages read the product from the session
-    if (session_.ProductModified) Button23Click();
+    if (session_.ProductModified)
+        Button23Click();
 }
 
 void TProductInformation::ShowFirstPages() {
@@ -511,7 +537,8 @@ void TProductInformation::ClearTabs() {
 
 void TProductInformation::Button12Click() {
     std::string language;
-    if (!dialogs_.LanguageName(language)) return;
+    if (!dialogs_.LanguageName(language))
+        return;
     StoreEditor();
     const AddLanguageResult result = AddLanguage(session_.Editor, language);
     if (result.Outcome != AddLanguageOutcome::Added) {
@@ -528,9 +555,11 @@ void TProductInformation::Button22Click() {
         ask_.Information(kEnglishCannotBeDeleted);
         return;
     }
-    if (!ask_.YesNo(kConfirmDeleteLanguage)) return;
+    if (!ask_.YesNo(kConfirmDeleteLanguage))
+        return;
     const std::size_t index = static_cast<std::size_t>(front - 1);
-    if (index >= DescriptionTabs.size()) return;
+    if (index >= DescriptionTabs.size())
+        return;
     StoreEditor();
     DeleteTab(session_.Editor, index);
     // The tabs after it move up one place; the one in front goes with its texts.

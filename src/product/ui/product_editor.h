@@ -32,7 +32,7 @@ class TDescriptionPanel;
 // editor record, and "Save Changes".
 class TProductInformation : public QWidget {
     Q_OBJECT
-public:
+  public:
     TProductInformation(ProductSession& session, IAsk& ask, IProductDialogs& dialogs,
                         QWidget* parent = nullptr);
 
@@ -64,7 +64,7 @@ public:
     std::function<void(const std::string&)> OnRenamed;
     std::function<void(const std::string&)> OnStatus;
 
-private:
+  private:
     struct TextBinding {
         QLineEdit* Edit;
         std::string ProductRecord::*Member;

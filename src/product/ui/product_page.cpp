@@ -22,7 +22,9 @@ namespace {
 constexpr int kFolderRole = Qt::UserRole;
 constexpr const char* kNotYet = "This function is not available in this version yet.";
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QTreeWidget* MakeList(const char* name, const QStringList& columns) {
     auto* list = new QTreeWidget;
@@ -42,7 +44,8 @@ int SelectedRow(const QTreeWidget* list) {
 }
 
 void SelectRow(QTreeWidget* list, int row) {
-    if (row < 0 || row >= list->topLevelItemCount()) return;
+    if (row < 0 || row >= list->topLevelItemCount())
+        return;
     list->clearSelection();
     list->setCurrentItem(list->topLevelItem(row));
     list->topLevelItem(row)->setSelected(true);
@@ -76,7 +79,8 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
     auto* companyLayout = new QVBoxLayout(companySide);
     auto* companyButtons = new QHBoxLayout;
     companyButtons->addWidget(Button("SpeedButton1", "New", "Create new company"));
-    companyButtons->addWidget(Button("SpeedButton2", "Import", "Import company data from PAD file"));
+    companyButtons->addWidget(
+        Button("SpeedButton2", "Import", "Import company data from PAD file"));
     companyButtons->addWidget(Button("SpeedButton3", "Delete", "Delete company from list"));
     companyLayout->addLayout(companyButtons);
     companyLayout->addWidget(ListView1);
@@ -89,7 +93,8 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
         Button("SpeedButton5", "Import PAD", "Import product information from PAD file"));
     productButtons->addWidget(Button("SpeedButton6", "Delete", "Delete product from list"));
     productButtons->addWidget(Button("SpeedButton7", "Edit", "Edit selected product"));
-    productButtons->addWidget(Button("SpeedButton8", "Create PAD", "Create PAD file using Tarvolen"));
+    productButtons->addWidget(
+        Button("SpeedButton8", "Create PAD", "Create PAD file using Tarvolen"));
     productButtons->addWidget(Button("SpeedButton9", "Stats", "Track product stats"));
     productButtons->addWidget(Button("SpeedButton10", "Upload PAD", "Upload PAD file to FTP"));
     productButtons->addWidget(
@@ -135,7 +140,8 @@ QPushButton* TProductPage::Button(const char* name, const char* caption, const c
 }
 
 bool TProductPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListView1 && event->type() == QEvent::KeyRelease) ListView1Click();
+    if (watched == ListView1 && event->type() == QEvent::KeyRelease)
+        ListView1Click();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -148,16 +154,20 @@ CatalogueSelection TProductPage::Selection() const {
                                          item->data(0, kFolderRole).toString().toStdString()};
     }
     const int product = SelectedRow(ListView2);
-    if (product >= 0) selection.Product = ListView2->topLevelItem(product)->text(0).toStdString();
+    if (product >= 0)
+        selection.Product = ListView2->topLevelItem(product)->text(0).toStdString();
     return selection;
 }
 
-void TProductPage::RequestSelectedProduct() { session_.RequestSelectedProduct(Selection()); }
+void TProductPage::RequestSelectedProduct() {
+    session_.RequestSelectedProduct(Selection());
+}
 
 void TProductPage::ShowHint() {
     const std::string hint =
         CatalogueHint(ListView1->topLevelItemCount() > 0, ListView2->topLevelItemCount() > 0);
-    if (!hint.empty()) host_.ShowStatus(hint);
+    if (!hint.empty())
+        host_.ShowStatus(hint);
 }
 
 void TProductPage::TabSheet1Show() {
@@ -186,8 +196,10 @@ void TProductPage::TabSheet1Hide() {
 void TProductPage::ShowListOfProducts() {
     ListView2->clear();
     const int company = SelectedRow(ListView1);
-    if (company < 0) return;
-    const std::string folder = ListView1->topLevelItem(company)->data(0, kFolderRole).toString().toStdString();
+    if (company < 0)
+        return;
+    const std::string folder =
+        ListView1->topLevelItem(company)->data(0, kFolderRole).toString().toStdString();
     for (const ProductEntry& entry : ListProducts(session_.ProductsFolder() / folder)) {
         new QTreeWidgetItem(ListView2, {Q(entry.Name), Q(entry.Version), Q(entry.EditDate),
                                         Q(entry.VersionSubmitted)});
@@ -204,8 +216,12 @@ void TProductPage::SpeedButton1Click() {
     if (dialogs_.CompanyName(name)) {
         try {
             switch (CheckNewCompanyName(session_.ProductsFolder(), name)) {
-                case NameCheck::Duplicate: ask_.Information(kCompanyExists); break;
-                case NameCheck::Unusable: ask_.Information(kUnusableName); break;
+                case NameCheck::Duplicate:
+                    ask_.Information(kCompanyExists);
+                    break;
+                case NameCheck::Unusable:
+                    ask_.Information(kUnusableName);
+                    break;
                 case NameCheck::Ok: {
                     const CompanyEntry entry = CreateCompany(session_.ProductsFolder(), name);
                     auto* item = new QTreeWidgetItem({Q(entry.Name)});
@@ -224,9 +240,11 @@ void TProductPage::SpeedButton1Click() {
 }
 
 void TProductPage::SpeedButton3Click() {
-    if (ListView1->topLevelItemCount() == 0) return;
+    if (ListView1->topLevelItemCount() == 0)
+        return;
     RequestSelectedProduct();
-    if (!ask_.OkCancel(DeleteCompanyQuestion(session_.CurrentCompany))) return;
+    if (!ask_.OkCancel(DeleteCompanyQuestion(session_.CurrentCompany)))
+        return;
     const CatalogueSelection selection = Selection();
     if (selection.Company) {
         try {
@@ -248,7 +266,8 @@ void TProductPage::SpeedButton4Click() {
     }
     std::string name;
     std::string version;
-    if (!dialogs_.ProductNameAndVersion(name, version)) return;
+    if (!dialogs_.ProductNameAndVersion(name, version))
+        return;
     NewProductResult result;
     try {
         result = session_.NewProduct(selection.Company, name, version);
@@ -269,10 +288,13 @@ void TProductPage::SpeedButton4Click() {
 void TProductPage::SpeedButton6Click() {
     RequestSelectedProduct();
     // Nothing is listed, so nothing is removed.
-    if (ListView2->topLevelItemCount() == 0) return;
-    if (!ask_.YesNo(kDeleteProductQuestion)) return;
+    if (ListView2->topLevelItemCount() == 0)
+        return;
+    if (!ask_.YesNo(kDeleteProductQuestion))
+        return;
     try {
-        if (!RemoveProductName(session_.CompanyFolder(), session_.CurrentProduct)) return;
+        if (!RemoveProductName(session_.CompanyFolder(), session_.CurrentProduct))
+            return;
     } catch (const platform::IoError& error) {
         ask_.Error(error.what());
         return;
@@ -292,10 +314,12 @@ void TProductPage::SpeedButton7Click() {
     editor_.LoadEditor();
     const int row = SelectedRow(ListView2);
     if (host_.SiteTableEmpty()) {
-        if (ask_.YesNo(kDownloadSitesQuestion)) host_.UpdateSitesDatabase();
+        if (ask_.YesNo(kDownloadSitesQuestion))
+            host_.UpdateSitesDatabase();
         return;
     }
-    if (row < 0) return;
+    if (row < 0)
+        return;
     const std::string name = ListView2->topLevelItem(row)->text(0).toStdString();
     const std::string version = ListView2->topLevelItem(row)->text(1).toStdString();
     const bool resume = session_.EditProduct(Selection());

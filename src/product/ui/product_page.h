@@ -18,7 +18,7 @@ class TProductInformation;
 
 // What the "Product" page needs from the main window.
 class IProductHost {
-public:
+  public:
     virtual ~IProductHost() = default;
     virtual void ShowStatus(const std::string& /*text*/) {}
     // The window caption: the program's title, with " - " and the product when one is given.
@@ -38,7 +38,7 @@ public:
 // The "Product" page: companies on the left, the selected company's products on the right.
 class TProductPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     TProductPage(ProductSession& session, TProductInformation& editor, IAsk& ask,
                  IProductDialogs& dialogs, IProductHost& host, QWidget* parent = nullptr);
 
@@ -59,10 +59,10 @@ public:
     void SpeedButton6Click();  // delete product
     void SpeedButton7Click();  // "Edit"
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QPushButton* Button(const char* name, const char* caption, const char* hint);
     void ShowHint();
     void OpenInEditor();

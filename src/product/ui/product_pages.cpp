@@ -33,13 +33,17 @@ ProductPages::ProductPages(ProductSession& session, IProductHost& host, QTabWidg
         current_ = pages_.currentWidget();
         PageChanged(left, current_);
     });
-    if (current_ == Page) Page->TabSheet1Show();
+    if (current_ == Page)
+        Page->TabSheet1Show();
 }
 
 void ProductPages::PageChanged(QWidget* left, QWidget* shown) {
-    if (left == Editor) Editor->LeavePage();
-    if (left == Page) Page->TabSheet1Hide();
-    if (shown == Page) Page->TabSheet1Show();
+    if (left == Editor)
+        Editor->LeavePage();
+    if (left == Page)
+        Page->TabSheet1Hide();
+    if (shown == Page)
+        Page->TabSheet1Show();
 }
 
 }  // namespace product::ui

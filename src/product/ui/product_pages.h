@@ -15,7 +15,7 @@ namespace product::ui {
 // into the main window's page control at their places.
 class ProductPages : public QObject {
     Q_OBJECT
-public:
+  public:
     // The pages take the places of the first two pages of `pages`.
     ProductPages(ProductSession& session, IProductHost& host, QTabWidget& pages);
 
@@ -25,7 +25,7 @@ public:
     // What leaving and showing the two pages does.
     void PageChanged(QWidget* left, QWidget* shown);
 
-private:
+  private:
     MessageBoxAsk ask_;
     FormDialogs dialogs_;
     QTabWidget& pages_;

@@ -9,18 +9,18 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <deque>
 #include <gtest/gtest.h>
+#include <deque>
 
 #include "product/description_languages.h"
 #include "product/product_files.h"
+#include "product/product_fixture.h"
 #include "product/ui/ask.h"
 #include "product/ui/description_panel.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 #include "product/ui/product_page.h"
 #include "product/ui/product_pages.h"
-#include "product/product_fixture.h"
 
 namespace product::ui {
 namespace {
@@ -45,7 +45,8 @@ struct ScriptedAsk : IAsk {
     bool OkCancel(const std::string& text) override { return Answer("ok/cancel: " + text); }
     bool Answer(const std::string& text) {
         shown.push_back(text);
-        if (answers.empty()) return false;
+        if (answers.empty())
+            return false;
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
@@ -55,27 +56,31 @@ struct ScriptedAsk : IAsk {
 struct ScriptedDialogs : IProductDialogs {
     std::deque<std::vector<std::string>> replies;  // empty reply: Cancel
     bool Next(std::vector<std::string>& reply) {
-        if (replies.empty()) return false;
+        if (replies.empty())
+            return false;
         reply = replies.front();
         replies.pop_front();
         return !reply.empty();
     }
     bool CompanyName(std::string& name) override {
         std::vector<std::string> r;
-        if (!Next(r)) return false;
+        if (!Next(r))
+            return false;
         name = r[0];
         return true;
     }
     bool ProductNameAndVersion(std::string& name, std::string& version) override {
         std::vector<std::string> r;
-        if (!Next(r)) return false;
+        if (!Next(r))
+            return false;
         name = r[0];
         version = r[1];
         return true;
     }
     bool LanguageName(std::string& language) override {
         std::vector<std::string> r;
-        if (!Next(r)) return false;
+        if (!Next(r))
+            return false;
         language = r[0];
         return true;
     }
@@ -92,8 +97,12 @@ struct RecordingHost : IProductHost {
     void ShowEditor() override { ++editorShown; }
     bool SiteTableEmpty() override { return sitesEmpty; }
     void UpdateSitesDatabase() override { ++updates; }
-    void OpenResumeInfo(const fs::path& folder) override { resume.push_back("open " + folder.filename().string()); }
-    void DeleteResumeInfo(const fs::path& folder) override { resume.push_back("delete " + folder.filename().string()); }
+    void OpenResumeInfo(const fs::path& folder) override {
+        resume.push_back("open " + folder.filename().string());
+    }
+    void DeleteResumeInfo(const fs::path& folder) override {
+        resume.push_back("delete " + folder.filename().string());
+    }
     std::vector<std::string> resume;
 };
 
@@ -131,7 +140,9 @@ struct Pages : AppFirst, testing::SessionFixture {
         page.SpeedButton4Click();
     }
     int Rows(QTreeWidget* list) const { return list->topLevelItemCount(); }
-    std::string Row(QTreeWidget* list, int i) const { return list->topLevelItem(i)->text(0).toStdString(); }
+    std::string Row(QTreeWidget* list, int i) const {
+        return list->topLevelItem(i)->text(0).toStdString();
+    }
 };
 
 TEST(ProductPages, TypedProductIsSavedAndReopened) {
@@ -191,7 +202,10 @@ TEST(ProductPages, TypedProductIsSavedAndReopened) {
     EXPECT_EQ(edit("Program_Cost_Dollars"), "9.95");
     EXPECT_TRUE(editor.findChild<QCheckBox*>("Includes_DirectX")->isChecked());
     EXPECT_EQ(editor.findChild<QListWidget*>("Program_OS_Support")
-                  ->findItems("Linux", Qt::MatchExactly).first()->checkState(), Qt::Checked);
+                  ->findItems("Linux", Qt::MatchExactly)
+                  .first()
+                  ->checkState(),
+              Qt::Checked);
     EXPECT_EQ(editor.findChild<QPlainTextEdit*>("EULA")->toPlainText(), "Use it.\n\nEnjoy");
     EXPECT_EQ(editor.findChild<QComboBox*>("State_Province")->currentText(), "Ontario");
     EXPECT_EQ(edit("Primary_Download_URL"), "http://acme.test/tool.zip");
@@ -214,7 +228,8 @@ TEST(ProductPages, GoldenProductPassesThroughTheEditorUnchanged) {
     const fs::path company = p.products / "Acme Inc";
     fs::create_directories(company / "Super Tool");
     for (const auto& file : fs::directory_iterator(golden)) {
-        if (file.path().filename() == "Company.dat") continue;
+        if (file.path().filename() == "Company.dat")
+            continue;
         fs::copy_file(file.path(), company / "Super Tool" / file.path().filename());
     }
     fs::copy_file(golden / "Company.dat", company / "Company.dat");
@@ -229,9 +244,9 @@ TEST(ProductPages, GoldenProductPassesThroughTheEditorUnchanged) {
     // The state picked from its list again, as when the product was typed in.
     p.Pick("State_Province", "Texas");
     ASSERT_TRUE(p.editor.Button23Click()) << (p.ask.shown.empty() ? "" : p.ask.shown.back());
-    for (const char* name : {"product.dat", "fastcat.dat", "description.dat", "company.dat",
-                             "affiliate.dat", "regkey.dat", "category.dat", "urls.dat",
-                             "password.dat"}) {
+    for (const char* name :
+         {"product.dat", "fastcat.dat", "description.dat", "company.dat", "affiliate.dat",
+          "regkey.dat", "category.dat", "urls.dat", "password.dat"}) {
         EXPECT_EQ(platform::LoadFileToString(company / "Super Tool" / name),
                   platform::LoadFileToString(golden / name))
             << name;
@@ -265,7 +280,8 @@ TEST(ProductPages, SaveWithoutVersionShowsTheMessage) {
 TEST(DescriptionTabs, AddTwoMoreDeleteTheMiddleKeepsTheOthers) {
     Pages p;
     p.dialogs.replies = {{"German"}, {"French"}, {"Spanish"}};
-    for (int i = 0; i < 3; ++i) p.editor.Button12Click();
+    for (int i = 0; i < 3; ++i)
+        p.editor.Button12Click();
     ASSERT_EQ(p.editor.DescriptionTabs.size(), 3u);
     const char* words[] = {"eins", "deux", "tres"};
     for (int i = 0; i < 3; ++i) {
@@ -296,12 +312,13 @@ TEST(DescriptionTabs, AddTwoMoreDeleteTheMiddleKeepsTheOthers) {
 TEST(DescriptionTabs, DuplicatesAndEnglishAreRefused) {
     Pages p;
     p.dialogs.replies = {{"German"}, {"german"}, {"ENGLISH"}, {}, {"Fr<en>ch"}};
-    for (int i = 0; i < 5; ++i) p.editor.Button12Click();
+    for (int i = 0; i < 5; ++i)
+        p.editor.Button12Click();
     EXPECT_EQ(p.editor.DescriptionTabs.size(), 1u);
-    EXPECT_EQ(p.ask.shown, (std::vector<std::string>{
-                               "info: german description is already created.",
-                               "info: ENGLISH description is already created.",
-                               std::string("info: ") + kInvalidLanguageName}));
+    EXPECT_EQ(p.ask.shown,
+              (std::vector<std::string>{"info: german description is already created.",
+                                        "info: ENGLISH description is already created.",
+                                        std::string("info: ") + kInvalidLanguageName}));
     p.editor.PageControl3->setCurrentIndex(0);
     p.editor.Button22Click();
     EXPECT_EQ(p.ask.shown.back(), "info: English language cannot be deleted");
@@ -332,7 +349,8 @@ TEST(DescriptionTabs, CountersGoNegativeInRedAndKeepLongTexts) {
     p.session.ProductModified = false;
     tab->Keywords->setText("neu");
     EXPECT_TRUE(p.session.ProductModified);
-    for (QLineEdit* counter : tab->Counters) EXPECT_NE(counter->text(), "");
+    for (QLineEdit* counter : tab->Counters)
+        EXPECT_NE(counter->text(), "");
 }
 
 TEST(Catalogue, DeleteProductAndCompanyAskFirst) {
@@ -383,7 +401,8 @@ TEST(Catalogue, RefusedNamesAndMissingCompany) {
     EXPECT_EQ(p.ask.shown.back(), "info: A company with the name you have entered already exists");
     p.page.SpeedButton4Click();
     EXPECT_EQ(p.ask.shown.back(),
-              "info: A product with the same name already exists. Please use the \"Edit\" button instead.");
+              "info: A product with the same name already exists. Please use the \"Edit\" button "
+              "instead.");
     EXPECT_EQ(p.Rows(p.page.ListView1), 1);
     EXPECT_EQ(p.Rows(p.page.ListView2), 1);
 
