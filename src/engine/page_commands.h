@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,8 +14,10 @@
 
 namespace engine {
 
-// The ten extraction variables "|Custom1|" to "|Custom10|" (index 0 is Custom1).
+// The ten extraction variables "|Custom1|" to "|Custom10|" (index 0 is Custom1): the first
+// ten of the run's Custom variables, or the statistics run's own values.
 using ExtractedValues = std::array<std::string, 10>;
+using ExtractedValuesRef = std::span<std::string, 10>;
 
 // What differs between the workers that run page commands (submission, account retrieval,
 // statistics). The defaults are the submission run's.
@@ -88,14 +91,14 @@ VersionSearch FindVersionAfter(std::string_view text, std::string_view marker, b
 // Runs the commands over a working text already normalised.
 PageCommandsOutcome RunPageCommands(std::string workingText,
                                     const std::vector<std::string>& commands, FieldList& names,
-                                    FieldList& values, ExtractedValues& custom,
+                                    FieldList& values, ExtractedValuesRef custom,
                                     const PageCommandOptions& options = {});
 
 // Reads and normalises the reply page, then runs the commands. A page that cannot be read
 // and a "FINDFORM" argument that is no whole number raise an error.
 PageCommandsOutcome RunSiteScript(const std::filesystem::path& lastPagePath,
                                   const std::vector<std::string>& commands, FieldList& names,
-                                  FieldList& values, ExtractedValues& custom,
+                                  FieldList& values, ExtractedValuesRef custom,
                                   const PageCommandOptions& options = {});
 
 }  // namespace engine

@@ -102,14 +102,9 @@ bool IsSite(const std::string& site, const std::string& configured) {
     return !configured.empty() && site == configured;
 }
 
-// The variable 1 to 14.
-std::string& Custom(ExtractedValues& custom, MoreCustomValues& more, int n) {
-    return n <= 10 ? custom[n - 1] : more[n - 11];
-}
-
 // The first reseller number that is set gives its word and the number.
 bool FirstReseller(const product::ProductValues& p, const std::array<const char*, 4>& words,
-                   ExtractedValues& custom) {
+                   std::array<std::string, 14>& custom) {
     const std::string* ids[] = {&p.RegNow_ID, &p.ShareIt_ID, &p.RegSoft_ID, &p.eSellerate_ID};
     for (std::size_t i = 0; i < 4; ++i) {
         if (!ids[i]->empty()) {
@@ -151,6 +146,10 @@ std::string TrimmedLine(std::string line) {
 }
 
 }  // namespace
+
+std::string CheckboxVariables::Value(Checkbox box) const {
+    return Lookup(CheckboxPlaceholder(box)).value_or(std::string());
+}
 
 std::optional<std::string> CheckboxVariables::Lookup(std::string_view token) const {
     const auto it = Values.find(token);
@@ -253,8 +252,7 @@ RandomSource DefaultRandomSource() {
     };
 }
 
-void ApplySiteSpecials(const SiteRuleInputs& in, ExtractedValues& custom,
-                       MoreCustomValues& more, std::string& stepCategory) {
+void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
     if (!in.Product) return;
     const product::ProductValues& p = *in.Product;
     static const SiteRulesData kNoData;
@@ -263,7 +261,9 @@ void ApplySiteSpecials(const SiteRuleInputs& in, ExtractedValues& custom,
     const auto domain = [&](char letter) -> const std::string& {
         return data.DomainSites[static_cast<std::size_t>(letter - 'A')];
     };
-    const auto c = [&](int n) -> std::string& { return Custom(custom, more, n); };
+    std::array<std::string, 14>& custom = vars.Custom;
+    std::string& stepCategory = vars.StepCategory;
+    const auto c = [&](int n) -> std::string& { return custom[static_cast<std::size_t>(n - 1)]; };
 
     // 1
     if (site == "DownloadThat") c(6) = data.DownloadThatTerms;
@@ -380,7 +380,7 @@ void ApplySiteSpecials(const SiteRuleInputs& in, ExtractedValues& custom,
         c(1) = (count == "0" || count.empty() || count == " ") ? "Unlimited" : count;
     }
     if (named("webattack")) c(5) = TextContainsNoCase(p.Program_Release_Status, "major") ? "4" : "2";
-    if (named("EASYCAB")) c(3) = platform::text::Utf8Left(in.SiteDesc250, 150);
+    if (named("EASYCAB")) c(3) = platform::text::Utf8Left(vars.SiteDesc250, 150);
     if (named("SHAREWARE KING")) {
         const std::string& price = p.Program_Cost_Dollars;
         c(2) = (price == "0" || price.empty()) ? "freeware" : "$" + price;

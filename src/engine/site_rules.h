@@ -10,17 +10,19 @@
 #include <utility>
 #include <vector>
 
-#include "engine/page_commands.h"
+#include "engine/placeholder_vocabulary.h"
+#include "engine/run_variables.h"
 #include "product/product_values.h"
 
 namespace engine {
 
 // The check-box placeholders ("|ChkEnglish|", ...) with their values, "on" or empty. Every
 // placeholder is always present, so nothing of an earlier site or product survives.
-struct CheckboxVariables {
+struct CheckboxVariables : ICheckboxValues {
     std::map<std::string, std::string, std::less<>> Values;
     // The value of a check-box placeholder; nullopt for any other token.
     std::optional<std::string> Lookup(std::string_view token) const;
+    std::string Value(Checkbox box) const override;
 };
 CheckboxVariables SetCheckboxVariables(const product::ProductValues& product,
                                        std::string_view isBeta = "No");
@@ -40,9 +42,6 @@ SiteRulesData LoadSiteRulesData(const std::filesystem::path& file);
 // The shipped file as found for the program folder (its own copy first).
 std::filesystem::path SiteRulesDataFile(const std::filesystem::path& appFolder);
 
-// "|Custom11|" to "|Custom14|", set only by the site rules.
-using MoreCustomValues = std::array<std::string, 4>;
-
 // A random whole number from 0 to n - 1.
 using RandomSource = std::function<int(int n)>;
 RandomSource DefaultRandomSource();
@@ -50,15 +49,13 @@ RandomSource DefaultRandomSource();
 struct SiteRuleInputs {
     std::string CurrentSiteName;
     const product::ProductValues* Product = nullptr;
-    std::string SiteDesc250;
     std::string UntranslatedCategory;
     const SiteRulesData* Data = nullptr;
     RandomSource Random;  // none: the default source
 };
 
 // Applies to the current site the rules that name it: they fill Custom1 to Custom14 or change
-// the step's category. A site that no rule names is left unchanged.
-void ApplySiteSpecials(const SiteRuleInputs& inputs, ExtractedValues& custom,
-                       MoreCustomValues& moreCustom, std::string& stepCategory);
+// StepCategory (reading SiteDesc250). A site that no rule names is left unchanged.
+void ApplySiteSpecials(const SiteRuleInputs& inputs, RunVariables& vars);
 
 }  // namespace engine

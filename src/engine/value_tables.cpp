@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/placeholders.h"
 #include "platform/text/encoding.h"
+#include "sitedb/site_database.h"
 #include "platform/text_helpers.h"
 
 namespace engine {
@@ -458,6 +460,33 @@ std::optional<std::string> SiteTablePlaceholderValue(const ValueTableContext& co
         if (token == m.token) return m.member(context);
     }
     return std::nullopt;
+}
+
+SiteBlockReader SiteBlocksOf(const sitedb::SiteDatabase& database, std::string siteName,
+                             std::string key) {
+    return [&database, siteName = std::move(siteName), key = std::move(key)](
+               const std::string& extension) {
+        const std::string_view selector =
+            !extension.empty() && extension[0] == '.' ? std::string_view(extension).substr(1)
+                                                      : std::string_view(extension);
+        return database.GetSiteBlock(sitedb::SiteBlockName(siteName, selector), key);
+    };
+}
+
+SiteValueTables::SiteValueTables(SiteBlockReader blocks, Expander expand)
+    : blocks_(std::move(blocks)), expand_(std::move(expand)) {}
+
+std::string SiteValueTables::Value(ValueTableMember member, PlaceholderContext& context) {
+    ValueTableContext tables;
+    tables.Product = &context.Values;
+    tables.Block = blocks_;
+    if (expand_) {
+        tables.Expand = [this, &context](const std::string& text) { return expand_(text, context); };
+    }
+    tables.IsBeta = context.Vars.IsBeta;
+    tables.ReleaseM = context.Vars.ReleaseM;
+    tables.AffiliateID = &context.Vars.AffiliateID;
+    return SiteTablePlaceholderValue(tables, ValueTablePlaceholder(member)).value_or(std::string());
 }
 
 SiteDescriptions SelectDescriptionLanguage(const ValueTableContext& context) {

@@ -8,10 +8,17 @@
 #include <vector>
 
 #include "engine/form_scanner.h"
+#include "engine/placeholder_vocabulary.h"
 #include "platform/tag_line_file.h"
 #include "product/product_values.h"
 
+namespace sitedb {
+class SiteDatabase;
+}
+
 namespace engine {
+
+struct PlaceholderContext;
 
 // A site's value table that cannot be used (no complete row, a label that is no number).
 // The step that asked for it fails.
@@ -70,6 +77,23 @@ std::string TextAreaValue(const ValueTableContext& context);
 // for any other token.
 std::optional<std::string> SiteTablePlaceholderValue(const ValueTableContext& context,
                                                      std::string_view token);
+
+// The blocks of one site of the site database, read with the site data key.
+SiteBlockReader SiteBlocksOf(const sitedb::SiteDatabase& database, std::string siteName,
+                             std::string key);
+
+// The current site's value tables behind the placeholders. Texts of the tables that hold
+// placeholders themselves (".are", ".exp" values) go through expand with the asking context.
+class SiteValueTables : public ISiteValueTables {
+  public:
+    using Expander = std::function<std::string(const std::string&, PlaceholderContext&)>;
+    SiteValueTables(SiteBlockReader blocks, Expander expand);
+    std::string Value(ValueTableMember member, PlaceholderContext& context) override;
+
+  private:
+    SiteBlockReader blocks_;
+    Expander expand_;
+};
 
 // The descriptions a site gets: English, or the first language its ".lan" block asks for.
 struct SiteDescriptions {

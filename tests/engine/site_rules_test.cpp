@@ -69,7 +69,12 @@ TEST(SetCheckboxVariables, Table) {
         for (const char* token : cases[i].off) {
             EXPECT_NE(boxes.Lookup(token), "on") << i << token;
         }
-        EXPECT_EQ(boxes.Values.size(), 61u);
+        EXPECT_EQ(boxes.Values.size(), static_cast<std::size_t>(kCheckboxCount));
+        for (int b = 0; b < kCheckboxCount; ++b) {
+            const auto box = static_cast<Checkbox>(b);
+            ASSERT_TRUE(boxes.Lookup(CheckboxPlaceholder(box)).has_value()) << b;
+            EXPECT_EQ(boxes.Value(box), *boxes.Lookup(CheckboxPlaceholder(box)));
+        }
     }
 }
 
@@ -78,9 +83,9 @@ protected:
     product::ProductValues product;
     SiteRulesData data;
     SiteRuleInputs inputs;
-    ExtractedValues custom;
-    MoreCustomValues more;
-    std::string category = "Cat";
+    RunVariables vars;
+    std::array<std::string, 14>& custom = vars.Custom;
+    std::string& category = vars.StepCategory;
 
     void SetUp() override {
         data.DomainSites = {"a.example", "b.example", "c.example", "d.example",
@@ -92,10 +97,11 @@ protected:
         inputs.Product = &product;
         inputs.Data = &data;
         inputs.Random = [](int) { return 1; };
+        category = "Cat";
     }
     void Apply(const std::string& site) {
         inputs.CurrentSiteName = site;
-        ApplySiteSpecials(inputs, custom, more, category);
+        ApplySiteSpecials(inputs, vars);
     }
 };
 
@@ -113,13 +119,15 @@ TEST_F(SiteRulesTest, GoGetFilesCategories) {
     inputs.UntranslatedCategory = "Utilities - File Managers";
     category = "util-files";
     Apply("GoGetFiles");
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(custom[i], i == 1 ? "util-files" : i == 7 ? "eight" : "0") << i;
     }
-    EXPECT_EQ(more, (MoreCustomValues{"0", "0", "0", "0"}));
     inputs.UntranslatedCategory = "Security - Shell & Desktop - Tools";
     Apply("GoGetFiles");
-    EXPECT_EQ(more, (MoreCustomValues{"util-files", "util-files", "0", "0"}));
+    EXPECT_EQ(custom[10], "util-files");
+    EXPECT_EQ(custom[11], "util-files");
+    EXPECT_EQ(custom[12], "0");
+    EXPECT_EQ(custom[13], "0");
 }
 
 TEST_F(SiteRulesTest, SimplySoftwareSystems) {
@@ -190,7 +198,7 @@ TEST_F(SiteRulesTest, UnconfiguredDomainSitesDoNothing) {
     data.DomainSites = {};
     custom.fill("x");
     for (const char* site : {"", "a.example", "anything"}) Apply(site);
-    ExtractedValues unchanged;
+    std::array<std::string, 14> unchanged;
     unchanged.fill("x");
     EXPECT_EQ(custom, unchanged);
 }
@@ -237,7 +245,7 @@ TEST_F(SiteRulesTest, ContainmentRules) {
     product.Program_Release_Status = "Major Update";
     Apply("WebAttack");
     EXPECT_EQ(custom[4], "4");
-    inputs.SiteDesc250 = std::string(200, 'd');
+    vars.SiteDesc250 = std::string(200, 'd');
     Apply("EasyCab");
     EXPECT_EQ(custom[2], std::string(150, 'd'));
     for (const auto& [price, value] :

@@ -1,5 +1,7 @@
 #include "engine/value_tables.h"
 
+#include "engine/placeholders.h"
+
 #include <map>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,22 @@ TEST_F(ValueTablesTest, TextAreaAndScreenSaver) {
     EXPECT_EQ(MapScreenSaverCategory(context), "late");
     product.Program_Name = "3D Pipes";  // no letter: "A"
     EXPECT_EQ(MapScreenSaverCategory(context), "first");
+}
+
+TEST(SiteValueTables, ServesThePlaceholders) {
+    product::ProductValues product;
+    product.RegNow_ID = "42";
+    RunVariables vars;
+    PlaceholderContext context{product, vars, "", nullptr, nullptr, nullptr, 0};
+    std::map<std::string, platform::Lines> blocks{
+        {".aff", {"None", "0", "RegNow", "rn"}}, {".are", {"a |X|", "b"}}};
+    SiteValueTables tables(
+        [&](const std::string& ext) { return blocks.count(ext) ? blocks[ext] : platform::Lines{}; },
+        [](const std::string& text, PlaceholderContext&) { return text + "!"; });
+    EXPECT_EQ(tables.Value(ValueTableMember::AffiliateSelect, context), "rn");
+    EXPECT_EQ(vars.AffiliateID, "42");
+    EXPECT_EQ(tables.Value(ValueTableMember::TextArea, context), "a |X|!\r\nb!");
+    EXPECT_THROW(tables.Value(ValueTableMember::CountrySelect, context), ValueTableError);
 }
 
 }  // namespace
