@@ -64,6 +64,18 @@ TEST(Unsmart, CharacterAfterReplacementIsNotExamined) {
     EXPECT_EQ(Unsmart("a<i>b</i>xa<i>b</i>", "ab"), "abxab");
 }
 
+TEST(Unsmart, RepeatedMarkupGivesTheSameResult) {
+    // Every "a" starts an attempt that walks over the same long run of markup.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "a<a";
+    text += "> b";
+    EXPECT_EQ(Unsmart(text, "a b"), "a b");
+    std::string spaced;
+    for (int i = 0; i < 3000; ++i) spaced += "a <i> ";
+    spaced += "b";
+    EXPECT_EQ(Unsmart(spaced, "a b"), spaced.substr(0, spaced.size() - 7) + "a b");
+}
+
 TEST(CleanExtractedValue, Table) {
     const std::pair<const char*, const char*> cases[] = {
         {" 1.5 (new)", "1.5"}, {"2.0&nbsp;beta", "2.0"}, {"v3]", "v3"},     {"[x", ""},
