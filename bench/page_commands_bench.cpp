@@ -19,15 +19,17 @@ std::string ListingPage(std::size_t size) {
                 "</td><td>Version: Pro edition &amp; more</td><td><a href=\"/p?id=" +
                 std::to_string(i) + "\">details</a></td></tr> ";
     }
-    page += "<tr><td>Target Program</td><td>Version: 2.5 Beta 1</td>"
-            "<td><a href=\"/p?id=target\">details</a></td></tr></table></body></html> ";
+    page +=
+        "<tr><td>Target Program</td><td>Version: 2.5 Beta 1</td>"
+        "<td><a href=\"/p?id=target\">details</a></td></tr></table></body></html> ";
     return page;
 }
 
 // A form with many inputs behind a large inline script full of comparisons.
 std::string FormPage(std::size_t size) {
     std::string page = "<html><head><script>";
-    while (page.size() < size / 2) page += "if (a > b && c > d) { x = a > 1 ? b : c; } ";
+    while (page.size() < size / 2)
+        page += "if (a > b && c > d) { x = a > 1 ? b : c; } ";
     page += "</script></head><body><form action=\"/submit.cgi\" method=\"post\">";
     for (int i = 0; page.size() < size; ++i) {
         page += "<input type=\"hidden\" name=\"f" + std::to_string(i) + "\" value=\"v" +
@@ -40,7 +42,8 @@ std::string FormPage(std::size_t size) {
 // Text in which nearly every character is the pattern's first character.
 std::string CommonFirstCharacterPage(std::size_t size) {
     std::string page;
-    while (page.size() < size) page += "T <b>T</b>  Th<i>a</i>nk yo T ";
+    while (page.size() < size)
+        page += "T <b>T</b>  Th<i>a</i>nk yo T ";
     page += "Thank <b>you</b> for your submission ";
     return page;
 }
@@ -48,8 +51,8 @@ std::string CommonFirstCharacterPage(std::size_t size) {
 void FindTextExtractChain(benchmark::State& state) {
     const std::string page = ListingPage(static_cast<std::size_t>(state.range(0)));
     const std::vector<std::string> commands{
-        "FINDTEXT",       "Target Program", "FINDVERSION", "Version:", "FINDTEXTBEFORE",
-        "</table>",       "EXTRACTTEXT",    "id= |Custom1|", "RELOADHTML", "",
+        "FINDTEXT",       "Target Program",    "FINDVERSION",   "Version:",   "FINDTEXTBEFORE",
+        "</table>",       "EXTRACTTEXT",       "id= |Custom1|", "RELOADHTML", "",
         "EXTRACTVERSION", "Version: |Custom2|"};
     engine::FieldList names, values;
     engine::ExtractedValues custom;
@@ -62,8 +65,10 @@ void FindTextExtractChain(benchmark::State& state) {
 
 void Normalise(benchmark::State& state) {
     std::string bytes = ListingPage(static_cast<std::size_t>(state.range(0)));
-    for (std::size_t i = 100; i < bytes.size(); i += 200) bytes[i] = '\n';
-    for (auto _ : state) benchmark::DoNotOptimize(engine::NormalisePageText(bytes));
+    for (std::size_t i = 100; i < bytes.size(); i += 200)
+        bytes[i] = '\n';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::NormalisePageText(bytes));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -80,12 +85,14 @@ void FindForm(benchmark::State& state) {
 
 void Unsmart(benchmark::State& state) {
     const std::string page = CommonFirstCharacterPage(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(engine::Unsmart(page, "Thank you"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Unsmart(page, "Thank you"));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (std::int64_t size : kSizes) b->Arg(size);
+    for (std::int64_t size : kSizes)
+        b->Arg(size);
     b->Unit(benchmark::kMillisecond);
 }
 

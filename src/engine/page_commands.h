@@ -47,7 +47,7 @@ struct PageCommandsOutcome {
 // A page command that cannot run at all (a "FINDFORM" argument that is no whole number);
 // the site then ends as failed.
 class PageCommandError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -81,8 +81,8 @@ SplitArgument SplitVariableArgument(std::string_view argument);
 // The version found after a marker, as the version commands search it.
 struct VersionSearch {
     bool Found = false;
-    std::string Version;      // the version words, each followed by a blank
-    std::size_t FoundAt = 0;  // position of the marker occurrence where it was found
+    std::string Version;        // the version words, each followed by a blank
+    std::size_t FoundAt = 0;    // position of the marker occurrence where it was found
     std::size_t RestStart = 0;  // where the searched remainder W starts; text size when none
 };
 VersionSearch FindVersionAfter(std::string_view text, std::string_view marker, bool retry,

@@ -13,19 +13,24 @@ namespace {
 
 using platform::TextContainsNoCase;
 
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char Up(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Up(a[i]) != Up(b[i])) return false;
+        if (Up(a[i]) != Up(b[i]))
+            return false;
     }
     return true;
 }
 
 bool ContainsAny(std::string_view text, std::initializer_list<const char*> needles) {
     for (const char* n : needles) {
-        if (TextContainsNoCase(text, n)) return true;
+        if (TextContainsNoCase(text, n))
+            return true;
     }
     return false;
 }
@@ -38,10 +43,10 @@ struct ContainsRule {
 
 // "Chinise Traditional" is how the language stands in product files; both spellings count.
 const ContainsRule kLanguageBoxes[] = {
-    {"|ChkEnglish|", {"English"}},      {"|ChkGerman|", {"German"}},
-    {"|ChkFrench|", {"French"}},        {"|ChkSpanish|", {"Spanish"}},
-    {"|ChkItalian|", {"Italian"}},      {"|ChkJapanese|", {"Japan"}},
-    {"|ChkChineseS|", {"Chinese S"}},   {"|ChkChineseT|", {"Chinese T", "Chinise T"}},
+    {"|ChkEnglish|", {"English"}},    {"|ChkGerman|", {"German"}},
+    {"|ChkFrench|", {"French"}},      {"|ChkSpanish|", {"Spanish"}},
+    {"|ChkItalian|", {"Italian"}},    {"|ChkJapanese|", {"Japan"}},
+    {"|ChkChineseS|", {"Chinese S"}}, {"|ChkChineseT|", {"Chinese T", "Chinise T"}},
     {"|ChkRussian|", {"Russian"}},
 };
 
@@ -92,7 +97,9 @@ const ContainsRule kTypeBoxes[] = {
     {"|ChkFreeware|", {"Freeware", "Adware"}},
 };
 
-std::string On(bool on) { return on ? "on" : ""; }
+std::string On(bool on) {
+    return on ? "on" : "";
+}
 
 std::string OrDefault(const std::string& value, const char* fallback) {
     return value.empty() ? std::string(fallback) : value;
@@ -122,26 +129,36 @@ std::string SimplySoftwareSystems(std::string_view os) {
         const char* piece;
     };
     static const Piece kPieces[] = {
-        {{"XP"}, "XP /"},         {{"WinME"}, "ME /"},
-        {{"2000"}, "2000 /"},     {{"2003"}, "2003 /"},
+        {{"XP"}, "XP /"},
+        {{"WinME"}, "ME /"},
+        {{"2000"}, "2000 /"},
+        {{"2003"}, "2003 /"},
         {{"WinNT 3.x", "WinNT 4.x"}, "NT /"},
-        {{"CE"}, "CE /"},         {{"98"}, "98 /"},
-        {{"95"}, "95 /"},         {{"3.1"}, "3.x "},
-        {{"Palm OS"}, "Palm OS "}, {{"Mac"}, "Macintosh "},
-        {{"Unix"}, "UNIX "},      {{"OS/2"}, "OS2 "},
+        {{"CE"}, "CE /"},
+        {{"98"}, "98 /"},
+        {{"95"}, "95 /"},
+        {{"3.1"}, "3.x "},
+        {{"Palm OS"}, "Palm OS "},
+        {{"Mac"}, "Macintosh "},
+        {{"Unix"}, "UNIX "},
+        {{"OS/2"}, "OS2 "},
         {{"MS-DOS"}, "DOS "},
     };
     std::string list;
     for (const Piece& piece : kPieces) {
-        if (ContainsAny(os, piece.tests)) list += piece.piece;
+        if (ContainsAny(os, piece.tests))
+            list += piece.piece;
     }
-    if (!list.empty() && list.back() == '/') list.pop_back();
-    if (!list.empty() && list.back() == ' ') list.pop_back();
+    if (!list.empty() && list.back() == '/')
+        list.pop_back();
+    if (!list.empty() && list.back() == ' ')
+        list.pop_back();
     return list;
 }
 
 std::string TrimmedLine(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return line;
 }
 
@@ -153,7 +170,8 @@ std::string CheckboxVariables::Value(Checkbox box) const {
 
 std::optional<std::string> CheckboxVariables::Lookup(std::string_view token) const {
     const auto it = Values.find(token);
-    if (it == Values.end()) return std::nullopt;
+    if (it == Values.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -168,7 +186,8 @@ CheckboxVariables SetCheckboxVariables(const product::ProductValues& p, std::str
     }
     for (const ContainsRule& rule : kTypeBoxes) {
         bool on = false;
-        for (const char* word : rule.texts) on = on || EqualsNoCase(p.Program_Type, word);
+        for (const char* word : rule.texts)
+            on = on || EqualsNoCase(p.Program_Type, word);
         v[rule.token] = On(on);
     }
     v["|ChkASPMember|"] = On(p.ASP_Member == "Y");
@@ -195,7 +214,8 @@ SiteRulesData LoadSiteRulesData(const std::filesystem::path& file) {
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         lines.push_back(TrimmedLine(text.substr(start, end - start)));
         start = end + 1;
     }
@@ -207,9 +227,11 @@ SiteRulesData LoadSiteRulesData(const std::filesystem::path& file) {
         if (platform::ContainsNoCase(line, "<DownloadThatTerms>")) {
             std::string terms;
             bool first = true;
-            for (++i; i < lines.size() && !platform::ContainsNoCase(lines[i], "</DownloadThatTerms>");
+            for (++i;
+                 i < lines.size() && !platform::ContainsNoCase(lines[i], "</DownloadThatTerms>");
                  ++i) {
-                if (!first) terms += "\r\n";
+                if (!first)
+                    terms += "\r\n";
                 terms += lines[i];
                 first = false;
             }
@@ -253,7 +275,8 @@ RandomSource DefaultRandomSource() {
 }
 
 void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
-    if (!in.Product) return;
+    if (!in.Product)
+        return;
     const product::ProductValues& p = *in.Product;
     static const SiteRulesData kNoData;
     const SiteRulesData& data = in.Data ? *in.Data : kNoData;
@@ -266,22 +289,32 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
     const auto c = [&](int n) -> std::string& { return custom[static_cast<std::size_t>(n - 1)]; };
 
     // 1
-    if (site == "DownloadThat") c(6) = data.DownloadThatTerms;
+    if (site == "DownloadThat")
+        c(6) = data.DownloadThatTerms;
 
     // 2
     if (site == "GoGetFiles") {
         for (int n = 1; n <= 14; ++n) {
-            if (n != 8) c(n) = "0";
+            if (n != 8)
+                c(n) = "0";
         }
         static const std::pair<const char*, int> kCategories[] = {
-            {"Internet -", 1},     {"Utilities -", 2},       {"Games -", 3},
-            {"Programming -", 4},  {"Communications -", 5},  {"Graphics -", 6},
-            {"Information Managers -", 7},                   {"Educational -", 9},
-            {"Production -", 10},  {"Shell & Desktop -", 11}, {"Security -", 12},
+            {"Internet -", 1},
+            {"Utilities -", 2},
+            {"Games -", 3},
+            {"Programming -", 4},
+            {"Communications -", 5},
+            {"Graphics -", 6},
+            {"Information Managers -", 7},
+            {"Educational -", 9},
+            {"Production -", 10},
+            {"Shell & Desktop -", 11},
+            {"Security -", 12},
             {"Multimedia -", 13},
         };
         for (const auto& [prefix, n] : kCategories) {
-            if (TextContainsNoCase(in.UntranslatedCategory, prefix)) c(n) = stepCategory;
+            if (TextContainsNoCase(in.UntranslatedCategory, prefix))
+                c(n) = stepCategory;
         }
     } else if (IsSite(site, domain('A'))) {
         c(10) = OrDefault(p.RegNow_ID, "0");
@@ -306,16 +339,17 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
     } else if (site == "WindowsPC") {
         const std::string& url = p.Primary_Download_URL;
         const std::size_t length = platform::text::Utf8Length(url);
-        std::string extension =
-            platform::text::Utf8Mid(url, length > 3 ? length - 3 : 0, 3);
-        for (char& ch : extension) ch = Up(ch);
+        std::string extension = platform::text::Utf8Mid(url, length > 3 ? length - 3 : 0, 3);
+        for (char& ch : extension)
+            ch = Up(ch);
         c(6) = extension;
     } else if (IsSite(site, domain('D')) && c(7).empty() && c(8).empty() &&
                !data.SiteDPairs.empty()) {
         const RandomSource random = in.Random ? in.Random : DefaultRandomSource();
         const int count = static_cast<int>(data.SiteDPairs.size());
         int pick = random(count);
-        if (pick < 0 || pick >= count) pick = 0;
+        if (pick < 0 || pick >= count)
+            pick = 0;
         c(7) = data.SiteDPairs[static_cast<std::size_t>(pick)].first;
         c(8) = data.SiteDPairs[static_cast<std::size_t>(pick)].second;
     }
@@ -339,7 +373,8 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
             {"ShareIt Product ID: ", &p.ShareIt_ID},
         };
         for (const auto& [label, id] : kNumbers) {
-            if (!id->empty()) c(next++) = label + *id;
+            if (!id->empty())
+                c(next++) = label + *id;
         }
         c(10) = next > 1 ? data.SiteFAffiliateMail : data.SiteFDeveloperMail;
     }
@@ -379,13 +414,16 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
         const std::string& count = p.Expire_Count;
         c(1) = (count == "0" || count.empty() || count == " ") ? "Unlimited" : count;
     }
-    if (named("webattack")) c(5) = TextContainsNoCase(p.Program_Release_Status, "major") ? "4" : "2";
-    if (named("EASYCAB")) c(3) = platform::text::Utf8Left(vars.SiteDesc250, 150);
+    if (named("webattack"))
+        c(5) = TextContainsNoCase(p.Program_Release_Status, "major") ? "4" : "2";
+    if (named("EASYCAB"))
+        c(3) = platform::text::Utf8Left(vars.SiteDesc250, 150);
     if (named("SHAREWARE KING")) {
         const std::string& price = p.Program_Cost_Dollars;
         c(2) = (price == "0" || price.empty()) ? "freeware" : "$" + price;
     }
-    if (named(domain('G'))) c(3) = OrDefault(p.Expire_Count, "000");
+    if (named(domain('G')))
+        c(3) = OrDefault(p.Expire_Count, "000");
 }
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 
 #include "engine/placeholders.h"
 #include "platform/text/encoding.h"
-#include "sitedb/site_database.h"
 #include "platform/text_helpers.h"
+#include "sitedb/site_database.h"
 
 namespace engine {
 
@@ -14,11 +14,14 @@ namespace {
 using platform::TextContainsNoCase;
 using Words = std::vector<std::string>;
 
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char Up(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = Up(c);
+    for (char& c : out)
+        c = Up(c);
     return out;
 }
 
@@ -27,7 +30,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 const product::ProductValues& Product(const ValueTableContext& context) {
-    if (!context.Product) throw ValueTableError("no product values");
+    if (!context.Product)
+        throw ValueTableError("no product values");
     return *context.Product;
 }
 
@@ -45,13 +49,15 @@ std::string Expand(const ValueTableContext& context, const std::string& text) {
 
 int Score(const std::string& label, const Words& words) {
     int score = 0;
-    for (const std::string& word : words) score += TextContainsNoCase(label, word) ? 1 : 0;
+    for (const std::string& word : words)
+        score += TextContainsNoCase(label, word) ? 1 : 0;
     return score;
 }
 
 // The first best row, and its score.
 std::pair<const ValueRow*, int> BestRow(const std::vector<ValueRow>& rows, const Words& words) {
-    if (rows.empty()) throw ValueTableError("the site's value table has no complete row");
+    if (rows.empty())
+        throw ValueTableError("the site's value table has no complete row");
     const ValueRow* best = &rows.front();
     int bestScore = -1;
     for (const ValueRow& row : rows) {
@@ -66,14 +72,19 @@ std::pair<const ValueRow*, int> BestRow(const std::vector<ValueRow>& rows, const
 
 // A whole number, blanks around it allowed.
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.empty() || text.size() > 18) return std::nullopt;
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
     std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (i == text.size()) return std::nullopt;
+    if (i == text.size())
+        return std::nullopt;
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
         value = value * 10 + (text[i] - '0');
     }
     return text[0] == '-' ? -value : value;
@@ -100,22 +111,27 @@ constexpr Named kPalm[] = {
 };
 constexpr Named kOS2[] = {
     {"OS/2", "OS/2"}, {"OS/2 Warp", "OS/2Warp"}, {"OS/2 Warp 4", "OS/2Warp4"}};
-constexpr Named kMac[] = {
-    {"Mac 68k", "Mac68k"}, {"Mac PPC", "MacPPC"}, {"Mac OS X", "MacOSX"},
-    {"Mac Other", "MacOther"}};
+constexpr Named kMac[] = {{"Mac 68k", "Mac68k"},
+                          {"Mac PPC", "MacPPC"},
+                          {"Mac OS X", "MacOSX"},
+                          {"Mac Other", "MacOther"}};
 constexpr const char* kOtherSystems[] = {"Unix", "Linux", "MS-DOS", "BEOS"};
 
 void AddNTWords(std::string_view os, const std::vector<ValueRow>& osRows, Words& words) {
     bool splitNT = false;
     for (const ValueRow& row : osRows) {
-        splitNT = splitNT || TextContainsNoCase(row.Label, "NT3") ||
-                  TextContainsNoCase(row.Label, "NT4");
+        splitNT =
+            splitNT || TextContainsNoCase(row.Label, "NT3") || TextContainsNoCase(row.Label, "NT4");
     }
     if (splitNT) {
-        if (TextContainsNoCase(os, "4.x")) words.push_back("NT4");
-        if (TextContainsNoCase(os, "3.x")) words.push_back("NT3");
-        if (TextContainsNoCase(os, "4.x")) words.push_back("NT 4");
-        if (TextContainsNoCase(os, "3.x")) words.push_back("NT 3");
+        if (TextContainsNoCase(os, "4.x"))
+            words.push_back("NT4");
+        if (TextContainsNoCase(os, "3.x"))
+            words.push_back("NT3");
+        if (TextContainsNoCase(os, "4.x"))
+            words.push_back("NT 4");
+        if (TextContainsNoCase(os, "3.x"))
+            words.push_back("NT 3");
     } else if (TextContainsNoCase(os, "WinNT")) {
         words.push_back("NT");
     }
@@ -123,7 +139,8 @@ void AddNTWords(std::string_view os, const std::vector<ValueRow>& osRows, Words&
 
 bool AnyOf(std::string_view os, std::initializer_list<const char*> texts) {
     for (const char* t : texts) {
-        if (TextContainsNoCase(os, t)) return true;
+        if (TextContainsNoCase(os, t))
+            return true;
     }
     return false;
 }
@@ -139,11 +156,14 @@ Words MultiSelectOSWords(std::string_view os, const std::vector<ValueRow>& osRow
             earlyPalm = true;
         }
     }
-    if (earlyPalm) words.push_back("Palm_OS");
+    if (earlyPalm)
+        words.push_back("Palm_OS");
     for (const Named& n : kOS2) {
-        if (has(n.name)) words.push_back(n.word);
+        if (has(n.name))
+            words.push_back(n.word);
     }
-    if (has("Pocket PC")) words.push_back("Pocket");
+    if (has("Pocket PC"))
+        words.push_back("Pocket");
     if (has("Symbian")) {
         words.push_back("Symbian");
         words.push_back("CellPhone");
@@ -155,26 +175,36 @@ Words MultiSelectOSWords(std::string_view os, const std::vector<ValueRow>& osRow
             mac = true;
         }
     }
-    if (mac) words.push_back("Mac_OS");
+    if (mac)
+        words.push_back("Mac_OS");
     for (std::size_t i = 0; i < 6; ++i) {
-        if (has(kPalm[i].name)) words.push_back(kPalm[i].name);
+        if (has(kPalm[i].name))
+            words.push_back(kPalm[i].name);
     }
     for (const Named& n : kOS2) {
-        if (has(n.name)) words.push_back(n.name);
+        if (has(n.name))
+            words.push_back(n.name);
     }
     for (const Named& n : kMac) {
-        if (has(n.name)) words.push_back(n.name);
+        if (has(n.name))
+            words.push_back(n.name);
     }
     for (const char* other : kOtherSystems) {
-        if (has(other)) words.push_back(other);
+        if (has(other))
+            words.push_back(other);
     }
     for (const char* w : {"95", "98", "XP", "ME", "2000", "2003"}) {
-        if (has(w)) words.push_back(w);
+        if (has(w))
+            words.push_back(w);
     }
-    if (has("2000")) words.push_back("2k");
-    if (has("Windows CE")) words.push_back("CE");
-    if (has("3.1x")) words.push_back("3.1");
-    if (AnyOf(os, {"95", "98", "ME"})) words.push_back("9x");
+    if (has("2000"))
+        words.push_back("2k");
+    if (has("Windows CE"))
+        words.push_back("CE");
+    if (has("3.1x"))
+        words.push_back("3.1");
+    if (AnyOf(os, {"95", "98", "ME"}))
+        words.push_back("9x");
     AddNTWords(os, osRows, words);
     return words;
 }
@@ -187,7 +217,8 @@ std::string Left(std::string_view text, std::size_t count) {
 
 std::vector<ValueRow> ReadValueTable(const platform::Lines& lines) {
     std::vector<ValueRow> rows;
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) rows.push_back({lines[i], lines[i + 1]});
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+        rows.push_back({lines[i], lines[i + 1]});
     return rows;
 }
 
@@ -198,12 +229,18 @@ std::string BestRowValue(const std::vector<ValueRow>& rows, const Words& words) 
 Words OSWords(std::string_view os, const std::vector<ValueRow>& osRows) {
     const auto has = [&](const char* t) { return TextContainsNoCase(os, t); };
     Words words;
-    if (has("3.1x")) words.push_back("3.1");
-    if (has("95")) words.push_back("95");
-    if (has("Windows CE")) words.push_back("CE");
-    if (has("98")) words.push_back("98");
-    if (has("XP")) words.push_back("XP");
-    if (has("ME")) words.push_back("ME");
+    if (has("3.1x"))
+        words.push_back("3.1");
+    if (has("95"))
+        words.push_back("95");
+    if (has("Windows CE"))
+        words.push_back("CE");
+    if (has("98"))
+        words.push_back("98");
+    if (has("XP"))
+        words.push_back("XP");
+    if (has("ME"))
+        words.push_back("ME");
     if (has("2000")) {
         words.push_back("2000");
         words.push_back("2003");
@@ -216,23 +253,29 @@ Words OSWords(std::string_view os, const std::vector<ValueRow>& osRows) {
             earlyPalm = earlyPalm || i < 6;
         }
     }
-    if (earlyPalm) words.push_back("Palm_OS");
+    if (earlyPalm)
+        words.push_back("Palm_OS");
     for (const Named& n : kOS2) {
-        if (has(n.name)) words.push_back(n.word);
+        if (has(n.name))
+            words.push_back(n.word);
     }
-    if (has("Pocket PC")) words.push_back("Pocket");
+    if (has("Pocket PC"))
+        words.push_back("Pocket");
     if (has("Symbian")) {
         words.push_back("Symbian");
         words.push_back("CellPhone");
     }
     for (const Named& n : kMac) {
-        if (has(n.name)) words.push_back(n.word);
+        if (has(n.name))
+            words.push_back(n.word);
     }
     for (const Named& n : kPalm) {
-        if (has(n.name)) words.push_back(n.name);
+        if (has(n.name))
+            words.push_back(n.name);
     }
     for (const Named& n : kOS2) {
-        if (has(n.name)) words.push_back(n.name);
+        if (has(n.name))
+            words.push_back(n.name);
     }
     bool mac = false;
     for (const Named& n : kMac) {
@@ -241,11 +284,14 @@ Words OSWords(std::string_view os, const std::vector<ValueRow>& osRows) {
             mac = true;
         }
     }
-    if (mac) words.push_back("Mac_OS");
+    if (mac)
+        words.push_back("Mac_OS");
     for (const char* other : kOtherSystems) {
-        if (has(other)) words.push_back(other);
+        if (has(other))
+            words.push_back(other);
     }
-    if (AnyOf(os, {"95", "98", "ME"})) words.push_back("9x");
+    if (AnyOf(os, {"95", "98", "ME"}))
+        words.push_back("9x");
     AddNTWords(os, osRows, words);
     return words;
 }
@@ -258,10 +304,14 @@ std::string MapOSSupport(const ValueTableContext& context) {
 std::string MapAffiliate(const ValueTableContext& context) {
     const product::ProductValues& p = Product(context);
     Words words;
-    if (!p.RegNow_ID.empty()) words.push_back("RegNow");
-    if (!p.ShareIt_ID.empty()) words.push_back("ShareIt");
-    if (!p.RegSoft_ID.empty()) words.push_back("RegSoft");
-    if (!p.eSellerate_ID.empty()) words.push_back("eSellerate");
+    if (!p.RegNow_ID.empty())
+        words.push_back("RegNow");
+    if (!p.ShareIt_ID.empty())
+        words.push_back("ShareIt");
+    if (!p.RegSoft_ID.empty())
+        words.push_back("RegSoft");
+    if (!p.eSellerate_ID.empty())
+        words.push_back("eSellerate");
     const auto rows = Table(context, ".aff");
     const ValueRow& row = *BestRow(rows, words).first;
     if (context.AffiliateID) {
@@ -302,21 +352,28 @@ std::string MapProgramType(const ValueTableContext& context) {
     const auto rows = Table(context, ".typ");
     const auto isOneOf = [&](std::initializer_list<const char*> names) {
         for (const char* n : names) {
-            if (EqualsNoCase(type, n)) return true;
+            if (EqualsNoCase(type, n))
+                return true;
         }
         return false;
     };
-    if (auto [row, score] = BestRow(rows, {type}); score > 0) return row->Value;
+    if (auto [row, score] = BestRow(rows, {type}); score > 0)
+        return row->Value;
     Words second;
-    if (isOneOf({"Shareware", "Postcardware", "Crippleware"})) second.push_back("Shareware");
-    if (isOneOf({"Commercial", "Demo"})) second.push_back("Demo");
-    if (isOneOf({"Freeware", "Adware"})) second.push_back("Free");
-    if (auto [row, score] = BestRow(rows, second); score > 0) return row->Value;
+    if (isOneOf({"Shareware", "Postcardware", "Crippleware"}))
+        second.push_back("Shareware");
+    if (isOneOf({"Commercial", "Demo"}))
+        second.push_back("Demo");
+    if (isOneOf({"Freeware", "Adware"}))
+        second.push_back("Free");
+    if (auto [row, score] = BestRow(rows, second); score > 0)
+        return row->Value;
     Words third;
     if (isOneOf({"Shareware", "Postcardware", "Commercial", "Demo", "Crippleware"})) {
         third.push_back("Shareware");
     }
-    if (isOneOf({"Freeware", "Adware"})) third.push_back("Free");
+    if (isOneOf({"Freeware", "Adware"}))
+        third.push_back("Free");
     return BestRowValue(rows, third);
 }
 
@@ -332,7 +389,8 @@ std::string MapState(const ValueTableContext& context) {
 
 std::string MapSize(const ValueTableContext& context) {
     const auto rows = Table(context, ".siz");
-    if (rows.empty()) throw ValueTableError("the site's size table has no complete row");
+    if (rows.empty())
+        throw ValueTableError("the site's size table has no complete row");
     const std::int64_t size = NumberOrFail(Product(context).File_Size_Bytes, "file size");
     const ValueRow* best = nullptr;
     std::int64_t bestLabel = 0;
@@ -372,10 +430,13 @@ std::string MapLanguage(const ValueTableContext& context) {
     std::size_t start = 0;
     while (start <= languages.size()) {
         std::size_t comma = languages.find(',', start);
-        if (comma == std::string::npos) comma = languages.size();
+        if (comma == std::string::npos)
+            comma = languages.size();
         std::string_view item(languages.data() + start, comma - start);
-        if (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-        if (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        if (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
         words.push_back(UpperAscii(Left(item, 3)));
         start = comma + 1;
     }
@@ -389,7 +450,8 @@ std::string MapExpire(const ValueTableContext& context) {
     const auto keyNumber = WholeNumber(key);
     const bool keyIsPlain = keyNumber && std::to_string(*keyNumber) == key;
     const auto rows = Table(context, ".exp");
-    if (rows.empty()) throw ValueTableError("the site's expiry table has no complete row");
+    if (rows.empty())
+        throw ValueTableError("the site's expiry table has no complete row");
     const ValueRow* match = nullptr;
     for (const ValueRow& row : rows) {
         const std::size_t dash = row.Label.find('-');
@@ -401,7 +463,8 @@ std::string MapExpire(const ValueTableContext& context) {
             const std::int64_t hi = NumberOrFail(row.Label.substr(dash + 1), "expiry range");
             matches = keyIsPlain && lo <= *keyNumber && *keyNumber <= hi;
         }
-        if (matches) match = &row;
+        if (matches)
+            match = &row;
     }
     return Expand(context, (match ? match : &rows.front())->Value);
 }
@@ -409,18 +472,22 @@ std::string MapExpire(const ValueTableContext& context) {
 std::string MapExpireBasedOn(const ValueTableContext& context) {
     const product::ProductValues& p = Product(context);
     std::string key = p.Expire_Based_On;
-    if (!p.Expire_Count.empty() && p.Expire_Count != "0" && !p.Expire_Day.empty()) key = "Date";
+    if (!p.Expire_Count.empty() && p.Expire_Count != "0" && !p.Expire_Day.empty())
+        key = "Date";
     const platform::Lines block = Block(context, ".exb");
-    if (block.empty()) return {};
+    if (block.empty())
+        return {};
     const auto rows = ReadValueTable(block);
     const auto search = [&](const std::string& k) -> const ValueRow* {
         for (const ValueRow& row : rows) {
-            if (TextContainsNoCase(row.Label, k)) return &row;
+            if (TextContainsNoCase(row.Label, k))
+                return &row;
         }
         return nullptr;
     };
     const ValueRow* row = search(key);
-    if (!row && key == "Date") row = search("Either/Or");
+    if (!row && key == "Date")
+        row = search("Either/Or");
     return row ? row->Value : std::string();
 }
 
@@ -428,7 +495,8 @@ std::string TextAreaValue(const ValueTableContext& context) {
     std::string text;
     const platform::Lines lines = Block(context, ".are");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += "\r\n";
+        if (i > 0)
+            text += "\r\n";
         text += Expand(context, lines[i]);
     }
     return text;
@@ -457,18 +525,19 @@ std::optional<std::string> SiteTablePlaceholderValue(const ValueTableContext& co
         {"|TextArea|", &TextAreaValue},
     };
     for (const auto& m : kMembers) {
-        if (token == m.token) return m.member(context);
+        if (token == m.token)
+            return m.member(context);
     }
     return std::nullopt;
 }
 
 SiteBlockReader SiteBlocksOf(const sitedb::SiteDatabase& database, std::string siteName,
                              std::string key) {
-    return [&database, siteName = std::move(siteName), key = std::move(key)](
-               const std::string& extension) {
-        const std::string_view selector =
-            !extension.empty() && extension[0] == '.' ? std::string_view(extension).substr(1)
-                                                      : std::string_view(extension);
+    return [&database, siteName = std::move(siteName),
+            key = std::move(key)](const std::string& extension) {
+        const std::string_view selector = !extension.empty() && extension[0] == '.'
+                                              ? std::string_view(extension).substr(1)
+                                              : std::string_view(extension);
         return database.GetSiteBlock(sitedb::SiteBlockName(siteName, selector), key);
     };
 }
@@ -481,7 +550,9 @@ std::string SiteValueTables::Value(ValueTableMember member, PlaceholderContext& 
     tables.Product = &context.Values;
     tables.Block = blocks_;
     if (expand_) {
-        tables.Expand = [this, &context](const std::string& text) { return expand_(text, context); };
+        tables.Expand = [this, &context](const std::string& text) {
+            return expand_(text, context);
+        };
     }
     tables.IsBeta = context.Vars.IsBeta;
     tables.ReleaseM = context.Vars.ReleaseM;
@@ -492,7 +563,8 @@ std::string SiteValueTables::Value(ValueTableMember member, PlaceholderContext& 
 SiteDescriptions SelectDescriptionLanguage(const ValueTableContext& context) {
     const std::vector<product::Desc>& sets = Product(context).Descriptions;
     SiteDescriptions site;
-    if (sets.empty()) return site;
+    if (sets.empty())
+        return site;
     const product::Desc* chosen = &sets.front();
     bool picked = false;
     for (const std::string& code : Block(context, ".lan")) {
@@ -502,7 +574,8 @@ SiteDescriptions SelectDescriptionLanguage(const ValueTableContext& context) {
                 picked = true;
             }
         }
-        if (picked) break;
+        if (picked)
+            break;
     }
     site.SiteDesc45 = Left(chosen->Desc45, 45);
     site.SiteDesc80 = Left(chosen->Desc80, 80);
@@ -521,13 +594,15 @@ void ExpandOSMultiSelect(const ValueTableContext& context, FieldList& names, Fie
             break;
         }
     }
-    if (field == values.size()) return;
+    if (field == values.size())
+        return;
     const auto rows = Table(context, ".os");
     const Words words = MultiSelectOSWords(Product(context).Program_OS_Support, rows);
     FieldList noted;
     for (const ValueRow& row : rows) {
         for (const std::string& word : words) {
-            if (TextContainsNoCase(row.Label, word)) noted.push_back(row.Value);
+            if (TextContainsNoCase(row.Label, word))
+                noted.push_back(row.Value);
         }
     }
     const std::string name = field < names.size() ? names[field] : std::string();
@@ -543,7 +618,8 @@ void ExpandOSMultiSelect(const ValueTableContext& context, FieldList& names, Fie
             newValues.push_back(values[i]);
         }
     }
-    for (std::size_t i = values.size(); i < names.size(); ++i) newNames.push_back(names[i]);
+    for (std::size_t i = values.size(); i < names.size(); ++i)
+        newNames.push_back(names[i]);
     names = std::move(newNames);
     values = std::move(newValues);
 }
@@ -552,9 +628,11 @@ std::string MapScreenSaverCategory(const ValueTableContext& context) {
     const platform::Lines lines = Block(context, ".scr");
     const std::string& name = Product(context).Program_Name;
     char letter = name.empty() ? 'A' : Up(name[0]);
-    if (letter < 'A' || letter > 'Z') letter = 'A';
+    if (letter < 'A' || letter > 'Z')
+        letter = 'A';
     // Rows of three lines; an incomplete last row is ignored.
-    if (lines.size() < 3) throw ValueTableError("the site's screen-saver table has no row");
+    if (lines.size() < 3)
+        throw ValueTableError("the site's screen-saver table has no row");
     for (std::size_t i = 0; i + 2 < lines.size(); i += 3) {
         if (lines[i] == context.UntranslatedCategory &&
             TextContainsNoCase(lines[i + 1], std::string(1, letter))) {

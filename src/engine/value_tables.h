@@ -23,7 +23,7 @@ struct PlaceholderContext;
 // A site's value table that cannot be used (no complete row, a label that is no number).
 // The step that asked for it fails.
 class ValueTableError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -39,8 +39,8 @@ struct ValueTableContext {
     SiteBlockReader Block;
     PlaceholderExpander Expand;  // none: texts are returned as they stand
     std::string IsBeta = "No";
-    std::string ReleaseM;              // release month without a leading zero
-    std::string UntranslatedCategory;  // the site's category before its ".cat" table
+    std::string ReleaseM;                // release month without a leading zero
+    std::string UntranslatedCategory;    // the site's category before its ".cat" table
     std::string* AffiliateID = nullptr;  // set by MapAffiliate when given
 };
 

@@ -24,14 +24,23 @@ TEST(NormalisePageText, Table) {
         {"a\tb\rc", "a bc "},  // a CR without LF is dropped
         {"a   \t b", "a b "},
         {"  a", " a "},
-        {"a\x1A" "b\nc", "a "},
-        {"\xA0x", " x "},            // a lone non-breaking space byte
-        {"n\xC2\xA0m", "n m "},      // U+00A0 in UTF-8
+        {"a\x1A"
+         "b\nc",
+         "a "},
+        {"\xA0x", " x "},                 // a lone non-breaking space byte
+        {"n\xC2\xA0m", "n m "},           // U+00A0 in UTF-8
         {"\xC3\xA0 la", "\xC3\xA0 la "},  // U+00E0 keeps its A0 byte
-        {"a\x07" "b", "a\x07" "b "},
+        {"a\x07"
+         "b",
+         "a\x07"
+         "b "},
     };
-    for (const Case& c : cases) EXPECT_EQ(NormalisePageText(c.page), c.text) << c.page;
-    EXPECT_EQ(NormalisePageText("a\x07\x08" "b", "\n\x07\x08"), "a b ");
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalisePageText(c.page), c.text) << c.page;
+    EXPECT_EQ(NormalisePageText("a\x07\x08"
+                                "b",
+                                "\n\x07\x08"),
+              "a b ");
 }
 
 TEST(Unsmart, Cases) {
@@ -47,8 +56,8 @@ TEST(Unsmart, Cases) {
         {"Thank me", "Thank you", "Thank me"},
         {"Thanks you", "Thank you", "Thanks you"},  // an extra character ends the attempt
         {"tttThank you", "Thank you", "tttThank you"},
-        {"ab<x", "ab", "ab<x"},   // "<" is the last character: nothing more is deleted
-        {"ab<xy", "ab", "ab<xy"}, // no ">" follows
+        {"ab<x", "ab", "ab<x"},    // "<" is the last character: nothing more is deleted
+        {"ab<xy", "ab", "ab<xy"},  // no ">" follows
         {"a<b", "a<b", "a<b"},
         {"", "x", ""},
         {"abc", "", "abc"},
@@ -67,21 +76,24 @@ TEST(Unsmart, CharacterAfterReplacementIsNotExamined) {
 TEST(Unsmart, RepeatedMarkupGivesTheSameResult) {
     // Every "a" starts an attempt that walks over the same long run of markup.
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += "a<a";
+    for (int i = 0; i < 3000; ++i)
+        text += "a<a";
     text += "> b";
     EXPECT_EQ(Unsmart(text, "a b"), "a b");
     std::string spaced;
-    for (int i = 0; i < 3000; ++i) spaced += "a <i> ";
+    for (int i = 0; i < 3000; ++i)
+        spaced += "a <i> ";
     spaced += "b";
     EXPECT_EQ(Unsmart(spaced, "a b"), spaced.substr(0, spaced.size() - 7) + "a b");
 }
 
 TEST(CleanExtractedValue, Table) {
     const std::pair<const char*, const char*> cases[] = {
-        {" 1.5 (new)", "1.5"}, {"2.0&nbsp;beta", "2.0"}, {"v3]", "v3"},     {"[x", ""},
-        {"   ", "   "},       {"  a b  ", "a"},        {"7.1", "7.1"},
+        {" 1.5 (new)", "1.5"}, {"2.0&nbsp;beta", "2.0"}, {"v3]", "v3"},  {"[x", ""},
+        {"   ", "   "},        {"  a b  ", "a"},         {"7.1", "7.1"},
     };
-    for (const auto& [value, clean] : cases) EXPECT_EQ(CleanExtractedValue(value), clean) << value;
+    for (const auto& [value, clean] : cases)
+        EXPECT_EQ(CleanExtractedValue(value), clean) << value;
 }
 
 TEST(SplitVariableArgument, Rules) {
@@ -95,7 +107,7 @@ TEST(SplitVariableArgument, Rules) {
 }
 
 class PageCommandsTest : public ::testing::Test {
-protected:
+  protected:
     FieldList names, values;
     ExtractedValues custom;
     PageCommandOptions options;
@@ -107,7 +119,7 @@ protected:
 
 TEST_F(PageCommandsTest, MissSticksAndLaterCommandsStillRun) {
     const auto out = Run("<p>Hello world</p> ", {"FINDTEXT", "absent", "ADDASLOGIN", "me",
-                                                  "RELOADHTML", "", "FINDTEXT", "world"});
+                                                 "RELOADHTML", "", "FINDTEXT", "world"});
     EXPECT_EQ(out.CommandsResult, "-1");
     EXPECT_EQ(out.NewSiteLogin, "me");
     EXPECT_FALSE(out.NewSitePassword.has_value());
@@ -130,8 +142,7 @@ TEST_F(PageCommandsTest, ExtractCommands) {
     custom[4] = "old";
     const auto out = Run(R"(a v="1" b v="2" c )",
                          {"EXTRACT", "TOKEN |Custom1|", "EXTRACT", "none |Custom5|",
-                          "EXTRACTTEXTBEFORE", "v= |Custom2|", "CLEANEXTRACTTEXT",
-                          "b |Custom3|"});
+                          "EXTRACTTEXTBEFORE", "v= |Custom2|", "CLEANEXTRACTTEXT", "b |Custom3|"});
     EXPECT_EQ(out.CommandsResult, "0");
     EXPECT_EQ(custom[0], "t2");
     EXPECT_EQ(custom[4], "");  // an absent field gives the empty text, no miss
@@ -169,8 +180,8 @@ TEST_F(PageCommandsTest, VersionFinding) {
     EXPECT_EQ(out.WorkingText, "");
 
     // After an earlier miss only the first place is tried.
-    out = Run("Version: Pro 3 Version: 4 ", {"FINDTEXT", "absent-marker", "RELOADHTML", "",
-                                             "FINDVERSION", "Version:"});
+    out = Run("Version: Pro 3 Version: 4 ",
+              {"FINDTEXT", "absent-marker", "RELOADHTML", "", "FINDVERSION", "Version:"});
     EXPECT_EQ(out.WorkingText, "Version: Pro 3 Version: 4 ");
     EXPECT_EQ(out.CommandsResult, "-1");
 }
@@ -232,14 +243,14 @@ TEST(RunSiteScript, ReadsTheReplyPage) {
     support::WriteFile(folder.path() / "page.htm", "<p>Your id:\r\n<b>77</b></p>\r\n");
     FieldList names, values;
     ExtractedValues custom;
-    const auto out = RunSiteScript(folder.path() / "page.htm",
-                                   {"UNSMART", "id: 77", "FINDTEXT", "id: 77"}, names, values,
-                                   custom);
+    const auto out =
+        RunSiteScript(folder.path() / "page.htm", {"UNSMART", "id: 77", "FINDTEXT", "id: 77"},
+                      names, values, custom);
     EXPECT_EQ(out.NormalisedPage, "<p>Your id: <b>77</b></p> ");
     EXPECT_EQ(out.WorkingText, "id: 77</p> ");
-    EXPECT_THROW(RunSiteScript(folder.path() / "missing.htm", {"FINDTEXT", "a"}, names, values,
-                               custom),
-                 platform::IoError);
+    EXPECT_THROW(
+        RunSiteScript(folder.path() / "missing.htm", {"FINDTEXT", "a"}, names, values, custom),
+        platform::IoError);
 }
 
 TEST(HasRunnablePageCommands, PairsOnly) {

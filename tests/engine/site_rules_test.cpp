@@ -21,8 +21,7 @@ TEST(SetCheckboxVariables, Table) {
          {"|ChkOS2|", "|ChkOS2Warp|", "|ChkOS2Warp4|", "|ChkMSDOS|"},
          {"|ChkWin|", "|ChkLinux|"}},
         {[](product::ProductValues& p) { p.Program_OS_Support = "Palm OS 5,Mac PPC,WinNT 4.x"; },
-         {"|ChkPalm50|", "|ChkPalmOSAny|", "|ChkMacPPC|", "|ChkMacAny|", "|ChkWNT|",
-          "|ChkWNT4x|"},
+         {"|ChkPalm50|", "|ChkPalmOSAny|", "|ChkMacPPC|", "|ChkMacAny|", "|ChkWNT|", "|ChkWNT4x|"},
          {"|ChkPalm40|", "|ChkWNT3x|"}},
         {[](product::ProductValues& p) {
              p.Program_Language = "English,Japanese,Chinise Traditional,Chinese Simplified";
@@ -57,15 +56,14 @@ TEST(SetCheckboxVariables, Table) {
          },
          {"|ChkEUses|", "|ChkASPMember|", "|ChkeSellerate|", "|ChkIncludesDX|"},
          {"|ChkTPAMember|", "|ChkRegNow|", "|ChkIncludesVB|"}},
-        {[](product::ProductValues& p) { p.Expire_Based_On = "Either/Or"; },
-         {"|ChkEOther|"},
-         {}},
+        {[](product::ProductValues& p) { p.Expire_Based_On = "Either/Or"; }, {"|ChkEOther|"}, {}},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         product::ProductValues product;
         cases[i].set(product);
         const CheckboxVariables boxes = SetCheckboxVariables(product);
-        for (const char* token : cases[i].on) EXPECT_EQ(boxes.Lookup(token), "on") << i << token;
+        for (const char* token : cases[i].on)
+            EXPECT_EQ(boxes.Lookup(token), "on") << i << token;
         for (const char* token : cases[i].off) {
             EXPECT_NE(boxes.Lookup(token), "on") << i << token;
         }
@@ -79,7 +77,7 @@ TEST(SetCheckboxVariables, Table) {
 }
 
 class SiteRulesTest : public ::testing::Test {
-protected:
+  protected:
     product::ProductValues product;
     SiteRulesData data;
     SiteRuleInputs inputs;
@@ -197,7 +195,8 @@ TEST_F(SiteRulesTest, SiteDPairIsDrawnOnce) {
 TEST_F(SiteRulesTest, UnconfiguredDomainSitesDoNothing) {
     data.DomainSites = {};
     custom.fill("x");
-    for (const char* site : {"", "a.example", "anything"}) Apply(site);
+    for (const char* site : {"", "a.example", "anything"})
+        Apply(site);
     std::array<std::string, 14> unchanged;
     unchanged.fill("x");
     EXPECT_EQ(custom, unchanged);
@@ -232,8 +231,8 @@ TEST_F(SiteRulesTest, ContainmentRules) {
     Apply("SoftPedia Games");
     EXPECT_EQ(category, "Games");
 
-    for (const auto& [count, value] : {std::pair{" ", "Unlimited"}, {"0", "Unlimited"},
-                                       {"", "Unlimited"}, {"30", "30"}}) {
+    for (const auto& [count, value] :
+         {std::pair{" ", "Unlimited"}, {"0", "Unlimited"}, {"", "Unlimited"}, {"30", "30"}}) {
         product.Expire_Count = count;
         Apply("myzip.example");
         EXPECT_EQ(custom[0], value) << count;
@@ -258,10 +257,11 @@ TEST_F(SiteRulesTest, ContainmentRules) {
 
 TEST(LoadSiteRulesData, ReadsTheDataFile) {
     support::TempFolder folder;
-    support::WriteFile(folder.path() / "rules.dat",
-                       "<DomainSiteB>b.example</DomainSiteB>\n<SiteDPair>123456 654321</SiteDPair>\n"
-                       "<SiteFAffiliateMail>a@x</SiteFAffiliateMail>\n"
-                       "<DownloadThatTerms>\r\nOne\r\n\r\nTwo\r\n</DownloadThatTerms>\r\n");
+    support::WriteFile(
+        folder.path() / "rules.dat",
+        "<DomainSiteB>b.example</DomainSiteB>\n<SiteDPair>123456 654321</SiteDPair>\n"
+        "<SiteFAffiliateMail>a@x</SiteFAffiliateMail>\n"
+        "<DownloadThatTerms>\r\nOne\r\n\r\nTwo\r\n</DownloadThatTerms>\r\n");
     const SiteRulesData data = LoadSiteRulesData(folder.path() / "rules.dat");
     EXPECT_EQ(data.DomainSites[1], "b.example");
     EXPECT_EQ(data.DomainSites[0], "");

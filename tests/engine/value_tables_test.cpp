@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 class ValueTablesTest : public ::testing::Test {
-protected:
+  protected:
     product::ProductValues product;
     std::map<std::string, platform::Lines> blocks;
     std::string affiliate = "kept";
@@ -27,11 +27,11 @@ protected:
 };
 
 TEST(BestRowValue, TiesZeroScoresAndRepeatedWords) {
-    const std::vector<ValueRow> rows{{"Default", "d"}, {"Win 95", "a"}, {"Win 98", "b"},
-                                     {"Win 95/98", "c"}};
-    EXPECT_EQ(BestRowValue(rows, {"95"}), "a");            // first of the tie
+    const std::vector<ValueRow> rows{
+        {"Default", "d"}, {"Win 95", "a"}, {"Win 98", "b"}, {"Win 95/98", "c"}};
+    EXPECT_EQ(BestRowValue(rows, {"95"}), "a");  // first of the tie
     EXPECT_EQ(BestRowValue(rows, {"95", "98"}), "c");
-    EXPECT_EQ(BestRowValue(rows, {"Linux"}), "d");         // nothing matches: first row
+    EXPECT_EQ(BestRowValue(rows, {"Linux"}), "d");  // nothing matches: first row
     EXPECT_EQ(BestRowValue(rows, {}), "d");
     EXPECT_EQ(BestRowValue({{"A 95", "a"}, {"B 98", "b"}}, {"95", "98", "98"}), "b");  // twice
     EXPECT_EQ(BestRowValue({{"", "e"}, {"x", "f"}}, {""}), "f");  // "" is in non-empty labels
@@ -42,11 +42,10 @@ TEST(BestRowValue, TiesZeroScoresAndRepeatedWords) {
 TEST_F(ValueTablesTest, ProgramTypePasses) {
     blocks[".typ"] = {"Shareware", "sw", "Freeware", "fw", "Demo version", "dm"};
     const std::pair<const char*, const char*> cases[] = {
-        {"Freeware", "fw"},   // pass 1
-        {"Adware", "fw"},     // pass 2: "Free"
-        {"Commercial", "dm"}, // pass 2: "Demo"
-        {"Postcardware", "sw"},
-        {"Unknown", "sw"},
+        {"Freeware", "fw"},    // pass 1
+        {"Adware", "fw"},      // pass 2: "Free"
+        {"Commercial", "dm"},  // pass 2: "Demo"
+        {"Postcardware", "sw"}, {"Unknown", "sw"},
     };
     for (const auto& [type, value] : cases) {
         product.Program_Type = type;
@@ -81,8 +80,8 @@ TEST_F(ValueTablesTest, SizeThresholds) {
 TEST_F(ValueTablesTest, ExpireRanges) {
     blocks[".exp"] = {"Unlimited", "none", "1-30", "short", "31-60", "long", "45", "exact"};
     const std::pair<const char*, const char*> cases[] = {
-        {"45", "exact"}, {"31", "long"}, {"30", "short"}, {"0", "none"}, {"", "none"},
-        {"61", "none"},  {"045", "none"},
+        {"45", "exact"}, {"31", "long"}, {"30", "short"}, {"0", "none"},
+        {"", "none"},    {"61", "none"}, {"045", "none"},
     };
     for (const auto& [count, value] : cases) {
         product.Expire_Count = count;
@@ -194,8 +193,8 @@ TEST_F(ValueTablesTest, TextAreaAndScreenSaver) {
     context.Expand = [](const std::string& s) { return s == "Name: |N|" ? "Name: X" : s; };
     EXPECT_EQ(TextAreaValue(context), "Name: X\r\n\r\nend");
 
-    blocks[".scr"] = {"Screensavers", "A-M", "first", "Screensavers", "NOPQRSTUVWXYZ", "late",
-                      "Other", "N", "other"};
+    blocks[".scr"] = {"Screensavers", "A-M",   "first", "Screensavers", "NOPQRSTUVWXYZ",
+                      "late",         "Other", "N",     "other"};
     context.UntranslatedCategory = "Screensavers";
     product.Program_Name = "nightfall";
     EXPECT_EQ(MapScreenSaverCategory(context), "late");
@@ -208,8 +207,8 @@ TEST(SiteValueTables, ServesThePlaceholders) {
     product.RegNow_ID = "42";
     RunVariables vars;
     PlaceholderContext context{product, vars, "", nullptr, nullptr, nullptr, 0};
-    std::map<std::string, platform::Lines> blocks{
-        {".aff", {"None", "0", "RegNow", "rn"}}, {".are", {"a |X|", "b"}}};
+    std::map<std::string, platform::Lines> blocks{{".aff", {"None", "0", "RegNow", "rn"}},
+                                                  {".are", {"a |X|", "b"}}};
     SiteValueTables tables(
         [&](const std::string& ext) { return blocks.count(ext) ? blocks[ext] : platform::Lines{}; },
         [](const std::string& text, PlaceholderContext&) { return text + "!"; });
