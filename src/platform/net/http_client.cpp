@@ -204,6 +204,7 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
+    CURL* easy = nullptr;  // reset for every hop; kept for its buffers
     std::atomic<std::uint64_t> generation{0};
     std::atomic<std::uint64_t> abortGeneration{0};
 };
@@ -214,6 +215,8 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
 }
 
 HttpClient::~HttpClient() {
+    if (impl_->easy != nullptr)
+        curl_easy_cleanup(impl_->easy);
     if (impl_->multi != nullptr)
         curl_multi_cleanup(impl_->multi);
 }
@@ -269,7 +272,11 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         result.body.clear();
         result.finalUrl = url;
 
-        CURL* easy = curl_easy_init();
+        if (impl_->easy == nullptr)
+            impl_->easy = curl_easy_init();
+        else
+            curl_easy_reset(impl_->easy);
+        CURL* easy = impl_->easy;
         if (easy == nullptr) {
             result.error = result.reason = "The HTTP client could not be set up";
             return result;
@@ -389,7 +396,6 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             }
         }
         curl_multi_remove_handle(impl_->multi, easy);
-        curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
 
         result.bytesSent += hop.bytesSent;
