@@ -1,0 +1,70 @@
+#include "app/main_state.h"
+
+#include <random>
+#include <system_error>
+
+#include "app/local_addresses.h"
+#include "platform/file_helpers.h"
+#include "platform/path_case.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+std::string DrawSessionNumber(std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string number;
+    for (int i = 0; i < 5; ++i) number += static_cast<char>('0' + digit(generator));
+    return number;
+}
+
+void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()>& list) {
+    state.LocalIPAddresses = OrderLocalAddresses(list ? list() : ListLocalIPv4());
+    state.LocalIP.clear();
+}
+
+fs::path SessionTempFolder(const MainState& state) {
+    return state.AppFolder / ("Temp" + state.SessionNumber);
+}
+
+void StartMainState(MainState& state, const StartupInputs& inputs) {
+    state.AppFolder = inputs.AppFolder;
+    state.ProductsFolder = inputs.AppFolder / "Products";
+    platform::ForceDirs(state.AppFolder, 0700);
+
+    const platform::SystemClock systemClock;
+    state.Today = (inputs.Clock ? *inputs.Clock : static_cast<const platform::IClock&>(systemClock)).Now();
+
+    std::error_code ec;
+    state.OperatorMode =
+        fs::is_regular_file(platform::FindPathIgnoringCase(state.AppFolder / "submitter.yes"), ec);
+
+    const fs::path submits = platform::FindPathIgnoringCase(state.AppFolder / "Submits");
+    if (!fs::is_directory(submits, ec)) platform::ForceDirs(submits, 0700);
+
+    state.Settings = SettingsStore(state.AppFolder);
+    state.LayoutKey = "ProductsPage";
+    state.SessionNumber = DrawSessionNumber(inputs.RandomSeed != 0 ? inputs.RandomSeed
+                                                                   : std::random_device{}());
+    state.ProductModified = false;
+    state.SubmissionRunning = false;
+    state.VersionSubmitted.clear();
+    GetLocalIP(state, inputs.ListAddresses);
+
+    state.Install = platform::LoadInstallSettings(state.AppFolder);
+    state.FirstRun = !state.Settings.PrefsFileExists();
+    if (!state.FirstRun) state.Settings.LoadINI();
+    state.PadImportSaving = false;
+}
+
+FirstActivationAction Activate(MainState& state) {
+    if (!state.FirstActivation) return FirstActivationAction::None;
+    state.FirstActivation = false;
+    if (state.FirstRun) return FirstActivationAction::OfferPreferences;
+    if (state.Settings.Values.UpdateOnStart) return FirstActivationAction::UpdateSiteDatabase;
+    return FirstActivationAction::None;
+}
+
+bool IsSmallScreen(int width, int height) { return width < 1024 && height < 768; }
+
+}  // namespace app

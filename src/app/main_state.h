@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "platform/app_folder.h"
+#include "platform/date_time.h"
+
+namespace app {
+
+// What the main window knows from start-up on: folders, flags and the settings.
+struct MainState {
+    explicit MainState(const std::filesystem::path& appFolder)
+        : AppFolder(appFolder), ProductsFolder(appFolder / "Products"), Settings(appFolder) {}
+
+    std::filesystem::path AppFolder;
+    std::filesystem::path ProductsFolder;
+    bool OperatorMode = false;
+    bool DotDecimalSeparator = true;  // "." is the decimal separator everywhere
+    platform::DateTime Today = 0;     // the moment the program started
+    std::string SessionNumber;        // five digits naming this run's temporary folder
+    std::string LayoutKey = "ProductsPage";
+    std::vector<std::string> LocalIPAddresses;
+    std::string LocalIP;
+    bool FirstRun = false;
+    bool FirstActivation = true;
+    bool FirstShowDone = false;
+    int ErrorReportSize = 0;
+    int KeywordLimit = 12;
+    bool SubmissionRunning = false;  // a submission, account retrieval or statistics run
+    bool ProductModified = false;
+    bool PadImported = false;
+    bool PadImportSaving = false;
+    int SortColumn = 0;
+    bool SortAscending = true;
+    std::string SortColumnName;
+    std::string VersionSubmitted;
+    SettingsStore Settings;
+    platform::InstallSettings Install;
+};
+
+// What start-up reads from outside, so tests can give their own.
+struct StartupInputs {
+    std::filesystem::path AppFolder;
+    const platform::IClock* Clock = nullptr;  // the system clock when null
+    std::uint32_t RandomSeed = 0;             // drawn from the system when 0
+    std::function<std::vector<std::string>()> ListAddresses;  // ListLocalIPv4 when empty
+};
+
+// Creates the program folder and "Submits", fixes the start-up state, reads the
+// installation settings and, when "Prefs.ini" exists, the settings; else marks a first run.
+// Raises platform::IoError when a folder cannot be made.
+void StartMainState(MainState& state, const StartupInputs& inputs);
+
+// Five random decimal digits, leading zeros kept.
+std::string DrawSessionNumber(std::uint32_t seed);
+
+// Rebuilds the local address list in the order connections try them; clears `LocalIP`.
+void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()>& list = {});
+
+// The temporary folder of this run of the program.
+std::filesystem::path SessionTempFolder(const MainState& state);
+
+// What the first activation of the main window leads to.
+enum class FirstActivationAction { None, OfferPreferences, UpdateSiteDatabase };
+// Called at every activation; only the first one can ask for something.
+FirstActivationAction Activate(MainState& state);
+
+// Whether the compact layout is needed: narrower than 1024 and lower than 768 pixels.
+bool IsSmallScreen(int width, int height);
+
+}  // namespace app
