@@ -13,6 +13,7 @@
 #include "engine/http_clients.h"
 #include "engine/step_request.h"
 #include "platform/tag_line_file.h"
+#include "platform/text_helpers.h"
 #include "support/http_test_server.h"
 
 namespace fs = std::filesystem;
@@ -49,23 +50,6 @@ fs::path PageFolder() {
     return dir;
 }
 
-std::string Encode(std::string_view text, bool spaceAsPercent) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '@' || c == '_') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += spaceAsPercent ? "%20" : "+";
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 const std::vector<std::string> kNames = {"name", "version", "category", "email"};
 const std::vector<std::string> kValues = {"Tarvolen Pro", "1.3.2", "Utilities / Misc",
                                           "me@example.test"};
@@ -76,8 +60,8 @@ void SenderLoop(benchmark::State& st, const std::string& method) {
     engine::NoHttpView view;
     engine::HttpClients clients(state, run, view);
     engine::StepRequestResult result;
-    engine::StepRequestContext ctx{clients.HTTP, state, run, result, {}, {}, false, "", {}};
-    ctx.Helpers.UrlEncode = Encode;
+    engine::StepRequestContext ctx{
+        .HTTP = clients.HTTP, .State = state, .Run = run, .Result = result};
     ctx.Referer = "http://" + Server().Host() + "/form.htm";
     std::string host = Server().Host();
     int n = 0;
@@ -110,7 +94,8 @@ void PlainLoop(benchmark::State& st, bool post) {
     std::string referer = "http://" + Server().Host() + "/form.htm";
     std::string query;
     for (std::size_t i = 0; i < kNames.size(); ++i)
-        query += (i ? "&" : "") + Encode(kNames[i], false) + "=" + Encode(kValues[i], false);
+        query += (i ? "&" : "") + platform::UrlEncode(kNames[i], false) + "=" +
+                 platform::UrlEncode(kValues[i], false);
     std::string url = "http://" + Server().Host() + "/add.cgi";
     int n = 0;
     for (auto _ : st) {
