@@ -222,9 +222,11 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::Abort() {
-    std::uint64_t g = impl_->generation.load();
+    // Busy first: a request that starts now has its generation already, so it is the one
+    // that ends.
     if (!busy_.load())
         return;
+    std::uint64_t g = impl_->generation.load();
     impl_->abortGeneration.store(g);
     curl_multi_wakeup(impl_->multi);
 }
@@ -238,7 +240,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         ~BusyReset() { flag.store(false); }
     } busyReset{busy_};
 
-    auto aborted = [&] { return impl_->abortGeneration.load() == myGeneration; };
+    auto aborted = [&] {
+        return impl_->abortGeneration.load() == myGeneration ||
+               (request.cancelled && request.cancelled());
+    };
     using Clock = std::chrono::steady_clock;
     Clock::duration activeTime{0};
     Clock::time_point last = Clock::now();
