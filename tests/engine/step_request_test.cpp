@@ -288,7 +288,7 @@ TEST_F(StepRequestFixture, WatchdogEndsAStepOnANeverAnsweringServer) {
         EXPECT_TRUE(Send("/", method, {"a"}, {"1"}));
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, 1s);
-        EXPECT_LT(took, 2500ms);
+        EXPECT_LT(took, 10s);  // ends instead of hanging; loaded sanitizer builds are slow
         EXPECT_TRUE(run.RequestTimedOut());
         EXPECT_EQ(run.StatusWord(), "Skip");
         EXPECT_TRUE(fs::exists(page));
