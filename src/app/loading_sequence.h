@@ -54,3 +54,21 @@ bool LoadedAtStart(const SiteLoadInfo& site);
 void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingView& view);
 
 }  // namespace app
+
+namespace app {
+
+// Loaders for a program folder without a site database: every step loads nothing.
+class EmptyLoadingServices : public ILoadingServices {
+public:
+    std::vector<std::string> LoadColumnLayout() override { return {}; }
+    void LoadFilter() override {}
+    void LoadSites() override {}
+    std::vector<SiteLoadInfo> Sites() const override { return {}; }
+    void LoadSiteNow(int, const std::string&) override {}
+    void ClearTemp() override {}
+    void LoadPasswords() override {}
+    void LoadFastCats() override {}
+    void CheckSitesComplexity() override {}
+};
+
+}  // namespace app

@@ -182,3 +182,14 @@ void SettingsStore::SaveINI() const {
 }
 
 }  // namespace app
+
+namespace app {
+
+void ApplyProxyText(const std::string& proxyText, std::string& server, std::string& port) {
+    const auto colon = proxyText.find(':');
+    if (colon == std::string::npos) return;
+    server = proxyText.substr(0, colon);
+    port = proxyText.substr(colon + 1);
+}
+
+}  // namespace app

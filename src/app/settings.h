@@ -84,3 +84,11 @@ std::vector<std::string> PrefsLines(const Settings& settings);
 void ApplyPrefsLines(const std::vector<std::string>& lines, Settings& settings);
 
 }  // namespace app
+
+namespace app {
+
+// Autodetect: a system proxy text "host:port" goes into the server and port fields; a text
+// without ":" changes nothing.
+void ApplyProxyText(const std::string& proxyText, std::string& server, std::string& port);
+
+}  // namespace app
