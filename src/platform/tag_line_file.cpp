@@ -18,6 +18,12 @@ std::string LoadFileToString(const std::filesystem::path& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(found.c_str(), "rb"), &std::fclose);
     if (!file) return {};
     std::string text;
+    // One allocation for the whole file; the index of the site database is megabytes.
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file.get());
+        if (size > 0) text.reserve(static_cast<std::size_t>(size));
+        std::rewind(file.get());
+    }
     char block[4096];
     for (;;) {
         const std::size_t n = std::fread(block, 1, sizeof block, file.get());

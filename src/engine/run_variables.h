@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/date_time.h"
+
+namespace engine {
+
+// The texts the placeholders read besides the product values: derived once when a run
+// starts, once per site or once per step. They keep their values until they are set again.
+struct RunVariables {
+    // Made when the run starts.
+    std::string ProgramNameSpecial;
+    std::string ProgramNameExact;
+    std::string AdSupported;
+    std::string PriceDollars;
+    std::string PriceCents;
+    std::string FullPrice;
+    std::string RoundedPrice;
+    bool RoundedPriceValid = true;  // false when a price part was no whole number
+    std::string ProgramName10;
+    std::string ProgramName20;
+    std::string ProgramName30;
+    std::string ASPMemberYesNo;
+    std::string TPAMemberYesNo;
+    std::string TodayD;
+    std::string TodayM;
+    std::string TodayDD;
+    std::string TodayMM;
+    std::string TodayYear;
+    std::string TodayYY;
+    std::string DefaultLogin;
+    std::string DefaultPassword;
+    std::string DefaultEmailLogin;
+    std::string IsBeta = "No";
+    std::string TrialDays;
+    std::string TrialUses;
+    std::string ReleaseD;
+    std::string ReleaseM;
+    std::string ReleaseDD;
+    std::string ReleaseMM;
+    std::string ReleaseYY;
+    std::string ExpiresAfterAndBasedOn;
+    std::string ExpireMonthWinSite;
+    std::string TimeLimitWinSite;
+    std::string FunctionLimitWinSite;
+    std::string LocalIP;
+
+    // Made when a site begins.
+    std::string SiteLogin;
+    std::string SiteEMailLogin;
+    std::string SitePassword;
+    std::string InstallSupport;
+    // Custom1 to Custom14 (index 0 is Custom1): extracted from reply pages or set by site rules.
+    std::array<std::string, 14> Custom;
+
+    // Made at every step.
+    std::string StepCategory;
+    std::string StepSubCategory;
+    std::string TopDownloadsCat;
+    std::string SiteDesc45;
+    std::string SiteDesc80;
+    std::string SiteDesc250;
+    std::string SiteDesc450;
+    std::string SiteDesc2000;
+    std::string SiteKeywords;
+    std::string KeyWordsSpace;
+
+    // Set by the reseller table lookup and the account retrieval.
+    std::string AffiliateID;
+    std::string RequestEmail;
+    std::string RequestLogin;
+};
+
+// A whole number written in decimal: optional leading blanks, an optional sign, digits.
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text);
+
+// The price split of a run: dollars, cents (always at least two digits), the full and the
+// rounded price.
+struct PriceParts {
+    std::string Dollars;
+    std::string Cents;
+    std::string Full;
+    std::string Rounded;
+    bool RoundedValid = true;
+};
+// From the product's price in dollars ("19.99", "9,50", "20"); an empty price counts as "0".
+PriceParts SplitPrice(std::string_view costDollars);
+
+// Today's date in the six forms of the date placeholders.
+struct TodayTexts {
+    std::string D, M, DD, MM, Year, YY;
+};
+TodayTexts FormatToday(platform::DateTime today);
+
+// A day or month without its leading zero: "07" gives "7", "12" and "7" stay, a longer text
+// gives its second character, an empty text gives empty.
+std::string WithoutLeadingZero(std::string_view text);
+// A one-character day or month with a "0" put in front.
+std::string TwoDigits(std::string_view text);
+// "Jan" to "Dec" for "1" to "12" (leading zeros allowed); empty for anything else. The table
+// is fixed English whatever the system's language.
+std::string EnglishShortMonth(std::string_view month);
+
+// The keywords as blank-separated words: commas become blanks, blank runs shrink to one, a
+// leading blank is dropped, and the text is cut before its blank number keywordLimit + 1.
+std::string MakeKeyWordsSpace(std::string_view siteKeywords, int keywordLimit = 12);
+
+// The kind word of a site category: "games", "screensavers", "themes" or "software".
+std::string TopDownloadsCategory(std::string_view category);
+
+}  // namespace engine

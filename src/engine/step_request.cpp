@@ -1,0 +1,323 @@
+#include "engine/step_request.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/file_helpers.h"
+#include "platform/tag_line_file.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using platform::net::HttpMethod;
+using platform::net::HttpResult;
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && UpperAscii(std::string(text.substr(0, prefix.size()))) ==
+                                               UpperAscii(std::string(prefix));
+}
+
+std::string BlanksAsPercent(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ')
+            out += "%20";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// "https://" + host is kept; otherwise the host is sent over "http://".
+std::string BaseAddress(const std::string& host, const std::string& path) {
+    if (StartsWithNoCase(host, "https://"))
+        return "https://" + host.substr(8) + path;
+    if (StartsWithNoCase(host, "http://"))
+        return "http://" + host.substr(7) + path;
+    return "http://" + host + path;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string FileNameOf(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    // A path written the Windows way keeps only what follows its last backslash.
+    std::size_t slash = name.find_last_of('\\');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string FilePartHeader(const std::string& delimiter, const std::string& name,
+                           const std::string& fileName) {
+    return std::string(kCrLf) + delimiter + kCrLf + "Content-Disposition: form-data; name=\"" +
+           name + "\"; filename=\"" + fileName + "\"" + kCrLf +
+           "Content-Type: application/octet-stream" + kCrLf + kCrLf;
+}
+
+struct Part {
+    bool isFile = false;
+    std::string name;
+    std::string fileName;
+    std::string content;
+};
+
+platform::net::HttpProxy ProxyOf(const StepRequestSettings& s) {
+    return {s.ProxyServer, s.ProxyPort, s.ProxyUser, s.ProxyPassword};
+}
+
+void RecordError(StepRequestContext& ctx, const HttpResult& r) {
+    // A failure before any reply came has no status code of its own.
+    ctx.Result.LastHttpErrorCode = r.statusCode != 0 ? r.statusCode : -1;
+    ctx.Result.LastHttpError = r.error.empty() ? r.reason : r.error;
+}
+
+void RecordError(StepRequestContext& ctx, std::string text) {
+    ctx.Result.LastHttpErrorCode = -1;
+    ctx.Result.LastHttpError = std::move(text);
+}
+
+// Whether the client raised an error for this request. Only the blocking calls of the
+// operator mode raise on a failed transfer or an error status; otherwise the page file and the
+// success test decide. Neither raises when the request was aborted.
+bool Raised(const StepRequestContext& ctx, const HttpResult& r) {
+    if (r.aborted || r.timedOut)
+        return false;
+    if (!ctx.Settings.OperatorMode)
+        return false;
+    return !r.ok || r.statusCode >= 400;
+}
+
+void SaveReplyLines(const std::string& pageFile, std::string_view reply) {
+    platform::SaveStringToFile(pageFile, ReplyAsTextLines(reply));
+}
+
+bool PageIsEmpty(const std::string& pageFile) {
+    std::error_code ec;
+    return fs::is_regular_file(pageFile, ec) && fs::file_size(pageFile, ec) == 0 && !ec;
+}
+
+}  // namespace
+
+std::string ReplyAsTextLines(std::string_view reply) {
+    std::size_t eof = reply.find('\x1a');
+    if (eof != std::string_view::npos)
+        reply = reply.substr(0, eof);
+    std::string out;
+    out.reserve(reply.size() + 64);
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        char c = reply[i];
+        if (c == '\n') {
+            out += line;
+            out += kCrLf;
+            line.clear();
+            open = false;
+        } else if (c == '\r') {
+            if (i + 1 < reply.size() && reply[i + 1] == '\n')
+                continue;
+            open = true;  // a lone CR is dropped
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) {
+        out += line;
+        out += kCrLf;
+    }
+    return out;
+}
+
+std::string MultipartFieldHeader(const std::string& delimiter, const std::string& name,
+                                 const std::string& value) {
+    return std::string(kCrLf) + delimiter + kCrLf + "Content-Disposition: form-data; name=\"" +
+           name + "\"" + kCrLf + kCrLf + value;
+}
+
+bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string path,
+                       const std::string& method, std::vector<std::string>& fieldValues,
+                       std::vector<std::string>& fieldNames, const std::string& pageFile) {
+    auto expand = [&](const std::string& text) {
+        return ctx.Helpers.ExpandPlaceholders ? ctx.Helpers.ExpandPlaceholders(text) : text;
+    };
+    auto encode = [&](const std::string& text, bool spaceAsPercent) {
+        return ctx.Helpers.UrlEncode(text, spaceAsPercent);
+    };
+
+    // Preparing.
+    ctx.HTTP.Abort();
+    ctx.HTTP.Abort();
+    ctx.State.HTTPRequests.fetch_add(1);
+    std::string contentType = "application/x-www-form-urlencoded";
+    ctx.State.ReplyPageFile = pageFile;
+    bool result = true;
+    // An older page under this name must not pass for this request's reply.
+    std::error_code ec;
+    fs::remove(pageFile, ec);
+    ctx.Result.EmptyReply = false;
+
+    std::size_t count = std::min(fieldNames.size(), fieldValues.size());
+    fieldNames.resize(count);
+    fieldValues.resize(count);
+    std::vector<std::string> names, values;
+    for (std::size_t i = 0; i < count; ++i) {
+        fieldNames[i] = expand(fieldNames[i]);
+        fieldValues[i] = expand(fieldValues[i]);
+        if (fieldNames[i].empty() && fieldValues[i].empty())
+            continue;
+        names.push_back(fieldNames[i]);
+        values.push_back(fieldValues[i]);
+    }
+    fieldNames = names;
+    fieldValues = values;
+    std::string formBody;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            formBody += '&';
+        formBody += encode(names[i], false) + "=" + encode(values[i], false);
+    }
+
+    ctx.State.ReplyToFile = false;
+    ctx.Run.SetRequestKind(method);
+    std::string word = UpperAscii(method);
+
+    HttpCall call;
+    call.referer = ctx.Referer;
+    call.proxy = ProxyOf(ctx.Settings);
+    call.maxKeptBytes = ctx.MaxReplyBytes;
+    call.watchdog =
+        std::chrono::milliseconds(static_cast<std::int64_t>(ctx.Settings.HTTPExpire) * 1000);
+
+    if (word == "GET") {
+        ctx.State.ReplyToFile = true;
+        host = expand(host);
+        path = BlanksAsPercent(expand(path));
+        std::string query;
+        for (std::size_t i = 0; i < fieldNames.size(); ++i) {
+            if (i > 0)
+                query += '&';
+            query += encode(fieldNames[i], false) + "=" + encode(fieldValues[i], ctx.HasPrb);
+        }
+        call.method = HttpMethod::Get;
+        call.url = BaseAddress(host, path);
+        if (!query.empty())
+            call.url += (path.find('?') == std::string::npos ? "?" : "&") + query;
+        HttpResult r = ctx.HTTP.Request(call);
+        if (Raised(ctx, r)) {
+            RecordError(ctx, r);
+            result = false;
+            ctx.HTTP.HTTPDocEnd();
+        }
+        ctx.State.ReplyToFile = false;
+        if (PageIsEmpty(pageFile)) {
+            ctx.Result.EmptyReply = true;
+        } else if (!fs::exists(pageFile, ec)) {
+            platform::SaveStringToFile(pageFile, "");
+        }
+        return result;
+    }
+
+    if (word == "POSTSPECIAL") {
+        call.method = HttpMethod::Post;
+        call.url = BaseAddress(host, BlanksAsPercent(path));
+        call.contentType = contentType;
+        call.body = formBody;
+        HttpResult r = ctx.HTTP.Request(call);
+        if (Raised(ctx, r) || r.tooLarge) {
+            RecordError(ctx, r);
+            result = false;
+        }
+        SaveReplyLines(pageFile, r.body);
+        ctx.Result.EmptyReply = PageIsEmpty(pageFile);
+        return result;
+    }
+
+    if (word == "POSTUPLOAD") {
+        std::vector<Part> parts;
+        for (std::size_t i = 0; i < fieldNames.size(); ++i) {
+            Part part;
+            part.name = fieldNames[i];
+            const std::string& value = fieldValues[i];
+            if (value == "-empty text-" || value == "-empty binary-") {
+                part.isFile = true;
+                fieldValues[i].clear();
+            } else if (std::find(ctx.UploadFiles.begin(), ctx.UploadFiles.end(), value) !=
+                       ctx.UploadFiles.end()) {
+                part.isFile = true;
+                part.fileName = FileNameOf(value);
+                if (!ReadWholeFile(value, part.content)) {
+                    RecordError(ctx, "Cannot read the upload file \"" + part.fileName + "\"");
+                    return false;  // nothing is sent
+                }
+            } else {
+                part.content = value;
+            }
+            parts.push_back(std::move(part));
+        }
+        std::string delimiter = ctx.Helpers.MakeBoundary();
+        // The delimiter may not occur in what it separates.
+        auto clashes = [&](const std::string& d) {
+            for (const auto& p : parts)
+                if (p.content.find(d) != std::string::npos || p.name.find(d) != std::string::npos)
+                    return true;
+            return false;
+        };
+        for (int n = 0; clashes(delimiter); ++n)
+            delimiter += static_cast<char>('A' + n % 26);
+
+        std::string body;
+        for (const auto& p : parts) {
+            if (p.isFile) {
+                body += FilePartHeader(delimiter, p.name, p.fileName);
+                body += p.content;
+            } else {
+                body += MultipartFieldHeader(delimiter, p.name, p.content);
+            }
+        }
+        body += std::string(kCrLf) + delimiter + "--" + kCrLf;
+
+        call.method = HttpMethod::Post;
+        call.url = BaseAddress(host, BlanksAsPercent(path));
+        call.contentType = "multipart/form-data; boundary=" + delimiter.substr(2);
+        call.body = std::move(body);
+        call.watchdog = std::chrono::milliseconds(0);
+        call.stallLimit = std::chrono::seconds(std::max(1, ctx.Settings.HTTPExpire));
+        HttpResult r = ctx.HTTP.Request(call);
+        if (Raised(ctx, r)) {
+            RecordError(ctx, r);
+            result = false;
+            r.body.clear();
+        }
+        SaveReplyLines(pageFile, r.body);
+        ctx.Result.EmptyReply = PageIsEmpty(pageFile);
+        return result;
+    }
+
+    // "POSTBRUTE" and every other word send nothing.
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/http_clients.h"
+#include "platform/run_control.h"
+
+namespace engine {
+
+// The proxy and time-out settings a request is sent with.
+struct StepRequestSettings {
+    std::string ProxyServer;
+    int ProxyPort = 0;
+    std::string ProxyUser;
+    std::string ProxyPassword;
+    int HTTPExpire = 60;  // seconds: the watchdog, and the stall limit of an upload
+    bool OperatorMode = false;
+};
+
+// What the last request left for the run.
+struct StepRequestResult {
+    bool EmptyReply = false;
+    std::int32_t LastHttpErrorCode = 0;
+    std::string LastHttpError;
+};
+
+// Routines of the text helpers and the placeholder routine that the sender calls.
+struct StepRequestHelpers {
+    // Expands the placeholders of a step text once more; null leaves texts as they are.
+    std::function<std::string(const std::string&)> ExpandPlaceholders;
+    // Form URL encoding; a blank becomes "%20" when the flag is set, else "+".
+    std::function<std::string(std::string_view text, bool spaceAsPercent)> UrlEncode;
+    // A fresh multipart boundary text (dashes and the time).
+    std::function<std::string()> MakeBoundary;
+};
+
+struct StepRequestContext {
+    SiteHttpClient& HTTP;
+    HttpRunState& State;
+    platform::RunControl& Run;
+    StepRequestResult& Result;
+    StepRequestSettings Settings;
+    StepRequestHelpers Helpers;
+    bool HasPrb = false;  // the site takes blanks in form values as "%20"
+    std::string Referer;  // of this step
+    // The product's own upload files (what |FilePath|, |IconPath|, |ShotPath| and |PADPath|
+    // stand for). Only a field whose value is one of them is sent as a file part.
+    std::vector<std::string> UploadFiles;
+    std::size_t MaxReplyBytes = 16 * 1024 * 1024;  // a posted form's reply kept in memory
+};
+
+// Sends one step as an HTTP request and stores its reply as the page file. The field lists
+// are changed in place: expanded again, empty pairs removed. False when sending raised an
+// error; true otherwise, also for a method word that sends nothing.
+bool SubmitStepRequest(StepRequestContext& context, std::string host, std::string path,
+                       const std::string& method, std::vector<std::string>& fieldValues,
+                       std::vector<std::string>& fieldNames, const std::string& pageFile);
+
+// The text part of one multipart field: CR LF, the delimiter, CR LF, its header, CR LF CR LF,
+// the value.
+std::string MultipartFieldHeader(const std::string& delimiter, const std::string& name,
+                                 const std::string& value);
+
+// The reply of a posted form as the page file holds it: its text lines (a line ends at LF or
+// CR LF, a lone CR is dropped, a byte 0x1A ends the text), each ending with CR LF.
+std::string ReplyAsTextLines(std::string_view reply);
+
+}  // namespace engine

@@ -1,0 +1,446 @@
+#include "platform/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace platform::net {
+
+namespace {
+
+std::once_flag curlGlobalOnce;
+
+void EnsureCurlGlobal() {
+    std::call_once(curlGlobalOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i], b = prefix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+std::string TrimSpace(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r' ||
+                     text[e - 1] == '\n'))
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+bool IsRedirectStatus(int code) {
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+// State of one hop (one request on the wire).
+struct Hop {
+    const HttpRequest* request = nullptr;
+    int statusCode = 0;
+    std::string reason;
+    std::string location;
+    bool headersDone = false;
+    bool isFinal = false;  // decided at the first body byte or the end of the headers
+    bool docBegun = false;
+    bool stoppedByCallback = false;
+    bool overCap = false;
+    std::string* keptBody = nullptr;
+    std::int64_t bytesReceived = 0;
+    // request body
+    std::size_t readOffset = 0;
+    std::int64_t bytesSent = 0;
+
+    bool FollowsRedirect() const {
+        return request->followRedirects && IsRedirectStatus(statusCode) && !location.empty();
+    }
+};
+
+std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* hop = static_cast<Hop*>(user);
+    std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (StartsWithNoCase(line, "HTTP/")) {
+        // A new reply (also after "100 Continue" or a proxy's CONNECT reply).
+        hop->statusCode = 0;
+        hop->reason.clear();
+        hop->location.clear();
+        hop->headersDone = false;
+        std::string text = TrimSpace(line);
+        std::size_t sp = text.find(' ');
+        if (sp != std::string::npos) {
+            std::size_t sp2 = text.find(' ', sp + 1);
+            std::string code =
+                text.substr(sp + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp - 1);
+            hop->statusCode = std::atoi(code.c_str());
+            if (sp2 != std::string::npos)
+                hop->reason = text.substr(sp2 + 1);
+        }
+        return n;
+    }
+    if (line == "\r\n" || line == "\n") {
+        hop->headersDone = true;
+        return n;
+    }
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return n;
+    std::string_view name = line.substr(0, colon);
+    std::string value = TrimSpace(line.substr(colon + 1));
+    if (StartsWithNoCase(name, "set-cookie") && name.size() == 10) {
+        if (hop->request->onSetCookie)
+            hop->request->onSetCookie(value);
+    } else if (StartsWithNoCase(name, "location") && name.size() == 8) {
+        hop->location = value;
+    }
+    return n;
+}
+
+std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* hop = static_cast<Hop*>(user);
+    std::size_t n = size * count;
+    if (hop->FollowsRedirect())
+        return n;  // the body of a redirect is not the document
+    hop->isFinal = true;
+    const HttpRequest& req = *hop->request;
+    if (!hop->docBegun) {
+        hop->docBegun = true;
+        if (req.onDocBegin)
+            req.onDocBegin();
+    }
+    hop->bytesReceived += static_cast<std::int64_t>(n);
+    if (req.onData) {
+        if (!req.onData(data, n)) {
+            hop->stoppedByCallback = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return n;
+    }
+    if (req.maxKeptBytes != 0 && hop->keptBody->size() + n > req.maxKeptBytes) {
+        hop->overCap = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    hop->keptBody->append(data, n);
+    return n;
+}
+
+std::size_t ReadCallback(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* hop = static_cast<Hop*>(user);
+    const std::string& body = hop->request->body;
+    std::size_t n = std::min(size * count, body.size() - std::min(hop->readOffset, body.size()));
+    if (n == 0)
+        return 0;
+    std::memcpy(buffer, body.data() + hop->readOffset, n);
+    hop->readOffset += n;
+    hop->bytesSent += static_cast<std::int64_t>(n);
+    if (hop->request->onSent)
+        hop->request->onSent(n);
+    return n;
+}
+
+int SeekCallback(void* user, curl_off_t offset, int origin) {
+    auto* hop = static_cast<Hop*>(user);
+    if (origin != SEEK_SET || offset < 0 ||
+        static_cast<std::size_t>(offset) > hop->request->body.size())
+        return CURL_SEEKFUNC_FAIL;
+    hop->readOffset = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+// Blanks and bytes that may not stand in an address are written %XX; a "%" stays as sent.
+std::string EscapeLocation(const std::string& location) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : location) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+            c == '`' || c == '{' || c == '|' || c == '}') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ResolveLocation(const std::string& base, const std::string& location) {
+    EnsureCurlGlobal();
+    std::string trimmed = TrimSpace(location);
+    if (trimmed.empty())
+        return {};
+    CURLU* u = curl_url();
+    if (u == nullptr)
+        return {};
+    std::string result;
+    if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_URL, EscapeLocation(trimmed).c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* full = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0) &&
+            curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) {
+            result = full;
+        }
+        curl_free(scheme);
+        curl_free(full);
+    }
+    curl_url_cleanup(u);
+    return result;
+}
+
+struct HttpClient::Impl {
+    CURLM* multi = nullptr;
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> abortGeneration{0};
+};
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+    EnsureCurlGlobal();
+    impl_->multi = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    if (impl_->multi != nullptr)
+        curl_multi_cleanup(impl_->multi);
+}
+
+void HttpClient::Abort() {
+    std::uint64_t g = impl_->generation.load();
+    if (!busy_.load())
+        return;
+    impl_->abortGeneration.store(g);
+    curl_multi_wakeup(impl_->multi);
+}
+
+HttpResult HttpClient::Perform(const HttpRequest& request) {
+    HttpResult result;
+    std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
+    busy_.store(true);
+    struct BusyReset {
+        std::atomic<bool>& flag;
+        ~BusyReset() { flag.store(false); }
+    } busyReset{busy_};
+
+    auto aborted = [&] { return impl_->abortGeneration.load() == myGeneration; };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration activeTime{0};
+    Clock::time_point last = Clock::now();
+    auto tick = [&] {
+        Clock::time_point now = Clock::now();
+        if (!request.clockPaused || !request.clockPaused())
+            activeTime += now - last;
+        last = now;
+        return request.timeout.count() > 0 && activeTime >= request.timeout;
+    };
+
+    if (impl_->multi == nullptr) {
+        result.error = result.reason = "The HTTP client could not be set up";
+        return result;
+    }
+
+    std::string url = request.url;
+    HttpMethod method = request.method;
+    bool sendBody = method == HttpMethod::Post;
+    int redirects = 0;
+
+    for (;;) {
+        if (aborted()) {
+            result.aborted = true;
+            result.error = result.reason = "Request aborted";
+            return result;
+        }
+        Hop hop;
+        hop.request = &request;
+        hop.keptBody = &result.body;
+        result.body.clear();
+        result.finalUrl = url;
+
+        CURL* easy = curl_easy_init();
+        if (easy == nullptr) {
+            result.error = result.reason = "The HTTP client could not be set up";
+            return result;
+        }
+        char errorBuffer[CURL_ERROR_SIZE] = {0};
+        curl_slist* headers = nullptr;
+        auto addHeader = [&](const std::string& h) {
+            headers = curl_slist_append(headers, h.c_str());
+        };
+
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
+        if (!request.agent.empty())
+            curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
+        if (!request.referer.empty())
+            curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
+        std::string cookie = request.cookieText ? request.cookieText() : request.cookie;
+        if (!cookie.empty())
+            curl_easy_setopt(easy, CURLOPT_COOKIE, cookie.c_str());
+        if (!request.accept.empty())
+            addHeader("Accept: " + request.accept);
+        if (!request.acceptLanguage.empty())
+            addHeader("Accept-Language: " + request.acceptLanguage);
+        if (request.noCache) {
+            addHeader("Pragma: no-cache");
+            addHeader("Cache-Control: no-cache");
+        }
+        addHeader("Expect:");
+        for (const auto& [name, value] : request.extraHeaders)
+            addHeader(name + ": " + value);
+
+        switch (method) {
+            case HttpMethod::Get:
+                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+                break;
+            case HttpMethod::Head:
+                curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+                break;
+            case HttpMethod::Post:
+                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+                if (sendBody) {
+                    if (!request.contentType.empty())
+                        addHeader("Content-Type: " + request.contentType);
+                    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                     static_cast<curl_off_t>(request.body.size()));
+                    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadCallback);
+                    curl_easy_setopt(easy, CURLOPT_READDATA, &hop);
+                    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &SeekCallback);
+                    curl_easy_setopt(easy, CURLOPT_SEEKDATA, &hop);
+                }
+                break;
+        }
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+        if (!request.proxy.host.empty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.host.c_str());
+            if (request.proxy.port > 0)
+                curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(request.proxy.port));
+            if (!request.proxy.user.empty()) {
+                curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxy.user.c_str());
+                curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxy.password.c_str());
+                curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+            }
+        } else {
+            // An empty proxy also keeps the environment's proxy variables out.
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        }
+        if (request.lowSpeedTime.count() > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                             static_cast<long>(request.lowSpeedTime.count()));
+        }
+
+        curl_multi_add_handle(impl_->multi, easy);
+        CURLcode code = CURLE_OK;
+        bool done = false, wasAborted = false, deadline = false;
+        while (!done) {
+            int running = 0;
+            CURLMcode mc = curl_multi_perform(impl_->multi, &running);
+            if (mc != CURLM_OK) {
+                code = CURLE_FAILED_INIT;
+                std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                    code = msg->data.result;
+                    done = true;
+                }
+            }
+            if (done)
+                break;
+            if (aborted()) {
+                wasAborted = true;
+                break;
+            }
+            if (tick()) {
+                deadline = true;
+                break;
+            }
+            curl_multi_poll(impl_->multi, nullptr, 0, 50, nullptr);
+            if (aborted()) {
+                wasAborted = true;
+                break;
+            }
+        }
+        curl_multi_remove_handle(impl_->multi, easy);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+
+        result.bytesSent += hop.bytesSent;
+        result.statusCode = hop.statusCode;
+        result.bytesReceived = hop.bytesReceived;
+        if (wasAborted || deadline) {
+            result.aborted = wasAborted;
+            result.timedOut = deadline;
+            result.error = result.reason = deadline ? "Request timed out" : "Request aborted";
+            return result;
+        }
+        if (code != CURLE_OK) {
+            if (hop.overCap) {
+                result.tooLarge = true;
+                result.error =
+                    "The reply is larger than " + std::to_string(request.maxKeptBytes) + " bytes";
+            } else if (hop.stoppedByCallback) {
+                result.error = "The reply could not be stored";
+            } else {
+                result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(code);
+                if (code == CURLE_OPERATION_TIMEDOUT)
+                    result.stalled = true;
+            }
+            result.reason = result.error;
+            return result;
+        }
+        result.reason = hop.reason;
+        if (!hop.FollowsRedirect()) {
+            if (!hop.docBegun && method != HttpMethod::Head && request.onDocBegin)
+                request.onDocBegin();  // an empty document is still a document
+            result.ok = true;
+            return result;
+        }
+        if (++redirects > request.maxRedirects) {
+            result.error = result.reason = "Too many redirects";
+            return result;
+        }
+        std::string next = ResolveLocation(url, hop.location);
+        if (request.onRedirect)
+            request.onRedirect(hop.location, next);
+        if (next.empty()) {
+            result.error = result.reason =
+                "Redirected to an address that cannot be followed: " + hop.location;
+            return result;
+        }
+        url = next;
+        if (method == HttpMethod::Post && hop.statusCode != 307 && hop.statusCode != 308) {
+            method = HttpMethod::Get;  // as browsers do
+            sendBody = false;
+        }
+    }
+}
+
+}  // namespace platform::net

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::net {
+
+enum class HttpMethod { Get, Head, Post };
+
+struct HttpProxy {
+    std::string host;  // empty: no proxy
+    int port = 0;
+    std::string user;
+    std::string password;
+};
+
+// One request. Every hop of a redirect chain is sent by the client itself, so the hooks see
+// each reply's cookies and each new location.
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;  // http:// or https:// only
+
+    std::string agent;
+    std::string accept;
+    std::string acceptLanguage;
+    bool noCache = false;
+    std::string referer;
+    std::vector<std::pair<std::string, std::string>> extraHeaders;
+
+    // Cookie header text. When cookieText is set it is asked before every hop, so cookies
+    // received on one hop go out with the next.
+    std::string cookie;
+    std::function<std::string()> cookieText;
+
+    std::string contentType;  // POST only
+    std::string body;         // POST only
+
+    HttpProxy proxy;
+
+    bool followRedirects = true;
+    int maxRedirects = 20;
+
+    // Deadline for the whole request, 0 = none. While clockPaused answers true the clock
+    // stands still.
+    std::chrono::milliseconds timeout{0};
+    std::function<bool()> clockPaused;
+    // Abort when fewer than 1 byte per second moves for this long, 0 = off.
+    std::chrono::seconds lowSpeedTime{0};
+
+    // Body of the final reply: given to onData as it arrives when set (false stops the
+    // transfer), otherwise kept in the result, up to maxKeptBytes (0 = no cap).
+    std::function<void()> onDocBegin;
+    std::function<bool(const char* data, std::size_t size)> onData;
+    std::size_t maxKeptBytes = 0;
+
+    std::function<void(std::size_t size)> onSent;
+    // The name=value text and attributes of each Set-Cookie header, hop by hop.
+    std::function<void(const std::string& setCookie)> onSetCookie;
+    // A redirect: the Location as sent and the address it resolves to. The hook may change
+    // the address that is requested next.
+    std::function<void(const std::string& location, std::string& nextUrl)> onRedirect;
+};
+
+struct HttpResult {
+    bool ok = false;        // a reply was received in full (any status code)
+    bool aborted = false;   // Abort() ended it
+    bool timedOut = false;  // the request's own deadline ended it
+    bool stalled = false;   // the low-speed limit ended it
+    bool tooLarge = false;  // the kept reply passed its size cap
+    int statusCode = 0;
+    std::string reason;  // the status line's reason text, or the error text on failure
+    std::string error;   // empty when ok
+    std::string body;    // kept body when no onData was given
+    std::string finalUrl;
+    std::int64_t bytesReceived = 0;  // body bytes of the final reply
+    std::int64_t bytesSent = 0;      // body bytes sent, every hop
+};
+
+// A blocking HTTP client for one request at a time. Abort may be called from any thread and
+// makes the running Perform return within a few milliseconds, also while it connects or the
+// peer has gone silent.
+class HttpClient {
+  public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    HttpResult Perform(const HttpRequest& request);
+
+    // Ends the request in progress; does nothing when idle. A request started afterwards
+    // runs normally.
+    void Abort();
+    bool Busy() const { return busy_.load(); }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::atomic<bool> busy_{false};
+};
+
+// The address a redirect's Location names, resolved against the address that was requested.
+// Empty when it cannot be resolved or is not http/https.
+std::string ResolveLocation(const std::string& base, const std::string& location);
+
+}  // namespace platform::net

@@ -1,0 +1,139 @@
+#include "platform/text_encode.h"
+
+#include <cstddef>
+#include <initializer_list>
+
+namespace platform {
+namespace {
+
+struct Entity {
+    std::string_view name;
+    char value;
+};
+
+std::string DecodeEntities(std::string_view text, std::initializer_list<Entity> entities) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (const Entity& e : entities) {
+                if (text.compare(i, e.name.size(), e.name) == 0) {
+                    out += e.value;
+                    i += e.name.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += text[i++];
+    }
+    return out;
+}
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (UpperAscii(text[i]) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DecodeXmlEntities(std::string_view text) {
+    return DecodeEntities(text, {{"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}});
+}
+
+std::string DecodeHtmlEntities(std::string_view text) {
+    return DecodeEntities(text,
+                          {{"&quot;", '"'}, {"&nbsp;", ' '}, {"&apos;", '\''}, {"&amp;", '&'}});
+}
+
+std::string EncodeXmlEntities(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\'':
+                out += "&apos;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string UrlEncode(std::string_view text, bool spaceAsPercent) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                           (u >= '0' && u <= '9') || u == '*' || u == '-' || u == '.' || u == '@' ||
+                           u == '_';
+        if (plain) {
+            out += c;
+        } else if (u == ' ' && !spaceAsPercent) {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string DoubleAmpersands(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        out += c;
+        if (c == '&')
+            out += '&';
+    }
+    return out;
+}
+
+std::string StripAmpersands(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&')
+            ++i;
+    }
+    return out;
+}
+
+std::string StripUrlScheme(std::string_view text) {
+    std::size_t cut = 0;
+    if (StartsWithNoCase(text, "HTTPS://")) {
+        // A secure address loses its whole scheme, like a plain one.
+        cut = 8;
+    } else if (StartsWithNoCase(text, "HTT")) {
+        cut = 7;
+    } else if (StartsWithNoCase(text, "FTP")) {
+        cut = 6;
+    }
+    return std::string(text.substr(cut < text.size() ? cut : text.size()));
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Entity decoding scans left to right and never scans its own output again, so "&amp;quot;"
+// becomes "&quot;". Entity names are matched in lower case only.
+// "&quot;", "&apos;" and "&amp;".
+std::string DecodeXmlEntities(std::string_view text);
+// "&quot;", "&nbsp;" (one space), "&apos;" and "&amp;".
+std::string DecodeHtmlEntities(std::string_view text);
+// Apostrophe, double quote and ampersand as entities; angle brackets are left as they are.
+std::string EncodeXmlEntities(std::string_view text);
+
+// Form URL encoding byte by byte: letters, digits and * - . @ _ stay, a space becomes "+"
+// (or "%20" when spaceAsPercent is set), every other byte "%" and two upper-case hex digits.
+std::string UrlEncode(std::string_view text, bool spaceAsPercent);
+
+// Captions show a single "&" as a shortcut mark; doubling shows it as a plain ampersand.
+std::string DoubleAmpersands(std::string_view text);
+// The reverse: each "&&" becomes "&", a single "&" is kept.
+std::string StripAmpersands(std::string_view text);
+
+// An address without its scheme: "http://", "https://" or "ftp://" goes; a text that does not
+// start with "HTT" or "FTP" (any case) comes back unchanged.
+std::string StripUrlScheme(std::string_view text);
+
+}  // namespace platform

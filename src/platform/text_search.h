@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/tag_line_file.h"
+
+namespace platform {
+
+// Searching and cutting. "Ignoring case" folds the ASCII letters a to z only; every other
+// byte must match exactly. An empty marker occurs nowhere, except for TextContainsNoCase.
+
+// Whether the needle occurs in the text ignoring case. An empty needle is contained in every
+// non-empty text (unlike ContainsNoCase); nothing is contained in an empty text.
+bool TextContainsNoCase(std::string_view text, std::string_view needle);
+
+// The text up to and including the first byte of the first occurrence of the marker; empty
+// when the marker does not occur.
+std::string TextBeforeMarker(std::string_view text, std::string_view marker);
+// The text from the first occurrence of the marker (marker included) to the end; empty when
+// the marker does not occur.
+std::string CopyFromMatch(std::string_view text, std::string_view marker);
+// The text before the last occurrence of the marker; empty when it does not occur.
+std::string CopyBeforeLastMatch(std::string_view text, std::string_view marker);
+
+// The value at the index of the last key equal to the key ignoring case; empty when no key
+// is equal or the values list is shorter.
+std::string LookupParallel(const Lines& keys, const Lines& values, std::string_view key);
+// Whether some element equals the text exactly.
+bool ListContains(const Lines& list, std::string_view text);
+
+// The value after a marker, such as the value after name= in a form field: a quoted value
+// runs to the next quote of either kind, an unquoted one to the next "<", ">" or quote (or
+// the end). ValueFound tells whether the marker occurs at all.
+struct QuotedValue {
+    std::string Value;
+    bool ValueFound = false;
+};
+QuotedValue ExtractQuotedAfter(std::string_view text, std::string_view marker);
+// The same rule at the last occurrence of the marker (the one starting furthest right).
+QuotedValue ExtractQuotedBeforeLast(std::string_view text, std::string_view marker);
+
+// Finding a phrase in a page as a reader sees it: markup is passed over, and a space of the
+// marker matches a run of spaces and CRs in the page. SmartFindText gives the page after the
+// first such occurrence, SmartFindTextBefore the page before the last one; both give the
+// empty text when the phrase is not there.
+std::string SmartFindText(std::string_view page, std::string_view marker);
+std::string SmartFindTextBefore(std::string_view page, std::string_view marker);
+
+// Whether the file looks like a PAD file (holds the five tags every PAD file has). Raises
+// IoError when the file cannot be opened.
+bool IsPadFile(const std::filesystem::path& path);
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace platform::zip {
+
+// One member of an archive, read whole into memory.
+struct Member {
+    std::string Name;   // as stored in the archive
+    std::string Bytes;  // the member's content, byte for byte
+};
+
+// A ZIP archive opened for reading (no password). An archive that is missing or damaged opens
+// as empty: no entries, nothing to read. No dialog, no message: callers decide what to say.
+class ZipReader {
+  public:
+    explicit ZipReader(const std::filesystem::path& path);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    bool IsOpen() const { return archive_ != nullptr; }
+    // Number of entries; 0 for a missing or damaged archive.
+    std::int64_t EntryCount() const;
+    // The stored name of entry i.
+    std::string EntryName(std::int64_t i) const;
+    // The content of entry i; nullopt when it cannot be read (damaged, encrypted).
+    std::optional<std::string> ReadEntry(std::int64_t i) const;
+    // Index of the first entry whose name equals `name` ignoring ASCII case; -1 when none.
+    std::int64_t FindEntryIgnoringCase(std::string_view name) const;
+
+  private:
+    ::zip* archive_ = nullptr;
+};
+
+// Entries of the archive at path; 0 for a missing or damaged one.
+std::int64_t CountEntries(const std::filesystem::path& path);
+
+// A member name that can be written as a file of its own: no folder part, no absolute name,
+// not "." or "..", no control bytes. Anything else is never extracted.
+bool IsPlainMemberName(std::string_view name);
+
+// Extracts into `folder` (which must exist) every member whose name is plain and for which
+// `accept` (when given) says yes, overwriting files of the same name. Returns how many were
+// written. Raises IoError when a file cannot be written.
+int ExtractMembers(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   const std::function<bool(std::string_view)>& accept = nullptr);
+
+// Writes a new archive holding the members in order (deflated), replacing any file at path.
+// Raises IoError on failure.
+void WriteArchive(const std::filesystem::path& path, const std::vector<Member>& members);
+
+}  // namespace platform::zip

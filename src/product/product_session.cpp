@@ -1,0 +1,281 @@
+#include "product/product_session.h"
+
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "platform/file_helpers.h"
+#include "platform/io_error.h"
+#include "platform/path_case.h"
+#include "product/product_files.h"
+#include "product/ris.h"
+
+namespace product {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kPrivateFolder = 0700;
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(platform::FindPathIgnoringCase(path), error);
+}
+
+void CopyIfMissing(const fs::path& from, const fs::path& to) {
+    if (Exists(to) || !Exists(from)) return;
+    const fs::path source = platform::FindPathIgnoringCase(from);
+    platform::SaveStringToFile(to, platform::LoadFileToString(source),
+                               source.filename() == kPasswordFile ? platform::FileMode::Secret
+                                                                  : platform::FileMode::Normal);
+}
+
+}  // namespace
+
+ProductSession::ProductSession(fs::path productsFolder, fs::path statesFile,
+                               sitedb::SiteAccounts& accounts, ISiteStatus& sites,
+                               const platform::IClock& clock)
+    : productsFolder_(std::move(productsFolder)),
+      statesFile_(std::move(statesFile)),
+      accounts_(accounts),
+      sites_(sites),
+      clock_(clock) {}
+
+fs::path ProductSession::CompanyFolder() const {
+    const std::string folder = CurrentCompanyFolder.empty() ? RIS(CurrentCompany) : CurrentCompanyFolder;
+    return platform::FindPathIgnoringCase(productsFolder_ / folder);
+}
+
+fs::path ProductSession::ProductFolder() const {
+    return platform::FindPathIgnoringCase(CompanyFolder() / RIS(CurrentProduct));
+}
+
+void ProductSession::RequestSelectedProduct(const CatalogueSelection& selection) {
+    if (selection.Company) {
+        CurrentCompany = selection.Company->Name;
+        CurrentCompanyFolder = selection.Company->Folder;
+    }
+    if (selection.Product) CurrentProduct = *selection.Product;
+}
+
+void ProductSession::ClearProgramData() {
+    ClearFields(Editor);
+    SelectedFastCategory = "none";
+    accounts_.CommonLogin.clear();
+    accounts_.CommonEMailLogin.clear();
+    accounts_.CommonPassword.clear();
+    sitedb::ClearPasswords(accounts_);
+}
+
+void ProductSession::ClearSomeProgramData() {
+    ClearSomeFields(Editor);
+    SelectedFastCategory = "none";
+    accounts_.CommonLogin.clear();
+    accounts_.CommonEMailLogin.clear();
+    accounts_.CommonPassword.clear();
+    sitedb::ClearPasswords(accounts_);
+}
+
+std::string ProductSession::Today() const {
+    const platform::CivilDate date = platform::DecodeDate(clock_.Now());
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.day, date.month, date.year);
+    return text;
+}
+
+int ProductSession::CurrentYear() const { return platform::DecodeDate(clock_.Now()).year; }
+
+std::string ProductSession::FastCategoryValue() const {
+    if (CategoryPageInFront && SelectedFastCategory.empty()) return Editor.FastCategorySelection;
+    return SelectedFastCategory;
+}
+
+SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
+    if (Editor.Program_Name.empty() || Editor.Program_Version.empty()) {
+        return {SaveOutcome::MissingNameOrVersion, kEnterNameAndVersion, false};
+    }
+    RequestSelectedProduct(selection);
+    if (!IsUsableName(Editor.Program_Name) ||
+        (CurrentCompanyFolder.empty() && !IsUsableName(CurrentCompany))) {
+        return {SaveOutcome::UnusableName, kUnusableName, false};
+    }
+    const fs::path companyFolder = CompanyFolder();
+    const std::string oldProduct = CurrentProduct;
+    const std::string oldFolderName = RIS(oldProduct);
+    const std::string newFolderName = RIS(Editor.Program_Name);
+    const bool renamed = newFolderName != oldFolderName;
+    const bool sameFolderOnDisk = platform::SameNameIgnoringCase(newFolderName, oldFolderName);
+    if (renamed && !oldProduct.empty()) {
+        // Another product already lives in the folder the new name needs.
+        for (const ProductEntry& other : ListProducts(companyFolder)) {
+            if (!SameFolder(other.Name, oldProduct) && SameFolder(other.Name, Editor.Program_Name)) {
+                return {SaveOutcome::DuplicateName, kRenameExists, false};
+            }
+        }
+    }
+
+    const fs::path oldFolder = companyFolder / oldFolderName;
+    fs::path newFolder = platform::FindPathIgnoringCase(companyFolder / newFolderName);
+    if (renamed && sameFolderOnDisk && !oldProduct.empty() && Exists(oldFolder)) {
+        // Only the case differs: the folder is renamed in place, nothing is deleted.
+        platform::ForceDirs(companyFolder, kPrivateFolder);
+        std::error_code error;
+        const fs::path found = platform::FindPathIgnoringCase(oldFolder);
+        newFolder = companyFolder / newFolderName;
+        fs::rename(found, newFolder, error);
+        if (error) throw platform::IoError(found, error.message());
+    }
+    const bool newFolderExisted = Exists(newFolder);
+
+    CurrentProduct = renamed ? Editor.Program_Name : CurrentProduct;
+    if (CurrentProduct.empty()) CurrentProduct = Editor.Program_Name;
+    try {
+        platform::ForceDirs(companyFolder, kPrivateFolder);
+        platform::ForceDirs(newFolder, kPrivateFolder);
+        AddProductName(companyFolder, CurrentProduct, false);
+        WriteProductFiles(companyFolder, newFolder);
+    } catch (...) {
+        // A rename that failed part-way leaves the old product as it was.
+        if (renamed && !sameFolderOnDisk && !oldProduct.empty()) {
+            if (!newFolderExisted) platform::DeleteFolder(newFolder, companyFolder);
+            CurrentProduct = oldProduct;
+        }
+        throw;
+    }
+    if (renamed && !sameFolderOnDisk && !oldProduct.empty() && !oldFolderName.empty() &&
+        Exists(oldFolder)) {
+        platform::DeleteFolder(platform::FindPathIgnoringCase(oldFolder), companyFolder);
+    }
+    ProductModified = false;
+    return {SaveOutcome::Saved, {}, renamed};
+}
+
+void ProductSession::WriteProductFiles(const fs::path& companyFolder, const fs::path& folder) {
+    ProductFileState state{Today(), VersionSubmitted, PadImported};
+    platform::SaveListToFile(folder / kProductFile, ProductFileLines(Editor, state));
+    if (!PadImportSaving) {
+        platform::SaveListToFile(folder / kFastCatFile, FastCatLines(FastCategoryValue()));
+    }
+    platform::SaveListToFile(folder / kDescriptionFile, DescriptionLines(Editor));
+    NormaliseCountryAndState(Editor, statesFile_);
+    platform::SaveListToFile(folder / kProductCompanyFile, ProductCompanyLines(Editor));
+    platform::SaveListToFile(folder / kAffiliateFile, AffiliateLines(Editor));
+    platform::SaveListToFile(folder / kRegKeyFile, RegKeyLines(Editor));
+    platform::SaveListToFile(companyFolder / kCompanyFile, CompanyFolderLines(Editor));
+    if (LoginsChanged[1] && !PadImportSaving) {
+        sitedb::SaveProgramPasswords(folder / kPasswordFile, accounts_);
+    }
+    if (LoginsChanged[0] && !PadImportSaving) {
+        sitedb::SaveCompanyPasswords(companyFolder / kPasswordFile, accounts_);
+    }
+    platform::SaveListToFile(folder / kCategoryFile,
+                             CategoryLines(Editor, FastCategoryValue(), !PadImportSaving));
+    platform::SaveListToFile(folder / kUrlsFile, UrlsLines(Editor));
+    if (!PadImportSaving) sites_.SaveSites(folder);
+}
+
+void ProductSession::SaveProgramInfo(const CatalogueSelection& selection) {
+    const std::string company = selection.Company ? selection.Company->Folder : CurrentCompanyFolder;
+    const std::string productName = selection.Product ? *selection.Product : CurrentProduct;
+    if (!IsUsableName(productName) || company.empty()) return;
+    const fs::path companyFolder = platform::FindPathIgnoringCase(productsFolder_ / company);
+    const fs::path folder = platform::FindPathIgnoringCase(companyFolder / RIS(productName));
+    platform::ForceDirs(productsFolder_, kPrivateFolder);
+    platform::ForceDirs(folder, kPrivateFolder);
+    AddProductName(companyFolder, productName, true);
+    std::string text;
+    for (const std::string& line : ShortProductFileLines(Editor, Today())) text += line + "\r\n";
+    platform::SaveStringToFile(folder / kProductFile, text);
+}
+
+void ProductSession::OpenProgramData(const CatalogueSelection& selection) {
+    ResumeMode = false;
+    RequestSelectedProduct(selection);
+    ExcludedSites.clear();
+    const fs::path companyFolder = CompanyFolder();
+    const fs::path folder = ProductFolder();
+    const bool hasFolder = IsUsableName(CurrentProduct);
+
+    if (hasFolder) {
+        ProductFileState state{{}, VersionSubmitted, PadImported};
+        const platform::Lines product = ReadTagFile(folder / kProductFile);
+        ReadProductFile(product, CurrentYear(), Editor, state);
+        PadImported = state.PadImported;
+        VersionSubmitted = state.VersionSubmitted;
+        ReadDescriptionFile(ReadTagFile(folder / kDescriptionFile), Editor);
+        ReadProductCompanyFile(ReadTagFile(folder / kProductCompanyFile), Editor);
+    }
+
+    sitedb::ClearPasswords(accounts_);
+    accounts_.LoginTable.clear();
+    sitedb::ReadCompanyPasswords(ReadTagFile(companyFolder / kPasswordFile), accounts_);
+    if (hasFolder) {
+        sitedb::ReadProductPasswords(ReadTagFile(folder / kPasswordFile), accounts_);
+        ReadFastCatFile(ReadTagFile(folder / kFastCatFile), SelectedFastCategory);
+        ReadCategoryFile(ReadTagFile(folder / kCategoryFile), Editor, SelectedFastCategory);
+    }
+    sites_.ClearSites();
+    if (hasFolder) {
+        sites_.ReadSiteStatus(folder);
+        ReadAffiliateFile(ReadTagFile(folder / kAffiliateFile), Editor);
+        ReadRegKeyFile(ReadTagFile(folder / kRegKeyFile), Editor);
+        ReadUrlsFile(ReadTagFile(folder / kUrlsFile), Editor);
+    }
+    VersionChanged = false;
+    // Filling the fields counts as an edit.
+    ProductModified = !Editor.Program_Name.empty();
+    sites_.RefreshSites();
+}
+
+EditorCorrections ProductSession::GetValues() {
+    EditorCorrections corrections;
+    Values = BuildValues(Editor, statesFile_, Hosts, corrections);
+    ApplyCorrections(Editor, corrections);
+    return corrections;
+}
+
+NewProductResult ProductSession::NewProduct(const std::optional<CompanyEntry>& company,
+                                            const std::string& name, const std::string& version) {
+    if (!company) return {NameCheck::Unusable, kCompanyFirst};
+    const fs::path companyFolder = platform::FindPathIgnoringCase(productsFolder_ / company->Folder);
+    switch (CheckNewProductName(companyFolder, name)) {
+        case NameCheck::Unusable: return {NameCheck::Unusable, kUnusableName};
+        case NameCheck::Duplicate: return {NameCheck::Duplicate, kProductExists};
+        case NameCheck::Ok: break;
+    }
+    PadImported = false;
+    VersionChanged = false;
+    VersionSubmitted.clear();
+    ClearProgramData();
+    sites_.ClearSites();
+    Editor.Program_Name = name;
+    Editor.Program_Version = version;
+    const CatalogueSelection selection{company, name};
+    RequestSelectedProduct(selection);
+    SaveProgramInfo(selection);
+    const fs::path folder = ProductFolder();
+    CopyIfMissing(companyFolder / kPasswordFile, folder / kPasswordFile);
+    CopyIfMissing(companyFolder / kCompanyFile, folder / kProductCompanyFile);
+    OpenProgramData(selection);
+    // The short "product.dat" has no "NO" line; a product typed in was not imported.
+    PadImported = false;
+    return {};
+}
+
+bool ProductSession::EditProduct(const CatalogueSelection& selection) {
+    ResumeMode = false;
+    ClearProgramData();
+    RequestSelectedProduct(selection);
+    OpenProgramData(selection);
+    LoginsChanged = {true, true};
+    const fs::path resume = ProductFolder() / "Resume";
+    return Exists(resume / "sites.dat") && Exists(resume / "resume.dat");
+}
+
+void ProductSession::DeleteProduct(const CatalogueSelection& selection) {
+    RequestSelectedProduct(selection);
+    RemoveProductName(CompanyFolder(), CurrentProduct);
+}
+
+}  // namespace product

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/date_time.h"
+#include "product/catalogue.h"
+#include "product/get_values.h"
+#include "product/product_record.h"
+#include "product/product_values.h"
+#include "sitedb/password_file.h"
+
+namespace product {
+
+// The site database's per-product status, as the product files need it.
+class ISiteStatus {
+public:
+    virtual ~ISiteStatus() = default;
+    // Resets every site's status for the product about to be read.
+    virtual void ClearSites() = 0;
+    // Reads the product folder's "sites.dat" into the sites.
+    virtual void ReadSiteStatus(const std::filesystem::path& productFolder) = 0;
+    // Writes the product folder's "sites.dat".
+    virtual void SaveSites(const std::filesystem::path& productFolder) = 0;
+    // The Sites page shows the new status.
+    virtual void RefreshSites() = 0;
+};
+
+// What the catalogue lists have selected; an absent part leaves its current value.
+struct CatalogueSelection {
+    std::optional<CompanyEntry> Company;
+    std::optional<std::string> Product;
+};
+
+enum class SaveOutcome {
+    Saved,
+    MissingNameOrVersion,
+    UnusableName,
+    DuplicateName,
+};
+
+struct SaveResult {
+    SaveOutcome Outcome = SaveOutcome::Saved;
+    std::string Message;   // to show when not saved
+    bool Renamed = false;  // the caption shows the new product name
+};
+
+inline constexpr const char* kEnterNameAndVersion = "Enter program name and version.";
+inline constexpr const char* kCompanyFirst = "Company must be created first.";
+inline constexpr const char* kRenameExists = "A product with the same name already exists.";
+
+struct NewProductResult {
+    NameCheck Check = NameCheck::Ok;
+    std::string Message;  // to show when refused
+};
+
+// The product editor's model: the open product, the state kept beside it, and the moves
+// between the editor and the product files under the products folder.
+class ProductSession {
+public:
+    ProductSession(std::filesystem::path productsFolder, std::filesystem::path statesFile,
+                   sitedb::SiteAccounts& accounts, ISiteStatus& sites,
+                   const platform::IClock& clock);
+
+    ProductRecord Editor;
+    ProductValues Values;
+
+    std::string CurrentCompany;
+    std::string CurrentCompanyFolder;  // folder the current company was read from
+    std::string CurrentProduct;
+    bool PadImported = false;
+    bool PadImportSaving = false;
+    std::array<bool, 2> LoginsChanged{false, false};  // company accounts, product accounts
+    bool ProductModified = false;
+    std::string VersionSubmitted;
+    bool VersionChanged = false;
+    std::string SelectedFastCategory = "none";
+    bool ResumeMode = false;
+    std::vector<std::string> ExcludedSites;
+    bool CategoryPageInFront = false;  // the "Category" page is in front
+
+    const std::filesystem::path& ProductsFolder() const { return productsFolder_; }
+    std::filesystem::path CompanyFolder() const;
+    std::filesystem::path ProductFolder() const;
+
+    void RequestSelectedProduct(const CatalogueSelection& selection);
+
+    // Empties the editor, the fast category and the accounts' login data.
+    void ClearProgramData();
+    // The PAD import's partial clear.
+    void ClearSomeProgramData();
+
+    // "Save Changes": writes the open product into its files.
+    SaveResult Button23Click(const CatalogueSelection& selection);
+    // Registers the selected product in "products.dat" and writes its short "product.dat".
+    void SaveProgramInfo(const CatalogueSelection& selection);
+    // Fills the editor from the selected product's files; the caller cleared it first.
+    void OpenProgramData(const CatalogueSelection& selection);
+
+    // Catalogue operations on products.
+    NewProductResult NewProduct(const std::optional<CompanyEntry>& company,
+                                const std::string& name, const std::string& version);
+    // Opens the selected product for editing; true when an unfinished submission waits in
+    // its "Resume" folder.
+    bool EditProduct(const CatalogueSelection& selection);
+    void DeleteProduct(const CatalogueSelection& selection);
+
+    // Fills Values from the editor; the editor takes the corrections made on the way, which
+    // are returned for the window to show.
+    EditorCorrections GetValues();
+    OrderHosts Hosts;
+
+    // The fast category "fastcat.dat" holds.
+    std::string FastCategoryValue() const;
+
+private:
+    void WriteProductFiles(const std::filesystem::path& companyFolder,
+                           const std::filesystem::path& productFolder);
+    std::string Today() const;
+    int CurrentYear() const;
+
+    std::filesystem::path productsFolder_;
+    std::filesystem::path statesFile_;
+    sitedb::SiteAccounts& accounts_;
+    ISiteStatus& sites_;
+    const platform::IClock& clock_;
+};
+
+}  // namespace product

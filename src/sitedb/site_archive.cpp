@@ -1,0 +1,171 @@
+#include "sitedb/site_database.h"
+
+#include <memory>
+
+#include "platform/file_helpers.h"
+#include "platform/zip/zip_archive.h"
+#include "sitedb/session_temp.h"
+#include "sitedb/site_blocks.h"
+#include "sitedb/site_cipher.h"
+#include "sitedb/site_name.h"
+
+namespace sitedb {
+
+namespace {
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+std::string Lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = Lower(c);
+    return out;
+}
+
+// The extension of a member named "<siteName>.<extension>" (name matched ignoring ASCII
+// case), lower-cased; empty when the member is named otherwise.
+std::string MemberExtension(std::string_view member, std::string_view siteName) {
+    if (!platform::zip::IsPlainMemberName(member) || member.size() <= siteName.size() + 1 ||
+        member[siteName.size()] != '.') {
+        return {};
+    }
+    for (std::size_t i = 0; i < siteName.size(); ++i) {
+        if (Lower(member[i]) != Lower(siteName[i]))
+            return {};
+    }
+    return Lowered(member.substr(siteName.size() + 1));
+}
+
+bool IsKnownExtension(const std::string& ext) {
+    return StepSlotOfExtension(ext) || FindNamedBlock(ext) || ext == kPrbExtension;
+}
+
+}  // namespace
+
+std::string SiteBlockName(std::string_view siteName, std::string_view selector) {
+    std::string name(siteName);
+    name += '.';
+    name += selector;
+    return name;
+}
+
+void SiteDatabase::UnpackSite(std::string_view siteName) const {
+    if (!IsSafeSiteName(siteName))
+        return;
+    platform::ForceDirs(config_.SessionTempDir, 0700);
+    platform::zip::ExtractMembers(ArchivePath(siteName), config_.SessionTempDir,
+                                  [siteName](std::string_view member) {
+                                      return IsKnownExtension(MemberExtension(member, siteName));
+                                  });
+}
+
+void SiteDatabase::UnpackSiteFile(std::string_view archiveName, std::string_view memberName) const {
+    if (!IsSafeSiteName(archiveName) || !platform::zip::IsPlainMemberName(memberName))
+        return;
+    platform::ForceDirs(config_.SessionTempDir, 0700);
+    const std::string wanted = Lowered(memberName);
+    platform::zip::ExtractMembers(
+        ArchivePath(archiveName), config_.SessionTempDir,
+        [&wanted](std::string_view member) { return Lowered(member) == wanted; });
+}
+
+void SiteDatabase::ClearTemp() const {
+    ClearTempFolder(config_.SessionTempDir);
+}
+
+void SiteDatabase::LoadTheSite(int index) {
+    SitesR& site = Site(index);
+    auto blocks =
+        site.Archive ? std::make_shared<SiteBlocks>(*site.Archive) : std::make_shared<SiteBlocks>();
+    bool prb = false;
+    // Members are read in memory; nothing of a site's archive is written to disk.
+    const platform::zip::ZipReader reader(ArchivePath(site.SiteName));
+    const std::int64_t n = reader.EntryCount();
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::string ext = MemberExtension(reader.EntryName(i), site.SiteName);
+        if (ext.empty())
+            continue;
+        if (ext == kPrbExtension) {
+            prb = true;
+            continue;
+        }
+        std::string* field = nullptr;
+        if (const auto slot = StepSlotOfExtension(ext)) {
+            field = &blocks->Scripts[*slot];
+        } else if (const NamedBlock* named = FindNamedBlock(ext)) {
+            field = &((*blocks).*(named->Field));
+        } else {
+            continue;
+        }
+        if (auto bytes = reader.ReadEntry(i))
+            *field = std::move(*bytes);
+    }
+    blocks->HasPrb = prb;
+    site.Archive = std::move(blocks);
+    site.Loaded = true;
+}
+
+void SiteDatabase::LoadCurrentSite(std::string_view siteName) {
+    const int index = FindDBIndex(siteName);
+    if (index < 0 || Site(index).Loaded)
+        return;
+    LoadTheSite(index);
+}
+
+void SiteDatabase::GetSiteBlock(std::string_view pseudoName, std::string_view key,
+                                platform::Lines& list) const {
+    list.clear();
+    const std::size_t lastDot = pseudoName.rfind('.');
+    const std::string_view selectorText =
+        lastDot == std::string_view::npos ? pseudoName : pseudoName.substr(lastDot + 1);
+    std::string_view fileName = pseudoName;
+    const std::size_t slash = fileName.find_last_of("\\/");
+    if (slash != std::string_view::npos)
+        fileName.remove_prefix(slash + 1);
+    const std::size_t nameDot = fileName.rfind('.');
+    const std::string_view siteName =
+        nameDot == std::string_view::npos ? fileName : fileName.substr(0, nameDot);
+
+    const int index = FindDBIndex(siteName);
+    if (index < 0)
+        return;
+    const SiteBlocks& blocks = Site(index).Blocks();
+
+    const std::string* block = nullptr;
+    bool decipher = true;
+    std::string selector(selectorText);
+    if (Lowered(selector) == "sub")
+        selector = "0";
+    if (const NamedBlock* named = FindNamedBlock(selector);
+        named && named->Storage != BlockStorage::Raw) {
+        block = &(blocks.*(named->Field));
+        decipher = named->Storage == BlockStorage::Enciphered;
+    } else {
+        // A step number; a selector that is none, or lies beyond the slots, gives nothing.
+        if (selector.empty() || selector.size() > 3)
+            return;
+        std::size_t slot = 0;
+        for (const char c : selector) {
+            if (c < '0' || c > '9')
+                return;
+            slot = slot * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (slot >= kScriptSlots)
+            return;
+        block = &blocks.Scripts[slot];
+    }
+    if (block->size() <= 1)
+        return;
+    list = SplitSiteLines(*block, decipher, key, config_.DefaultSiteKey);
+}
+
+platform::Lines SiteDatabase::GetSiteBlock(std::string_view pseudoName,
+                                           std::string_view key) const {
+    platform::Lines list;
+    GetSiteBlock(pseudoName, key, list);
+    return list;
+}
+
+}  // namespace sitedb

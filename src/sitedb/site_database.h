@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/app_folder.h"
+#include "platform/tag_line_file.h"
+#include "sitedb/site_record.h"
+#include "sitedb/site_view.h"
+
+namespace sitedb {
+
+// Where the site database lives and the keys its enciphered blocks are read with.
+struct SiteDatabaseConfig {
+    std::filesystem::path AppFolder;       // holds "Sites/"
+    std::filesystem::path SessionTempDir;  // this run's "Temp" + five digits folder
+    // The key the enciphered site blocks are read with (Install.ini <Site_Data_Key>).
+    std::string SiteDataKey = platform::InstallSettings::kDefaultSiteDataKey;
+    // Read with in place of an empty key (Install.ini <Default_Site_Key>).
+    std::string DefaultSiteKey = platform::InstallSettings::kDefaultDefaultSiteKey;
+
+    static SiteDatabaseConfig FromInstall(const std::filesystem::path& appFolder,
+                                          const std::filesystem::path& sessionTempDir,
+                                          const platform::InstallSettings& install);
+};
+
+// The sites of an index text, in order (the rules of the "Sites/sites.dat" reader).
+SiteTable ParseSiteIndex(std::string_view text);
+
+// "name.selector": the pseudo file name GetSiteBlock takes (a folder in front is ignored).
+std::string SiteBlockName(std::string_view siteName, std::string_view selector);
+
+// The site table with its name index, the site index, the per-product site status file and
+// the site archives. Lives on the main thread; workers read records and blocks, and change
+// only the status fields of the site they work on.
+class SiteDatabase {
+  public:
+    explicit SiteDatabase(SiteDatabaseConfig config, ISitesView* view = nullptr);
+
+    void SetView(ISitesView* view);
+    const SiteDatabaseConfig& Config() const { return config_; }
+    const std::string& SiteDataKey() const { return config_.SiteDataKey; }
+
+    // Records may have their status and archive fields changed; names stay as read.
+    SiteTable& Table() { return table_; }
+    const SiteTable& Table() const { return table_; }
+    std::size_t Count() const { return table_.size(); }
+    SitesR& Site(int index) { return table_.at(static_cast<std::size_t>(index)); }
+    const SitesR& Site(int index) const { return table_.at(static_cast<std::size_t>(index)); }
+
+    // Index of the first site named exactly so (case counts); -1 when none.
+    int FindDBIndex(std::string_view name) const;
+    // The same ignoring ASCII case.
+    int FindDBIndexIgnoringCase(std::string_view name) const;
+
+    // Rebuilds the table from "Sites/sites.dat" (missing file: empty table), then asks the
+    // page to map its columns and refill its list.
+    void LoadSites();
+    // Puts a table in place as LoadSites does (for callers that parsed an index themselves).
+    void SetTable(SiteTable table);
+    // Removes every site whose archive holds no entries (a missing archive holds none): the
+    // last record takes the removed one's place.
+    void CheckSitesComplexity();
+
+    // The product's "sites.dat" status file in productFolder.
+    void SaveSites(const std::filesystem::path& productFolder) const;
+    // ClearSites, then the status of every site the product's file names.
+    void LoadSiteStatus(const std::filesystem::path& productFolder);
+    // Resets every record's product status (and the Sites list's status cells).
+    void ClearSites();
+
+    // "Sites/" + name + ".dat"; empty for a name that cannot be a file name.
+    std::filesystem::path ArchivePath(std::string_view siteName) const;
+    // Extracts the site's members (only "<name>.<known extension>") into SessionTempDir,
+    // creating it when needed (raises IoError when it cannot be made).
+    void UnpackSite(std::string_view siteName) const;
+    // Extracts one member of "Sites/" + archiveName + ".dat" into SessionTempDir.
+    void UnpackSiteFile(std::string_view archiveName, std::string_view memberName) const;
+    // Deletes every file in SessionTempDir.
+    void ClearTemp() const;
+    // Reads the site's archive members into its record, in memory, and sets Loaded. A member
+    // that is absent leaves its field as it was.
+    void LoadTheSite(int index);
+    // Loads a site on first use; nothing when it is loaded already or not in the table.
+    void LoadCurrentSite(std::string_view siteName);
+
+    // The lines of one block of a site, selected by pseudo file name ("name.selector"; only
+    // the part after the last folder separator counts). Enciphered blocks are read with key.
+    // An unknown site, an unknown selector and a step number beyond the slots give no lines.
+    void GetSiteBlock(std::string_view pseudoName, std::string_view key,
+                      platform::Lines& list) const;
+    platform::Lines GetSiteBlock(std::string_view pseudoName, std::string_view key) const;
+
+  private:
+    void RebuildNameIndex();
+    ISitesView& View() const;
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
+    SiteDatabaseConfig config_;
+    ISitesView* view_;
+    SiteTable table_;
+    NameIndex exactIndex_;
+    NameIndex foldedIndex_;  // names upper-cased (ASCII letters)
+};
+
+}  // namespace sitedb

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sitedb {
+
+// Widths of the fixed fields: longer values are cut to this many bytes (UTF-8 boundary kept).
+inline constexpr std::size_t kFieldWidth = 255;
+inline constexpr std::size_t kMustBeCheckedWidth = 5;
+
+// Step script slots of a site: 0 (.sub), 1-30, 98, 99, 150-159; the others stay empty.
+inline constexpr std::size_t kScriptSlots = 201;
+
+// What a site's archive holds, read once the site is loaded. Shared between copies of a
+// record and never changed once made: loading again builds a new one.
+struct SiteBlocks {
+    std::array<std::string, kScriptSlots> Scripts;
+    std::string Zam;
+    std::string Sss;
+    std::string Aff;
+    std::string Cod;
+    std::string Ref;
+    std::string Cat;
+    std::string Ca0;
+    std::string Caa;
+    std::string Exb;
+    std::string Are;
+    std::string Scr;
+    std::string Os;
+    std::string Typ;
+    std::string Ins;
+    std::string Cou;
+    std::string Rel;
+    std::string Sta;
+    std::string Err;
+    std::string Lng;
+    bool HasPrb = false;
+    std::string Exp;
+    std::string Siz;
+    std::string Mon;
+    std::string Lan;
+    std::string Bet;
+};
+
+// One download site. Defaults are those a record gets when its index block is read.
+struct SitesR {
+    std::string SiteName;
+    std::string Validate;  // width 255
+    bool Unique = false;
+    std::string Category = "-";
+    bool AcceptsCategories = false;
+    std::string Accepts = "All";  // width 255
+    std::string Submitted = "0";
+    std::string MinimumVersion = "1.0";
+    std::string Listed;               // width 255
+    std::string SubmittedVersion;     // width 255
+    std::string ListedVersion;        // width 255
+    std::string Affiliate = "-";      // width 255
+    std::string RegNowAff = "-";      // width 255
+    std::string ShareItAff = "-";     // width 255
+    std::string RegSoftAff = "-";     // width 255
+    std::string ESellerateAff = "-";  // width 255
+    std::string LinkRequired;         // width 255
+    std::string PasswordType = "n/a";
+    std::string PADSupport;
+    std::string Comments;
+    bool OSCat = false;
+    std::string OSSupport;
+    bool Skipped = false;
+    std::string Downloads;
+    std::string MustBeChecked;  // width 5
+    std::string SiteRating;
+    std::string UserRating;
+    std::string URL;
+    std::string Votes;
+    bool Request = false;
+    std::string Language = "English";
+    bool Stats = false;
+    // Numbered 1 to 5 as the index gives them: 1 listed version, 2 downloads, 3 site rating,
+    // 4 user rating, 5 votes. Slot 0 is unused.
+    std::array<bool, 6> StatsInfo{};
+    std::string StatsSum;
+
+    bool Loaded = false;
+    // Null until the site's archive is read; takes no memory for sites never used.
+    std::shared_ptr<const SiteBlocks> Archive;
+
+    // The archive's texts; all empty while the site is not loaded.
+    const SiteBlocks& Blocks() const;
+};
+
+// All sites in index order; a site's position is its database index.
+using SiteTable = std::vector<SitesR>;
+
+// A value cut to a fixed field's width in bytes, never splitting a UTF-8 sequence.
+std::string FixedField(std::string_view value, std::size_t width = kFieldWidth);
+
+}  // namespace sitedb

@@ -1,0 +1,302 @@
+#include "platform/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "support/http_test_server.h"
+
+using platform::net::HttpClient;
+using platform::net::HttpMethod;
+using platform::net::HttpRequest;
+using platform::net::HttpResult;
+using support::HttpTestServer;
+using support::ScriptedReply;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs Perform on a thread, aborts it after `after`, and gives how long Perform took to
+// return once aborted.
+std::chrono::milliseconds AbortAfter(HttpClient& client, const HttpRequest& req,
+                                     std::chrono::milliseconds after, HttpResult& result) {
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        result = client.Perform(req);
+        finished = true;
+    });
+    std::this_thread::sleep_for(after);
+    EXPECT_FALSE(finished.load()) << "the request ended before the abort";
+    auto start = std::chrono::steady_clock::now();
+    client.Abort();
+    worker.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+}  // namespace
+
+TEST(HttpClient, GetSendsTheRequestHeadersAndKeepsTheReply) {
+    HttpTestServer server;
+    server.On("/page", ScriptedReply::Text("hello\x1a world", 201, "Created Fine"));
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/page?a=1");
+    req.agent = "Agent/1.0";
+    req.accept = "*/*";
+    req.acceptLanguage = "en";
+    req.noCache = true;
+    req.referer = "http://example.test/form.htm";
+    req.cookie = "a=1; b=2";
+    HttpResult r = client.Perform(req);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.statusCode, 201);
+    EXPECT_EQ(r.reason, "Created Fine");
+    EXPECT_EQ(r.body, std::string("hello\x1a world"));
+    EXPECT_EQ(r.bytesReceived, 12);
+    ASSERT_EQ(server.RequestCount(), 1u);
+    auto got = server.Requests()[0];
+    EXPECT_EQ(got.method, "GET");
+    EXPECT_EQ(got.target, "/page?a=1");
+    EXPECT_EQ(got.Header("User-Agent"), "Agent/1.0");
+    EXPECT_EQ(got.Header("Accept"), "*/*");
+    EXPECT_EQ(got.Header("Accept-Language"), "en");
+    EXPECT_EQ(got.Header("Pragma"), "no-cache");
+    EXPECT_EQ(got.Header("Referer"), "http://example.test/form.htm");
+    EXPECT_EQ(got.Header("Cookie"), "a=1; b=2");
+    EXPECT_FALSE(got.HasHeader("Accept-Encoding")) << "pages are saved as sent";
+}
+
+TEST(HttpClient, PostSendsTheBodyAndCountsItAndStreamsTheReply) {
+    HttpTestServer server;
+    server.On("/post", ScriptedReply::Text("stored"));
+    HttpClient client;
+    HttpRequest req;
+    req.method = HttpMethod::Post;
+    req.url = server.Url("/post");
+    req.contentType = "application/x-www-form-urlencoded";
+    req.body = std::string(100000, 'x') + "&q=a+b";
+    std::size_t sent = 0;
+    std::string streamed;
+    int docBegins = 0;
+    req.onSent = [&](std::size_t n) { sent += n; };
+    req.onDocBegin = [&] { ++docBegins; };
+    req.onData = [&](const char* d, std::size_t n) {
+        streamed.append(d, n);
+        return true;
+    };
+    HttpResult r = client.Perform(req);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(sent, req.body.size());
+    EXPECT_EQ(r.bytesSent, static_cast<std::int64_t>(req.body.size()));
+    EXPECT_EQ(streamed, "stored");
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(docBegins, 1);
+    auto got = server.Requests().at(0);
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.body, req.body);
+    EXPECT_EQ(got.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_FALSE(got.HasHeader("Expect"));
+}
+
+TEST(HttpClient, RedirectHopsReportCookiesAndCarryThemOn) {
+    HttpTestServer server;
+    server.On("/a", ScriptedReply::Redirect("/b?x=1").SetCookie("sid=12; path=/"));
+    server.On("/b", ScriptedReply::Redirect("c d").SetCookie("id=1"));
+    server.On("/c%20d", ScriptedReply::Text("end"));
+    HttpClient client;
+    HttpRequest req;
+    req.method = HttpMethod::Post;
+    req.body = "k=v";
+    req.url = server.Url("/a");
+    std::string jar;
+    std::vector<std::string> locations, targets;
+    req.cookieText = [&] { return jar; };
+    req.onSetCookie = [&](const std::string& c) {
+        std::string nv = c.substr(0, c.find(';'));
+        jar += (jar.empty() ? "" : "; ") + nv;
+    };
+    req.onRedirect = [&](const std::string& loc, std::string& next) {
+        locations.push_back(loc);
+        targets.push_back(next);
+    };
+    HttpResult r = client.Perform(req);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, "end");
+    EXPECT_EQ(r.finalUrl, server.Url("/c%20d"));
+    EXPECT_EQ(locations, (std::vector<std::string>{"/b?x=1", "c d"}));
+    EXPECT_EQ(targets, (std::vector<std::string>{server.Url("/b?x=1"), server.Url("/c%20d")}));
+    auto got = server.Requests();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].method, "POST");
+    EXPECT_EQ(got[1].method, "GET") << "a 302 after a POST is followed with GET";
+    EXPECT_FALSE(got[0].HasHeader("Cookie"));
+    EXPECT_EQ(got[1].Header("Cookie"), "sid=12");
+    EXPECT_EQ(got[2].Header("Cookie"), "sid=12; id=1");
+}
+
+TEST(HttpClient, RedirectToAnotherProtocolIsNotFollowed) {
+    HttpTestServer server;
+    server.On("/a", ScriptedReply::Redirect("ftp://127.0.0.1/file"));
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/a");
+    HttpResult r = client.Perform(req);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(server.RequestCount(), 1u);
+
+    req.url = "file:///etc/passwd";
+    r = client.Perform(req);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.body.empty());
+}
+
+TEST(HttpClient, ProxyGetsTheAbsoluteAddressAndBasicCredentials) {
+    HttpTestServer proxy;
+    proxy.EnableProxy("user", "pa:ss");
+    proxy.On("/form", ScriptedReply::Text("via proxy"));
+    HttpClient client;
+    HttpRequest req;
+    req.method = HttpMethod::Post;
+    req.body = "a=1";
+    req.url = "http://127.0.0.1:9/form";
+    req.proxy = {"127.0.0.1", proxy.Port(), "user", "pa:ss"};
+    HttpResult r = client.Perform(req);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.statusCode, 200);
+    EXPECT_EQ(r.body, "via proxy");
+    auto got = proxy.Requests().at(0);
+    EXPECT_EQ(got.target, "http://127.0.0.1:9/form");
+    EXPECT_EQ(got.Header("Proxy-Authorization"), "Basic " + support::Base64("user:pa:ss"));
+    EXPECT_EQ(got.body, "a=1");
+
+    req.proxy.password = "wrong";
+    r = client.Perform(req);
+    EXPECT_EQ(r.statusCode, 407);
+}
+
+TEST(HttpClient, AbortEndsARequestPromptly) {
+    HttpTestServer server;
+    server.SetNeverAnswer(true);
+    HttpTestServer stalled;
+    stalled.SetDefault([] {
+        ScriptedReply r = ScriptedReply::Text(std::string(1000, 'b'));
+        r.stallAfter = 10;
+        return r;
+    }());
+    struct Case {
+        const char* what;
+        std::string url;
+    } cases[] = {
+        // TLS to a peer that never speaks: the request is still connecting.
+        {"connecting", "https://" + server.HostPort() + "/"},
+        {"waiting for the reply", server.Url("/")},
+        {"stalled in the body", stalled.Url("/")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpClient client;
+        HttpRequest req;
+        req.url = c.url;
+        HttpResult r;
+        auto latency = AbortAfter(client, req, 300ms, r);
+        EXPECT_TRUE(r.aborted);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_LT(latency, 1000ms);
+        EXPECT_FALSE(client.Busy());
+    }
+}
+
+TEST(HttpClient, AbortWhileIdleDoesNotHitTheNextRequest) {
+    HttpTestServer server;
+    server.On("/", ScriptedReply::Text("fine"));
+    HttpClient client;
+    client.Abort();
+    HttpRequest req;
+    req.url = server.Url("/");
+    HttpResult r = client.Perform(req);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.body, "fine");
+}
+
+TEST(HttpClient, DeadlineEndsANeverAnsweredRequest) {
+    HttpTestServer server;
+    server.SetNeverAnswer(true);
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/");
+    req.timeout = 300ms;
+    auto start = std::chrono::steady_clock::now();
+    HttpResult r = client.Perform(req);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_FALSE(r.ok);
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 1500ms);
+}
+
+TEST(HttpClient, DeadlineClockStandsStillWhilePaused) {
+    HttpTestServer server;
+    ScriptedReply late = ScriptedReply::Text("late");
+    late.delay = 700ms;
+    server.SetDefault(late);
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/");
+    req.timeout = 400ms;
+    auto start = std::chrono::steady_clock::now();
+    req.clockPaused = [&] { return std::chrono::steady_clock::now() - start < 600ms; };
+    HttpResult r = client.Perform(req);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, "late");
+}
+
+TEST(HttpClient, LowSpeedLimitEndsAStalledTransfer) {
+    HttpTestServer server;
+    ScriptedReply stall = ScriptedReply::Text(std::string(100, 'x'));
+    stall.stallAfter = 0;
+    server.SetDefault(stall);
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/");
+    req.lowSpeedTime = 1s;
+    HttpResult r = client.Perform(req);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.stalled);
+    EXPECT_FALSE(r.timedOut);
+}
+
+TEST(HttpClient, KeptReplyHasASizeCap) {
+    HttpTestServer server;
+    server.SetDefault(ScriptedReply::Text(std::string(5000, 'x')));
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/");
+    req.maxKeptBytes = 4096;
+    HttpResult r = client.Perform(req);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("4096"), std::string::npos);
+    req.maxKeptBytes = 5000;
+    EXPECT_TRUE(client.Perform(req).ok);
+}
+
+TEST(ResolveLocation, ResolvesAgainstTheRequestedAddress) {
+    struct Case {
+        const char* base;
+        const char* location;
+        const char* expected;
+    } cases[] = {
+        {"http://h/a/b.cgi?x=1", "c.htm", "http://h/a/c.htm"},
+        {"http://h/a/b", "/root?q=a%2Fb", "http://h/root?q=a%2Fb"},
+        {"http://h/a/b", "//other/x", "http://other/x"},
+        {"http://h/a/b", "https://s/p", "https://s/p"},
+        {"http://h/a/b", "../up two", "http://h/up%20two"},
+        {"http://h/a/b", "ftp://h/f", ""},
+        {"http://h/a/b", "  ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::net::ResolveLocation(c.base, c.location), c.expected) << c.location;
+}

@@ -1,0 +1,341 @@
+#include "platform/text_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/io_error.h"
+#include "platform/tag_line_file.h"
+#include "support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+char Up(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Up(a[i]) != Up(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Plain transcriptions of the rules, slow on purpose, to check the fast routines against.
+long SlowFirst(std::string_view text, std::string_view marker) {
+    if (marker.empty())
+        return -1;
+    for (std::size_t i = 0; i + marker.size() <= text.size(); ++i) {
+        if (SameNoCase(text.substr(i, marker.size()), marker))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+long SlowLast(std::string_view text, std::string_view marker) {
+    if (marker.empty() || marker.size() > text.size())
+        return -1;
+    for (std::size_t i = text.size() - marker.size() + 1; i-- > 0;) {
+        if (SameNoCase(text.substr(i, marker.size()), marker))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// The reader's-view match from start, walking byte by byte; index of the last matched byte.
+long SlowWalk(std::string_view page, std::string_view marker, std::size_t start) {
+    if (Up(page[start]) != Up(marker[0]))
+        return -1;
+    std::string collected(1, page[start]);
+    if (SameNoCase(collected, marker))
+        return static_cast<long>(start);
+    std::size_t index = 1;
+    bool inTag = false;
+    for (std::size_t q = start + 1; q < page.size(); ++q) {
+        const char c = page[q];
+        if (c == '<') {
+            inTag = true;
+            continue;
+        }
+        if (c == '>') {
+            inTag = false;
+            continue;
+        }
+        if (inTag)
+            continue;
+        if ((c == ' ' || c == '\r') && collected.back() == ' ')
+            continue;
+        if (index >= marker.size() || Up(c) != Up(marker[index]))
+            return -1;
+        collected += c;
+        ++index;
+        if (SameNoCase(collected, marker))
+            return static_cast<long>(q);
+    }
+    return -1;
+}
+
+std::string SlowSmartFind(std::string_view page, std::string_view marker) {
+    if (marker.empty())
+        return {};
+    for (std::size_t p = 0; p < page.size(); ++p) {
+        const long end = SlowWalk(page, marker, p);
+        if (end >= 0)
+            return std::string(page.substr(static_cast<std::size_t>(end) + 1));
+    }
+    return {};
+}
+
+std::string SlowSmartFindBefore(std::string_view page, std::string_view marker) {
+    if (marker.empty())
+        return {};
+    for (std::size_t p = page.size(); p-- > 0;) {
+        if (SlowWalk(page, marker, p) >= 0)
+            return std::string(page.substr(0, p));
+    }
+    return {};
+}
+
+std::string RandomText(std::mt19937& rng, std::string_view alphabet, std::size_t maxLength) {
+    std::uniform_int_distribution<std::size_t> length(0, maxLength);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string text(length(rng), ' ');
+    for (char& c : text)
+        c = alphabet[pick(rng)];
+    return text;
+}
+
+TEST(TextContainsNoCase, EmptyNeedleAndEmptyTextRules) {
+    struct Case {
+        const char* text;
+        const char* needle;
+        bool contains;
+    };
+    const Case cases[] = {
+        {"abc", "", true},
+        {"", "", false},
+        {"", "a", false},
+        {"Hello World", "WORLD", true},
+        {"Hello World", "worlds", false},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89", false},  // only ASCII letters fold
+        {"\xC3\xA9t\xC3\xA9", "T\xC3\xA9", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextContainsNoCase(c.text, c.needle), c.contains) << c.text << " / " << c.needle;
+    }
+    EXPECT_TRUE(TextContainsNoCase(std::string_view("x\0yZ", 4), std::string_view("\0Yz", 3)));
+    // The tag matcher of the tag-line files keeps its own rule for an empty needle.
+    EXPECT_FALSE(ContainsNoCase("abc", ""));
+}
+
+TEST(TextContainsNoCase, AgreesWithPlainScanOnLongAndAwkwardTexts) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = RandomText(rng, "aAbB@`[{ ", 80);
+        const std::string needle = RandomText(rng, "aAbB@`[{ ", 4);
+        EXPECT_EQ(TextContainsNoCase(text, needle),
+                  needle.empty() ? !text.empty() : SlowFirst(text, needle) >= 0)
+            << text << " / " << needle;
+    }
+    // Many near-misses: the scan must stay correct when it changes its method part-way.
+    const std::string needle = std::string(300, 'a') + "B";
+    std::string text(200000, 'A');
+    EXPECT_FALSE(TextContainsNoCase(text, needle));
+    text.replace(150000, needle.size(), needle);
+    EXPECT_TRUE(TextContainsNoCase(text, needle));
+}
+
+TEST(Cutting, CutsAroundTheFirstOrLastMarker) {
+    struct Case {
+        const char* text;
+        const char* marker;
+        const char* before;      // TextBeforeMarker
+        const char* from;        // CopyFromMatch
+        const char* beforeLast;  // CopyBeforeLastMatch
+    };
+    const Case cases[] = {
+        {"Price: 10 USD", "usd", "Price: 10 U", "USD", "Price: 10 "},
+        {"Price: 10 USD", "EUR", "", "", ""},
+        {"a-x-b-x-c", "X", "a-x", "x-b-x-c", "a-x-b-"},
+        {"aaa", "aa", "a", "aaa", "a"},
+        {"marker", "marker", "m", "marker", ""},
+        {"abc", "", "", "", ""},
+        {"", "a", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.marker);
+        EXPECT_EQ(TextBeforeMarker(c.text, c.marker), c.before);
+        EXPECT_EQ(CopyFromMatch(c.text, c.marker), c.from);
+        EXPECT_EQ(CopyBeforeLastMatch(c.text, c.marker), c.beforeLast);
+    }
+}
+
+TEST(Cutting, AgreesWithPlainScan) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = RandomText(rng, "abAB<", 70);
+        const std::string marker = RandomText(rng, "abAB<", 3);
+        const long first = SlowFirst(text, marker);
+        const long last = SlowLast(text, marker);
+        SCOPED_TRACE(text + " / " + marker);
+        EXPECT_EQ(CopyFromMatch(text, marker), first < 0 ? "" : text.substr(first));
+        EXPECT_EQ(CopyBeforeLastMatch(text, marker), last < 0 ? "" : text.substr(0, last));
+    }
+    // Near-misses everywhere, in both directions.
+    const std::string marker = std::string(300, 'a') + "B";
+    std::string text(200000, 'A');
+    text.replace(1000, marker.size(), marker);
+    text.replace(9000, marker.size(), marker);
+    EXPECT_EQ(CopyBeforeLastMatch(text, marker).size(), 9000u);
+    EXPECT_EQ(CopyFromMatch(text, marker).size(), text.size() - 1000);
+}
+
+TEST(LookupParallel, TakesTheLastEqualKey) {
+    const Lines keys = {"a", "B", "b", "c"};
+    const Lines values = {"1", "2", "3"};
+    EXPECT_EQ(LookupParallel(keys, values, "b"), "3");
+    EXPECT_EQ(LookupParallel(keys, values, "A"), "1");
+    EXPECT_EQ(LookupParallel(keys, values, "d"), "");
+    EXPECT_EQ(LookupParallel(keys, values, "bb"), "");
+    // A key beyond the end of the values list has no value.
+    EXPECT_EQ(LookupParallel(keys, values, "c"), "");
+}
+
+TEST(ListContains, IsExactAndCaseSensitive) {
+    const Lines list = {"Alpha", "beta", ""};
+    EXPECT_TRUE(ListContains(list, "beta"));
+    EXPECT_FALSE(ListContains(list, "Beta"));
+    EXPECT_FALSE(ListContains(list, "Alph"));
+    EXPECT_TRUE(ListContains(list, ""));
+    EXPECT_FALSE(ListContains({}, ""));
+}
+
+TEST(ExtractQuoted, QuotedUnquotedAndMissingValues) {
+    struct Case {
+        const char* text;
+        const char* value;
+        bool found;
+    };
+    const Case cases[] = {
+        {"<input value=\"abc\"def>", "abc", true},
+        {"<input value='abc'def>", "abc", true},
+        {"<input VALUE=abc def>rest", "abc def", true},
+        {"<input value=ab\"cd\">", "ab", true},
+        {"<input value=\"a'b\">", "a", true},  // either quote kind ends a quoted value
+        {"<input value=\"\">", "", true},
+        {"<input value=>", "", true},
+        {"value=", "", true},
+        {"value=open to the end", "open to the end", true},
+        {"<input name=x>", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QuotedValue got = ExtractQuotedAfter(c.text, "value=");
+        EXPECT_EQ(got.Value, c.value);
+        EXPECT_EQ(got.ValueFound, c.found);
+    }
+}
+
+TEST(ExtractQuoted, BeforeLastUsesTheRightmostMarker) {
+    const std::string page = "<a value=\"one\"><b value=\"two\"><c value=three>";
+    EXPECT_EQ(ExtractQuotedAfter(page, "value=").Value, "one");
+    const QuotedValue last = ExtractQuotedBeforeLast(page, "VALUE=");
+    EXPECT_EQ(last.Value, "three");
+    EXPECT_TRUE(last.ValueFound);
+    const QuotedValue none = ExtractQuotedBeforeLast(page, "name=");
+    EXPECT_FALSE(none.ValueFound);
+    EXPECT_EQ(none.Value, "");
+    // Overlapping occurrences: the one that starts furthest right.
+    EXPECT_EQ(ExtractQuotedBeforeLast("x=1 x=2>", "X=").Value, "2");
+    EXPECT_EQ(ExtractQuotedAfter("aaa", "aa").Value, "a");
+    EXPECT_EQ(ExtractQuotedBeforeLast("aaa", "aa").Value, "");
+}
+
+TEST(SmartFindText, PassesOverTagsAndRepeatedSpaces) {
+    struct Case {
+        const char* page;
+        const char* marker;
+        const char* after;   // SmartFindText
+        const char* before;  // SmartFindTextBefore
+    };
+    const Case cases[] = {
+        {"Hello <b>big</b>   World!", "hello big world", "!", ""},
+        {"Hello <b>big</b>  \nWorld!", "hello big world", "", ""},
+        {"x Hello \r\n World y", "hello world", "", ""},
+        {"x Hello \r World y", "hello world", " y", "x "},
+        {"one <i>two</i> one two", "one two", "</i> one two", "one <i>two</i> "},
+        {"<input value=\"Total\">Total: 5", "Total", "\">Total: 5", "<input value=\"Total\">"},
+        {"abc", "", "", ""},
+        {"abc", "abcd", "", ""},
+        {"a  b", "a  b", "", ""},  // two spaces in the marker never match
+        {"xAy", "a", "y", "x"},
+        {"A<", "a<", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " / " + c.marker);
+        EXPECT_EQ(SmartFindText(c.page, c.marker), c.after);
+        EXPECT_EQ(SmartFindTextBefore(c.page, c.marker), c.before);
+    }
+}
+
+TEST(SmartFindText, AgreesWithByteByByteWalk) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string page = RandomText(rng, "aAb <>\r\n", 40);
+        const std::string marker = RandomText(rng, "aAb \r", 4);
+        SCOPED_TRACE("page [" + page + "] marker [" + marker + "]");
+        ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
+        ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
+    }
+}
+
+TEST(SmartFindText, UnclosedTagsAndLongSpaceRunsStayCheap) {
+    // Every start here would walk to the end of the page if walks scanned afresh.
+    std::string page;
+    for (int i = 0; i < 200000; ++i)
+        page += "a<";
+    EXPECT_EQ(SmartFindText(page, "ab"), "");
+    EXPECT_EQ(SmartFindTextBefore(page, "ab"), "");
+    std::string spaces;
+    for (int i = 0; i < 2000; ++i)
+        spaces += "a a a" + std::string(200, ' ');
+    EXPECT_EQ(SmartFindText(spaces, "a a a a b"), "");
+    EXPECT_EQ(SmartFindTextBefore(spaces + "b", "a a b").size(), spaces.size() - 203);
+}
+
+class IsPadFileTest : public ::testing::Test {
+  protected:
+    support::TempFolder temp_;
+    const std::filesystem::path& dir_ = temp_.path();
+};
+
+TEST_F(IsPadFileTest, NeedsAllFiveTagsAcrossLines) {
+    const std::string pad =
+        "<XML_DIZ_INFO>\r\n<Company_Name>Acme</Company_Name>\r\n<Program_Name>Tool</Program_"
+        "\r\nName>\r\n<program_version>1.0</program_version>\r\n"
+        "<Primary_Download_URL>http://x/</Primary_Download_URL>\r\n</XML_DIZ_INFO>";
+    SaveStringToFile(dir_ / "good.xml", pad);
+    EXPECT_TRUE(IsPadFile(dir_ / "GOOD.XML"));  // found ignoring case; tag split over a line
+
+    std::string missing = pad;
+    missing.erase(missing.find("<Company_Name>"), 14);
+    missing.erase(missing.find("</Company_Name>"), 15);
+    SaveStringToFile(dir_ / "bad.xml", missing);
+    EXPECT_FALSE(IsPadFile(dir_ / "bad.xml"));
+    SaveStringToFile(dir_ / "empty.xml", "");
+    EXPECT_FALSE(IsPadFile(dir_ / "empty.xml"));
+}
+
+TEST_F(IsPadFileTest, MissingFileOrFolderRaises) {
+    EXPECT_THROW(IsPadFile(dir_ / "none.xml"), IoError);
+    EXPECT_THROW(IsPadFile(dir_), IoError);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,322 @@
+#include "product/product_session.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/io_error.h"
+#include "platform/tag_line_file.h"
+#include "product/catalogue.h"
+#include "product/product_files.h"
+#include "product_fixture.h"
+
+namespace product {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::SessionFixture;
+
+const fs::path kGolden = fs::path(TARVOLEN_TEST_DATA) / "product" / "golden";
+const char* const kGoldenFiles[] = {"product.dat",  "fastcat.dat", "description.dat",
+                                    "company.dat",  "affiliate.dat", "regkey.dat",
+                                    "category.dat", "urls.dat",    "password.dat"};
+
+// A product with every kind of field filled.
+void FillEditor(ProductRecord& e) {
+    e.Program_Name = "Super Tool";
+    e.Program_Version = "2.1";
+    e.Program_Type = "Shareware";
+    e.Program_Release_Status = "Minor Update";
+    e.Program_Install_Support = "Install and Uninstall";
+    e.Program_Release_Day = "05";
+    e.Program_Release_Month = "March";
+    e.Program_Release_Year = "2025";
+    e.Program_Cost_Dollars = "19.95";
+    e.Program_Cost_Other = "18";
+    e.Program_Cost_Other_Code = "EUR";
+    e.Has_Expire_Info = true;
+    e.Expire_Count = "30";
+    e.Expire_Based_On = "Days";
+    e.Includes_DirectX = true;
+    e.Filename_Generic = "supertool.zip";
+    e.File_Size_Bytes = "123456";
+    e.Program_OS_Support = {"Windows XP", "Windows 95", "Linux"};
+    e.Program_Language = {"German", "English"};
+    e.Program_System_Requirements = "64 MB RAM";
+    e.Program_Change_Info = {"Faster start", "Fixed a crash."};
+    e.Program_Awards = {"Five stars"};
+    e.EULA = {"Use it.", "", "Enjoy"};
+    e.English.Keywords = "tool, super, fast";
+    e.English.Desc45 = "A super tool";
+    e.English.Desc80 = "A super tool for everyone";
+    e.English.Desc250 = {"Line one", "Line two"};
+    e.English.Desc2000 = {"Long text"};
+    e.DescriptionTabs.push_back({"German", "werkzeug", "Ein Werkzeug für alle", "Größer", {"Zeile"}, {}, {}});
+    e.DescriptionTabs.push_back({"Chinese Simplified", "工具", "超级工具", "", {}, {"第一行", "第二行"}, {}});
+    e.Company_Name = "Acme Inc.";
+    e.Address_1 = "1 Road";
+    e.City_Town = "Springfield";
+    e.State_Province = "Texas";
+    e.State_Province_Selected = "Texas";
+    e.Country = "USA";
+    e.Contact_Email = "a@acme.test";
+    e.ASP_Member = true;
+    e.ASP_Member_Number = "77";
+    e.Application_Info_URL = "http://acme.test/tool";
+    e.Primary_Download_URL = "https://acme.test/tool.zip";
+    e.Upload_PAD_Location = "/home/me/pad.xml";
+    e.RegNowAff = "123-4";
+    e.ShareItCompanyAff = "555";
+    e.ESellerateCommission = "25";
+    e.Code_Type = "Personal";
+    e.Registration_Name = "Reviewer";
+    e.Registration_Code = "XYZ";
+    e.Links_Page = "http://acme.test/links";
+    e.PAD_Specific_Category = "Utilities";
+    e.PAD_Categories = "tools";
+    e.Program_Category_Class = "System Utilities::Other";
+}
+
+struct GoldenProduct : SessionFixture {
+    CatalogueSelection selection;
+
+    GoldenProduct() {
+        const CompanyEntry company = CreateCompany(products, "Acme Inc.");
+        selection.Company = company;
+        sitedb::AccountRow row{"Alpha", "me", "pw", "LOGIN", "", ""};
+        accounts.Rows = {row};
+        accounts.CommonLogin = "login";
+        FillEditor(session.Editor);
+        session.SelectedFastCategory = "Utilities";
+        session.LoginsChanged = {true, true};
+    }
+
+    fs::path ProductFolder() const { return products / "Acme Inc" / "Super Tool"; }
+};
+
+TEST(SaveChanges, WritesEveryFileAsTheGoldenFolder) {
+    GoldenProduct f;
+    const SaveResult result = f.session.Button23Click(f.selection);
+    ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
+    for (const char* name : kGoldenFiles) {
+        EXPECT_EQ(platform::LoadFileToString(f.ProductFolder() / name),
+                  platform::LoadFileToString(kGolden / name))
+            << name;
+    }
+    EXPECT_EQ(f.Read("Acme Inc/Company.dat"), platform::LoadFileToString(kGolden / "Company.dat"));
+    EXPECT_EQ(f.Read("Acme Inc/products.dat"), "Super Tool");
+    EXPECT_EQ(f.sites.calls.back(), "save Super Tool");
+    EXPECT_FALSE(f.session.ProductModified);
+}
+
+TEST(SaveChanges, ReopenedProductSavesByteForByte) {
+    GoldenProduct f;
+    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+
+    SessionFixture other;
+    fs::create_directories(other.products);
+    fs::copy(f.products / "Acme Inc", other.products / "Acme Inc", fs::copy_options::recursive);
+    other.accounts.Rows = {sitedb::AccountRow{"Alpha", "", "", "LOGIN", "", ""}};
+    CatalogueSelection selection{CompanyEntry{"Acme Inc.", "Acme Inc"}, "Super Tool"};
+    ASSERT_TRUE(other.session.EditProduct(selection) == false);
+    EXPECT_EQ(other.session.Editor.DescriptionTabs.size(), 2u);
+    EXPECT_EQ(other.session.Editor.State_Province_Selected, "");
+    EXPECT_EQ(other.accounts.Rows[0].Login, "me");
+    EXPECT_FALSE(other.session.PadImported);
+    other.session.Editor.State_Province_Selected = "Texas";  // as picked before
+    ASSERT_EQ(other.session.Button23Click(selection).Outcome, SaveOutcome::Saved);
+    for (const char* name : kGoldenFiles) {
+        EXPECT_EQ(platform::LoadFileToString(other.products / "Acme Inc" / "Super Tool" / name),
+                  platform::LoadFileToString(f.ProductFolder() / name))
+            << name;
+    }
+    EXPECT_EQ(other.Read("Acme Inc/Company.dat"), f.Read("Acme Inc/Company.dat"));
+}
+
+TEST(SaveChanges, MissingNameOrVersionWritesNothing) {
+    GoldenProduct f;
+    f.session.Editor.Program_Version.clear();
+    const SaveResult result = f.session.Button23Click(f.selection);
+    EXPECT_EQ(result.Outcome, SaveOutcome::MissingNameOrVersion);
+    EXPECT_EQ(result.Message, "Enter program name and version.");
+    EXPECT_FALSE(fs::exists(f.ProductFolder()));
+}
+
+TEST(SaveChanges, PadImportSavingLeavesAccountsFastCategoryAndSites) {
+    GoldenProduct f;
+    f.session.PadImportSaving = true;
+    f.session.PadImported = true;
+    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    EXPECT_FALSE(fs::exists(f.ProductFolder() / "fastcat.dat"));
+    EXPECT_FALSE(fs::exists(f.ProductFolder() / "password.dat"));
+    EXPECT_FALSE(fs::exists(f.ProductFolder() / "sites.dat"));
+    EXPECT_EQ(platform::LoadFileToList(f.ProductFolder() / "category.dat").front(),
+              "<PAD_Specific_Category>Utilities</PAD_Specific_Category>");
+    EXPECT_FALSE(platform::ContainsNoCase(f.Read("Acme Inc/Super Tool/product.dat"), "PAD_Imported"));
+}
+
+struct RenameFixture : GoldenProduct {
+    RenameFixture() {
+        session.Button23Click(selection);
+        selection.Product = "Super Tool";
+    }
+};
+
+TEST(Rename, MovesTheProductAndKeepsBothNamesListed) {
+    RenameFixture f;
+    f.session.Editor.Program_Name = "Mega Tool";
+    const SaveResult result = f.session.Button23Click(f.selection);
+    ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
+    EXPECT_TRUE(result.Renamed);
+    EXPECT_FALSE(fs::exists(f.ProductFolder()));
+    EXPECT_TRUE(fs::exists(f.products / "Acme Inc" / "Mega Tool" / "description.dat"));
+    EXPECT_EQ(f.Read("Acme Inc/products.dat"), "Super Tool\r\nMega Tool");
+    const std::vector<ProductEntry> listed = ListProducts(f.products / "Acme Inc");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].Name, "Mega Tool");
+    EXPECT_EQ(f.session.CurrentProduct, "Mega Tool");
+}
+
+TEST(Rename, CaseOnlyChangeKeepsTheFolder) {
+    RenameFixture f;
+    f.session.Editor.Program_Name = "super tool";
+    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    EXPECT_TRUE(fs::exists(f.products / "Acme Inc" / "super tool" / "product.dat"));
+    EXPECT_FALSE(fs::exists(f.ProductFolder()));
+}
+
+TEST(Rename, RefusesNamesWithoutAFolderOfTheirOwn) {
+    for (const char* name : {"...", ",", "./:"}) {
+        RenameFixture f;
+        f.session.Editor.Program_Name = name;
+        const SaveResult result = f.session.Button23Click(f.selection);
+        EXPECT_EQ(result.Outcome, SaveOutcome::UnusableName) << name;
+        EXPECT_TRUE(fs::exists(f.ProductFolder() / "product.dat")) << name;
+        EXPECT_TRUE(fs::exists(f.products / "Acme Inc" / "Company.dat")) << name;
+    }
+}
+
+TEST(Rename, RefusesTheFolderOfAnotherProduct) {
+    RenameFixture f;
+    f.session.Editor.Program_Name = "Other";
+    f.selection.Product = std::nullopt;
+    f.session.CurrentProduct.clear();
+    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    f.selection.Product = "Other";
+    f.session.Editor.Program_Name = "SUPER TOOL.";
+    EXPECT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::DuplicateName);
+    EXPECT_TRUE(fs::exists(f.products / "Acme Inc" / "Other" / "product.dat"));
+}
+
+TEST(Rename, FailedWriteLeavesTheOldProduct) {
+    RenameFixture f;
+    const std::string before = f.Read("Acme Inc/Super Tool/description.dat");
+    // A folder where a file must go makes that write fail.
+    fs::create_directories(f.products / "Acme Inc" / "Mega Tool" / "company.dat" / "x");
+    f.session.Editor.Program_Name = "Mega Tool";
+    EXPECT_THROW(f.session.Button23Click(f.selection), platform::IoError);
+    EXPECT_EQ(f.session.CurrentProduct, "Super Tool");
+    EXPECT_EQ(f.Read("Acme Inc/Super Tool/description.dat"), before);
+    EXPECT_TRUE(fs::exists(f.ProductFolder() / "sites.dat"));
+}
+
+TEST(Rename, EditedCompanyNameKeepsTheCompanyFolder) {
+    RenameFixture f;
+    f.session.Editor.Company_Name = "Acme Corporation";
+    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    const std::vector<CompanyEntry> companies = ListCompanies(f.products);
+    ASSERT_EQ(companies.size(), 1u);
+    EXPECT_EQ(companies[0].Name, "Acme Corporation");
+    EXPECT_EQ(companies[0].Folder, "Acme Inc");
+    EXPECT_EQ(ListProducts(f.products / companies[0].Folder).size(), 1u);
+    EXPECT_FALSE(fs::exists(f.products / "Acme Corporation"));
+}
+
+TEST(OpenProgramData, ReadsWhatTheFilesHoldAndNoMore) {
+    SessionFixture f;
+    const fs::path folder = f.products / "Co" / "P";
+    support::WriteFile(f.products / "Co" / "Company.dat", "<Company_Name>Co</Company_Name>\r\n");
+    support::WriteFile(folder / "product.dat",
+                       "<Program_Name>P</Program_Name>\r\n<Program_Version>1</Program_Version>\r\n"
+                       "<Program_Type>shareware</Program_Type>\r\n"
+                       "<Program_Release_Year>2031</Program_Release_Year>\r\n"
+                       "<Expire_Year>2001</Expire_Year>\r\n"
+                       "<Program_OS_Support>Win95,OS/2 Warp 4,Mac PPC</Program_OS_Support>\r\n"
+                       "<Program_Language>English, Klingon ,,German</Program_Language>\r\n"
+                       "<EULA>\r\nfirst\r\nsecond");
+    support::WriteFile(folder / "description.dat",
+                       "<English>\r\n<Char_Desc_45>" + std::string(60, 'x') +
+                           "</Char_Desc_45>\r\n</English>\r\n<Fran\xE7" "ais>\r\n<Char_Desc_45>" +
+                           std::string(50, 'y') + " caf\xE9</Char_Desc_45>\r\n");
+    support::WriteFile(folder / "regkey.dat",
+                       "<Code_Type>Single</Code_Type>\r\n<Complex_Code>c</Complex_Code>\r\n");
+    f.session.OpenProgramData({CompanyEntry{"Co", "Co"}, "P"});
+    const ProductRecord& e = f.session.Editor;
+    EXPECT_EQ(e.Program_Type, "");          // case differs: nothing selected
+    EXPECT_EQ(e.Program_Release_Year, "Year");  // not in the list
+    EXPECT_EQ(e.Expire_Year, "2001");
+    EXPECT_EQ(e.Program_OS_Support,
+              (std::vector<std::string>{"Windows 95", "OS/2 Warp 4", "Mac PPC"}));
+    EXPECT_EQ(e.Program_Language, (std::vector<std::string>{"English", "Klingon", "German"}));
+    EXPECT_EQ(e.LanguageList.back(), "Klingon");
+    EXPECT_EQ(e.EULA, (platform::Lines{"first", "second"}));
+    EXPECT_EQ(e.English.Desc45, std::string(45, 'x'));
+    ASSERT_EQ(e.DescriptionTabs.size(), 1u);
+    EXPECT_EQ(e.DescriptionTabs[0].Language, "Fran\xC3\xA7" "ais");
+    EXPECT_EQ(e.DescriptionTabs[0].Desc45, std::string(50, 'y') + " caf\xC3\xA9");
+    EXPECT_EQ(e.Code_Type, "Complex");
+    EXPECT_TRUE(f.session.PadImported);
+    EXPECT_EQ(f.sites.calls, (std::vector<std::string>{"clear", "read P", "refresh"}));
+
+    // Clearing keeps the added language, unticked.
+    f.session.ClearProgramData();
+    EXPECT_EQ(f.session.Editor.LanguageList.back(), "Klingon");
+    EXPECT_TRUE(f.session.Editor.Program_Language.empty());
+    EXPECT_TRUE(f.session.Editor.DescriptionTabs.empty());
+    EXPECT_EQ(f.session.SelectedFastCategory, "none");
+}
+
+TEST(NewProduct, RegistersOpensAndCopiesCompanyFiles) {
+    SessionFixture f;
+    const CompanyEntry company = CreateCompany(f.products, "Acme");
+    support::WriteFile(f.products / "Acme" / "password.dat",
+                       "<Common_Login>me</Common_Login>");
+    const NewProductResult result = f.session.NewProduct(company, "Tool", "1.0");
+    ASSERT_EQ(result.Check, NameCheck::Ok);
+    EXPECT_EQ(f.Read("Acme/Tool/product.dat"),
+              "<Program_Name>Tool</Program_Name>\r\n<Program_Version>1.0</Program_Version>\r\n"
+              "<Edit_Date>07-03-2026</Edit_Date>\r\n");
+    EXPECT_EQ(f.Read("Acme/products.dat"), "Tool\r\n");
+    EXPECT_EQ(f.Read("Acme/Tool/company.dat"), "<Company_Name>Acme</Company_Name>\r\n");
+    EXPECT_EQ(f.Read("Acme/Tool/password.dat"), "<Common_Login>me</Common_Login>");
+    EXPECT_EQ(f.session.Editor.Company_Name, "Acme");
+    EXPECT_EQ(f.accounts.CommonLogin, "me");
+    EXPECT_FALSE(f.session.PadImported);
+    EXPECT_EQ(f.session.CurrentProduct, "Tool");
+
+    EXPECT_EQ(f.session.NewProduct(company, "tool.", "2").Check, NameCheck::Duplicate);
+    EXPECT_EQ(f.session.NewProduct(company, "...", "2").Check, NameCheck::Unusable);
+    EXPECT_EQ(f.session.NewProduct(std::nullopt, "X", "2").Message, "Company must be created first.");
+}
+
+TEST(DeleteProduct, RemovesOnlyItsLine) {
+    SessionFixture f;
+    const CompanyEntry company = CreateCompany(f.products, "Acme");
+    f.session.NewProduct(company, "One", "1");
+    f.session.NewProduct(company, "Two", "1");
+    f.session.DeleteProduct({company, "ONE"});
+    EXPECT_EQ(f.Read("Acme/products.dat"), "Two\r\n");
+    EXPECT_TRUE(fs::exists(f.products / "Acme" / "One" / "product.dat"));
+}
+
+TEST(EditProduct, ReportsAnUnfinishedSubmission) {
+    SessionFixture f;
+    const CompanyEntry company = CreateCompany(f.products, "Acme");
+    f.session.NewProduct(company, "One", "1");
+    EXPECT_FALSE(f.session.EditProduct({company, "One"}));
+    support::WriteFile(f.products / "Acme" / "One" / "Resume" / "sites.dat", "x");
+    support::WriteFile(f.products / "Acme" / "One" / "Resume" / "resume.dat", "x");
+    EXPECT_TRUE(f.session.EditProduct({company, "One"}));
+    EXPECT_EQ(f.session.LoginsChanged, (std::array<bool, 2>{true, true}));
+}
+
+}  // namespace
+}  // namespace product

@@ -1,0 +1,215 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/tag_line_file.h"
+#include "sitedb/site_database.h"
+#include "sitedb/site_name.h"
+#include "support/temp_folder.h"
+
+namespace sitedb {
+namespace {
+
+// One block around the given tag lines, joined by CR LF.
+std::string Block(const std::vector<std::string>& lines) {
+    std::string text = "<SITE>\r\n";
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text + "</SITE>\r\n";
+}
+
+SitesR OneSite(const std::vector<std::string>& lines) {
+    const SiteTable table = ParseSiteIndex(Block(lines));
+    EXPECT_EQ(table.size(), 1u);
+    return table.empty() ? SitesR{} : table.front();
+}
+
+TEST(ParseSiteIndex, DefaultsOfABareBlock) {
+    const SitesR s = OneSite({"<SITENAME>a</SITENAME>"});
+    EXPECT_EQ(s.SiteName, "a");
+    EXPECT_EQ(s.Accepts, "All");
+    EXPECT_EQ(s.Submitted, "0");
+    EXPECT_EQ(s.MinimumVersion, "1.0");
+    EXPECT_EQ(s.Category, "-");
+    EXPECT_EQ(s.Affiliate, "-");
+    EXPECT_EQ(s.ESellerateAff, "-");
+    EXPECT_EQ(s.PasswordType, "n/a");
+    EXPECT_EQ(s.Language, "English");
+    EXPECT_EQ(s.OSSupport, "Windows");
+    EXPECT_FALSE(s.Loaded);
+    EXPECT_FALSE(s.Archive);
+    for (bool b : s.StatsInfo)
+        EXPECT_FALSE(b);
+}
+
+TEST(ParseSiteIndex, TagRules) {
+    struct Case {
+        std::string line;
+        std::string SitesR::*field;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"<ACEEPTS>Freeware</ACEEPTS>", &SitesR::Accepts, "Freeware"},
+        {"<accepts>Shareware</accepts>", &SitesR::Accepts, "Shareware"},
+        {"<SITECOMMENTS>see <URL>x</URL>", &SitesR::Comments, "see "},
+        {"<SITECOMMENTS>see <URL>x</URL>", &SitesR::URL, ""},
+        {"<OSSupport></OSSupport>", &SitesR::OSSupport, "Windows"},
+        {"<OSSupport>Linux</OSSupport>", &SitesR::OSSupport, "Linux"},
+        {"<PASSWORD>LOGINPASSWORD</PASSWORD>", &SitesR::PasswordType, "LOGINPASSWORD"},
+        {"<EsellerateAff>yes</EsellerateAff>", &SitesR::ESellerateAff, "yes"},
+        {"<STATS_SUM>sum</STATS_SUM>", &SitesR::StatsSum, "sum"},
+        {"<Votes>12</Votes>", &SitesR::Votes, "12"},
+        {"<VALIDATE>" + std::string(300, 'v') + "</VALIDATE>", &SitesR::Validate,
+         std::string(255, 'v')},
+        {"<SITECOMMENTS>" + std::string(300, 'c') + "</SITECOMMENTS>", &SitesR::Comments,
+         std::string(300, 'c')},
+        {"<UPDATE>3.5</UPDATE>", &SitesR::Accepts, "All"},
+    };
+    for (const Case& c : cases) {
+        const SitesR s = OneSite({"<SITENAME>a</SITENAME>", c.line});
+        EXPECT_EQ(s.*c.field, c.expected) << c.line;
+    }
+}
+
+TEST(ParseSiteIndex, TheEarliestTagOfTheOrderWinsWhereverItStands) {
+    const SitesR s = OneSite({"<SITENAME>a</SITENAME>", "<URL>x</URL> <sitename>"});
+    EXPECT_EQ(s.SiteName, "x");
+    EXPECT_EQ(s.URL, "");
+    const SitesR t = OneSite({"<SITENAME>a</SITENAME>", "<LANGUAGE>German <OS_Cat>YES"});
+    EXPECT_FALSE(t.OSCat);  // "<OS_Cat>" comes before "<LANGUAGE" and its value is no "YES"
+    EXPECT_EQ(t.Language, "English");
+}
+
+TEST(ParseSiteIndex, FixedFieldsAreCutOnACharacterBoundary) {
+    // 254 ASCII bytes and a two-byte character: the character does not fit in 255 bytes.
+    const std::string value = std::string(254, 'a') + "\xC3\xA9" + "b";
+    const SitesR s = OneSite({"<SITENAME>a</SITENAME>", "<ACCEPTS>" + value + "</ACCEPTS>"});
+    EXPECT_EQ(s.Accepts, std::string(254, 'a'));
+}
+
+TEST(ParseSiteIndex, FlagRules) {
+    struct Case {
+        std::string line;
+        bool SitesR::*flag;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"<OS_Cat>YES</OS_Cat>", &SitesR::OSCat, true},
+        {"<OS_Cat>yes</OS_Cat>", &SitesR::OSCat, false},
+        {"<STATS>YES</STATS>", &SitesR::Stats, true},
+        {"<CATEGORIES>YES</CATEGORIES>", &SitesR::AcceptsCategories, true},
+        {"<CATEGORIES>Yes</CATEGORIES>", &SitesR::AcceptsCategories, false},
+        {"<UNIQUE>YES</UNIQUE>", &SitesR::Unique, true},
+        {"<REQUEST>yes</REQUEST>", &SitesR::Request, true},
+        {"<request>No</request>", &SitesR::Request, false},
+    };
+    for (const Case& c : cases) {
+        const SitesR s = OneSite({"<SITENAME>a</SITENAME>", c.line});
+        EXPECT_EQ(s.*c.flag, c.expected) << c.line;
+    }
+    // A later "<CATEGORIES" line with another value clears the flag; "<OS_Cat>" never does.
+    const SitesR s =
+        OneSite({"<SITENAME>a</SITENAME>", "<CATEGORIES>YES</CATEGORIES>",
+                 "<CATEGORIES>NO</CATEGORIES>", "<OS_Cat>YES</OS_Cat>", "<OS_Cat>NO</OS_Cat>"});
+    EXPECT_FALSE(s.AcceptsCategories);
+    EXPECT_TRUE(s.OSCat);
+}
+
+TEST(ParseSiteIndex, StatsInfoTakesTheDigitsOfTheWholeLine) {
+    const SitesR s = OneSite({"<SITENAME>a</SITENAME>", "<STATS_INFO>135</STATS_INFO>"});
+    EXPECT_EQ(s.StatsInfo, (std::array<bool, 6>{false, true, false, true, false, true}));
+}
+
+TEST(ParseSiteIndex, DisabledYesRemovesTheSiteAnywhereInTheBlock) {
+    const std::string text = Block({"<DISABLED>YES</DISABLED>", "<SITENAME>gone</SITENAME>"}) +
+                             Block({"<SITENAME>kept</SITENAME>", "<DISABLED>yes</DISABLED>"});
+    const SiteTable table = ParseSiteIndex(text);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].SiteName, "kept");
+}
+
+TEST(ParseSiteIndex, BlocksLinesAndUnclosedBlocks) {
+    const std::string text =
+        "<SITENAME>outside</SITENAME>\r\n\r\n" + Block({"<SITENAME>one</SITENAME>"}) + "\r\n" +
+        "<SITE>\r\n<SITENAME>open</SITENAME>\r\n<URL>u</URL>\r\n" +  // never closed
+        Block({"<SITENAME>two</SITENAME>"}) + "<SITE>\r\n<SITENAME>last</SITENAME>";
+    const SiteTable table = ParseSiteIndex(text);
+    std::vector<std::string> names;
+    for (const auto& s : table)
+        names.push_back(s.SiteName);
+    EXPECT_EQ(names, (std::vector<std::string>{"one", "open", "two", "last"}));
+    EXPECT_EQ(table[1].URL, "u");
+    EXPECT_EQ(table[2].URL, "");  // the unclosed block's values do not leak into the next
+}
+
+TEST(ParseSiteIndex, UnsafeNamesAreSkipped) {
+    std::string text;
+    for (const std::string name : {"", ".", "..", "a/b", "a\\b", "c:d", "t\tab", "a.b.c", "ok"}) {
+        text += Block({"<SITENAME>" + name + "</SITENAME>"});
+    }
+    text += Block({"<SITENAME>nul" + std::string(1, '\0') + "</SITENAME>"});
+    const SiteTable table = ParseSiteIndex(text);
+    std::vector<std::string> names;
+    for (const auto& s : table)
+        names.push_back(s.SiteName);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.b.c", "ok"}));
+}
+
+TEST(ParseSiteIndex, ReadsWindows1252LinesAsUtf8) {
+    const SitesR s = OneSite({"<SITENAME>caf\xE9</SITENAME>"});
+    EXPECT_EQ(s.SiteName, "caf\xC3\xA9");
+}
+
+TEST(ParseSiteIndex, LargeIndexSplitsLikeTheWholeText) {
+    // Long enough to be read in pieces; a piece must not end between a CR LF and an LF.
+    std::string text;
+    for (int i = 0; i < 10000; ++i) {
+        text += Block({"<SITENAME>s" + std::to_string(i) + "</SITENAME>",
+                       "<SITECOMMENTS>" + std::string(40, 'x') + "</SITECOMMENTS>"});
+        text += "\n";  // an LF after a CR LF ends an empty line
+    }
+    const SiteTable table = ParseSiteIndex(text);
+    ASSERT_EQ(table.size(), 10000u);
+    EXPECT_EQ(table[9999].SiteName, "s9999");
+}
+
+TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
+    support::TempFolder home;
+    support::WriteFile(home.path() / "Sites" / "sites.dat",
+                       Block({"<SITENAME>Alpha</SITENAME>"}) +
+                           Block({"<SITENAME>Beta</SITENAME>"}) +
+                           Block({"<SITENAME>Alpha</SITENAME>", "<URL>second</URL>"}));
+
+    struct Recorder : ISitesView {
+        std::vector<std::string> calls;
+        void RequestIndexes() override { calls.push_back("RequestIndexes"); }
+        void RefreshSites() override { calls.push_back("RefreshSites"); }
+        void ClearStatusCells() override { calls.push_back("ClearStatusCells"); }
+    } view;
+    SiteDatabase db({home.path(), home.path() / "Temp00001"}, &view);
+    db.LoadSites();
+    ASSERT_EQ(db.Count(), 3u);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"RequestIndexes", "RefreshSites"}));
+    EXPECT_EQ(db.FindDBIndex("Alpha"), 0);  // the first of two records of that name
+    EXPECT_EQ(db.FindDBIndex("Beta"), 1);
+    EXPECT_EQ(db.FindDBIndex("beta"), -1);
+    EXPECT_EQ(db.FindDBIndex("Gamma"), -1);
+    EXPECT_EQ(db.FindDBIndexIgnoringCase("BETA"), 1);
+
+    std::filesystem::remove(home.path() / "Sites" / "sites.dat");
+    db.LoadSites();
+    EXPECT_EQ(db.Count(), 0u);
+    EXPECT_EQ(db.FindDBIndex("Alpha"), -1);
+}
+
+TEST(SiteName, IsSafeSiteName) {
+    EXPECT_TRUE(IsSafeSiteName("a.b.c"));
+    EXPECT_TRUE(IsSafeSiteName("Soft Site 2"));
+    for (const std::string name : {"", ".", "..", "../x", "x/y", "x\\y", "c:", "a\x7F", "a\x01"}) {
+        EXPECT_FALSE(IsSafeSiteName(name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace sitedb

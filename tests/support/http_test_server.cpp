@@ -1,0 +1,406 @@
+#include "support/http_test_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace support {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool SendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Base64(std::string_view bytes) {
+    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                     static_cast<unsigned char>(bytes[i + 2]);
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += table[(v >> 6) & 63];
+        out += table[v & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += table[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string RecordedRequest::Header(std::string_view name) const {
+    for (const auto& [n, v] : headers)
+        if (EqualNoCase(n, name))
+            return v;
+    return {};
+}
+
+bool RecordedRequest::HasHeader(std::string_view name) const {
+    return HeaderCount(name) > 0;
+}
+
+int RecordedRequest::HeaderCount(std::string_view name) const {
+    int count = 0;
+    for (const auto& h : headers)
+        if (EqualNoCase(h.first, name))
+            ++count;
+    return count;
+}
+
+std::string RecordedRequest::Path() const {
+    std::string t = target;
+    std::size_t scheme = t.find("://");
+    if (scheme != std::string::npos) {
+        std::size_t slash = t.find('/', scheme + 3);
+        t = slash == std::string::npos ? "/" : t.substr(slash);
+    }
+    std::size_t q = t.find('?');
+    return q == std::string::npos ? t : t.substr(0, q);
+}
+
+std::string RecordedRequest::Query() const {
+    std::size_t q = target.find('?');
+    return q == std::string::npos ? std::string() : target.substr(q + 1);
+}
+
+ScriptedReply ScriptedReply::Text(std::string body, int status, std::string reason) {
+    ScriptedReply r;
+    r.status = status;
+    r.reason = std::move(reason);
+    r.body = std::move(body);
+    return r;
+}
+
+ScriptedReply ScriptedReply::Redirect(std::string location, int status) {
+    ScriptedReply r;
+    r.status = status;
+    r.reason = status == 301 ? "Moved Permanently" : "Found";
+    r.headers.emplace_back("Location", std::move(location));
+    r.body = "moved";
+    return r;
+}
+
+ScriptedReply& ScriptedReply::Header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+HttpTestServer::HttpTestServer() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listenFd_ < 0)
+        throw std::runtime_error("test server: socket failed");
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 64) != 0) {
+        ::close(listenFd_);
+        throw std::runtime_error("test server: bind or listen failed");
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+HttpTestServer::~HttpTestServer() {
+    stopping_.store(true);
+    {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+        for (int fd : connectionFds_)
+            if (fd >= 0)
+                ::shutdown(fd, SHUT_RDWR);
+    }
+    if (acceptThread_.joinable())
+        acceptThread_.join();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        threads.swap(connections_);
+    }
+    for (auto& t : threads)
+        if (t.joinable())
+            t.join();
+    ::close(listenFd_);
+}
+
+std::string HttpTestServer::HostPort() const {
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+std::string HttpTestServer::Url(std::string_view pathAndQuery) const {
+    return "http://" + HostPort() + std::string(pathAndQuery);
+}
+
+void HttpTestServer::On(std::string path, ScriptedReply reply) {
+    std::lock_guard lock(mutex_);
+    routes_[std::move(path)] = std::move(reply);
+}
+
+void HttpTestServer::SetDefault(ScriptedReply reply) {
+    std::lock_guard lock(mutex_);
+    default_ = std::move(reply);
+}
+
+void HttpTestServer::SetHandler(std::function<ScriptedReply(const RecordedRequest&)> handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void HttpTestServer::SetNeverAnswer(bool on) {
+    std::lock_guard lock(mutex_);
+    neverAnswer_ = on;
+}
+
+void HttpTestServer::EnableProxy(std::string user, std::string password) {
+    std::lock_guard lock(mutex_);
+    proxy_ = true;
+    proxyUser_ = std::move(user);
+    proxyPassword_ = std::move(password);
+}
+
+std::vector<RecordedRequest> HttpTestServer::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::size_t HttpTestServer::RequestCount() const {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+bool HttpTestServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+void HttpTestServer::ClearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+bool HttpTestServer::WaitStopping(std::chrono::milliseconds time) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, time, [&] { return stopping_.load(); });
+}
+
+void HttpTestServer::AcceptLoop() {
+    while (!stopping_.load()) {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        int fd = ::accept(listenFd_, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        std::lock_guard lock(mutex_);
+        if (stopping_.load()) {
+            ::close(fd);
+            break;
+        }
+        connectionFds_.push_back(fd);
+        connections_.emplace_back([this, fd] { Serve(fd); });
+    }
+}
+
+ScriptedReply HttpTestServer::ReplyFor(const RecordedRequest& request) {
+    std::lock_guard lock(mutex_);
+    if (neverAnswer_) {
+        ScriptedReply r;
+        r.neverAnswer = true;
+        return r;
+    }
+    if (proxy_) {
+        std::string expected = "Basic " + Base64(proxyUser_ + ":" + proxyPassword_);
+        if (request.target.rfind("http://", 0) != 0) {
+            return ScriptedReply::Text("not a proxy request", 400, "Bad Request");
+        }
+        if (!proxyUser_.empty() && request.Header("Proxy-Authorization") != expected) {
+            return ScriptedReply::Text("proxy credentials needed", 407,
+                                       "Proxy Authentication Required")
+                .Header("Proxy-Authenticate", "Basic realm=\"proxy\"");
+        }
+    }
+    if (handler_)
+        return handler_(request);
+    auto it = routes_.find(request.Path());
+    return it != routes_.end() ? it->second : default_;
+}
+
+void HttpTestServer::Serve(int fd) {
+    std::string buffer;
+    auto readMore = [&]() -> bool {
+        for (;;) {
+            if (stopping_.load())
+                return false;
+            pollfd p{fd, POLLIN, 0};
+            int r = ::poll(&p, 1, 20);
+            if (r == 0)
+                continue;
+            if (r < 0)
+                return false;
+            char chunk[16384];
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return false;
+            buffer.append(chunk, static_cast<std::size_t>(n));
+            return true;
+        }
+    };
+    for (;;) {
+        std::size_t end;
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (!readMore())
+                goto done;
+            if (buffer[0] == '\x16') {
+                // A TLS handshake: recorded, then cut off or left unanswered.
+                RecordedRequest tls;
+                tls.method = "TLS";
+                bool silent;
+                {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(tls);
+                    changed_.notify_all();
+                    silent = neverAnswer_;
+                }
+                if (silent)
+                    WaitStopping(std::chrono::hours(1));
+                goto done;
+            }
+        }
+        {
+            RecordedRequest req;
+            std::string head = buffer.substr(0, end);
+            buffer.erase(0, end + 4);
+            std::size_t lineEnd = head.find("\r\n");
+            std::string first = head.substr(0, lineEnd);
+            std::size_t s1 = first.find(' '), s2 = first.rfind(' ');
+            if (s1 == std::string::npos || s2 == s1)
+                goto done;
+            req.method = first.substr(0, s1);
+            req.target = first.substr(s1 + 1, s2 - s1 - 1);
+            req.version = first.substr(s2 + 1);
+            std::size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+            while (pos < head.size()) {
+                std::size_t e = head.find("\r\n", pos);
+                if (e == std::string::npos)
+                    e = head.size();
+                std::string line = head.substr(pos, e - pos);
+                std::size_t colon = line.find(':');
+                if (colon != std::string::npos)
+                    req.headers.emplace_back(Trim(line.substr(0, colon)),
+                                             Trim(line.substr(colon + 1)));
+                pos = e + 2;
+            }
+            std::size_t length = 0;
+            std::string cl = req.Header("Content-Length");
+            if (!cl.empty())
+                length = std::stoul(cl);
+            while (buffer.size() < length)
+                if (!readMore())
+                    goto done;
+            req.body = buffer.substr(0, length);
+            buffer.erase(0, length);
+
+            ScriptedReply reply = ReplyFor(req);
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(req);
+                changed_.notify_all();
+            }
+            if (reply.neverAnswer) {
+                WaitStopping(std::chrono::hours(1));
+                goto done;
+            }
+            if (reply.delay.count() > 0 && WaitStopping(reply.delay))
+                goto done;
+            std::string out =
+                "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
+            bool close = EqualNoCase(req.Header("Connection"), "close");
+            for (const auto& [n, v] : reply.headers) {
+                out += n + ": " + v + "\r\n";
+                if (EqualNoCase(n, "Connection") && EqualNoCase(v, "close"))
+                    close = true;
+            }
+            out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
+            if (req.method == "HEAD") {
+                if (!SendAll(fd, out))
+                    goto done;
+            } else if (reply.stallAfter) {
+                out += reply.body.substr(0, *reply.stallAfter);
+                SendAll(fd, out);
+                WaitStopping(std::chrono::hours(1));
+                goto done;
+            } else {
+                out += reply.body;
+                if (!SendAll(fd, out))
+                    goto done;
+            }
+            if (close)
+                goto done;
+        }
+    }
+done : {
+    std::lock_guard lock(mutex_);
+    for (auto& f : connectionFds_)
+        if (f == fd)
+            f = -1;
+}
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+}
+
+}  // namespace support
