@@ -6,6 +6,7 @@
 #include "app/local_addresses.h"
 #include "platform/file_helpers.h"
 #include "platform/path_case.h"
+#include "sitedb/session_temp.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -21,10 +22,6 @@ std::string DrawSessionNumber(std::uint32_t seed) {
 void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()>& list) {
     state.LocalIPAddresses = OrderLocalAddresses(list ? list() : ListLocalIPv4());
     state.LocalIP.clear();
-}
-
-fs::path SessionTempFolder(const MainState& state) {
-    return state.AppFolder / ("Temp" + state.SessionNumber);
 }
 
 void StartMainState(MainState& state, const StartupInputs& inputs) {
@@ -51,10 +48,19 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
     state.VersionSubmitted.clear();
     GetLocalIP(state, inputs.ListAddresses);
 
+    state.SessionTempDir = sitedb::CreateSessionTempDir(state.AppFolder, std::stoi(state.SessionNumber));
+
     state.Install = platform::LoadInstallSettings(state.AppFolder);
+    state.Sites = std::make_unique<sitedb::SiteDatabase>(sitedb::SiteDatabaseConfig::FromInstall(
+        state.AppFolder, state.SessionTempDir, state.Install));
     state.FirstRun = !state.Settings.PrefsFileExists();
     if (!state.FirstRun) state.Settings.LoadINI();
     state.PadImportSaving = false;
+}
+
+void EndMainState(MainState& state) {
+    if (!state.SessionTempDir.empty()) sitedb::RemoveSessionTempDir(state.AppFolder, state.SessionTempDir);
+    state.SessionTempDir.clear();
 }
 
 FirstActivationAction Activate(MainState& state) {

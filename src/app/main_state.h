@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "platform/app_folder.h"
 #include "platform/date_time.h"
+#include "sitedb/site_database.h"
 
 namespace app {
 
@@ -23,6 +25,7 @@ struct MainState {
     bool DotDecimalSeparator = true;  // "." is the decimal separator everywhere
     platform::DateTime Today = 0;     // the moment the program started
     std::string SessionNumber;        // five digits naming this run's temporary folder
+    std::filesystem::path SessionTempDir;
     std::string LayoutKey = "ProductsPage";
     std::vector<std::string> LocalIPAddresses;
     std::string LocalIP;
@@ -41,6 +44,8 @@ struct MainState {
     std::string VersionSubmitted;
     SettingsStore Settings;
     platform::InstallSettings Install;
+    // The site table with the index, status file and archives; made by StartMainState.
+    std::unique_ptr<sitedb::SiteDatabase> Sites;
 };
 
 // What start-up reads from outside, so tests can give their own.
@@ -51,19 +56,19 @@ struct StartupInputs {
     std::function<std::vector<std::string>()> ListAddresses;  // ListLocalIPv4 when empty
 };
 
-// Creates the program folder and "Submits", fixes the start-up state, reads the
-// installation settings and, when "Prefs.ini" exists, the settings; else marks a first run.
-// Raises platform::IoError when a folder cannot be made.
+// Creates the program folder, "Submits" and this run's temporary folder (sweeping those of
+// earlier runs), fixes the start-up state, reads the installation settings and, when
+// "Prefs.ini" exists, the settings; else marks a first run. Raises platform::IoError when a
+// folder cannot be made.
 void StartMainState(MainState& state, const StartupInputs& inputs);
+// The end of the program: this run's temporary folder goes.
+void EndMainState(MainState& state);
 
 // Five random decimal digits, leading zeros kept.
 std::string DrawSessionNumber(std::uint32_t seed);
 
 // Rebuilds the local address list in the order connections try them; clears `LocalIP`.
 void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()>& list = {});
-
-// The temporary folder of this run of the program.
-std::filesystem::path SessionTempFolder(const MainState& state);
 
 // What the first activation of the main window leads to.
 enum class FirstActivationAction { None, OfferPreferences, UpdateSiteDatabase };

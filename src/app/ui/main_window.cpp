@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/build_info.h"
+#include "app/site_loading.h"
 #include "app/ui/about_form.h"
 #include "app/ui/accounts_page.h"
 #include "app/ui/category_page.h"
@@ -24,6 +25,7 @@
 #include "app/ui/submit_page.h"
 #include "platform/app_folder.h"
 #include "platform/io_error.h"
+#include "platform/proxy_env.h"
 
 namespace {
 
@@ -75,9 +77,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
         return box.exec() == QMessageBox::Yes;
     };
     openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    httpProxy_ = [] { return platform::GetSystemHttpProxy(); };
+    ftpProxy_ = [] { return platform::GetSystemFtpProxy(); };
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    if (state_) app::EndMainState(*state_);
+}
 
 void TForm1::RegisterPage(MainPage* page) {
     pages_.push_back(page);
@@ -140,7 +146,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         state_.reset();
         return false;
     }
-    if (!services_) services_ = std::make_unique<app::EmptyLoadingServices>();
+    if (!services_) services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites);
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
     quickTips_->setChecked(state_->Settings.Values.QuickTips);
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());

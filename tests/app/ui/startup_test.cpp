@@ -9,6 +9,7 @@
 #include "app/ui/main_page_control.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
+#include "app/site_fixture.h"
 #include "platform/tag_line_file.h"
 #include "ui_test_support.h"
 
@@ -76,11 +77,13 @@ TEST(Startup, FirstRunAsksTheWelcomeQuestionAndYesOpensThePreferences) {
     EXPECT_EQ(sites->seen.size(), 2u);
 }
 
-TEST(Startup, ExistingSettingsAskNothing) {
+TEST(Startup, ExistingSettingsAskNothingAndTheSiteDatabaseIsLoaded) {
     App();
     TempFolder folder;
+    WriteSiteFixture(folder.path());
     platform::SaveStringToFile(folder.path() / "Prefs.ini", "<SMTP_Server>mail</SMTP_Server>");
-    TForm1 window;
+    auto owned = std::make_unique<TForm1>();
+    TForm1& window = *owned;
     int asked = 0;
     window.SetAsk([&](const QString&) { return ++asked, false; });
     app::StartupInputs in;
@@ -92,6 +95,20 @@ TEST(Startup, ExistingSettingsAskNothing) {
     EXPECT_FALSE(window.State()->FirstRun);
     EXPECT_EQ(window.State()->Settings.Values.SMTPServer, "mail");
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Submits"));
+
+    const sitedb::SiteDatabase& sites = *window.State()->Sites;
+    EXPECT_EQ(sites.Count(), 3u);
+    EXPECT_TRUE(sites.Site(sites.FindDBIndex("Beta")).Loaded);
+    TForm23* loading = window.LoadingWindow();
+    EXPECT_EQ(loading->findChild<QLabel*>("Label1")->text(),
+              "Checking integrity of the site database...");
+    EXPECT_EQ(loading->findChild<QLabel*>("Label2")->text(), "All sites loaded.");
+
+    // Leaving the program removes this run's temporary folder.
+    const auto temp = window.State()->SessionTempDir;
+    EXPECT_TRUE(std::filesystem::is_directory(temp));
+    owned.reset();
+    EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
 }  // namespace

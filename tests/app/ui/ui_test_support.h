@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <unistd.h>
+#include "support/temp_folder.h"
 
 inline QApplication& App() {
     static int argc = 1;
@@ -46,15 +46,4 @@ inline void OnNextModal(std::function<void(QWidget*)> act) {
     timer->start(20);
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "app_ui.XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = support::TempFolder;
