@@ -51,8 +51,8 @@ struct MainState {
 // What start-up reads from outside, so tests can give their own.
 struct StartupInputs {
     std::filesystem::path AppFolder;
-    const platform::IClock* Clock = nullptr;  // the system clock when null
-    std::uint32_t RandomSeed = 0;             // drawn from the system when 0
+    const platform::IClock* Clock = nullptr;                  // the system clock when null
+    std::uint32_t RandomSeed = 0;                             // drawn from the system when 0
     std::function<std::vector<std::string>()> ListAddresses;  // ListLocalIPv4 when empty
 };
 

@@ -60,7 +60,7 @@ void MakeStorable(Settings& settings);
 // The settings with the blacklist, kept in "Prefs.ini" and "blacklist.ini" in the program
 // folder. `SaveINI` is the one place that writes them.
 class SettingsStore {
-public:
+  public:
     explicit SettingsStore(std::filesystem::path appFolder);
 
     const std::filesystem::path& AppFolder() const { return appFolder_; }
@@ -74,7 +74,7 @@ public:
     Settings Values;
     std::vector<std::string> BlacklistedSites;
 
-private:
+  private:
     std::filesystem::path appFolder_;
 };
 

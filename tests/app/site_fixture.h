@@ -14,11 +14,10 @@ inline void WriteSiteFixture(const std::filesystem::path& appFolder) {
     auto block = [](const std::string& name, const std::string& extra) {
         return "<SITE>\r\n<SITENAME>" + name + "</SITENAME>\r\n" + extra + "</SITE>\r\n";
     };
-    platform::SaveStringToFile(
-        sites / "sites.dat",
-        block("Alpha", "<LinkRequired>yes</LinkRequired>\r\n") +
-            block("Beta", "<LinkRequired>YES</LinkRequired>\r\n") +
-            block("Gamma", "<OS_Cat>YES</OS_Cat>\r\n") + block("Empty", ""));
+    platform::SaveStringToFile(sites / "sites.dat",
+                               block("Alpha", "<LinkRequired>yes</LinkRequired>\r\n") +
+                                   block("Beta", "<LinkRequired>YES</LinkRequired>\r\n") +
+                                   block("Gamma", "<OS_Cat>YES</OS_Cat>\r\n") + block("Empty", ""));
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
         platform::zip::WriteArchive(sites / (std::string(name) + ".dat"),
                                     {{std::string(name) + ".sub", "step"}});

@@ -9,7 +9,7 @@
 namespace {
 
 class View : public app::ILoadingView {
-public:
+  public:
     std::vector<std::string> labels;
     void Open() override {}
     void SetLabel1(const std::string& t) override { labels.push_back(t); }
@@ -34,13 +34,14 @@ TEST(SiteLoading, LoadsTheIndexAndTheSitesNeededAtStart) {
     app::RunLoadingSequence(state, loading, view);
 
     const sitedb::SiteDatabase& db = *state.Sites;
-    ASSERT_EQ(db.Count(), 3u);  // "Empty" has no archive and is gone
+    ASSERT_EQ(db.Count(), 3u);                              // "Empty" has no archive and is gone
     EXPECT_FALSE(db.Site(db.FindDBIndex("Alpha")).Loaded);  // "yes" is not "YES"
     EXPECT_TRUE(db.Site(db.FindDBIndex("Beta")).Loaded);
     EXPECT_TRUE(db.Site(db.FindDBIndex("Gamma")).Loaded);
     for (const char* text : {"Loading site: Beta", "1 of 4 sites loaded.", "Loading site: Gamma",
                              "2 of 4 sites loaded.", "All sites loaded."}) {
-        EXPECT_NE(std::find(view.labels.begin(), view.labels.end(), text), view.labels.end()) << text;
+        EXPECT_NE(std::find(view.labels.begin(), view.labels.end(), text), view.labels.end())
+            << text;
     }
     // The unpacked members were cleared away.
     EXPECT_TRUE(std::filesystem::is_empty(state.SessionTempDir));

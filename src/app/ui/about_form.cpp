@@ -49,7 +49,8 @@ TAboutForm::TAboutForm(QString website, QString contactAddress,
     for (QLabel* link : {contactLink, websiteLink_}) {
         link->setOpenExternalLinks(false);
         connect(link, &QLabel::linkActivated, this, [this](const QString& href) {
-            if (openLink_) openLink_(href);
+            if (openLink_)
+                openLink_(href);
         });
     }
 
@@ -94,6 +95,7 @@ void TAboutForm::showEvent(QShowEvent* event) {
 }
 
 void TAboutForm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormShow();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormShow();
     QDialog::changeEvent(event);
 }

@@ -10,18 +10,18 @@ class QLabel;
 // The "About Tarvolen" box.
 class TAboutForm : public QDialog {
     Q_OBJECT
-public:
-    TAboutForm(QString website, QString contactAddress, std::function<void(const QString&)> openLink,
-               QWidget* parent = nullptr);
+  public:
+    TAboutForm(QString website, QString contactAddress,
+               std::function<void(const QString&)> openLink, QWidget* parent = nullptr);
 
     void FormShow();
     void Button1Click() { accept(); }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     QString website_;
     QString contact_;
     std::function<void(const QString&)> openLink_;

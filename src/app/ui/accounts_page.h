@@ -5,7 +5,7 @@
 // The "Accounts" page of the main window.
 class AccountsPage : public MainPage {
     Q_OBJECT
-public:
+  public:
     explicit AccountsPage(QWidget* parent = nullptr);
 
     QString LayoutKey() const override { return "PasswordsPage"; }

@@ -5,7 +5,7 @@
 // The "Category" page of the main window.
 class CategoryPage : public MainPage {
     Q_OBJECT
-public:
+  public:
     explicit CategoryPage(QWidget* parent = nullptr);
 
     QString LayoutKey() const override { return "CategoriesPage"; }

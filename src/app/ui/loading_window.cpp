@@ -45,8 +45,11 @@ void TForm23::SetLabel2(const std::string& text) {
     label2_->repaint();
 }
 
-void TForm23::Close() { hide(); }
+void TForm23::Close() {
+    hide();
+}
 
 void TForm23::ShowFirstPage() {
-    if (showFirstPage_) showFirstPage_();
+    if (showFirstPage_)
+        showFirstPage_();
 }

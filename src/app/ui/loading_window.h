@@ -11,7 +11,7 @@ class QLabel;
 // The "Loading necessary files" window, shown without blocking while the site database loads.
 class TForm23 : public QDialog, public app::ILoadingView {
     Q_OBJECT
-public:
+  public:
     TForm23(std::function<void()> showFirstPage, QWidget* parent = nullptr);
 
     void Open() override;
@@ -20,7 +20,7 @@ public:
     void Close() override;
     void ShowFirstPage() override;
 
-private:
+  private:
     std::function<void()> showFirstPage_;
     QLabel* label1_;
     QLabel* label2_;

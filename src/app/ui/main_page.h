@@ -7,7 +7,7 @@
 // is in front and may refuse to be left.
 class MainPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     MainPage(const QString& caption, const QString& objectName, QWidget* parent = nullptr);
 
     QString Caption() const { return caption_; }
@@ -18,6 +18,6 @@ public:
     // Whether the user may move from this page to another one.
     virtual bool CanLeave() const { return true; }
 
-private:
+  private:
     QString caption_;
 };

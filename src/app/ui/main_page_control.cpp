@@ -6,7 +6,8 @@
 
 bool GuardedTabBar::Allowed(int to) const {
     const int from = currentIndex();
-    if (to < 0 || to >= count() || to == from) return true;
+    if (to < 0 || to >= count() || to == from)
+        return true;
     return !guard_ || guard_(from, to);
 }
 
@@ -22,22 +23,22 @@ void GuardedTabBar::keyPressEvent(QKeyEvent* event) {
     const int current = currentIndex();
     int to = current;
     switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        to = current - 1;
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        to = current + 1;
-        break;
-    case Qt::Key_Home:
-        to = 0;
-        break;
-    case Qt::Key_End:
-        to = count() - 1;
-        break;
-    default:
-        break;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            to = current - 1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            to = current + 1;
+            break;
+        case Qt::Key_Home:
+            to = 0;
+            break;
+        case Qt::Key_End:
+            to = count() - 1;
+            break;
+        default:
+            break;
     }
     if (!Allowed(to)) {
         event->accept();
@@ -55,11 +56,14 @@ void GuardedTabBar::wheelEvent(QWheelEvent* event) {
     QTabBar::wheelEvent(event);
 }
 
-MainPageControl::MainPageControl(QWidget* parent) : QTabWidget(parent), bar_(new GuardedTabBar(this)) {
+MainPageControl::MainPageControl(QWidget* parent)
+    : QTabWidget(parent), bar_(new GuardedTabBar(this)) {
     setTabBar(bar_);
 }
 
-void MainPageControl::SetGuard(GuardedTabBar::Guard guard) { bar_->SetGuard(std::move(guard)); }
+void MainPageControl::SetGuard(GuardedTabBar::Guard guard) {
+    bar_->SetGuard(std::move(guard));
+}
 
 void MainPageControl::keyPressEvent(QKeyEvent* event) {
     // Ctrl+Tab and its relatives move between the pages with wrap-around.

@@ -9,18 +9,18 @@
 // change the page are first put to the guard.
 class GuardedTabBar : public QTabBar {
     Q_OBJECT
-public:
+  public:
     using Guard = std::function<bool(int from, int to)>;
     explicit GuardedTabBar(QWidget* parent = nullptr) : QTabBar(parent) {}
     void SetGuard(Guard guard) { guard_ = std::move(guard); }
     bool Allowed(int to) const;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     Guard guard_;
 };
 
@@ -28,13 +28,13 @@ private:
 // never refused; those the user asks for pass the guard first.
 class MainPageControl : public QTabWidget {
     Q_OBJECT
-public:
+  public:
     explicit MainPageControl(QWidget* parent = nullptr);
     void SetGuard(GuardedTabBar::Guard guard);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     GuardedTabBar* bar_;
 };

@@ -66,7 +66,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     legend_->hide();
     connect(legend_, &QPushButton::clicked, this, [this] { NotBuiltYet("Legend"); });
 
-    connect(Product, &QTabWidget::currentChanged, this, [this](int index) { ProductChange(index); });
+    connect(Product, &QTabWidget::currentChanged, this,
+            [this](int index) { ProductChange(index); });
     setMinimumSize(kWidth, kMinHeight);
     resize(kWidth, kHeight);
 
@@ -82,7 +83,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 }
 
 TForm1::~TForm1() {
-    if (state_) app::EndMainState(*state_);
+    if (state_)
+        app::EndMainState(*state_);
 }
 
 void TForm1::RegisterPage(MainPage* page) {
@@ -91,7 +93,8 @@ void TForm1::RegisterPage(MainPage* page) {
 }
 
 MainPage* TForm1::Page(int index) const {
-    if (index < 0 || index >= static_cast<int>(pages_.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(pages_.size()))
+        return nullptr;
     return pages_[static_cast<std::size_t>(index)];
 }
 
@@ -146,10 +149,12 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         state_.reset();
         return false;
     }
-    if (!services_) services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites);
+    if (!services_)
+        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites);
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
     quickTips_->setChecked(state_->Settings.Values.QuickTips);
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
     show();
     FormShow();
     // The first activation's work waits until the window stands loaded.
@@ -158,8 +163,10 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
 }
 
 void TForm1::FormShow() {
-    if (!state_) return;
-    if (!form23_) form23_ = new TForm23([this] { Product->setCurrentIndex(0); }, this);
+    if (!state_)
+        return;
+    if (!form23_)
+        form23_ = new TForm23([this] { Product->setCurrentIndex(0); }, this);
     try {
         app::RunLoadingSequence(*state_, *services_, *form23_);
     } catch (const platform::IoError& e) {
@@ -169,7 +176,8 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormActivate() {
-    if (!state_ || !state_->FirstShowDone) return;
+    if (!state_ || !state_->FirstShowDone)
+        return;
     const bool first = state_->FirstActivation;
     const app::FirstActivationAction action = app::Activate(*state_);
     if (first) {
@@ -180,22 +188,26 @@ void TForm1::FormActivate() {
         }
     }
     switch (action) {
-    case app::FirstActivationAction::OfferPreferences:
-        if (Ask(QString::fromStdString(app::FirstRunQuestion()))) Preferences1Click();
-        break;
-    case app::FirstActivationAction::UpdateSiteDatabase:
-        UpdateSitesDatabase1Click();
-        break;
-    case app::FirstActivationAction::None:
-        break;
+        case app::FirstActivationAction::OfferPreferences:
+            if (Ask(QString::fromStdString(app::FirstRunQuestion())))
+                Preferences1Click();
+            break;
+        case app::FirstActivationAction::UpdateSiteDatabase:
+            UpdateSitesDatabase1Click();
+            break;
+        case app::FirstActivationAction::None:
+            break;
     }
 }
 
-bool TForm1::Ask(const QString& text) { return ask_ && ask_(text); }
+bool TForm1::Ask(const QString& text) {
+    return ask_ && ask_(text);
+}
 
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -204,7 +216,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormResize() {
-    const QString key = state_ ? QString::fromStdString(state_->LayoutKey) : QString("ProductsPage");
+    const QString key =
+        state_ ? QString::fromStdString(state_->LayoutKey) : QString("ProductsPage");
     if (key != "ProductsPage") {
         for (MainPage* page : pages_) {
             if (page->LayoutKey() == key) {
@@ -219,29 +232,36 @@ void TForm1::FormResize() {
 
 void TForm1::ProductChange(int index) {
     MainPage* page = Page(index);
-    if (!page) return;
-    if (state_) state_->LayoutKey = page->LayoutKey().toStdString();
+    if (!page)
+        return;
+    if (state_)
+        state_->LayoutKey = page->LayoutKey().toStdString();
     legend_->setVisible(page == sitesPage_);
-    if (legend_->isVisible()) legend_->raise();
+    if (legend_->isVisible())
+        legend_->raise();
     FormResize();
 }
 
 bool TForm1::PageChangeAllowed(int from, int to) const {
     (void)to;
     // Nothing may change the shared site table or product while a run is on.
-    if (state_ && state_->SubmissionRunning) return false;
+    if (state_ && state_->SubmissionRunning)
+        return false;
     const MainPage* page = Page(from);
     return !page || page->CanLeave();
 }
 
-void TForm1::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+void TForm1::ShowStatus(const QString& text) {
+    statusBar()->showMessage(text);
+}
 
 void TForm1::NotBuiltYet(const QString& command) {
     ShowStatus(QString("%1: this part of Tarvolen is not available yet.").arg(command));
 }
 
 bool TForm1::SaveINI() {
-    if (!state_) return false;
+    if (!state_)
+        return false;
     try {
         state_->Settings.SaveINI();
         return true;
@@ -252,8 +272,10 @@ bool TForm1::SaveINI() {
 }
 
 void TForm1::Preferences1Click() {
-    if (!state_ || state_->SubmissionRunning) return;
-    if (!form7_) form7_ = new TForm7(state_->Settings, httpProxy_, ftpProxy_, this);
+    if (!state_ || state_->SubmissionRunning)
+        return;
+    if (!form7_)
+        form7_ = new TForm7(state_->Settings, httpProxy_, ftpProxy_, this);
     form7_->Fill();
     const QStringList ticked = sitesPage_->TickedSiteNames();
     if (form7_->exec() == QDialog::Accepted) {
@@ -263,17 +285,18 @@ void TForm1::Preferences1Click() {
 
 void TForm1::About1Click() {
     if (!aboutForm_) {
-        const platform::InstallSettings install = state_ ? state_->Install : platform::InstallSettings{};
-        aboutForm_ = new TAboutForm(QString::fromStdString(install.Website),
-                                    QString::fromStdString(install.SupportAddress),
-                                    [this](const QString& href) {
-                                        const QUrl url(href);
-                                        const QString scheme = url.scheme();
-                                        if (scheme == "http" || scheme == "https" || scheme == "mailto") {
-                                            openUrl_(url);
-                                        }
-                                    },
-                                    this);
+        const platform::InstallSettings install =
+            state_ ? state_->Install : platform::InstallSettings{};
+        aboutForm_ = new TAboutForm(
+            QString::fromStdString(install.Website), QString::fromStdString(install.SupportAddress),
+            [this](const QString& href) {
+                const QUrl url(href);
+                const QString scheme = url.scheme();
+                if (scheme == "http" || scheme == "https" || scheme == "mailto") {
+                    openUrl_(url);
+                }
+            },
+            this);
     }
     aboutForm_->exec();
 }
@@ -287,13 +310,18 @@ void TForm1::OpenHelp(const QString& topic) {
         return;
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
-    if (!topic.isEmpty()) url.setFragment(topic);
+    if (!topic.isEmpty())
+        url.setFragment(topic);
     openUrl_(url);
 }
 
-void TForm1::HelpFile1Click() { OpenHelp(QString()); }
+void TForm1::HelpFile1Click() {
+    OpenHelp(QString());
+}
 
-void TForm1::LicenseAgreement1Click() { OpenHelp(kLicenseTopic); }
+void TForm1::LicenseAgreement1Click() {
+    OpenHelp(kLicenseTopic);
+}
 
 void TForm1::OpenMakerWebsite() {
     const QUrl url(QString::fromStdString(state_ ? state_->Install.Website : std::string()));
@@ -305,21 +333,31 @@ void TForm1::OpenMakerWebsite() {
 }
 
 void TForm1::QuickTips1Click() {
-    if (!state_) return;
+    if (!state_)
+        return;
     state_->Settings.Values.QuickTips = quickTips_->isChecked();
     SaveINI();
 }
 
-void TForm1::UpdateSitesDatabase1Click() { NotBuiltYet("Update Site Database"); }
+void TForm1::UpdateSitesDatabase1Click() {
+    NotBuiltYet("Update Site Database");
+}
 
-void TForm1::CollectProductStats1Click() { NotBuiltYet("Collect Product Stats"); }
+void TForm1::CollectProductStats1Click() {
+    NotBuiltYet("Collect Product Stats");
+}
 
-void TForm1::BlacklistedSites1Click() { NotBuiltYet("Blacklisted sites"); }
+void TForm1::BlacklistedSites1Click() {
+    NotBuiltYet("Blacklisted sites");
+}
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click() {
+    close();
+}
 
 void TForm1::BringForward() {
-    if (isMinimized()) showNormal();
+    if (isMinimized())
+        showNormal();
     raise();
     activateWindow();
 }

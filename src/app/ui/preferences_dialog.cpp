@@ -18,13 +18,18 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
 
 QLineEdit* Edit(const char* name, bool secret = false) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
-    if (secret) edit->setEchoMode(QLineEdit::Password);
+    if (secret)
+        edit->setEchoMode(QLineEdit::Password);
     return edit;
 }
 
@@ -128,12 +133,13 @@ QWidget* TForm7::BuildSmtpPage() {
     noSmtp_ = Box("PCheck1", "I don't use SMTP Server");
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Note("SMTPNote",
-                           {"Enter the settings of your outgoing mail server (SMTP). It is needed for ",
-                            "Tarvolen to be able to send e-mail submissions. If you do not have ",
-                            "SMTP server, check a corresponding check-box below."}));
+    layout->addWidget(Note(
+        "SMTPNote", {"Enter the settings of your outgoing mail server (SMTP). It is needed for ",
+                     "Tarvolen to be able to send e-mail submissions. If you do not have ",
+                     "SMTP server, check a corresponding check-box below."}));
     layout->addWidget(ServerGroup("SMTP", "SMTP server:", smtpServer_, smtpPort_));
-    layout->addWidget(AuthGroup("SMTP user:", smtpUser_, "SMTP password:", smtpPassword_, smtpAuth_));
+    layout->addWidget(
+        AuthGroup("SMTP user:", smtpUser_, "SMTP password:", smtpPassword_, smtpAuth_));
     layout->addWidget(noSmtp_);
     layout->addStretch();
     return page;
@@ -150,10 +156,10 @@ QWidget* TForm7::BuildProxyPage() {
     connect(detect, &QPushButton::clicked, this, [this] { Button3Click(); });
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Note("ProxyNote",
-                           {"If you use Proxy to access the Internet, please enter Proxy settings ",
-                            "here. If you do not know these settings, try auto-detect them or ",
-                            "contact with your ISP."}));
+    layout->addWidget(
+        Note("ProxyNote", {"If you use Proxy to access the Internet, please enter Proxy settings ",
+                           "here. If you do not know these settings, try auto-detect them or ",
+                           "contact with your ISP."}));
     layout->addWidget(ServerGroup("Proxy", "Proxy server:", proxyServer_, proxyPort_));
     layout->addWidget(
         AuthGroup("Proxy user:", proxyUser_, "Proxy password:", proxyPassword_, proxyAuth_));
@@ -173,12 +179,13 @@ QWidget* TForm7::BuildFtpPage() {
     connect(detect, &QPushButton::clicked, this, [this] { Button4Click(); });
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Note("FTPNote",
-                           {"If you use Proxy to access FTP servers, enter its settings here. If you ",
-                            "do not know if you use proxy for FTP connections, contact with your ",
-                            "ISP."}));
+    layout->addWidget(
+        Note("FTPNote",
+             {"If you use Proxy to access FTP servers, enter its settings here. If you ",
+              "do not know if you use proxy for FTP connections, contact with your ", "ISP."}));
     layout->addWidget(ServerGroup("FTP", "Proxy server:", ftpServer_, ftpPort_));
-    layout->addWidget(AuthGroup("Proxy user:", ftpUser_, "Proxy password:", ftpPassword_, ftpAuth_));
+    layout->addWidget(
+        AuthGroup("Proxy user:", ftpUser_, "Proxy password:", ftpPassword_, ftpAuth_));
     layout->addWidget(detect);
     layout->addStretch();
     return page;
@@ -189,14 +196,16 @@ QWidget* TForm7::BuildGeneralPage() {
     httpExpire_->setObjectName("HTTPExpireEdit");
     httpExpire_->setRange(1, 999);
     hideUnsuitable_ = Box("HideUnsuitableBox", "Auto-hide all unsuitable sites");
-    updateOnStart_ = Box("UpdateOnStartBox", "Update the site database every time the program starts");
+    updateOnStart_ =
+        Box("UpdateOnStartBox", "Update the site database every time the program starts");
     showUpdateReport_ = Box("ShowUpdateReportBox", "Show a detailed database updating report");
     validateLinks_ = Box("ValidateLinksBox", "Validate links before submission");
     autoCheck_ = Box("AutoCheckBox", "Auto-select failed sites during resubmission");
     playSound_ = Box("PlaySoundBox", "Play the sound when submission is completed");
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Note("GeneralNote", {"Here you can configure general settings of Tarvolen."}));
+    layout->addWidget(
+        Note("GeneralNote", {"Here you can configure general settings of Tarvolen."}));
     auto* expire = new QHBoxLayout;
     expire->addWidget(new QLabel("HTTP Session expires after:"));
     expire->addWidget(httpExpire_);
@@ -214,7 +223,8 @@ QWidget* TForm7::BuildGeneralPage() {
 void TForm7::Fill() {
     const app::Settings& s = store_.Values;
     const QList<QWidget*> boxes = {noSmtp_, smtpAuth_, proxyAuth_, ftpAuth_};
-    for (QWidget* w : boxes) w->blockSignals(true);
+    for (QWidget* w : boxes)
+        w->blockSignals(true);
     noSmtp_->setChecked(s.DoNotUseSMTP);
     smtpServer_->setText(Q(s.SMTPServer));
     smtpPort_->setText(Q(s.SMTPPort));
@@ -238,7 +248,8 @@ void TForm7::Fill() {
     hideUnsuitable_->setChecked(s.HideUnsuitable);
     autoCheck_->setChecked(s.AutoCheck);
     playSound_->setChecked(s.PlaySound);
-    for (QWidget* w : boxes) w->blockSignals(false);
+    for (QWidget* w : boxes)
+        w->blockSignals(false);
 
     // The "no SMTP" rule first, then the three authentication rules: so the SMTP user and
     // password follow their box even while "I don't use SMTP Server" is ticked.
@@ -296,11 +307,14 @@ void TForm7::Button1Click() {
     accept();
 }
 
-void TForm7::Button2Click() { reject(); }
+void TForm7::Button2Click() {
+    reject();
+}
 
 void TForm7::TreeView1Change() {
     const int index = tree_->indexOfTopLevelItem(tree_->currentItem());
-    if (index >= 0) pages_->setCurrentIndex(index);
+    if (index >= 0)
+        pages_->setCurrentIndex(index);
 }
 
 void TForm7::CheckBox1Changed() {

@@ -18,7 +18,7 @@ class QTreeWidget;
 // settings and saves them; Cancel changes nothing.
 class TForm7 : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The system's HTTP and FTP proxy texts ("host:port"), read when Autodetect is pressed.
     using ProxySource = std::function<std::string()>;
 
@@ -38,7 +38,7 @@ public:
     void Button3Click();      // "Autodetect Proxy Settings"
     void Button4Click();      // "Autodetect FTP Proxy Settings"
 
-private:
+  private:
     QWidget* BuildSmtpPage();
     QWidget* BuildProxyPage();
     QWidget* BuildFtpPage();

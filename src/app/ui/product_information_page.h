@@ -5,7 +5,7 @@
 // The "Product Information" page of the main window.
 class ProductInformationPage : public MainPage {
     Q_OBJECT
-public:
+  public:
     explicit ProductInformationPage(QWidget* parent = nullptr);
 
     QString LayoutKey() const override { return "URLPage"; }

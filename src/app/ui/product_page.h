@@ -5,7 +5,7 @@
 // The "Product" page of the main window.
 class ProductPage : public MainPage {
     Q_OBJECT
-public:
+  public:
     explicit ProductPage(QWidget* parent = nullptr);
 
     QString LayoutKey() const override { return "ProductsPage"; }

@@ -20,14 +20,16 @@ int ProgramMain(int argc, char** argv) {
     } catch (const platform::IoError&) {
         // The main window reports the folder it cannot use.
     }
-    TOnlyOpenOnce guard(TOnlyOpenOnce::SocketPathFor(QString::fromStdString(folder.string()),
-                                                     "TARVOLEN"));
-    if (!guard.Loaded()) return 0;  // the running instance comes forward instead
+    TOnlyOpenOnce guard(
+        TOnlyOpenOnce::SocketPathFor(QString::fromStdString(folder.string()), "TARVOLEN"));
+    if (!guard.Loaded())
+        return 0;  // the running instance comes forward instead
 
     TForm1 window;
     QObject::connect(&guard, &TOnlyOpenOnce::ActivationRequested, &window, &TForm1::BringForward);
     app::StartupInputs inputs;
     inputs.AppFolder = folder;
-    if (!window.FormCreate(inputs)) return 1;
+    if (!window.FormCreate(inputs))
+        return 1;
     return application.exec();
 }

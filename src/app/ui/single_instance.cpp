@@ -23,12 +23,14 @@ TOnlyOpenOnce::TOnlyOpenOnce(QString socketPath, QObject* parent)
     : QObject(parent), path_(std::move(socketPath)) {}
 
 TOnlyOpenOnce::~TOnlyOpenOnce() {
-    if (server_) server_->close();
+    if (server_)
+        server_->close();
 }
 
 QString TOnlyOpenOnce::SocketPathFor(const QString& appFolder, const QString& uniqueString) {
     const QString inFolder = QDir(appFolder).filePath(uniqueString);
-    if (inFolder.toUtf8().size() <= kMaxSocketPath) return inFolder;
+    if (inFolder.toUtf8().size() <= kMaxSocketPath)
+        return inFolder;
     // A long program folder: a private folder of this user in the temporary folder.
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(appFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));

@@ -9,7 +9,7 @@ class QLocalServer;
 // instance listens on it; a later one sends it "activate" and ends.
 class TOnlyOpenOnce : public QObject {
     Q_OBJECT
-public:
+  public:
     // `socketPath` is a full path (see SocketPathFor).
     explicit TOnlyOpenOnce(QString socketPath, QObject* parent = nullptr);
     ~TOnlyOpenOnce() override;
@@ -21,10 +21,10 @@ public:
     // The socket of the guard named `uniqueString` for a program folder.
     static QString SocketPathFor(const QString& appFolder, const QString& uniqueString);
 
-signals:
+  signals:
     void ActivationRequested();
 
-private:
+  private:
     void Accept();
 
     QString path_;

@@ -7,7 +7,7 @@
 // The "Sites" page of the main window.
 class SitesPage : public MainPage {
     Q_OBJECT
-public:
+  public:
     explicit SitesPage(QWidget* parent = nullptr);
 
     QString LayoutKey() const override { return "SitesPage"; }

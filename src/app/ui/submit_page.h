@@ -5,7 +5,7 @@
 // The "Submit" page of the main window.
 class SubmitPage : public MainPage {
     Q_OBJECT
-public:
+  public:
     explicit SubmitPage(QWidget* parent = nullptr);
 
     QString LayoutKey() const override { return "Step1"; }

@@ -26,15 +26,15 @@ TEST(MainWindow, ShowsTheSixPagesInWorkingOrder) {
     window.show();
     auto* pages = window.findChild<QTabWidget*>("Product");
     ASSERT_NE(pages, nullptr);
-    const QStringList expected = {"Product", "Product Information", "Accounts",
-                                  "Category", "Sites",   "Submit"};
+    const QStringList expected = {"Product", "Product Information", "Accounts", "Category", "Sites",
+                                  "Submit"};
     QStringList captions;
-    for (int i = 0; i < pages->count(); ++i) captions << pages->tabText(i);
+    for (int i = 0; i < pages->count(); ++i)
+        captions << pages->tabText(i);
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(pages->currentIndex(), 0);
     window.close();
 }
-
 
 // A started main window on a temporary program folder that asks nothing of the desktop.
 struct StartedWindow {
@@ -45,7 +45,8 @@ struct StartedWindow {
     std::vector<QString> asked;
 
     explicit StartedWindow(const std::string& installIni = "") {
-        if (!installIni.empty()) platform::SaveStringToFile(folder.path() / "Install.ini", installIni);
+        if (!installIni.empty())
+            platform::SaveStringToFile(folder.path() / "Install.ini", installIni);
         platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
         window.SetAsk([this](const QString& q) {
             asked.push_back(q);
@@ -64,7 +65,8 @@ struct StartedWindow {
 QStringList ActionTexts(QMenu* menu) {
     QStringList texts;
     for (QAction* a : menu->actions()) {
-        if (!a->isSeparator()) texts << a->text();
+        if (!a->isSeparator())
+            texts << a->text();
     }
     return texts;
 }
@@ -73,7 +75,8 @@ TEST(MainWindow, MenusHoldEveryCommand) {
     App();
     TForm1 window;
     QStringList top;
-    for (QAction* a : window.menuBar()->actions()) top << a->text();
+    for (QAction* a : window.menuBar()->actions())
+        top << a->text();
     EXPECT_EQ(top, (QStringList{"&Main", "&Preferences", "&Help", "License &Agreement"}));
     EXPECT_EQ(ActionTexts(window.findChild<QMenu*>("Main1")),
               (QStringList{"&Collect Product Stats", "&Update Site Database", "&Blacklisted sites",
@@ -108,8 +111,8 @@ TEST(MainWindow, UserCannotChangePagesDuringARunButTheProgramCan) {
     QTabBar* bar = pages->tabBar();
     const QPoint sitesTab = bar->tabRect(4).center();
     w.window.State()->SubmissionRunning = true;
-    QMouseEvent press(QEvent::MouseButtonPress, sitesTab, bar->mapToGlobal(sitesTab), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, sitesTab, bar->mapToGlobal(sitesTab),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &press);
     EXPECT_EQ(pages->currentIndex(), 0);
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
@@ -124,8 +127,8 @@ TEST(MainWindow, UserCannotChangePagesDuringARunButTheProgramCan) {
     EXPECT_EQ(w.window.State()->LayoutKey, "Step1");
 
     w.window.State()->SubmissionRunning = false;
-    QMouseEvent again(QEvent::MouseButtonPress, sitesTab, bar->mapToGlobal(sitesTab), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent again(QEvent::MouseButtonPress, sitesTab, bar->mapToGlobal(sitesTab),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &again);
     EXPECT_EQ(pages->currentIndex(), 4);
     EXPECT_EQ(w.window.State()->LayoutKey, "SitesPage");
@@ -146,8 +149,9 @@ TEST(MainWindow, LegendButtonShowsOnTheSitesPageTenPixelsFromTheRightEdge) {
 }
 
 TEST(MainWindow, AboutBoxShowsItsLine) {
-    StartedWindow w("<Website>https://tarvolen.example/</Website>\r\n"
-                    "<Support_Address>help@tarvolen.example</Support_Address>");
+    StartedWindow w(
+        "<Website>https://tarvolen.example/</Website>\r\n"
+        "<Support_Address>help@tarvolen.example</Support_Address>");
     OnNextModal([](QWidget* box) {
         auto* line = box->findChild<QLabel*>("VersionLabel");
         EXPECT_EQ(box->windowTitle(), "About Tarvolen");
@@ -170,7 +174,9 @@ TEST(MainWindow, HelpAndWebsiteCommandsOpenTheirAddresses) {
     w.window.HelpFile1Click();
     w.window.LicenseAgreement1Click();
     ASSERT_EQ(w.opened.size(), 2u);
-    EXPECT_EQ(w.opened[0], QUrl::fromLocalFile(QString::fromStdString((w.folder.path() / "tarvolen.html").string())));
+    EXPECT_EQ(
+        w.opened[0],
+        QUrl::fromLocalFile(QString::fromStdString((w.folder.path() / "tarvolen.html").string())));
     EXPECT_EQ(w.opened[1].fragment(), "SHM_contents0027");
 
     w.window.OpenMakerWebsite();  // not a web address: refused

@@ -135,10 +135,10 @@ TEST(Preferences, OkSavesEveryControlAndCancelChangesNothing) {
     Get<QPushButton>(&d.form, "Button1")->click();
     EXPECT_EQ(d.form.result(), QDialog::Accepted);
     const std::string saved = platform::LoadFileToString(d.folder.path() / "Prefs.ini");
-    for (const char* line : {"<SMTP_Server>smtp.example.com</SMTP_Server>",
-                             "<SMTP_Password>secret</SMTP_Password>", "<HTTP_Expire>120</HTTP_Expire>",
-                             "<Skip_Update_Report>N</Skip_Update_Report>",
-                             "<Validate_Links>N</Validate_Links>"}) {
+    for (const char* line :
+         {"<SMTP_Server>smtp.example.com</SMTP_Server>", "<SMTP_Password>secret</SMTP_Password>",
+          "<HTTP_Expire>120</HTTP_Expire>", "<Skip_Update_Report>N</Skip_Update_Report>",
+          "<Validate_Links>N</Validate_Links>"}) {
         EXPECT_NE(saved.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(platform::SplitLines(saved).size(), 36u);
@@ -160,7 +160,8 @@ TEST(Preferences, RefusedWhileARunIsOn) {
     OnNextModal([](QWidget* dialog) { dialog->findChild<QPushButton*>("Button1")->click(); });
     window.Preferences1Click();
     ASSERT_NE(window.PreferencesDialog(), nullptr);
-    EXPECT_EQ(platform::SplitLines(platform::LoadFileToString(folder.path() / "Prefs.ini")).size(), 36u);
+    EXPECT_EQ(platform::SplitLines(platform::LoadFileToString(folder.path() / "Prefs.ini")).size(),
+              36u);
 }
 
 }  // namespace

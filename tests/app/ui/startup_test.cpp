@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/site_fixture.h"
 #include "app/ui/loading_window.h"
 #include "app/ui/main_page_control.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
-#include "app/site_fixture.h"
 #include "platform/tag_line_file.h"
 #include "ui_test_support.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 // A small site table; records what the loading window showed at each load.
 class FixtureSites : public app::EmptyLoadingServices {
-public:
+  public:
     explicit FixtureSites(TForm1& window) : window_(window) {}
     std::vector<app::SiteLoadInfo> Sites() const override {
         return {{"Alpha", "NO", false}, {"Beta", "YES", false}};
@@ -30,7 +30,7 @@ public:
     }
     std::vector<std::string> seen;
 
-private:
+  private:
     TForm1& window_;
 };
 

@@ -26,7 +26,8 @@ inline bool WaitFor(const std::function<bool()>& condition, int ms = 3000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > ms) return false;
+        if (timer.elapsed() > ms)
+            return false;
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -38,10 +39,12 @@ inline void OnNextModal(std::function<void(QWidget*)> act) {
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act = std::move(act)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr && ++*tries < 250) return;
+        if (modal == nullptr && ++*tries < 250)
+            return;
         timer->stop();
         timer->deleteLater();
-        if (modal != nullptr) act(modal);
+        if (modal != nullptr)
+            act(modal);
     });
     timer->start(20);
 }
