@@ -20,7 +20,8 @@ constexpr mode_t kPrivateFolder = 0700;
 std::string LastValue(const platform::Lines& lines, const char* tag) {
     std::string value;
     for (const std::string& line : lines) {
-        if (platform::ContainsNoCase(line, tag)) value = platform::TagInnerText(line);
+        if (platform::ContainsNoCase(line, tag))
+            value = platform::TagInnerText(line);
     }
     return value;
 }
@@ -31,9 +32,11 @@ bool IsFile(const fs::path& path) {
 }
 
 std::string ProductsDatText(const platform::Lines& lines, bool crlfAfterEach) {
-    if (!crlfAfterEach) return platform::JoinLines(lines);
+    if (!crlfAfterEach)
+        return platform::JoinLines(lines);
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     return text;
 }
 
@@ -52,7 +55,8 @@ std::vector<CompanyEntry> ListCompanies(const fs::path& productsFolder) {
     std::vector<CompanyEntry> companies;
     for (const std::string& folder : folders) {
         const fs::path file = root / folder / kCompanyFile;
-        if (!IsFile(file)) continue;
+        if (!IsFile(file))
+            continue;
         const platform::Lines lines = ReadTagFile(file);
         companies.insert(companies.begin(), CompanyEntry{LastValue(lines, "Company_Name"), folder});
     }
@@ -62,20 +66,25 @@ std::vector<CompanyEntry> ListCompanies(const fs::path& productsFolder) {
 std::vector<ProductEntry> ListProducts(const fs::path& companyFolder) {
     std::vector<ProductEntry> products;
     for (const std::string& name : ReadTagFile(companyFolder / kProductListFile)) {
-        if (!IsUsableName(name)) continue;
+        if (!IsUsableName(name))
+            continue;
         const fs::path file = companyFolder / RIS(name) / kProductFile;
-        if (!IsFile(file)) continue;
+        if (!IsFile(file))
+            continue;
         const platform::Lines lines = ReadTagFile(file);
-        ProductEntry entry{LastValue(lines, "<Program_Name>"), LastValue(lines, "<Program_Version>"),
-                           LastValue(lines, "<Edit_Date>"), LastValue(lines, "<Version_Submitted>")};
-        if (entry.Name.empty() || entry.Version.empty()) continue;
+        ProductEntry entry{LastValue(lines, "<Program_Name>"),
+                           LastValue(lines, "<Program_Version>"), LastValue(lines, "<Edit_Date>"),
+                           LastValue(lines, "<Version_Submitted>")};
+        if (entry.Name.empty() || entry.Version.empty())
+            continue;
         products.insert(products.begin(), std::move(entry));
     }
     return products;
 }
 
 NameCheck CheckNewCompanyName(const fs::path& productsFolder, const std::string& name) {
-    if (!IsUsableName(name)) return NameCheck::Unusable;
+    if (!IsUsableName(name))
+        return NameCheck::Unusable;
     for (const CompanyEntry& company : ListCompanies(productsFolder)) {
         if (company.Name == name || platform::SameNameIgnoringCase(company.Folder, RIS(name))) {
             return NameCheck::Duplicate;
@@ -93,17 +102,22 @@ CompanyEntry CreateCompany(const fs::path& productsFolder, const std::string& na
 }
 
 void DeleteCompany(const fs::path& productsFolder, const CompanyEntry& company) {
-    if (company.Folder.empty()) return;
-    const fs::path file = platform::FindPathIgnoringCase(productsFolder / company.Folder / kCompanyFile);
+    if (company.Folder.empty())
+        return;
+    const fs::path file =
+        platform::FindPathIgnoringCase(productsFolder / company.Folder / kCompanyFile);
     std::error_code error;
     fs::remove(file, error);
-    if (error) throw platform::IoError(file, error.message());
+    if (error)
+        throw platform::IoError(file, error.message());
 }
 
 NameCheck CheckNewProductName(const fs::path& companyFolder, const std::string& name) {
-    if (!IsUsableName(name)) return NameCheck::Unusable;
+    if (!IsUsableName(name))
+        return NameCheck::Unusable;
     for (const ProductEntry& product : ListProducts(companyFolder)) {
-        if (product.Name == name || SameFolder(product.Name, name)) return NameCheck::Duplicate;
+        if (product.Name == name || SameFolder(product.Name, name))
+            return NameCheck::Duplicate;
     }
     return NameCheck::Ok;
 }
@@ -115,19 +129,21 @@ bool AddProductName(const fs::path& companyFolder, const std::string& name, bool
     const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return platform::SameNameIgnoringCase(line, name);
     });
-    if (found && existed) return false;
-    if (!found) lines.push_back(name);
+    if (found && existed)
+        return false;
+    if (!found)
+        lines.push_back(name);
     platform::SaveStringToFile(file, ProductsDatText(lines, crlfAfterEach));
     return !found;
 }
 
 bool RemoveProductName(const fs::path& companyFolder, const std::string& name) {
     const fs::path file = companyFolder / kProductListFile;
-    if (!IsFile(file)) return false;
+    if (!IsFile(file))
+        return false;
     platform::Lines lines = ReadTagFile(file);
-    std::erase_if(lines, [&](const std::string& line) {
-        return platform::SameNameIgnoringCase(line, name);
-    });
+    std::erase_if(
+        lines, [&](const std::string& line) { return platform::SameNameIgnoringCase(line, name); });
     platform::SaveStringToFile(file, ProductsDatText(lines, true));
     return true;
 }

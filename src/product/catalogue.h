@@ -41,8 +41,7 @@ inline constexpr const char* kProductExists =
 inline constexpr const char* kUnusableName =
     "The name must contain at least one character other than blanks and , . / : \\";
 
-NameCheck CheckNewCompanyName(const std::filesystem::path& productsFolder,
-                              const std::string& name);
+NameCheck CheckNewCompanyName(const std::filesystem::path& productsFolder, const std::string& name);
 // Makes the company folder and writes its one-line "Company.dat". The name has passed
 // CheckNewCompanyName.
 CompanyEntry CreateCompany(const std::filesystem::path& productsFolder, const std::string& name);
@@ -50,8 +49,7 @@ CompanyEntry CreateCompany(const std::filesystem::path& productsFolder, const st
 // accounts stay, so creating it again brings them back.
 void DeleteCompany(const std::filesystem::path& productsFolder, const CompanyEntry& company);
 
-NameCheck CheckNewProductName(const std::filesystem::path& companyFolder,
-                              const std::string& name);
+NameCheck CheckNewProductName(const std::filesystem::path& companyFolder, const std::string& name);
 
 // "products.dat": adds the name unless a line equals it ignoring case. With crlfAfterEach
 // every line ends in CR LF, else lines are joined by CR LF. Returns whether it was added.

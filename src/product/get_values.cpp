@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "platform/tag_line_file.h"
+#include "platform/text_helpers.h"
 #include "product/product_files.h"
 #include "product/product_lists.h"
-#include "product/text_seam.h"
 
 namespace product {
 
@@ -17,7 +17,8 @@ namespace {
 
 std::string LocalFile(const std::string& path, const char* marker) {
     std::error_code error;
-    if (path.empty() || !fs::is_regular_file(fs::path(path), error)) return marker;
+    if (path.empty() || !fs::is_regular_file(fs::path(path), error))
+        return marker;
     return path;
 }
 
@@ -32,7 +33,9 @@ std::string MonthNumber(const std::string& month) {
     return TwoDigits(index < 0 ? 0 : index);
 }
 
-std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
+std::string OrDash(const std::string& text) {
+    return text.empty() ? "-" : text;
+}
 
 bool StartsNoCase(const std::string& text, const char* prefix) {
     const std::string_view p(prefix);
@@ -45,34 +48,38 @@ std::array<std::string, 5> FiveKeywords(const std::string& keywords) {
     std::size_t start = 0;
     while (filled < out.size() && start <= keywords.size()) {
         std::size_t comma = keywords.find(',', start);
-        if (comma == std::string::npos) comma = keywords.size();
+        if (comma == std::string::npos)
+            comma = keywords.size();
         std::string piece = keywords.substr(start, comma - start);
-        if (!piece.empty() && piece.back() == ' ') piece.pop_back();
-        if (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
-        if (!piece.empty()) out[filled++] = piece;
+        if (!piece.empty() && piece.back() == ' ')
+            piece.pop_back();
+        if (!piece.empty() && piece.front() == ' ')
+            piece.erase(0, 1);
+        if (!piece.empty())
+            out[filled++] = piece;
         start = comma + 1;
     }
     return out;
 }
 
 Desc MakeDesc(const DescriptionTab& tab) {
-    return Desc{tab.Language,
-                tab.Desc45,
-                tab.Desc80,
-                JoinWithBlanks(tab.Desc250),
-                JoinWithBlanks(tab.Desc450),
-                JoinWithBlanks(tab.Desc2000),
-                FirstKeywords(tab.Keywords, KeywordLimit)};
+    return Desc{tab.Language, tab.Desc45, tab.Desc80, JoinWithBlanks(tab.Desc250),
+                JoinWithBlanks(tab.Desc450), JoinWithBlanks(tab.Desc2000),
+                // The helper keeps limit - 1 items; a description carries KeywordLimit.
+                platform::FirstCommaItems(tab.Keywords, KeywordLimit + 1)};
 }
 
 std::string OsShortText(const ProductRecord& editor) {
     std::string text;
     for (const std::string& caption : OperatingSystems()) {
-        if (IsTicked(editor.Program_OS_Support, caption)) text += OsShortName(caption) + " ";
+        if (IsTicked(editor.Program_OS_Support, caption))
+            text += OsShortName(caption) + " ";
     }
-    for (int i = 0; i < 3 && !text.empty() && text.back() == ' '; ++i) text.pop_back();
+    for (int i = 0; i < 3 && !text.empty() && text.back() == ' '; ++i)
+        text.pop_back();
     for (const char* word : {"3.x", "95", "98", "ME", "NT3", "NT4", "200", "XP", "CE"}) {
-        if (platform::ContainsNoCase(text, word)) return "Win " + text;
+        if (platform::ContainsNoCase(text, word))
+            return "Win " + text;
     }
     return text;
 }
@@ -83,9 +90,11 @@ std::string JoinWithBlanks(const platform::Lines& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line;
-        if (!text.empty() && text.back() != ' ') text += ' ';
+        if (!text.empty() && text.back() != ' ')
+            text += ' ';
     }
-    if (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -93,7 +102,8 @@ std::string JoinAsSentences(const platform::Lines& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line;
-        if (text.empty()) continue;
+        if (text.empty())
+            continue;
         text += (text.back() == '.' || text.back() == ',') ? " " : ". ";
     }
     return text;
@@ -121,18 +131,20 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
 
     v.RegNow_ID = e.RegNowAff;
     if (!v.RegNow_ID.empty()) {
-        v.RegNow_Order_URL = "https://" + hosts.RegNow + "/softsell/nph-softsell.cgi?item=" + v.RegNow_ID;
+        v.RegNow_Order_URL =
+            "https://" + hosts.RegNow + "/softsell/nph-softsell.cgi?item=" + v.RegNow_ID;
     }
     v.RegSoft_ID = e.RegSoftAff;
     if (!v.RegSoft_ID.empty()) {
-        v.RegSoft_Order_URL = "http://" + hosts.RegSoft + "/purchase.php3?productid=" + v.RegSoft_ID;
+        v.RegSoft_Order_URL =
+            "http://" + hosts.RegSoft + "/purchase.php3?productid=" + v.RegSoft_ID;
     }
     v.eSellerate_ID = e.ESellerateAff;
     v.eSellerate_Company_ID = e.ESellerateCompanyAff;
     if (!v.eSellerate_ID.empty()) {
-        v.eSellerate_Order_URL = "http://" + hosts.ESellerate + "/store/cart.aspx?s=" +
-                                 v.eSellerate_Company_ID + "&Cmd=BUY&SkuIDC=" + v.eSellerate_ID +
-                                 "&pc=";
+        v.eSellerate_Order_URL = "http://" + hosts.ESellerate +
+                                 "/store/cart.aspx?s=" + v.eSellerate_Company_ID +
+                                 "&Cmd=BUY&SkuIDC=" + v.eSellerate_ID + "&pc=";
     }
     v.ShareIt_ID = e.ShareItAff;
     if (!v.ShareIt_ID.empty()) {
@@ -141,7 +153,8 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
     v.ShareIt_Company_ID = e.ShareItCompanyAff;
     // The vendor number is the part before "-"; an ID without one names no vendor.
     const std::size_t dash = v.RegNow_ID.find('-');
-    if (dash != std::string::npos) v.RegNow_Company_ID = v.RegNow_ID.substr(0, dash);
+    if (dash != std::string::npos)
+        v.RegNow_Company_ID = v.RegNow_ID.substr(0, dash);
     v.RegNow_Commission = e.RegNowCommission;
     v.RegSoft_Commission = e.RegSoftCommission;
     v.ShareIt_Commission = e.ShareItCommission;
@@ -202,7 +215,8 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
 
     v.Descriptions.push_back(MakeDesc(e.English));
     v.Descriptions.back().Language = "English";
-    for (const DescriptionTab& tab : e.DescriptionTabs) v.Descriptions.push_back(MakeDesc(tab));
+    for (const DescriptionTab& tab : e.DescriptionTabs)
+        v.Descriptions.push_back(MakeDesc(tab));
     const std::array<std::string, 5> keywords = FiveKeywords(e.English.Keywords);
     v.Keyword_1 = keywords[0];
     v.Keyword_2 = keywords[1];
@@ -271,15 +285,19 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
             (StartsNoCase(*url, "HTTP://") || StartsNoCase(*url, "HTTPS://"))) {
             v.Download_HTTP_URL = *url;
         }
-        if (v.Download_FTP_URL.empty() && StartsNoCase(*url, "FTP://")) v.Download_FTP_URL = *url;
+        if (v.Download_FTP_URL.empty() && StartsNoCase(*url, "FTP://"))
+            v.Download_FTP_URL = *url;
     }
 
     std::string extra;
     for (std::size_t i = 0; i < e.LanguageList.size(); ++i) {
         const std::string& caption = e.LanguageList[i];
-        if (!IsTicked(e.Program_Language, caption)) continue;
-        if (v.Main_Language.empty()) v.Main_Language = caption;
-        if (i >= 1) extra += (extra.empty() ? "" : ",") + caption;
+        if (!IsTicked(e.Program_Language, caption))
+            continue;
+        if (v.Main_Language.empty())
+            v.Main_Language = caption;
+        if (i >= 1)
+            extra += (extra.empty() ? "" : ",") + caption;
     }
     v.Extra_Languages = extra;
     v.ASP_Member_Flag = e.ASP_Member ? "1" : "0";
@@ -301,9 +319,11 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
 }
 
 void ApplyCorrections(ProductRecord& editor, const EditorCorrections& corrections) {
-    if (corrections.ExpireBasedOnSelected) editor.Expire_Based_On = ExpireBasedOnEntries().front();
+    if (corrections.ExpireBasedOnSelected)
+        editor.Expire_Based_On = ExpireBasedOnEntries().front();
     if (corrections.CountryStateChanged) {
-        if (editor.State_Province != corrections.State_Province) editor.State_Province_Selected.clear();
+        if (editor.State_Province != corrections.State_Province)
+            editor.State_Province_Selected.clear();
         editor.Country = corrections.Country;
         editor.State_Province = corrections.State_Province;
     }

@@ -5,8 +5,9 @@
 
 #include "platform/path_case.h"
 #include "platform/text/encoding.h"
+#include "platform/text_helpers.h"
+#include "product/description_languages.h"
 #include "product/product_lists.h"
-#include "product/text_seam.h"
 
 namespace product {
 
@@ -26,17 +27,23 @@ std::string Clean(const std::string& value) {
     std::string out;
     out.reserve(value.size());
     for (const char c : value) {
-        if (c != '\r' && c != '\n') out.push_back(c);
+        if (c != '\r' && c != '\n')
+            out.push_back(c);
     }
     return out;
 }
 
-std::string Open(const std::string& tag) { return "<" + tag + ">"; }
-std::string Close(const std::string& tag) { return "</" + tag + ">"; }
+std::string Open(const std::string& tag) {
+    return "<" + tag + ">";
+}
+std::string Close(const std::string& tag) {
+    return "</" + tag + ">";
+}
 
 // Removes up to three trailing commas.
 std::string DropTrailingCommas(std::string text) {
-    for (int i = 0; i < 3 && !text.empty() && text.back() == ','; ++i) text.pop_back();
+    for (int i = 0; i < 3 && !text.empty() && text.back() == ','; ++i)
+        text.pop_back();
     return text;
 }
 
@@ -134,13 +141,27 @@ struct ProductTag {
     const Entries* (*entries)();
 };
 
-const Entries* TypesList() { return &ProgramTypes(); }
-const Entries* StatusList() { return &ReleaseStatuses(); }
-const Entries* InstallList() { return &InstallSupports(); }
-const Entries* DayList() { return &DayEntries(); }
-const Entries* MonthList() { return &MonthEntries(); }
-const Entries* CurrencyList() { return &CurrencyCodes(); }
-const Entries* BasedOnList() { return &ExpireBasedOnEntries(); }
+const Entries* TypesList() {
+    return &ProgramTypes();
+}
+const Entries* StatusList() {
+    return &ReleaseStatuses();
+}
+const Entries* InstallList() {
+    return &InstallSupports();
+}
+const Entries* DayList() {
+    return &DayEntries();
+}
+const Entries* MonthList() {
+    return &MonthEntries();
+}
+const Entries* CurrencyList() {
+    return &CurrencyCodes();
+}
+const Entries* BasedOnList() {
+    return &ExpireBasedOnEntries();
+}
 
 // Rows 6 to 31 of "product.dat".
 const std::vector<ProductTag>& ProductTags() {
@@ -148,15 +169,13 @@ const std::vector<ProductTag>& ProductTags() {
     static const std::vector<ProductTag> tags{
         {"Program_Type", Kind::List, &R::Program_Type, nullptr, TypesList},
         {"Program_Release_Status", Kind::List, &R::Program_Release_Status, nullptr, StatusList},
-        {"Program_Install_Support", Kind::List, &R::Program_Install_Support, nullptr,
-         InstallList},
+        {"Program_Install_Support", Kind::List, &R::Program_Install_Support, nullptr, InstallList},
         {"Program_Release_Day", Kind::List, &R::Program_Release_Day, nullptr, DayList},
         {"Program_Release_Month", Kind::List, &R::Program_Release_Month, nullptr, MonthList},
         {"Program_Release_Year", Kind::Year, &R::Program_Release_Year, nullptr, nullptr},
         {"Program_Cost_Dollars", Kind::Text, &R::Program_Cost_Dollars, nullptr, nullptr},
         {"Program_Cost_Other", Kind::Text, &R::Program_Cost_Other, nullptr, nullptr},
-        {"Program_Cost_Other_Code", Kind::List, &R::Program_Cost_Other_Code, nullptr,
-         CurrencyList},
+        {"Program_Cost_Other_Code", Kind::List, &R::Program_Cost_Other_Code, nullptr, CurrencyList},
         {"Has_Expire_Info", Kind::Flag, nullptr, &R::Has_Expire_Info, nullptr},
         {"Expire_Count", Kind::Text, &R::Expire_Count, nullptr, nullptr},
         {"Expire_Based_On", Kind::List, &R::Expire_Based_On, nullptr, BasedOnList},
@@ -191,15 +210,18 @@ constexpr std::array<BlockTag, 4> kProductBlocks{{
 
 void AppendTextTags(Lines& lines, const ProductRecord& record, const TextTag* begin,
                     const TextTag* end) {
-    for (const TextTag* t = begin; t != end; ++t) lines.push_back(ValueLine(t->tag, record.*t->member));
+    for (const TextTag* t = begin; t != end; ++t)
+        lines.push_back(ValueLine(t->tag, record.*t->member));
 }
 
-void AddTextHandlers(std::vector<TagHandler>& handlers, ProductRecord& record,
-                     const TextTag* begin, const TextTag* end) {
+void AddTextHandlers(std::vector<TagHandler>& handlers, ProductRecord& record, const TextTag* begin,
+                     const TextTag* end) {
     for (const TextTag* t = begin; t != end; ++t) {
-        if (t->member == nullptr) continue;
+        if (t->member == nullptr)
+            continue;
         const TextMember member = t->member;
-        handlers.push_back({t->tag, [&record, member](const std::string& v) { record.*member = v; }});
+        handlers.push_back(
+            {t->tag, [&record, member](const std::string& v) { record.*member = v; }});
     }
 }
 
@@ -213,15 +235,16 @@ void AppendDescription(Lines& lines, const DescriptionTab& tab) {
 }
 
 void ReadDescription(const Lines& lines, DescriptionTab& tab, bool cut) {
-    ScanTags(lines,
-             {{"Keywords", [&](const std::string& v) { tab.Keywords = v; }},
-              {"Char_Desc_45",
-               [&](const std::string& v) { tab.Desc45 = cut ? platform::text::Utf8Left(v, 45) : v; }},
-              {"Char_Desc_80",
-               [&](const std::string& v) { tab.Desc80 = cut ? platform::text::Utf8Left(v, 80) : v; }}},
-             {{"Char_Desc_250", [&](Lines v) { tab.Desc250 = std::move(v); }},
-              {"Char_Desc_450", [&](Lines v) { tab.Desc450 = std::move(v); }},
-              {"Char_Desc_2000", [&](Lines v) { tab.Desc2000 = std::move(v); }}});
+    ScanTags(
+        lines,
+        {{"Keywords", [&](const std::string& v) { tab.Keywords = v; }},
+         {"Char_Desc_45",
+          [&](const std::string& v) { tab.Desc45 = cut ? platform::text::Utf8Left(v, 45) : v; }},
+         {"Char_Desc_80",
+          [&](const std::string& v) { tab.Desc80 = cut ? platform::text::Utf8Left(v, 80) : v; }}},
+        {{"Char_Desc_250", [&](Lines v) { tab.Desc250 = std::move(v); }},
+         {"Char_Desc_450", [&](Lines v) { tab.Desc450 = std::move(v); }},
+         {"Char_Desc_2000", [&](Lines v) { tab.Desc2000 = std::move(v); }}});
 }
 
 }  // namespace
@@ -232,7 +255,8 @@ std::string ValueLine(const std::string& tag, const std::string& value) {
 
 void AppendBlock(Lines& lines, const std::string& tag, const Lines& text) {
     lines.push_back(Open(tag));
-    for (const std::string& line : text) lines.push_back(Clean(line));
+    for (const std::string& line : text)
+        lines.push_back(Clean(line));
     lines.push_back(Close(tag));
 }
 
@@ -246,7 +270,8 @@ void ScanTags(const Lines& lines, const std::vector<TagHandler>& tags,
         const std::string& line = lines[i];
         bool wasBlock = false;
         for (const BlockHandler& block : blocks) {
-            if (!platform::ContainsNoCase(line, Open(block.Tag))) continue;
+            if (!platform::ContainsNoCase(line, Open(block.Tag)))
+                continue;
             const std::string close = Close(block.Tag);
             Lines text;
             std::size_t j = i + 1;
@@ -259,9 +284,11 @@ void ScanTags(const Lines& lines, const std::vector<TagHandler>& tags,
             wasBlock = true;
             break;
         }
-        if (wasBlock) continue;
+        if (wasBlock)
+            continue;
         for (const TagHandler& tag : tags) {
-            if (platform::ContainsNoCase(line, Open(tag.Tag))) tag.Set(platform::TagInnerText(line));
+            if (platform::ContainsNoCase(line, Open(tag.Tag)))
+                tag.Set(platform::TagInnerText(line));
         }
     }
 }
@@ -269,7 +296,8 @@ void ScanTags(const Lines& lines, const std::vector<TagHandler>& tags,
 std::string OsSupportText(const ProductRecord& record) {
     std::string text;
     for (const std::string& caption : OperatingSystems()) {
-        if (IsTicked(record.Program_OS_Support, caption)) text += OsPadName(caption) + ",";
+        if (IsTicked(record.Program_OS_Support, caption))
+            text += OsPadName(caption) + ",";
     }
     return DropTrailingCommas(text);
 }
@@ -277,7 +305,8 @@ std::string OsSupportText(const ProductRecord& record) {
 std::string LanguageText(const ProductRecord& record) {
     std::string text;
     for (const std::string& caption : record.LanguageList) {
-        if (IsTicked(record.Program_Language, caption)) text += caption + ",";
+        if (IsTicked(record.Program_Language, caption))
+            text += caption + ",";
     }
     return DropTrailingCommas(text);
 }
@@ -285,7 +314,8 @@ std::string LanguageText(const ProductRecord& record) {
 Lines ProductFileLines(const ProductRecord& record, const ProductFileState& state) {
     Lines lines = ShortProductFileLines(record, state.EditDate);
     lines.push_back(ValueLine("Version_Submitted", state.VersionSubmitted));
-    if (!state.PadImported) lines.push_back("<PAD_Imported>NO</PAD_Imported>");
+    if (!state.PadImported)
+        lines.push_back("<PAD_Imported>NO</PAD_Imported>");
     for (const ProductTag& t : ProductTags()) {
         if (t.kind == Kind::Flag) {
             lines.push_back(ValueLine(t.tag, YesNo(record.*t.flag)));
@@ -297,7 +327,8 @@ Lines ProductFileLines(const ProductRecord& record, const ProductFileState& stat
     lines.push_back(ValueLine("Program_Language", LanguageText(record)));
     lines.push_back(ValueLine("Program_System_Requirements", record.Program_System_Requirements));
     lines.push_back(ValueLine("Program_Limitations", record.Program_Limitations));
-    for (const BlockTag& b : kProductBlocks) AppendBlock(lines, b.tag, record.*b.member);
+    for (const BlockTag& b : kProductBlocks)
+        AppendBlock(lines, b.tag, record.*b.member);
     return lines;
 }
 
@@ -328,7 +359,8 @@ Lines ProductCompanyLines(const ProductRecord& record) {
         if (t.member != nullptr) {
             lines.push_back(ValueLine(t.tag, record.*t.member));
         } else {
-            const bool on = std::string(t.tag) == "ASP_Member" ? record.ASP_Member : record.TPA_Member;
+            const bool on =
+                std::string(t.tag) == "ASP_Member" ? record.ASP_Member : record.TPA_Member;
             lines.push_back(ValueLine(t.tag, YesNo(on)));
         }
     }
@@ -359,7 +391,8 @@ Lines RegKeyLines(const ProductRecord& record) {
 Lines CategoryLines(const ProductRecord& record, const std::string& fastCategory,
                     bool withFastCategory) {
     Lines lines;
-    if (withFastCategory) lines.push_back(ValueLine("Fast_Category", fastCategory));
+    if (withFastCategory)
+        lines.push_back(ValueLine("Fast_Category", fastCategory));
     lines.push_back(ValueLine("PAD_Specific_Category", record.PAD_Specific_Category));
     lines.push_back(ValueLine("PAD_Categories", record.PAD_Categories));
     lines.push_back(ValueLine("Program_Category_Class", record.Program_Category_Class));
@@ -383,14 +416,15 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
         {"Version_Submitted", [&](const std::string& v) { state.VersionSubmitted = v; }},
         {"PAD_Imported",
          [&](const std::string& v) {
-             if (v == "NO") state.PadImported = false;
+             if (v == "NO")
+                 state.PadImported = false;
          }},
         {"Program_OS_Support",
          [&](const std::string& v) {
              // Each comma-separated item names one entry, by its PAD name or its caption.
              std::vector<std::string> items;
              for (const std::string& piece : SplitAtCommas(v)) {
-                 items.push_back(TrimLeadingBlanks(TrimTrailingBlanks(piece)));
+                 items.push_back(platform::TrimLeadingSpaces(platform::TrimTrailingSpaces(piece)));
              }
              for (const std::string& caption : OperatingSystems()) {
                  for (const std::string& item : items) {
@@ -404,9 +438,12 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
         {"Program_Language",
          [&](const std::string& v) {
              for (std::string piece : SplitAtCommas(v)) {
-                 if (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
-                 if (!piece.empty() && piece.back() == ' ') piece.pop_back();
-                 if (piece.empty()) continue;
+                 if (!piece.empty() && piece.front() == ' ')
+                     piece.erase(0, 1);
+                 if (!piece.empty() && piece.back() == ' ')
+                     piece.pop_back();
+                 if (piece.empty())
+                     continue;
                  std::string caption;
                  for (const std::string& entry : record.LanguageList) {
                      if (platform::SameNameIgnoringCase(entry, piece)) {
@@ -429,13 +466,19 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
         const ProductTag* tag = &t;
         tags.push_back({t.tag, [&record, tag, &years](const std::string& v) {
                             switch (tag->kind) {
-                                case Kind::Text: record.*tag->text = v; break;
-                                case Kind::Flag: record.*tag->flag = v == "Y"; break;
+                                case Kind::Text:
+                                    record.*tag->text = v;
+                                    break;
+                                case Kind::Flag:
+                                    record.*tag->flag = v == "Y";
+                                    break;
                                 case Kind::List:
-                                    if (EntryIndex(*tag->entries(), v) >= 0) record.*tag->text = v;
+                                    if (EntryIndex(*tag->entries(), v) >= 0)
+                                        record.*tag->text = v;
                                     break;
                                 case Kind::Year:
-                                    if (EntryIndex(years, v) >= 0) record.*tag->text = v;
+                                    if (EntryIndex(years, v) >= 0)
+                                        record.*tag->text = v;
                                     break;
                             }
                         }});
@@ -450,10 +493,12 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
 
 void ReadDescriptionFile(Lines lines, ProductRecord& record) {
     std::size_t i = 0;
-    if (!lines.empty() && lines.front() == "UTF-8") i = 1;
+    if (!lines.empty() && lines.front() == "UTF-8")
+        i = 1;
     while (i < lines.size()) {
         const std::string& line = lines[i++];
-        if (line.size() < 3) continue;  // no section name
+        if (line.size() < 3)
+            continue;  // no section name
         const std::string name = line.substr(1, line.size() - 2);
         const std::string close = Close(name);
         Lines section;
@@ -464,7 +509,7 @@ void ReadDescriptionFile(Lines lines, ProductRecord& record) {
         if (name == "English") {
             ReadDescription(section, record.English, true);
         } else {
-            record.DescriptionTabs.push_back(DescriptionTab{name, {}, {}, {}, {}, {}, {}});
+            CreateTab(record, name);
             ReadDescription(section, record.DescriptionTabs.back(), false);
         }
     }
@@ -477,7 +522,8 @@ void ReadProductCompanyFile(const Lines& lines, ProductRecord& record) {
     tags.push_back({"TPA_Member", [&](const std::string& v) { record.TPA_Member = v == "Y"; }});
     tags.push_back(
         {"eSellerateCompanyAff", [&](const std::string& v) { record.ESellerateCompanyAff = v; }});
-    tags.push_back({"ShareItCompanyAff", [&](const std::string& v) { record.ShareItCompanyAff = v; }});
+    tags.push_back(
+        {"ShareItCompanyAff", [&](const std::string& v) { record.ShareItCompanyAff = v; }});
     ScanTags(lines, tags);
     record.State_Province_Selected.clear();  // a loaded state picks no list entry
 }
@@ -490,7 +536,8 @@ void ReadAffiliateFile(const Lines& lines, ProductRecord& record) {
 
 void ReadRegKeyFile(const Lines& lines, ProductRecord& record) {
     std::vector<TagHandler> tags{{"Code_Type", [&](const std::string& v) {
-                                      if (EntryIndex(CodeTypes(), v) >= 0) record.Code_Type = v;
+                                      if (EntryIndex(CodeTypes(), v) >= 0)
+                                          record.Code_Type = v;
                                   }}};
     AddTextHandlers(tags, record, kRegKeyCodeTags.begin(), kRegKeyCodeTags.end());
     ScanTags(lines, tags);
@@ -517,26 +564,29 @@ void ReadCategoryFile(const Lines& lines, ProductRecord& record,
             }
         }
     };
-    ScanTags(lines,
-             {{"Fast_Category",
-               [&](const std::string& v) {
-                   if (!v.empty() && v != "none") selectedFastCategory = v;
-               }},
-              {"PAD_Specific_Category",
-               [&](const std::string& v) {
-                   selectNoCase(SpecificCategories(), v, record.PAD_Specific_Category);
-               }},
-              {"Program_Category_Class",
-               [&](const std::string& v) {
-                   selectNoCase(CategoryClasses(), v, record.Program_Category_Class);
-               }},
-              {"PAD_Categories", [&](const std::string& v) { record.PAD_Categories = v; }}});
+    ScanTags(lines, {{"Fast_Category",
+                      [&](const std::string& v) {
+                          if (!v.empty() && v != "none")
+                              selectedFastCategory = v;
+                      }},
+                     {"PAD_Specific_Category",
+                      [&](const std::string& v) {
+                          selectNoCase(SpecificCategories(), v, record.PAD_Specific_Category);
+                      }},
+                     {"Program_Category_Class",
+                      [&](const std::string& v) {
+                          selectNoCase(CategoryClasses(), v, record.Program_Category_Class);
+                      }},
+                     {"PAD_Categories", [&](const std::string& v) { record.PAD_Categories = v; }}});
 }
 
 std::string EffectiveCodeType(const ProductRecord& record) {
-    if (!record.Complex_Code.empty()) return "Complex";
-    if (!record.Registration_Name.empty() || !record.Registration_Code.empty()) return "Personal";
-    if (!record.Single_Registration_Code.empty()) return "Single";
+    if (!record.Complex_Code.empty())
+        return "Complex";
+    if (!record.Registration_Name.empty() || !record.Registration_Code.empty())
+        return "Personal";
+    if (!record.Single_Registration_Code.empty())
+        return "Single";
     return record.Code_Type;
 }
 
@@ -560,7 +610,8 @@ bool NormaliseCountryAndState(ProductRecord& record, const std::filesystem::path
         record.Country = "USA";
         record.State_Province = platform::LookupState(record.State_Province, statesFile);
     }
-    if (record.State_Province != state) record.State_Province_Selected.clear();
+    if (record.State_Province != state)
+        record.State_Province_Selected.clear();
     return record.Country != country || record.State_Province != state;
 }
 

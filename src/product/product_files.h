@@ -28,7 +28,9 @@ inline constexpr const char* kSiteStatusFile = "sites.dat";
 std::string ValueLine(const std::string& tag, const std::string& value);
 // The opening-tag line, the text's lines, the closing-tag line.
 void AppendBlock(platform::Lines& lines, const std::string& tag, const platform::Lines& text);
-inline const char* YesNo(bool on) { return on ? "Y" : "N"; }
+inline const char* YesNo(bool on) {
+    return on ? "Y" : "N";
+}
 
 // A product file's lines as UTF-8 (lines from the Windows program are converted).
 platform::Lines ReadTagFile(const std::filesystem::path& path);

@@ -31,7 +31,8 @@ constexpr std::array<OsRule, 10> kOsRules{{
 
 const OsRule* FindOsRule(const std::string& caption) {
     for (const OsRule& rule : kOsRules) {
-        if (platform::ContainsNoCase(caption, rule.test)) return &rule;
+        if (platform::ContainsNoCase(caption, rule.test))
+            return &rule;
     }
     return nullptr;
 }
@@ -78,24 +79,24 @@ Entries Classes() {
          {"Computer", "Dictionaries", "Geography", "Kids", "Languages", "Mathematics", "Other",
           "Reference Tools", "Science", "Teaching & Training Tools"}},
         {"Games & Entertainment",
-         {"Action", "Adventure & Roleplay", "Arcade", "Board", "Card", "Casino & Gambling",
-          "Kids", "Online Gaming", "Other", "Puzzle & Word Games", "Simulation", "Sports",
+         {"Action", "Adventure & Roleplay", "Arcade", "Board", "Card", "Casino & Gambling", "Kids",
+          "Online Gaming", "Other", "Puzzle & Word Games", "Simulation", "Sports",
           "Strategy & War Games", "Tools & Editors"}},
         {"Graphic Apps",
          {"Animation Tools", "CAD", "Converters & Optimizers", "Editors", "Font Tools",
           "Gallery & Cataloging Tools", "Icon Tools", "Other", "Screen Capture", "Viewers"}},
         {"Home & Hobby",
-         {"Astrology/Biorhythms/Mystic", "Astronomy", "Cataloging", "Food & Drink",
-          "Genealogy", "Health & Nutrition", "Other", "Personal Finance", "Personal Interest",
-          "Recreation", "Religion"}},
+         {"Astrology/Biorhythms/Mystic", "Astronomy", "Cataloging", "Food & Drink", "Genealogy",
+          "Health & Nutrition", "Other", "Personal Finance", "Personal Interest", "Recreation",
+          "Religion"}},
         {"Network & Internet",
          {"Ad Blockers", "Browser Tools", "Browsers", "Download Managers",
           "File Sharing/Peer to Peer", "FTP Clients", "Network Monitoring", "Other",
           "Remote Computing", "Search/Lookup Tools", "Terminal & Telnet Clients",
           "Timers & Time Synch", "Trace & Ping Tools"}},
         {"Security & Privacy",
-         {"Access Control", "Anti-Spam & Anti-Spy Tools", "Anti-Virus Tools",
-          "Covert Surveillance", "Encryption Tools", "Other", "Password Managers"}},
+         {"Access Control", "Anti-Spam & Anti-Spy Tools", "Anti-Virus Tools", "Covert Surveillance",
+          "Encryption Tools", "Other", "Password Managers"}},
         {"Servers",
          {"Firewall & Proxy Servers", "FTP Servers", "Mail Servers", "News Servers",
           "Other Server Applications", "Telnet Servers", "Web Servers"}},
@@ -111,7 +112,8 @@ Entries Classes() {
     };
     Entries entries;
     for (const Group& group : groups) {
-        for (const char* item : group.items) entries.push_back(std::string(group.name) + "::" + item);
+        for (const char* item : group.items)
+            entries.push_back(std::string(group.name) + "::" + item);
     }
     return entries;
 }
@@ -154,7 +156,8 @@ const Entries& MonthEntries() {
 
 Entries YearEntries(int currentYear) {
     Entries entries{"Year"};
-    for (int year = currentYear; year >= 1997; --year) entries.push_back(std::to_string(year));
+    for (int year = currentYear; year >= 1997; --year)
+        entries.push_back(std::to_string(year));
     return entries;
 }
 
@@ -178,26 +181,32 @@ const Entries& CurrencyCodes() {
 
 const Entries& OperatingSystems() {
     static const Entries e{
-        "Windows 3.1x", "Windows 95",  "Windows 98",     "Windows ME",  "Windows NT 3.x",
+        "Windows 3.1x",   "Windows 95",   "Windows 98",  "Windows ME",   "Windows NT 3.x",
         "Windows NT 4.x", "Windows 2000", "Windows XP",  "Windows 2003", "Windows CE",
-        "Palm OS 1.0",  "Palm OS 2.0", "Palm OS 2.1",    "Palm OS 3.0", "Palm OS 3.1",
-        "Palm OS 3.2",  "Palm OS 3.5", "Palm OS 4.0",    "Palm OS 4.1", "Palm OS 5",
-        "Pocket PC",    "Symbian",     "OS/2",           "OS/2 Warp",   "OS/2 Warp 4",
-        "MAC 68k",      "Mac PPC",     "Mac OS X",       "Mac Other",   "Unix",
-        "Linux",        "MS-DOS",      "BEOS"};
+        "Palm OS 1.0",    "Palm OS 2.0",  "Palm OS 2.1", "Palm OS 3.0",  "Palm OS 3.1",
+        "Palm OS 3.2",    "Palm OS 3.5",  "Palm OS 4.0", "Palm OS 4.1",  "Palm OS 5",
+        "Pocket PC",      "Symbian",      "OS/2",        "OS/2 Warp",    "OS/2 Warp 4",
+        "MAC 68k",        "Mac PPC",      "Mac OS X",    "Mac Other",    "Unix",
+        "Linux",          "MS-DOS",       "BEOS"};
     return e;
 }
 
 const Entries& BuiltInLanguages() {
-    static const Entries e{"English",  "German",  "French",
-                           "Spanish",  "Italian", "Japanese",
-                           "Russian",  "Chinese Simplified", "Chinise Traditional"};
+    static const Entries e{"English",
+                           "German",
+                           "French",
+                           "Spanish",
+                           "Italian",
+                           "Japanese",
+                           "Russian",
+                           "Chinese Simplified",
+                           "Chinise Traditional"};
     return e;
 }
 
 const Entries& SpecificCategories() {
-    static const Entries e{"Audio",     "Business",      "Development Tools", "Education",
-                           "Games",     "Graphics",      "Home/Hobby",        "Internet",
+    static const Entries e{"Audio",         "Business",      "Development Tools", "Education",
+                           "Games",         "Graphics",      "Home/Hobby",        "Internet",
                            "Miscellaneous", "Screen Savers", "Utilities"};
     return e;
 }
@@ -209,16 +218,16 @@ const Entries& CategoryClasses() {
 
 const Entries& UsStateNames() {
     static const Entries e{
-        "Alaska",         "Arizona",        "Arkansas",      "California",   "Colorado",
-        "Connecticut",    "Delaware",       "Florida",       "Georgia",      "Hawaii",
-        "Idaho",          "Illinois",       "Indiana",       "Iowa",         "Kansas",
-        "Kentucky",       "Louisiana",      "Maine",         "Maryland",     "Massachusetts",
-        "Michigan",       "Minnesota",      "Mississippi",   "Missouri",     "Montana",
-        "Nebraska",       "Nevada",         "New Hampshire", "New Jersey",   "New Mexico",
-        "New York",       "North Carolina", "North Dakota",  "Ohio",         "Oklahoma",
-        "Oregon",         "Pennsylvania",   "Rhode Island",  "South Carolina", "South Dakota",
-        "Tennessee",      "Texas",          "Utah",          "Vermont",      "Virginia",
-        "Washington",     "West Virginia",  "Wisconsin",     "Wyoming"};
+        "Alaska",      "Arizona",        "Arkansas",      "California",     "Colorado",
+        "Connecticut", "Delaware",       "Florida",       "Georgia",        "Hawaii",
+        "Idaho",       "Illinois",       "Indiana",       "Iowa",           "Kansas",
+        "Kentucky",    "Louisiana",      "Maine",         "Maryland",       "Massachusetts",
+        "Michigan",    "Minnesota",      "Mississippi",   "Missouri",       "Montana",
+        "Nebraska",    "Nevada",         "New Hampshire", "New Jersey",     "New Mexico",
+        "New York",    "North Carolina", "North Dakota",  "Ohio",           "Oklahoma",
+        "Oregon",      "Pennsylvania",   "Rhode Island",  "South Carolina", "South Dakota",
+        "Tennessee",   "Texas",          "Utah",          "Vermont",        "Virginia",
+        "Washington",  "West Virginia",  "Wisconsin",     "Wyoming"};
     return e;
 }
 
@@ -239,7 +248,8 @@ std::string OsShortName(const std::string& caption) {
 
 int EntryIndex(const Entries& entries, const std::string& text) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i] == text) return static_cast<int>(i);
+        if (entries[i] == text)
+            return static_cast<int>(i);
     }
     return -1;
 }

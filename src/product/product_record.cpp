@@ -47,8 +47,10 @@ bool IsTicked(const std::vector<std::string>& ticked, const std::string& caption
 
 void SetTicked(std::vector<std::string>& ticked, const std::string& caption, bool on) {
     const auto it = std::find(ticked.begin(), ticked.end(), caption);
-    if (on && it == ticked.end()) ticked.push_back(caption);
-    if (!on && it != ticked.end()) ticked.erase(it);
+    if (on && it == ticked.end())
+        ticked.push_back(caption);
+    if (!on && it != ticked.end())
+        ticked.erase(it);
 }
 
 }  // namespace product

@@ -84,7 +84,7 @@ struct ProductRecord {
     std::string Address_1;
     std::string Address_2;
     std::string City_Town;
-    std::string State_Province;          // the state field's text
+    std::string State_Province;           // the state field's text
     std::string State_Province_Selected;  // the entry picked from its list, "" when none
     std::string Zip_Postal_Code;
     std::string Country;

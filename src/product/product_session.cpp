@@ -24,7 +24,8 @@ bool Exists(const fs::path& path) {
 }
 
 void CopyIfMissing(const fs::path& from, const fs::path& to) {
-    if (Exists(to) || !Exists(from)) return;
+    if (Exists(to) || !Exists(from))
+        return;
     const fs::path source = platform::FindPathIgnoringCase(from);
     platform::SaveStringToFile(to, platform::LoadFileToString(source),
                                source.filename() == kPasswordFile ? platform::FileMode::Secret
@@ -43,7 +44,8 @@ ProductSession::ProductSession(fs::path productsFolder, fs::path statesFile,
       clock_(clock) {}
 
 fs::path ProductSession::CompanyFolder() const {
-    const std::string folder = CurrentCompanyFolder.empty() ? RIS(CurrentCompany) : CurrentCompanyFolder;
+    const std::string folder =
+        CurrentCompanyFolder.empty() ? RIS(CurrentCompany) : CurrentCompanyFolder;
     return platform::FindPathIgnoringCase(productsFolder_ / folder);
 }
 
@@ -56,7 +58,8 @@ void ProductSession::RequestSelectedProduct(const CatalogueSelection& selection)
         CurrentCompany = selection.Company->Name;
         CurrentCompanyFolder = selection.Company->Folder;
     }
-    if (selection.Product) CurrentProduct = *selection.Product;
+    if (selection.Product)
+        CurrentProduct = *selection.Product;
 }
 
 void ProductSession::ClearProgramData() {
@@ -84,10 +87,13 @@ std::string ProductSession::Today() const {
     return text;
 }
 
-int ProductSession::CurrentYear() const { return platform::DecodeDate(clock_.Now()).year; }
+int ProductSession::CurrentYear() const {
+    return platform::DecodeDate(clock_.Now()).year;
+}
 
 std::string ProductSession::FastCategoryValue() const {
-    if (CategoryPageInFront && SelectedFastCategory.empty()) return Editor.FastCategorySelection;
+    if (CategoryPageInFront && SelectedFastCategory.empty())
+        return Editor.FastCategorySelection;
     return SelectedFastCategory;
 }
 
@@ -96,8 +102,10 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
         return {SaveOutcome::MissingNameOrVersion, kEnterNameAndVersion, false};
     }
     RequestSelectedProduct(selection);
-    if (!IsUsableName(Editor.Program_Name) ||
-        (CurrentCompanyFolder.empty() && !IsUsableName(CurrentCompany))) {
+    if (CurrentCompanyFolder.empty() && !IsUsableName(CurrentCompany)) {
+        return {SaveOutcome::NoCompany, kCompanyFirst, false};
+    }
+    if (!IsUsableName(Editor.Program_Name)) {
         return {SaveOutcome::UnusableName, kUnusableName, false};
     }
     const fs::path companyFolder = CompanyFolder();
@@ -109,7 +117,8 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
     if (renamed && !oldProduct.empty()) {
         // Another product already lives in the folder the new name needs.
         for (const ProductEntry& other : ListProducts(companyFolder)) {
-            if (!SameFolder(other.Name, oldProduct) && SameFolder(other.Name, Editor.Program_Name)) {
+            if (!SameFolder(other.Name, oldProduct) &&
+                SameFolder(other.Name, Editor.Program_Name)) {
                 return {SaveOutcome::DuplicateName, kRenameExists, false};
             }
         }
@@ -124,12 +133,14 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
         const fs::path found = platform::FindPathIgnoringCase(oldFolder);
         newFolder = companyFolder / newFolderName;
         fs::rename(found, newFolder, error);
-        if (error) throw platform::IoError(found, error.message());
+        if (error)
+            throw platform::IoError(found, error.message());
     }
     const bool newFolderExisted = Exists(newFolder);
 
     CurrentProduct = renamed ? Editor.Program_Name : CurrentProduct;
-    if (CurrentProduct.empty()) CurrentProduct = Editor.Program_Name;
+    if (CurrentProduct.empty())
+        CurrentProduct = Editor.Program_Name;
     try {
         platform::ForceDirs(companyFolder, kPrivateFolder);
         platform::ForceDirs(newFolder, kPrivateFolder);
@@ -138,7 +149,8 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
     } catch (...) {
         // A rename that failed part-way leaves the old product as it was.
         if (renamed && !sameFolderOnDisk && !oldProduct.empty()) {
-            if (!newFolderExisted) platform::DeleteFolder(newFolder, companyFolder);
+            if (!newFolderExisted)
+                platform::DeleteFolder(newFolder, companyFolder);
             CurrentProduct = oldProduct;
         }
         throw;
@@ -172,20 +184,24 @@ void ProductSession::WriteProductFiles(const fs::path& companyFolder, const fs::
     platform::SaveListToFile(folder / kCategoryFile,
                              CategoryLines(Editor, FastCategoryValue(), !PadImportSaving));
     platform::SaveListToFile(folder / kUrlsFile, UrlsLines(Editor));
-    if (!PadImportSaving) sites_.SaveSites(folder);
+    if (!PadImportSaving)
+        sites_.SaveSites(folder);
 }
 
 void ProductSession::SaveProgramInfo(const CatalogueSelection& selection) {
-    const std::string company = selection.Company ? selection.Company->Folder : CurrentCompanyFolder;
+    const std::string company =
+        selection.Company ? selection.Company->Folder : CurrentCompanyFolder;
     const std::string productName = selection.Product ? *selection.Product : CurrentProduct;
-    if (!IsUsableName(productName) || company.empty()) return;
+    if (!IsUsableName(productName) || company.empty())
+        return;
     const fs::path companyFolder = platform::FindPathIgnoringCase(productsFolder_ / company);
     const fs::path folder = platform::FindPathIgnoringCase(companyFolder / RIS(productName));
     platform::ForceDirs(productsFolder_, kPrivateFolder);
     platform::ForceDirs(folder, kPrivateFolder);
     AddProductName(companyFolder, productName, true);
     std::string text;
-    for (const std::string& line : ShortProductFileLines(Editor, Today())) text += line + "\r\n";
+    for (const std::string& line : ShortProductFileLines(Editor, Today()))
+        text += line + "\r\n";
     platform::SaveStringToFile(folder / kProductFile, text);
 }
 
@@ -237,12 +253,17 @@ EditorCorrections ProductSession::GetValues() {
 
 NewProductResult ProductSession::NewProduct(const std::optional<CompanyEntry>& company,
                                             const std::string& name, const std::string& version) {
-    if (!company) return {NameCheck::Unusable, kCompanyFirst};
-    const fs::path companyFolder = platform::FindPathIgnoringCase(productsFolder_ / company->Folder);
+    if (!company)
+        return {NameCheck::Unusable, kCompanyFirst};
+    const fs::path companyFolder =
+        platform::FindPathIgnoringCase(productsFolder_ / company->Folder);
     switch (CheckNewProductName(companyFolder, name)) {
-        case NameCheck::Unusable: return {NameCheck::Unusable, kUnusableName};
-        case NameCheck::Duplicate: return {NameCheck::Duplicate, kProductExists};
-        case NameCheck::Ok: break;
+        case NameCheck::Unusable:
+            return {NameCheck::Unusable, kUnusableName};
+        case NameCheck::Duplicate:
+            return {NameCheck::Duplicate, kProductExists};
+        case NameCheck::Ok:
+            break;
     }
     PadImported = false;
     VersionChanged = false;

@@ -17,7 +17,7 @@ namespace product {
 
 // The site database's per-product status, as the product files need it.
 class ISiteStatus {
-public:
+  public:
     virtual ~ISiteStatus() = default;
     // Resets every site's status for the product about to be read.
     virtual void ClearSites() = 0;
@@ -38,6 +38,7 @@ struct CatalogueSelection {
 enum class SaveOutcome {
     Saved,
     MissingNameOrVersion,
+    NoCompany,
     UnusableName,
     DuplicateName,
 };
@@ -60,7 +61,7 @@ struct NewProductResult {
 // The product editor's model: the open product, the state kept beside it, and the moves
 // between the editor and the product files under the products folder.
 class ProductSession {
-public:
+  public:
     ProductSession(std::filesystem::path productsFolder, std::filesystem::path statesFile,
                    sitedb::SiteAccounts& accounts, ISiteStatus& sites,
                    const platform::IClock& clock);
@@ -101,8 +102,8 @@ public:
     void OpenProgramData(const CatalogueSelection& selection);
 
     // Catalogue operations on products.
-    NewProductResult NewProduct(const std::optional<CompanyEntry>& company,
-                                const std::string& name, const std::string& version);
+    NewProductResult NewProduct(const std::optional<CompanyEntry>& company, const std::string& name,
+                                const std::string& version);
     // Opens the selected product for editing; true when an unfinished submission waits in
     // its "Resume" folder.
     bool EditProduct(const CatalogueSelection& selection);
@@ -116,7 +117,7 @@ public:
     // The fast category "fastcat.dat" holds.
     std::string FastCategoryValue() const;
 
-private:
+  private:
     void WriteProductFiles(const std::filesystem::path& companyFolder,
                            const std::filesystem::path& productFolder);
     std::string Today() const;

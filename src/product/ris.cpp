@@ -1,7 +1,7 @@
 #include "product/ris.h"
 
 #include "platform/path_case.h"
-#include "product/text_seam.h"
+#include "platform/text_helpers.h"
 
 namespace product {
 
@@ -9,12 +9,15 @@ std::string RIS(const std::string& name) {
     std::string kept;
     kept.reserve(name.size());
     for (const char c : name) {
-        if (c != ',' && c != '.' && c != '/' && c != ':' && c != '\\') kept.push_back(c);
+        if (c != ',' && c != '.' && c != '/' && c != ':' && c != '\\')
+            kept.push_back(c);
     }
-    return TrimLeadingBlanks(TrimTrailingBlanks(kept));
+    return platform::TrimLeadingSpaces(platform::TrimTrailingSpaces(kept));
 }
 
-bool IsUsableName(const std::string& name) { return !RIS(name).empty(); }
+bool IsUsableName(const std::string& name) {
+    return !RIS(name).empty();
+}
 
 bool SameFolder(const std::string& a, const std::string& b) {
     return platform::SameNameIgnoringCase(RIS(a), RIS(b));

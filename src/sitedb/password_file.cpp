@@ -10,7 +10,8 @@ namespace {
 std::string Clean(const std::string& value) {
     std::string out;
     for (const char c : value) {
-        if (c != '\r' && c != '\n') out.push_back(c);
+        if (c != '\r' && c != '\n')
+            out.push_back(c);
     }
     return out;
 }
@@ -25,7 +26,9 @@ void ApplyLoginRule(AccountRow& row) {
     }
 }
 
-bool Has(const std::string& line, const char* tag) { return platform::ContainsNoCase(line, tag); }
+bool Has(const std::string& line, const char* tag) {
+    return platform::ContainsNoCase(line, tag);
+}
 
 }  // namespace
 
@@ -34,7 +37,8 @@ platform::Lines PasswordFileLines(SiteAccounts& accounts, bool companyCopy) {
                           Line("Common_EMail_Login", accounts.CommonEMailLogin),
                           Line("Common_Password", accounts.CommonPassword)};
     for (AccountRow& row : accounts.Rows) {
-        if (companyCopy && row.Unique == "YES") continue;
+        if (companyCopy && row.Unique == "YES")
+            continue;
         ApplyLoginRule(row);
         lines.push_back(Line("Site_Name", row.Site));
         lines.push_back(Line("Site_Login", row.Login));
@@ -57,11 +61,14 @@ bool SaveCompanyPasswords(const std::filesystem::path& path, SiteAccounts& accou
     const platform::Lines lines = PasswordFileLines(accounts, true);
     bool anyValue = false;
     for (const std::string& line : lines) {
-        if (Has(line, "<Site_Name>")) continue;
-        if (!platform::TagInnerText(line).empty()) anyValue = true;
+        if (Has(line, "<Site_Name>"))
+            continue;
+        if (!platform::TagInnerText(line).empty())
+            anyValue = true;
     }
     const bool existed = platform::GetFileSize(platform::FindPathIgnoringCase(path)) >= 0;
-    if (existed && !anyValue) return false;
+    if (existed && !anyValue)
+        return false;
     platform::SaveListToFile(path, lines, platform::FileMode::Secret);
     return true;
 }
@@ -78,9 +85,12 @@ void ReadCompanyPasswords(const platform::Lines& lines, SiteAccounts& accounts) 
     Passwordo* entry = nullptr;
     for (const std::string& line : lines) {
         const std::string value = platform::TagInnerText(line);
-        if (Has(line, "<Common_Login>")) accounts.CommonLogin = value;
-        if (Has(line, "<Common_EMail_Login>")) accounts.CommonEMailLogin = value;
-        if (Has(line, "<Common_Password>")) accounts.CommonPassword = value;
+        if (Has(line, "<Common_Login>"))
+            accounts.CommonLogin = value;
+        if (Has(line, "<Common_EMail_Login>"))
+            accounts.CommonEMailLogin = value;
+        if (Has(line, "<Common_Password>"))
+            accounts.CommonPassword = value;
         if (Has(line, "<Site_Name>")) {
             row = nullptr;
             entry = nullptr;
@@ -96,27 +106,36 @@ void ReadCompanyPasswords(const platform::Lines& lines, SiteAccounts& accounts) 
             }
         }
         if (Has(line, "<Site_Login>")) {
-            if (row) row->Login = value;
-            if (entry) entry->Login = value;
+            if (row)
+                row->Login = value;
+            if (entry)
+                entry->Login = value;
         }
         if (Has(line, "<Site_Password>")) {
-            if (row) row->Password = value;
-            if (entry) entry->Password = value;
+            if (row)
+                row->Password = value;
+            if (entry)
+                entry->Password = value;
         }
-        if (Has(line, "<Requested>") && row) row->Requested = value;
+        if (Has(line, "<Requested>") && row)
+            row->Requested = value;
     }
 }
 
 void ReadProductPasswords(const platform::Lines& lines, SiteAccounts& accounts) {
     const auto fill = [](std::string& field, const std::string& value) {
-        if (field.empty()) field = value;
+        if (field.empty())
+            field = value;
     };
     AccountRow* row = nullptr;
     for (const std::string& line : lines) {
         const std::string value = platform::TagInnerText(line);
-        if (Has(line, "<Common_Login>")) fill(accounts.CommonLogin, value);
-        if (Has(line, "<Common_EMail_Login>")) fill(accounts.CommonEMailLogin, value);
-        if (Has(line, "<Common_Password>")) fill(accounts.CommonPassword, value);
+        if (Has(line, "<Common_Login>"))
+            fill(accounts.CommonLogin, value);
+        if (Has(line, "<Common_EMail_Login>"))
+            fill(accounts.CommonEMailLogin, value);
+        if (Has(line, "<Common_Password>"))
+            fill(accounts.CommonPassword, value);
         if (Has(line, "<Site_Name>")) {
             row = nullptr;
             for (AccountRow& candidate : accounts.Rows) {
@@ -126,10 +145,14 @@ void ReadProductPasswords(const platform::Lines& lines, SiteAccounts& accounts) 
                 }
             }
         }
-        if (row == nullptr) continue;
-        if (Has(line, "<Site_Login>")) fill(row->Login, value);
-        if (Has(line, "<Site_Password>")) fill(row->Password, value);
-        if (Has(line, "<Requested>")) fill(row->Requested, value);
+        if (row == nullptr)
+            continue;
+        if (Has(line, "<Site_Login>"))
+            fill(row->Login, value);
+        if (Has(line, "<Site_Password>"))
+            fill(row->Password, value);
+        if (Has(line, "<Requested>"))
+            fill(row->Requested, value);
     }
 }
 

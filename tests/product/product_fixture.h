@@ -12,13 +12,13 @@
 namespace product::testing {
 
 class FixedClock : public platform::IClock {
-public:
+  public:
     platform::DateTime Now() const override { return platform::EncodeDate(2026, 3, 7) + 0.5; }
 };
 
 // Site status that records what the product files asked of it.
 class FakeSites : public ISiteStatus {
-public:
+  public:
     void ClearSites() override { calls.push_back("clear"); }
     void ReadSiteStatus(const std::filesystem::path& folder) override {
         calls.push_back("read " + folder.filename().string());

@@ -21,11 +21,13 @@ TEST(ProductLists, SizesAndEnds) {
 
 TEST(ProductLists, CategoryClassGroupsHaveTheirCounts) {
     const std::vector<std::pair<std::string, int>> groups{
-        {"Audio & Multimedia", 12}, {"Business", 12},          {"Communications", 11},
-        {"Desktop", 13},            {"Development", 12},       {"Education", 10},
-        {"Games & Entertainment", 14}, {"Graphic Apps", 10},   {"Home & Hobby", 11},
-        {"Network & Internet", 13}, {"Security & Privacy", 7}, {"Servers", 7},
-        {"System Utilities", 13},   {"Web Development", 10}};
+        {"Audio & Multimedia", 12},    {"Business", 12},
+        {"Communications", 11},        {"Desktop", 13},
+        {"Development", 12},           {"Education", 10},
+        {"Games & Entertainment", 14}, {"Graphic Apps", 10},
+        {"Home & Hobby", 11},          {"Network & Internet", 13},
+        {"Security & Privacy", 7},     {"Servers", 7},
+        {"System Utilities", 13},      {"Web Development", 10}};
     ASSERT_EQ(CategoryClasses().size(), 155u);
     std::size_t at = 0;
     for (const auto& [group, count] : groups) {
@@ -46,10 +48,14 @@ TEST(ProductLists, YearsRunFromThisYearDownTo1997) {
 
 TEST(ProductLists, OperatingSystemNames) {
     const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-        {"Windows 3.1x", "Win 3.1x", "3.x"},   {"Windows 95", "Win95", "95"},
-        {"Windows ME", "WinME", "ME"},         {"Windows NT 4.x", "WinNT 4.x", "NT4"},
-        {"Windows 2000", "Windows2000", "2000"}, {"Windows 2003", "Windows2003", "2003"},
-        {"Windows CE", "Windows CE", "CE"},    {"OS/2 Warp 4", "OS/2 Warp 4", "OS/2 Warp 4"},
+        {"Windows 3.1x", "Win 3.1x", "3.x"},
+        {"Windows 95", "Win95", "95"},
+        {"Windows ME", "WinME", "ME"},
+        {"Windows NT 4.x", "WinNT 4.x", "NT4"},
+        {"Windows 2000", "Windows2000", "2000"},
+        {"Windows 2003", "Windows2003", "2003"},
+        {"Windows CE", "Windows CE", "CE"},
+        {"OS/2 Warp 4", "OS/2 Warp 4", "OS/2 Warp 4"},
         {"Linux", "Linux", "Linux"}};
     for (const auto& [caption, pad, shortName] : cases) {
         EXPECT_EQ(OsPadName(caption), pad) << caption;

@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 using testing::SessionFixture;
 
 const fs::path kGolden = fs::path(TARVOLEN_TEST_DATA) / "product" / "golden";
-const char* const kGoldenFiles[] = {"product.dat",  "fastcat.dat", "description.dat",
+const char* const kGoldenFiles[] = {"product.dat",  "fastcat.dat",   "description.dat",
                                     "company.dat",  "affiliate.dat", "regkey.dat",
-                                    "category.dat", "urls.dat",    "password.dat"};
+                                    "category.dat", "urls.dat",      "password.dat"};
 
 // A product with every kind of field filled.
 void FillEditor(ProductRecord& e) {
@@ -49,8 +49,10 @@ void FillEditor(ProductRecord& e) {
     e.English.Desc80 = "A super tool for everyone";
     e.English.Desc250 = {"Line one", "Line two"};
     e.English.Desc2000 = {"Long text"};
-    e.DescriptionTabs.push_back({"German", "werkzeug", "Ein Werkzeug für alle", "Größer", {"Zeile"}, {}, {}});
-    e.DescriptionTabs.push_back({"Chinese Simplified", "工具", "超级工具", "", {}, {"第一行", "第二行"}, {}});
+    e.DescriptionTabs.push_back(
+        {"German", "werkzeug", "Ein Werkzeug für alle", "Größer", {"Zeile"}, {}, {}});
+    e.DescriptionTabs.push_back(
+        {"Chinese Simplified", "工具", "超级工具", "", {}, {"第一行", "第二行"}, {}});
     e.Company_Name = "Acme Inc.";
     e.Address_1 = "1 Road";
     e.City_Town = "Springfield";
@@ -140,6 +142,14 @@ TEST(SaveChanges, MissingNameOrVersionWritesNothing) {
     EXPECT_FALSE(fs::exists(f.ProductFolder()));
 }
 
+TEST(SaveChanges, WithoutACompanyWritesNothing) {
+    testing::SessionFixture f;
+    f.session.Editor.Program_Name = "Tool";
+    f.session.Editor.Program_Version = "1";
+    EXPECT_EQ(f.session.Button23Click({}).Outcome, SaveOutcome::NoCompany);
+    EXPECT_FALSE(fs::exists(f.products));
+}
+
 TEST(SaveChanges, PadImportSavingLeavesAccountsFastCategoryAndSites) {
     GoldenProduct f;
     f.session.PadImportSaving = true;
@@ -150,7 +160,8 @@ TEST(SaveChanges, PadImportSavingLeavesAccountsFastCategoryAndSites) {
     EXPECT_FALSE(fs::exists(f.ProductFolder() / "sites.dat"));
     EXPECT_EQ(platform::LoadFileToList(f.ProductFolder() / "category.dat").front(),
               "<PAD_Specific_Category>Utilities</PAD_Specific_Category>");
-    EXPECT_FALSE(platform::ContainsNoCase(f.Read("Acme Inc/Super Tool/product.dat"), "PAD_Imported"));
+    EXPECT_FALSE(
+        platform::ContainsNoCase(f.Read("Acme Inc/Super Tool/product.dat"), "PAD_Imported"));
 }
 
 struct RenameFixture : GoldenProduct {
@@ -244,13 +255,14 @@ TEST(OpenProgramData, ReadsWhatTheFilesHoldAndNoMore) {
                        "<EULA>\r\nfirst\r\nsecond");
     support::WriteFile(folder / "description.dat",
                        "<English>\r\n<Char_Desc_45>" + std::string(60, 'x') +
-                           "</Char_Desc_45>\r\n</English>\r\n<Fran\xE7" "ais>\r\n<Char_Desc_45>" +
+                           "</Char_Desc_45>\r\n</English>\r\n<Fran\xE7"
+                           "ais>\r\n<Char_Desc_45>" +
                            std::string(50, 'y') + " caf\xE9</Char_Desc_45>\r\n");
     support::WriteFile(folder / "regkey.dat",
                        "<Code_Type>Single</Code_Type>\r\n<Complex_Code>c</Complex_Code>\r\n");
     f.session.OpenProgramData({CompanyEntry{"Co", "Co"}, "P"});
     const ProductRecord& e = f.session.Editor;
-    EXPECT_EQ(e.Program_Type, "");          // case differs: nothing selected
+    EXPECT_EQ(e.Program_Type, "");              // case differs: nothing selected
     EXPECT_EQ(e.Program_Release_Year, "Year");  // not in the list
     EXPECT_EQ(e.Expire_Year, "2001");
     EXPECT_EQ(e.Program_OS_Support,
@@ -260,7 +272,9 @@ TEST(OpenProgramData, ReadsWhatTheFilesHoldAndNoMore) {
     EXPECT_EQ(e.EULA, (platform::Lines{"first", "second"}));
     EXPECT_EQ(e.English.Desc45, std::string(45, 'x'));
     ASSERT_EQ(e.DescriptionTabs.size(), 1u);
-    EXPECT_EQ(e.DescriptionTabs[0].Language, "Fran\xC3\xA7" "ais");
+    EXPECT_EQ(e.DescriptionTabs[0].Language,
+              "Fran\xC3\xA7"
+              "ais");
     EXPECT_EQ(e.DescriptionTabs[0].Desc45, std::string(50, 'y') + " caf\xC3\xA9");
     EXPECT_EQ(e.Code_Type, "Complex");
     EXPECT_TRUE(f.session.PadImported);
@@ -277,8 +291,7 @@ TEST(OpenProgramData, ReadsWhatTheFilesHoldAndNoMore) {
 TEST(NewProduct, RegistersOpensAndCopiesCompanyFiles) {
     SessionFixture f;
     const CompanyEntry company = CreateCompany(f.products, "Acme");
-    support::WriteFile(f.products / "Acme" / "password.dat",
-                       "<Common_Login>me</Common_Login>");
+    support::WriteFile(f.products / "Acme" / "password.dat", "<Common_Login>me</Common_Login>");
     const NewProductResult result = f.session.NewProduct(company, "Tool", "1.0");
     ASSERT_EQ(result.Check, NameCheck::Ok);
     EXPECT_EQ(f.Read("Acme/Tool/product.dat"),
@@ -294,7 +307,8 @@ TEST(NewProduct, RegistersOpensAndCopiesCompanyFiles) {
 
     EXPECT_EQ(f.session.NewProduct(company, "tool.", "2").Check, NameCheck::Duplicate);
     EXPECT_EQ(f.session.NewProduct(company, "...", "2").Check, NameCheck::Unusable);
-    EXPECT_EQ(f.session.NewProduct(std::nullopt, "X", "2").Message, "Company must be created first.");
+    EXPECT_EQ(f.session.NewProduct(std::nullopt, "X", "2").Message,
+              "Company must be created first.");
 }
 
 TEST(DeleteProduct, RemovesOnlyItsLine) {

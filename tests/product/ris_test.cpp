@@ -15,9 +15,10 @@ TEST(RIS, RemovesFolderBreakingCharactersThenOuterBlanks) {
         {"...", ""},
         {",", ""},
         {"   ", "   "},  // blanks only stay
-        {" . ", "  "},  // what is left is blanks only
+        {" . ", "  "},   // what is left is blanks only
     };
-    for (const auto& [name, folder] : cases) EXPECT_EQ(RIS(name), folder) << '"' << name << '"';
+    for (const auto& [name, folder] : cases)
+        EXPECT_EQ(RIS(name), folder) << '"' << name << '"';
 }
 
 TEST(RIS, UsableNamesAndSharedFolders) {

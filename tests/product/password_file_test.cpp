@@ -1,0 +1,97 @@
+#include "sitedb/password_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_folder.h"
+
+namespace sitedb {
+namespace {
+
+namespace fs = std::filesystem;
+
+SiteAccounts Sample() {
+    SiteAccounts a;
+    a.CommonLogin = "me";
+    a.Rows = {{"Alpha", "alpha-user", "pw1", "LOGIN", "46000", ""},
+              {"Mailer", "no-at-sign", "pw2", "E-MAIL", "", ""},
+              {"Solo", "solo@a.test", "pw3", "E-MAIL", "", "YES"}};
+    a.LoginTable = {{"Gone", "old", "pw4"}};
+    return a;
+}
+
+TEST(PasswordFile, ProductAndCompanyCopies) {
+    support::TempFolder temp;
+    SiteAccounts a = Sample();
+    SaveProgramPasswords(temp.path() / "product.dat", a);
+    EXPECT_EQ(a.Rows[1].Login, "");  // a mail login without "@" is emptied in the row
+    EXPECT_EQ(platform::LoadFileToString(temp.path() / "product.dat"),
+              "<Common_Login>me</Common_Login>\r\n<Common_EMail_Login></Common_EMail_Login>\r\n"
+              "<Common_Password></Common_Password>\r\n"
+              "<Site_Name>Alpha</Site_Name>\r\n<Site_Login>alpha-user</Site_Login>\r\n"
+              "<Site_Password>pw1</Site_Password>\r\n<Requested>46000</Requested>\r\n"
+              "<Site_Name>Mailer</Site_Name>\r\n<Site_Login></Site_Login>\r\n"
+              "<Site_Password>pw2</Site_Password>\r\n<Requested></Requested>\r\n"
+              "<Site_Name>Solo</Site_Name>\r\n<Site_Login>solo@a.test</Site_Login>\r\n"
+              "<Site_Password>pw3</Site_Password>\r\n<Requested></Requested>\r\n"
+              "<Site_Name>Gone</Site_Name>\r\n<Site_Login>old</Site_Login>\r\n"
+              "<Site_Password>pw4</Site_Password>");
+    struct stat info {};
+    ASSERT_EQ(::stat((temp.path() / "product.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(SaveCompanyPasswords(temp.path() / "company.dat", a));
+    const std::string company = platform::LoadFileToString(temp.path() / "company.dat");
+    EXPECT_EQ(company.find("Solo"), std::string::npos);
+    EXPECT_NE(company.find("<Site_Name>Gone</Site_Name>"), std::string::npos);
+}
+
+TEST(PasswordFile, CompanyCopyWithNothingToSayLeavesTheFile) {
+    support::TempFolder temp;
+    const fs::path file = temp.path() / "password.dat";
+    SiteAccounts empty;
+    empty.Rows = {{"Alpha", "", "", "LOGIN", "", ""}};
+    EXPECT_TRUE(SaveCompanyPasswords(file, empty));  // no file yet: written
+    support::WriteFile(file, "kept");
+    EXPECT_FALSE(SaveCompanyPasswords(file, empty));
+    EXPECT_EQ(platform::LoadFileToString(file), "kept");
+}
+
+TEST(PasswordFile, ReadingCompanyThenProductCopy) {
+    SiteAccounts a;
+    a.Rows = {{"Alpha", "", "", "LOGIN", "", ""}, {"Beta", "", "", "LOGIN", "", ""}};
+    ReadCompanyPasswords(platform::SplitLines("<Common_Login>c</Common_Login>\r\n"
+                                              "<Site_Name>Alpha</Site_Name>\r\n"
+                                              "<Site_Login>a1</Site_Login>\r\n"
+                                              "<Requested>1</Requested>\r\n"
+                                              "<Site_Name>beta</Site_Name>\r\n"
+                                              "<Site_Login>b-orphan</Site_Login>\r\n"
+                                              "<Site_Password>bp</Site_Password>\r\n"
+                                              "<Requested>2</Requested>"),
+                         a);
+    EXPECT_EQ(a.CommonLogin, "c");
+    EXPECT_EQ(a.Rows[0].Login, "a1");
+    EXPECT_EQ(a.Rows[0].Requested, "1");
+    ASSERT_EQ(a.LoginTable.size(), 1u);  // names match exactly here
+    EXPECT_EQ(a.LoginTable[0].SiteName, "beta");
+    EXPECT_EQ(a.LoginTable[0].Password, "bp");
+
+    ReadProductPasswords(platform::SplitLines("<Common_Login>p</Common_Login>\r\n"
+                                              "<Common_Password>pp</Common_Password>\r\n"
+                                              "<Site_Name>ALPHA</Site_Name>\r\n"
+                                              "<Site_Login>other</Site_Login>\r\n"
+                                              "<Site_Password>ap</Site_Password>\r\n"
+                                              "<Site_Name>Nowhere</Site_Name>\r\n"
+                                              "<Site_Login>lost</Site_Login>\r\n"
+                                              "<Site_Name>beta</Site_Name>\r\n"
+                                              "<Site_Login>b2</Site_Login>"),
+                         a);
+    EXPECT_EQ(a.CommonLogin, "c");
+    EXPECT_EQ(a.CommonPassword, "pp");
+    EXPECT_EQ(a.Rows[0].Login, "a1");
+    EXPECT_EQ(a.Rows[0].Password, "ap");
+    EXPECT_EQ(a.Rows[1].Login, "b2");
+}
+
+}  // namespace
+}  // namespace sitedb
