@@ -30,9 +30,9 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
     state.ProductsFolder = inputs.AppFolder / "Products";
     platform::ForceDirs(state.AppFolder, 0700);
 
-    const platform::SystemClock systemClock;
-    state.Today =
-        (inputs.Clock ? *inputs.Clock : static_cast<const platform::IClock&>(systemClock)).Now();
+    if (inputs.Clock)
+        state.Clock = inputs.Clock;
+    state.Today = state.Clock->Now();
 
     std::error_code ec;
     state.OperatorMode =
@@ -61,6 +61,12 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
     if (!state.FirstRun)
         state.Settings.LoadINI();
     state.PadImportSaving = false;
+
+    state.SiteStatus = std::make_unique<product::SiteDatabaseStatus>(*state.Sites, state.SitesView);
+    state.Product = std::make_unique<product::ProductSession>(
+        state.ProductsFolder, platform::FindShippedFile(state.AppFolder, "states.dat"),
+        state.Accounts, *state.SiteStatus, *state.Clock);
+    state.Product->ClearProgramData();
 }
 
 void EndMainState(MainState& state) {

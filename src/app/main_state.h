@@ -10,7 +10,11 @@
 #include "app/settings.h"
 #include "platform/app_folder.h"
 #include "platform/date_time.h"
+#include "product/product_session.h"
+#include "product/site_status_link.h"
+#include "sitedb/password_file.h"
 #include "sitedb/site_database.h"
+#include "sitedb/site_view.h"
 
 namespace app {
 
@@ -46,6 +50,14 @@ struct MainState {
     platform::InstallSettings Install;
     // The site table with the index, status file and archives; made by StartMainState.
     std::unique_ptr<sitedb::SiteDatabase> Sites;
+    // The Sites page as the site database sees it; a no-op until that page is built.
+    sitedb::NoSitesView SitesView;
+    sitedb::SiteAccounts Accounts;
+    std::unique_ptr<product::SiteDatabaseStatus> SiteStatus;
+    // The product editor's model, cleared at start.
+    std::unique_ptr<product::ProductSession> Product;
+    platform::SystemClock SystemClock;
+    const platform::IClock* Clock = &SystemClock;
 };
 
 // What start-up reads from outside, so tests can give their own.
