@@ -1,6 +1,10 @@
 #include "engine/placeholders.h"
 
+#include <exception>
+
 #include "platform/tag_line_file.h"
+#include "platform/text/encoding.h"
+#include "product/product_values.h"
 
 namespace engine {
 
@@ -74,6 +78,110 @@ std::string UnmarkData(std::string_view text) {
 
 bool IsNotWinSite(std::string_view currentSiteName) {
     return !platform::ContainsNoCase(currentSiteName, "WinSite");
+}
+
+namespace {
+
+// Keeps the nesting depth of expansions for the duration of one call.
+class DepthGuard {
+  public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+  private:
+    int& depth_;
+};
+
+ResolvedToken Resolve(std::string_view token, PlaceholderContext& context);
+
+ResolvedToken LimitedValue(std::string_view token, PlaceholderContext& context) {
+    // A limit of a limit of ... is a nesting too.
+    DepthGuard guard(context.Depth);
+    if (context.Depth > kMaxExpansionDepth)
+        return {std::string(token), false};
+    // Only the token up to its second bar counts.
+    const std::size_t secondBar = token.find('|', token.find('|') + 1);
+    if (secondBar != std::string_view::npos)
+        token = token.substr(0, secondBar + 1);
+    const std::size_t open = token.find('(');
+    const std::size_t close = open == std::string_view::npos ? open : token.find(')', open);
+    if (close == std::string_view::npos)
+        return {};
+    const auto count = ParseWholeNumber(token.substr(open + 1, close - open - 1));
+    if (!count || *count < 0)
+        return {};
+    const std::string name = "|" + std::string(token.substr(close + 1));
+    ResolvedToken inner = Resolve(name, context);
+    inner.Text = platform::text::Utf8Left(UnmarkData(inner.Text), static_cast<std::size_t>(*count));
+    return inner;
+}
+
+std::string Expand(std::string_view text, PlaceholderContext& context, bool plainResult) {
+    std::string out;
+    {
+        DepthGuard guard(context.Depth);
+        out = ExpandTokens(
+            text, [&context](std::string_view token) { return Resolve(token, context); }, true);
+    }
+    if (plainResult && context.Depth == 0)
+        out = UnmarkData(out);
+    return out;
+}
+
+void FailStep(PlaceholderContext& context) {
+    if (context.Status == nullptr)
+        return;
+    context.Status->SetStepState(-2);
+    context.Status->SetSiteStatus("Error");
+}
+
+ResolvedToken Resolve(std::string_view token, PlaceholderContext& context) {
+    // Site texts that expand themselves (a text area naming |TextArea|) stop here.
+    if (context.Depth > kMaxExpansionDepth && ValueTableFromPlaceholder(token)) {
+        return {std::string(token), false};
+    }
+    try {
+        if (auto exact = ExactPlaceholderValue(token, context))
+            return *exact;
+        if (platform::ContainsNoCase(token, "|ZeroPrice")) {
+            return {ZeroPriceValue(token, context.Values), false};
+        }
+        if (platform::ContainsNoCase(token, "|Limiting("))
+            return LimitedValue(token, context);
+    } catch (const std::exception&) {
+        FailStep(context);
+        return {};
+    }
+    return {std::string(token), false};
+}
+
+}  // namespace
+
+std::string ExpandPlaceholdersW(std::string_view text, PlaceholderContext& context) {
+    return Expand(text, context, true);
+}
+
+std::string ExpandPlaceholdersKeepData(std::string_view text, PlaceholderContext& context) {
+    return Expand(text, context, false);
+}
+
+std::string RecognizeScript(std::string_view token, PlaceholderContext& context) {
+    return UnmarkData(Resolve(token, context).Text);
+}
+
+std::string LimitedPlaceholderValue(std::string_view token, PlaceholderContext& context) {
+    return LimitedValue(token, context).Text;
+}
+
+std::string ZeroPriceValue(std::string_view token, const product::ProductValues& values) {
+    const std::string& price = values.Program_Cost_Dollars;
+    if (!price.empty() && price != "0")
+        return price;
+    if (token.size() <= 11)
+        return {};
+    return std::string(token.substr(10, token.size() - 11));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,5 +74,10 @@ struct ResolvedToken {
 std::string ExpandTokens(std::string_view text,
                          const std::function<ResolvedToken(std::string_view)>& resolve,
                          bool markData);
+
+// The value of a token that is one of the vocabulary's exact names; none for other tokens.
+// Raises when the value cannot be made.
+std::optional<ResolvedToken> ExactPlaceholderValue(std::string_view token,
+                                                   PlaceholderContext& context);
 
 }  // namespace engine

@@ -106,10 +106,6 @@ std::string TwoDigits(std::string_view text);
 // is fixed English whatever the system's language.
 std::string EnglishShortMonth(std::string_view month);
 
-// The keywords as blank-separated words: commas become blanks, blank runs shrink to one, a
-// leading blank is dropped, and the text is cut before its blank number keywordLimit + 1.
-std::string MakeKeyWordsSpace(std::string_view siteKeywords, int keywordLimit = 12);
-
 // The kind word of a site category: "games", "screensavers", "themes" or "software".
 std::string TopDownloadsCategory(std::string_view category);
 

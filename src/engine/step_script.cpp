@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "engine/run_variables.h"
+#include "sitedb/site_database.h"
+#include "sitedb/site_record.h"
 
 namespace engine {
 
@@ -136,6 +138,50 @@ std::string ReadResultPage(const std::filesystem::path& page) {
         joined += c;
     }
     return joined;
+}
+
+bool CheckResultPage(const std::filesystem::path& page, std::string_view successText,
+                     std::string_view failureText, PlaceholderContext& context,
+                     std::string& lastCheckedPage) {
+    const std::string success = ExpandPlaceholdersW(successText, context);
+    ExpandPlaceholdersW(failureText, context);
+    if (success.empty())
+        return true;
+    lastCheckedPage = ReadResultPage(page);
+    return platform::ContainsNoCase(lastCheckedPage, success);
+}
+
+bool LoadStepScript(std::string_view pseudoPath, const sitedb::SiteDatabase& sites,
+                    const sitedb::SitesR& site, StepScript& step, PlaceholderContext& context) {
+    const std::string& key = sites.SiteDataKey();
+    if (!ParseStepLines(sites.GetSiteBlock(pseudoPath, key), step)) {
+        if (context.Status != nullptr)
+            context.Status->SetSiteStatus("Error");
+        return false;
+    }
+    if (step.StepChannel != "HTTP" && step.StepChannel != "FTP") {
+        step.MailSubject = ExpandPlaceholdersW(step.MailSubject, context);
+    }
+    const sitedb::SiteBlocks& blocks = site.Blocks();
+    if (site.AcceptsCategories && !blocks.Cat.empty()) {
+        TranslateThroughTable(sites.GetSiteBlock(sitedb::SiteBlockName(site.SiteName, "cat"), key),
+                              context.Vars.StepCategory);
+    }
+    if (!blocks.Ca0.empty()) {
+        TranslateThroughTable(sites.GetSiteBlock(sitedb::SiteBlockName(site.SiteName, "ca0"), key),
+                              context.Vars.StepSubCategory);
+    }
+    return true;
+}
+
+void SetStepReferer(const sitedb::SiteDatabase& sites, const sitedb::SitesR& site,
+                    std::int32_t stepState, PlaceholderContext& context, std::string& referer) {
+    referer.clear();
+    if (site.Blocks().Ref.empty())
+        return;
+    const platform::Lines table =
+        sites.GetSiteBlock(sitedb::SiteBlockName(site.SiteName, "ref"), sites.SiteDataKey());
+    referer = ExpandPlaceholdersW(RefererFromTable(table, stepState), context);
 }
 
 }  // namespace engine

@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/placeholders.h"
 #include "platform/tag_line_file.h"
+
+namespace sitedb {
+class SiteDatabase;
+struct SitesR;
+}  // namespace sitedb
 
 namespace engine {
 
@@ -61,5 +67,24 @@ std::string RefererFromTable(const platform::Lines& table, std::int32_t stepStat
 // dropped, a byte 0x1A ends the text; the lines are joined with nothing between them and
 // blank runs shrink to one. A missing file gives the empty text.
 std::string ReadResultPage(const std::filesystem::path& page);
+
+// Loads the step named by the pseudo path from the site's blocks, then translates the step's
+// category and sub-category through the site's ".cat" and ".ca0" tables. False (and the site
+// status "Error") when the block has fewer than four lines; StepScriptError when the block
+// or a category table is broken. The mail subject is expanded while loading.
+bool LoadStepScript(std::string_view pseudoPath, const sitedb::SiteDatabase& sites,
+                    const sitedb::SitesR& site, StepScript& step, PlaceholderContext& context);
+
+// The Referer of the step from the site's ".ref" table, expanded; cleared first, empty when
+// the site has no entry for the step.
+void SetStepReferer(const sitedb::SiteDatabase& sites, const sitedb::SitesR& site,
+                    std::int32_t stepState, PlaceholderContext& context, std::string& referer);
+
+// True when the step counts as successful: the success text (expanded) is empty, or the page
+// holds it, ignoring case. The failure text is expanded too but decides nothing. The page as
+// read is kept in lastCheckedPage; a page that does not exist holds nothing.
+bool CheckResultPage(const std::filesystem::path& page, std::string_view successText,
+                     std::string_view failureText, PlaceholderContext& context,
+                     std::string& lastCheckedPage);
 
 }  // namespace engine

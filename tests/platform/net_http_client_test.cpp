@@ -221,6 +221,17 @@ TEST(HttpClient, AbortWhileIdleDoesNotHitTheNextRequest) {
     EXPECT_EQ(r.body, "fine");
 }
 
+TEST(HttpClient, CancelledBeforeItStartsSendsNothing) {
+    HttpTestServer server;
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/");
+    req.cancelled = [] { return true; };
+    HttpResult r = client.Perform(req);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 TEST(HttpClient, DeadlineEndsANeverAnsweredRequest) {
     HttpTestServer server;
     server.SetNeverAnswer(true);

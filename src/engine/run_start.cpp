@@ -1,0 +1,197 @@
+#include "engine/run_start.h"
+
+#include <string>
+
+#include "platform/tag_line_file.h"
+#include "platform/text/encoding.h"
+#include "platform/text_encode.h"
+#include "platform/text_helpers.h"
+#include "product/product_values.h"
+
+namespace engine {
+
+namespace {
+
+bool IsSetAndNotBlank(const std::string& text) {
+    return !text.empty() && text != " ";
+}
+
+void DerivePrices(product::ProductValues& values, RunVariables& vars) {
+    if (values.Program_Cost_Dollars.empty())
+        values.Program_Cost_Dollars = "0";
+    const PriceParts parts = SplitPrice(values.Program_Cost_Dollars);
+    vars.PriceDollars = parts.Dollars;
+    vars.PriceCents = parts.Cents;
+    vars.FullPrice = parts.Full;
+    vars.RoundedPrice = parts.Rounded;
+    vars.RoundedPriceValid = parts.RoundedValid;
+}
+
+void DeriveToday(platform::DateTime today, RunVariables& vars) {
+    const TodayTexts texts = FormatToday(today);
+    vars.TodayD = texts.D;
+    vars.TodayM = texts.M;
+    vars.TodayDD = texts.DD;
+    vars.TodayMM = texts.MM;
+    vars.TodayYear = texts.Year;
+    vars.TodayYY = texts.YY;
+}
+
+void DeriveReleaseAndExpiry(product::ProductValues& values, RunVariables& vars) {
+    const bool hasExpiry = values.Has_Expire_Info == "Y";
+    const std::string& count = values.Expire_Count;
+    const std::string basis = [&] {
+        std::string upper = values.Expire_Based_On;
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        return upper;
+    }();
+    if (!hasExpiry) {
+        values.Program_Limitations = "N/A";
+    } else if (basis == "DAYS" && !count.empty()) {
+        values.Program_Limitations = count + " Days Trial";
+        vars.TrialDays = count;
+        vars.TrialUses.clear();
+    } else if (basis == "USES" && !count.empty()) {
+        values.Program_Limitations = "Expires after " + count + " uses";
+        vars.TrialDays.clear();
+        vars.TrialUses = count;
+    } else {
+        values.Program_Limitations.clear();
+    }
+
+    vars.ReleaseDD = TwoDigits(values.Program_Release_Day);
+    vars.ReleaseMM = TwoDigits(values.Program_Release_Month);
+    vars.ReleaseYY = platform::text::Utf8Mid(values.Program_Release_Year, 2, 2);
+    vars.ReleaseD = WithoutLeadingZero(values.Program_Release_Day);
+    vars.ReleaseM = WithoutLeadingZero(values.Program_Release_Month);
+
+    if (!hasExpiry) {
+        vars.ExpiresAfterAndBasedOn =
+            values.Expire_Other_Info.empty() ? "none" : values.Expire_Other_Info;
+    } else if (!values.Expire_Month.empty() && !values.Expire_Day.empty() &&
+               !values.Expire_Year.empty()) {
+        vars.ExpiresAfterAndBasedOn = "Expires on " + values.Expire_Month + "/" +
+                                      values.Expire_Day + "/" + values.Expire_Year;
+    } else if (!count.empty()) {
+        vars.ExpiresAfterAndBasedOn = count + " " + values.Expire_Based_On;
+    } else {
+        vars.ExpiresAfterAndBasedOn = "none";
+    }
+
+    vars.ExpireMonthWinSite =
+        IsSetAndNotBlank(values.Expire_Month) ? EnglishShortMonth(values.Expire_Month) : "";
+    vars.TimeLimitWinSite =
+        IsSetAndNotBlank(count) && count != "0" &&
+                (values.Expire_Based_On == "Days" || values.Expire_Based_On == "Uses")
+            ? "on"
+            : "";
+    vars.FunctionLimitWinSite = IsSetAndNotBlank(values.Expire_Other_Info) ? "on" : "";
+}
+
+}  // namespace
+
+void PrepareProductVariables(product::ProductValues& values, RunVariables& vars,
+                             const RunStartInputs& inputs) {
+    // The run's own adjustments of the product values it sends.
+    if (values.State_Province.empty())
+        values.State_Province = "-";
+    std::erase_if(values.File_Size_Bytes, [](char c) { return c == '.' || c == ','; });
+
+    if (values.Filename_Generic.empty())
+        values.Filename_Generic = values.Filename_Versioned;
+    if (values.Filename_Generic.empty())
+        values.Filename_Generic = values.Filename_Long;
+    if (values.Filename_Generic.empty()) {
+        const std::string& url = values.Primary_Download_URL;
+        values.Filename_Generic = url.substr(url.rfind('/') + 1);
+    }
+
+    vars.ProgramNameSpecial = platform::UrlEncode(values.Program_Name, true);
+    vars.ProgramNameExact.clear();
+    for (const char c : values.Program_Name) {
+        if (c == ' ') {
+            vars.ProgramNameExact += " & ";
+        } else {
+            vars.ProgramNameExact += c;
+        }
+    }
+    vars.AdSupported = platform::ContainsNoCase(values.Program_Type, "Adwar") ? "Yes" : "No";
+    if (platform::ContainsNoCase(values.Program_Type, "Free") ||
+        platform::ContainsNoCase(values.Program_Type, "Adwar") ||
+        platform::ContainsNoCase(values.Program_Type, "Public")) {
+        values.Review_Registration_Key.clear();
+    }
+    // Month names come from a fixed English table; nothing process-wide is changed.
+    DerivePrices(values, vars);
+
+    vars.ProgramName10 = platform::text::Utf8Left(values.Program_Name, 10);
+    vars.ProgramName20 = platform::text::Utf8Left(values.Program_Name, 20);
+    vars.ProgramName30 = platform::text::Utf8Left(values.Program_Name, 30);
+    if (values.Program_System_Requirements.empty())
+        values.Program_System_Requirements = "n/a";
+    vars.ASPMemberYesNo = values.ASP_Member == "Y" ? "Yes" : "No";
+    vars.TPAMemberYesNo = values.TPA_Member == "Y" ? "Yes" : "No";
+    if (values.General_Phone.empty())
+        values.General_Phone = "-";
+    DeriveToday(inputs.Today, vars);
+    if (values.Contact_Last_Name.empty())
+        values.Contact_Last_Name = values.Contact_First_Name;
+
+    vars.DefaultLogin = inputs.DefaultLogin;
+    vars.DefaultPassword = inputs.DefaultPassword;
+    vars.DefaultEmailLogin =
+        inputs.DefaultEmailLogin.empty() ? values.General_Email : inputs.DefaultEmailLogin;
+    vars.IsBeta = "No";
+
+    DeriveReleaseAndExpiry(values, vars);
+}
+
+void BeginSiteVariables(RunVariables& vars, const product::ProductValues& values) {
+    vars.InstallSupport = values.Program_Install_Support;
+    for (std::size_t i = 0; i < 10; ++i)
+        vars.Custom[i].clear();
+}
+
+void BeginStepVariables(RunVariables& vars, std::string_view siteCategory,
+                        std::string_view currentSiteName, const product::ProductValues& values) {
+    vars.StepCategory = std::string(siteCategory);
+    vars.TopDownloadsCat = TopDownloadsCategory(vars.StepCategory);
+    vars.StepSubCategory = vars.StepCategory;
+    const std::string initial = platform::text::Utf8Left(values.Program_Name, 1);
+    if (currentSiteName == "Pass The Shareware") {
+        vars.StepSubCategory = platform::UpperCaseCyr(initial);
+    } else if (currentSiteName == "Simply Software") {
+        std::string lower = initial;
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        vars.StepSubCategory = lower;
+    }
+}
+
+std::string MakeKeyWordsSpace(std::string_view siteKeywords, int keywordLimit) {
+    std::string words(siteKeywords);
+    for (char& c : words) {
+        if (c == ',')
+            c = ' ';
+    }
+    words = platform::CollapseSpacesW(words);
+    if (!words.empty() && words.front() == ' ')
+        words.erase(0, 1);
+    int blanks = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == ' ' && ++blanks == keywordLimit + 1)
+            return words.substr(0, i);
+    }
+    return words;
+}
+
+void UpdateKeyWordsSpace(RunVariables& vars) {
+    vars.KeyWordsSpace = MakeKeyWordsSpace(vars.SiteKeywords, product::KeywordLimit);
+}
+
+}  // namespace engine

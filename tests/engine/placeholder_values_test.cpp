@@ -1,0 +1,488 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/placeholder_vocabulary.h"
+#include "engine/placeholders.h"
+#include "engine/run_variables.h"
+#include "product/product_values.h"
+
+namespace engine {
+namespace {
+
+using product::ProductValues;
+
+struct RecordedStatus : IStepStatus {
+    void SetStepState(std::int32_t state) override { StepState = state; }
+    void SetSiteStatus(std::string_view word) override { SiteStatus = word; }
+    std::int32_t StepState = 0;
+    std::string SiteStatus = "None";
+};
+
+class PlaceholderTest : public ::testing::Test {
+  protected:
+    std::string Expand(std::string_view text) { return ExpandPlaceholdersW(text, context_); }
+
+    ProductValues values_;
+    RunVariables vars_;
+    RecordedStatus status_;
+    PlaceholderContext context_{values_, vars_, "Some Site", nullptr, nullptr, &status_};
+};
+
+// Each name must read exactly its own member: only that member holds the marker.
+TEST_F(PlaceholderTest, Group1ProductValues) {
+    const std::pair<const char*, std::string ProductValues::*> names[] = {
+        {"|ProgramName|", &ProductValues::Program_Name},
+        {"|ProgramVersion|", &ProductValues::Program_Version},
+        {"|ProgramNameDefis|", &ProductValues::Program_Name_Slug},
+        {"|SoftwareType|", &ProductValues::Program_Type},
+        {"|ProgramType|", &ProductValues::Program_Type},
+        {"|ReleaseStatus|", &ProductValues::Program_Release_Status},
+        {"|RMonth|", &ProductValues::Program_Release_Month},
+        {"|RYear|", &ProductValues::Program_Release_Year},
+        {"|ProgramChangeInfo|", &ProductValues::Program_Change_Info},
+        {"|ProgramLimitations|", &ProductValues::Program_Limitations},
+        {"|SysReq|", &ProductValues::Program_System_Requirements},
+        {"|OSSupport|", &ProductValues::Program_OS_Support},
+        {"|OSSupportShort|", &ProductValues::Program_OS_Support_Short},
+        {"|ProgramLanguages|", &ProductValues::Program_Language},
+        {"|MainLanguage|", &ProductValues::Main_Language},
+        {"|ExtraLanguagesWinSite|", &ProductValues::Extra_Languages},
+        {"|ProgramSpecificCategory|", &ProductValues::Program_Specific_Category},
+        {"|ProgramCategories|", &ProductValues::Program_Categories},
+        {"|KeyWord1|", &ProductValues::Keyword_1},
+        {"|KeyWord2|", &ProductValues::Keyword_2},
+        {"|KeyWord3|", &ProductValues::Keyword_3},
+        {"|KeyWord4|", &ProductValues::Keyword_4},
+        {"|KeyWord5|", &ProductValues::Keyword_5},
+        {"|EULA|", &ProductValues::EULA},
+        {"|Permissions|", &ProductValues::Distribution_Permissions},
+        {"|GeneralFileName|", &ProductValues::Filename_Generic},
+        {"|SizeB|", &ProductValues::File_Size_Bytes},
+        {"|SizeK|", &ProductValues::File_Size_K},
+        {"|SizeM|", &ProductValues::File_Size_MB},
+        {"|PADPath|", &ProductValues::Upload_PAD_Path},
+        {"|FilePath|", &ProductValues::Upload_File_Path},
+        {"|IconPath|", &ProductValues::Upload_Icon_Path},
+        {"|ShotPath|", &ProductValues::Upload_Screenshot_Path},
+        {"|PriceOther|", &ProductValues::Program_Cost_Other},
+        {"|PriceOtherCode|", &ProductValues::Program_Cost_Other_Code},
+        {"|ExpireCount|", &ProductValues::Expire_Count},
+        {"|ExpireBasedOn|", &ProductValues::Expire_Based_On},
+        {"|ExpireOtherInfo|", &ProductValues::Expire_Other_Info},
+        {"|ExpireDD|", &ProductValues::Expire_Day},
+        {"|ExpireMM|", &ProductValues::Expire_Month},
+        {"|ExpireY|", &ProductValues::Expire_Year},
+        {"|InfoURL|", &ProductValues::Application_Info_URL},
+        {"|OrderURL|", &ProductValues::Application_Order_URL},
+        {"|OrderURLAff|", &ProductValues::Effective_Order_URL},
+        {"|BackLink|", &ProductValues::Links_Page},
+        {"|ShotURL|", &ProductValues::Application_Screenshot_URL},
+        {"|SmallShotURL|", &ProductValues::Application_Small_Screenshot_URL},
+        {"|IconURL|", &ProductValues::Application_Icon_URL},
+        {"|PADURL|", &ProductValues::Application_XML_File_URL},
+        {"|Download1|", &ProductValues::Primary_Download_URL},
+        {"|Download2|", &ProductValues::Secondary_Download_URL},
+        {"|Download3|", &ProductValues::Additional_Download_URL_1},
+        {"|Download4|", &ProductValues::Additional_Download_URL_2},
+        {"|DownloadHTTP|", &ProductValues::Download_HTTP_URL},
+        {"|DownloadFTP|", &ProductValues::Download_FTP_URL},
+        {"|Company|", &ProductValues::Company_Name},
+        {"|Address1|", &ProductValues::Address_1},
+        {"|Address2|", &ProductValues::Address_2},
+        {"|City|", &ProductValues::City_Town},
+        {"|Province|", &ProductValues::State_Province},
+        {"|PostalZip|", &ProductValues::Zip_Postal_Code},
+        {"|Country|", &ProductValues::Country},
+        {"|CompanyWebSite|", &ProductValues::Company_WebSite_URL},
+        {"|ContactFirstName|", &ProductValues::Contact_First_Name},
+        {"|ContactLastName|", &ProductValues::Contact_Last_Name},
+        {"|ContactEmail|", &ProductValues::Contact_Email},
+        {"|GeneralEmail|", &ProductValues::General_Email},
+        {"|SalesEmail|", &ProductValues::Sales_Email},
+        {"|SupportEmail|", &ProductValues::Support_Email},
+        {"|GeneralPhone|", &ProductValues::General_Phone},
+        {"|ContactPhone|", &ProductValues::General_Phone},
+        {"|ContactFax|", &ProductValues::Fax_Phone},
+        {"|ASPMemberYN|", &ProductValues::ASP_Member},
+        {"|ASPNumber|", &ProductValues::ASP_Member_Number},
+        {"|ASPMemberWinSite|", &ProductValues::ASP_Member_Flag},
+        {"|TPAMemberWinSite|", &ProductValues::TPA_Member_Flag},
+        {"|RegNowID|", &ProductValues::RegNow_ID},
+        {"|RegNowCompanyID|", &ProductValues::RegNow_Company_ID},
+        {"|RegNowURL|", &ProductValues::RegNow_Order_URL},
+        {"|RegNowCommission|", &ProductValues::RegNow_Commission},
+        {"|RegSoftID|", &ProductValues::RegSoft_ID},
+        {"|RegSoftURL|", &ProductValues::RegSoft_Order_URL},
+        {"|RegSoftCommission|", &ProductValues::RegSoft_Commission},
+        {"|ShareItID|", &ProductValues::ShareIt_ID},
+        {"|ShareItCompanyID|", &ProductValues::ShareIt_Company_ID},
+        {"|ShareItURL|", &ProductValues::ShareIt_Order_URL},
+        {"|ShareItCommission|", &ProductValues::ShareIt_Commission},
+        {"|eSellerateID|", &ProductValues::eSellerate_ID},
+        {"|eSellerateURL|", &ProductValues::eSellerate_Order_URL},
+        {"|eSellerateCommission|", &ProductValues::eSellerate_Commission},
+        {"|RegKey|", &ProductValues::Review_Registration_Key},
+        {"|RegKeyWinPicks|", &ProductValues::WinPicks_Code},
+        {"|FDepotRegKey|", &ProductValues::FDepot_Code},
+    };
+    for (const auto& [name, member] : names) {
+        values_ = ProductValues{};
+        values_.*member = "<value>";
+        EXPECT_EQ(Expand(name), "<value>") << name;
+    }
+}
+
+TEST_F(PlaceholderTest, Group2ComputedValues) {
+    values_.Program_Name = "\xD0\xB6uk notes";  // Cyrillic small zhe first
+    values_.Application_XML_File_URL = "http://pad.example.com/p.xml";
+    values_.Primary_Download_URL = "FTP://ftp.example.com/f.zip";
+    values_.Application_Info_URL = "http://www.example.com/";
+    values_.Company_WebSite_URL = "www.example.com";
+    values_.Application_Screenshot_URL = "https://shots.example.com/a.png";
+    values_.RegNow_ID = "";
+    values_.RegSoft_ID = "rs-7";
+    values_.Expire_Day = "07";
+    values_.Expire_Month = "";
+    values_.Program_Cost_Dollars = "19.99";
+    vars_.PriceDollars = "19";
+    vars_.FullPrice = "19.99";
+    vars_.RoundedPrice = "20";
+    vars_.LocalIP = "192.168.1.9";
+    vars_.SiteKeywords = std::string(60, 'k');
+    vars_.SiteDesc45 = "a  short   one";
+    vars_.SiteDesc80 = "b  b";
+    vars_.SiteDesc250 = "c   c";
+    vars_.SiteDesc450 = "d    d";
+    vars_.SiteDesc2000 = "  e";
+    vars_.SiteLogin = "abcdefghijklmnop";
+    vars_.SitePassword = "0123456789ABCDEF";
+    vars_.ExpiresAfterAndBasedOn = std::string(55, 'x');
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"|ProgramNameFirstLetter|", "\xD0\x96"},
+        {"|CutPADURL|", "pad.example.com/p.xml"},
+        {"|CutDownload1|", "ftp.example.com/f.zip"},
+        {"|CutInfoURL|", "www.example.com/"},
+        {"|CutCompanyWebSite|", ""},  // no scheme: nothing
+        {"|CutShotURL|", "shots.example.com/a.png"},
+        {"|IsRegNowSoftSeek|", "0"},
+        {"|RegNowOrRegSoftID|", "rs-7"},
+        {"|ExpireD|", "7"},
+        {"|ExpireM|", ""},
+        {"|PriceEuro|", "15"},
+        {"|Price|", "19.99"},
+        {"|RoundedPrice|", "20"},
+        {"|FullPrice|", "19.99"},
+        {"|PriceFull|", "19.99"},
+        {"|LocalIP|", "192.168.1.9"},
+        {"|KeyWords|", std::string(60, 'k')},
+        {"|KeyWordsShort|", std::string(50, 'k')},
+        {"|Desc45|", "a short one"},
+        {"|Desc80|", "b b"},
+        {"|Desc250|", "c c"},
+        {"|Desc450|", "d d"},
+        {"|Desc2000|", " e"},
+        {"|SiteLogin-Limit8|", "abcdefgh"},
+        {"|SiteLogin-Limit10|", "abcdefghij"},
+        {"|SiteLogin-Limit12|", "abcdefghijkl"},
+        {"|SitePassword-Limit8|", "01234567"},
+        {"|SitePassword-Limit10|", "0123456789"},
+        {"|SitePassword-Limit12|", "0123456789AB"},
+        {"|ExpireLimitationsBrother|", std::string(50, 'x')},
+    };
+    for (const auto& [name, value] : cases)
+        EXPECT_EQ(Expand(name), value) << name;
+    values_.RegNow_ID = "123-4";
+    EXPECT_EQ(Expand("|IsRegNowSoftSeek||RegNowOrRegSoftID|"), "1123-4");
+    EXPECT_EQ(status_.StepState, 0);
+}
+
+TEST_F(PlaceholderTest, PricesAreHiddenFromWinSite) {
+    values_.Program_Cost_Dollars = "19.99";
+    vars_.PriceDollars = "19";
+    vars_.PriceCents = "99";
+    vars_.FullPrice = "19.99";
+    vars_.RoundedPrice = "20";
+    context_.CurrentSiteName = "WinSite Archive";
+    EXPECT_EQ(Expand("[|Price|][|RoundedPrice|][|FullPrice|][|PriceFull|]"), "[][][][]");
+    EXPECT_EQ(Expand("|PriceDollars|.|PriceCents| |PriceEuro|"), "19.99 15");
+}
+
+TEST_F(PlaceholderTest, AValueThatCannotBeMadeFailsTheStep) {
+    vars_.PriceDollars = "nineteen";
+    EXPECT_EQ(Expand("[|PriceEuro|] |ProgramName|"), "[] ");
+    EXPECT_EQ(status_.StepState, -2);
+    EXPECT_EQ(status_.SiteStatus, "Error");
+
+    RecordedStatus second;
+    context_.Status = &second;
+    vars_.RoundedPriceValid = false;
+    EXPECT_EQ(Expand("|RoundedPrice|"), "");
+    EXPECT_EQ(second.StepState, -2);
+}
+
+TEST_F(PlaceholderTest, Group3RunVariables) {
+    const std::pair<const char*, std::string RunVariables::*> names[] = {
+        {"|ProgramNameSpecial|", &RunVariables::ProgramNameSpecial},
+        {"|ProgramNameExact|", &RunVariables::ProgramNameExact},
+        {"|ProgramName10|", &RunVariables::ProgramName10},
+        {"|ProgramName20|", &RunVariables::ProgramName20},
+        {"|ProgramName30|", &RunVariables::ProgramName30},
+        {"|AdSupported|", &RunVariables::AdSupported},
+        {"|ASPMemberYesNo|", &RunVariables::ASPMemberYesNo},
+        {"|TPAMemberYesNo|", &RunVariables::TPAMemberYesNo},
+        {"|PriceDollars|", &RunVariables::PriceDollars},
+        {"|PriceCents|", &RunVariables::PriceCents},
+        {"|TodayD|", &RunVariables::TodayD},
+        {"|TodayM|", &RunVariables::TodayM},
+        {"|TodayDD|", &RunVariables::TodayDD},
+        {"|TodayMM|", &RunVariables::TodayMM},
+        {"|TodayYear|", &RunVariables::TodayYear},
+        {"|TodayYY|", &RunVariables::TodayYY},
+        {"|ReleaseD|", &RunVariables::ReleaseD},
+        {"|ReleaseM|", &RunVariables::ReleaseM},
+        {"|ReleaseDD|", &RunVariables::ReleaseDD},
+        {"|ReleaseMM|", &RunVariables::ReleaseMM},
+        {"|ReleaseYY|", &RunVariables::ReleaseYY},
+        {"|ExpiresAfterAndBasedOn|", &RunVariables::ExpiresAfterAndBasedOn},
+        {"|ExpireMonthWinSite|", &RunVariables::ExpireMonthWinSite},
+        {"|TimeLimitWinSite|", &RunVariables::TimeLimitWinSite},
+        {"|FunctionLimitWinSite|", &RunVariables::FunctionLimitWinSite},
+        {"|IsBeta|", &RunVariables::IsBeta},
+        {"|KeyWordsSpace|", &RunVariables::KeyWordsSpace},
+        {"|InstallSupport|", &RunVariables::InstallSupport},
+        {"|TopDownloadsCat|", &RunVariables::TopDownloadsCat},
+        {"|TodayY|", &RunVariables::TodayYear},
+        {"|#Days|", &RunVariables::TrialDays},
+        {"|#Uses|", &RunVariables::TrialUses},
+    };
+    for (const auto& [name, member] : names) {
+        vars_ = RunVariables{};
+        vars_.IsBeta.clear();
+        vars_.*member = "<value>";
+        EXPECT_EQ(Expand(name), "<value>") << name;
+    }
+}
+
+TEST_F(PlaceholderTest, Group4SiteStepAndExtractedValues) {
+    const std::pair<const char*, std::string RunVariables::*> names[] = {
+        {"|Category|", &RunVariables::StepCategory},
+        {"|SubCategory|", &RunVariables::StepSubCategory},
+        {"|SiteLogin|", &RunVariables::SiteLogin},
+        {"|SiteEMailLogin|", &RunVariables::SiteEMailLogin},
+        {"|SitePassword|", &RunVariables::SitePassword},
+        {"|AffiliateID|", &RunVariables::AffiliateID},
+        {"|RequestEmail|", &RunVariables::RequestEmail},
+        {"|RequestLogin|", &RunVariables::RequestLogin},
+    };
+    for (const auto& [name, member] : names) {
+        vars_ = RunVariables{};
+        vars_.*member = "<value>";
+        EXPECT_EQ(Expand(name), "<value>") << name;
+    }
+    for (std::size_t i = 0; i < 14; ++i) {
+        vars_ = RunVariables{};
+        vars_.Custom[i] = "<value>";
+        const std::string name = "|Custom" + std::to_string(i + 1) + "|";
+        EXPECT_EQ(Expand(name), "<value>") << name;
+    }
+}
+
+TEST_F(PlaceholderTest, PageDataIsNeverExpandedAgain) {
+    values_.Company_Name = "Acme";
+    vars_.Custom[0] = "x|Company|y";
+    EXPECT_EQ(Expand("|Custom1|"), "x|Company|y");
+    // The step's fields are expanded once more by the request sender.
+    const std::string field = ExpandPlaceholdersKeepData("|Custom1| by |Company|", context_);
+    EXPECT_EQ(Expand(field), "x|Company|y by Acme");
+    // A form field taken from a page keeps its bars through both expansions.
+    const std::string formValue = MarkAsData("|Company|");
+    EXPECT_EQ(Expand(ExpandPlaceholdersKeepData(formValue, context_)), "|Company|");
+    // Cut to a length, it is still page data.
+    EXPECT_EQ(Expand(ExpandPlaceholdersKeepData("|Limiting(4)Custom1|", context_)), "x|Co");
+}
+
+class RecordingTables : public ISiteValueTables {
+  public:
+    std::string Value(ValueTableMember member, PlaceholderContext&) override {
+        return "table " + std::to_string(static_cast<int>(member));
+    }
+};
+
+TEST_F(PlaceholderTest, Group5ValueTables) {
+    const std::pair<const char*, ValueTableMember> names[] = {
+        {"|OSSupportSelect|", ValueTableMember::OSSupportSelect},
+        {"|AffiliateSelect|", ValueTableMember::AffiliateSelect},
+        {"|InstallSupportSelect|", ValueTableMember::InstallSupportSelect},
+        {"|ProgramTypeSelect|", ValueTableMember::ProgramTypeSelect},
+        {"|CountrySelect|", ValueTableMember::CountrySelect},
+        {"|StateSelect|", ValueTableMember::StateSelect},
+        {"|SizeSelect|", ValueTableMember::SizeSelect},
+        {"|MonthSelect|", ValueTableMember::MonthSelect},
+        {"|BetaSelect|", ValueTableMember::BetaSelect},
+        {"|ExpireSelect|", ValueTableMember::ExpireSelect},
+        {"|ExpireBaseSelect|", ValueTableMember::ExpireBaseSelect},
+        {"|ReleaseStatusSelect|", ValueTableMember::ReleaseStatusSelect},
+        {"|LanguageSelect|", ValueTableMember::LanguageSelect},
+        {"|TextArea|", ValueTableMember::TextArea},
+    };
+    EXPECT_EQ(Expand("[|OSSupportSelect|]"), "[]");  // no tables wired: nothing to translate
+    RecordingTables tables;
+    context_.ValueTables = &tables;
+    for (const auto& [name, member] : names) {
+        EXPECT_EQ(Expand(name), "table " + std::to_string(static_cast<int>(member))) << name;
+    }
+}
+
+// A text area whose template names itself.
+class SelfReferencingTextArea : public ISiteValueTables {
+  public:
+    std::string Value(ValueTableMember member, PlaceholderContext& context) override {
+        if (member != ValueTableMember::TextArea)
+            throw std::runtime_error("no such table");
+        ++calls;
+        return ExpandPlaceholdersW("<|TextArea|>", context);
+    }
+    int calls = 0;
+};
+
+TEST_F(PlaceholderTest, SelfReferencingTextAreaEnds) {
+    SelfReferencingTextArea tables;
+    context_.ValueTables = &tables;
+    const std::string text = Expand("|TextArea|");
+    EXPECT_EQ(tables.calls, kMaxExpansionDepth);
+    EXPECT_EQ(text, std::string(kMaxExpansionDepth, '<') + "|TextArea|" +
+                        std::string(kMaxExpansionDepth, '>'));
+    EXPECT_EQ(context_.Depth, 0);
+    // A lookup that fails fails the step.
+    EXPECT_EQ(Expand("[|SizeSelect|]"), "[]");
+    EXPECT_EQ(status_.StepState, -2);
+}
+
+class OneBoxOn : public ICheckboxValues {
+  public:
+    explicit OneBoxOn(Checkbox box) : box_(box) {}
+    std::string Value(Checkbox box) const override { return box == box_ ? "on" : ""; }
+
+  private:
+    Checkbox box_;
+};
+
+TEST_F(PlaceholderTest, Group6Checkboxes) {
+    const std::pair<const char*, Checkbox> names[] = {
+        {"|ChkASPMember|", Checkbox::ASPMember},
+        {"|ChkTPAMember|", Checkbox::TPAMember},
+        {"|ChkBeta|", Checkbox::Beta},
+        {"|ChkRegNow|", Checkbox::RegNow},
+        {"|ChkRegSoft|", Checkbox::RegSoft},
+        {"|ChkShareIt|", Checkbox::ShareIt},
+        {"|ChkeSellerate|", Checkbox::eSellerate},
+        {"|ChkW9x|", Checkbox::W9x},
+        {"|ChkWNT|", Checkbox::WNT},
+        {"|ChkWCE|", Checkbox::WCE},
+        {"|ChkW95|", Checkbox::W95},
+        {"|ChkW98|", Checkbox::W98},
+        {"|ChkWME|", Checkbox::WME},
+        {"|ChkWNT3x|", Checkbox::WNT3x},
+        {"|ChkWNT4x|", Checkbox::WNT4x},
+        {"|ChkW31|", Checkbox::W31},
+        {"|ChkWXP|", Checkbox::WXP},
+        {"|ChkW2000|", Checkbox::W2000},
+        {"|ChkW2003|", Checkbox::W2003},
+        {"|ChkPalm10|", Checkbox::Palm10},
+        {"|ChkPalm20|", Checkbox::Palm20},
+        {"|ChkPalm21|", Checkbox::Palm21},
+        {"|ChkPalm30|", Checkbox::Palm30},
+        {"|ChkPalm31|", Checkbox::Palm31},
+        {"|ChkPalm32|", Checkbox::Palm32},
+        {"|ChkPalm40|", Checkbox::Palm40},
+        {"|ChkPalm50|", Checkbox::Palm50},
+        {"|ChkPalmOSAny|", Checkbox::PalmOSAny},
+        {"|ChkPocket|", Checkbox::Pocket},
+        {"|ChkSymbian|", Checkbox::Symbian},
+        {"|ChkMac86k|", Checkbox::Mac86k},
+        {"|ChkMacPPC|", Checkbox::MacPPC},
+        {"|ChkMacOSX|", Checkbox::MacOSX},
+        {"|ChkMacOther|", Checkbox::MacOther},
+        {"|ChkMacAny|", Checkbox::MacAny},
+        {"|ChkUnix|", Checkbox::Unix},
+        {"|ChkLinux|", Checkbox::Linux},
+        {"|ChkMSDOS|", Checkbox::MSDOS},
+        {"|ChkBEOS|", Checkbox::BEOS},
+        {"|ChkOS2|", Checkbox::OS2},
+        {"|ChkOS2Warp|", Checkbox::OS2Warp},
+        {"|ChkOS2Warp4|", Checkbox::OS2Warp4},
+        {"|ChkEnglish|", Checkbox::English},
+        {"|ChkGerman|", Checkbox::German},
+        {"|ChkSpanish|", Checkbox::Spanish},
+        {"|ChkFrench|", Checkbox::French},
+        {"|ChkItalian|", Checkbox::Italian},
+        {"|ChkJapanese|", Checkbox::Japanese},
+        {"|ChkChineseS|", Checkbox::ChineseS},
+        {"|ChkChineseT|", Checkbox::ChineseT},
+        {"|ChkRussian|", Checkbox::Russian},
+        {"|ChkExpires|", Checkbox::Expires},
+        {"|ChkIncludesVB|", Checkbox::IncludesVB},
+        {"|ChkIncludesDX|", Checkbox::IncludesDX},
+        {"|ChkIncludesJAVA|", Checkbox::IncludesJAVA},
+        {"|ChkFreeware|", Checkbox::Freeware},
+        {"|ChkShareware|", Checkbox::Shareware},
+        {"|ChkDemo|", Checkbox::Demo},
+        {"|ChkEDays|", Checkbox::EDays},
+        {"|ChkEUses|", Checkbox::EUses},
+        {"|ChkEOther|", Checkbox::EOther},
+    };
+    ASSERT_EQ(std::size(names), static_cast<std::size_t>(kCheckboxCount));
+    for (const auto& [name, box] : names) {
+        const OneBoxOn boxes(box);
+        context_.Checkboxes = &boxes;
+        EXPECT_EQ(Expand(name), "on") << name;
+        EXPECT_EQ(Expand(box == Checkbox::English ? "|ChkGerman|" : "|ChkEnglish|"), "");
+    }
+}
+
+TEST_F(PlaceholderTest, Groups7And8) {
+    for (const char* name :
+         {"|ReceivedAwards|", "|IsNew|", "|IsUpdate|", "|UpdateBool|", "|WebAtPrice|",
+          "|Add-Update-StuffAll|", "|Add-Update-ABCdatos|", "|Add-Update-Slaughter|",
+          "|Add-Update-GrassHeap|", "|Add-Update-Rad|"}) {
+        EXPECT_EQ(Expand(std::string("[") + name + "]"), "[]") << name;
+    }
+    EXPECT_EQ(RecognizeScript("||", context_), "||");
+    EXPECT_EQ(Expand("a||b"), "a||b");
+}
+
+TEST_F(PlaceholderTest, LimitingAndZeroPrice) {
+    values_.Program_Name = "Super Notes";
+    const std::pair<const char*, const char*> limited[] = {
+        {"|Limiting(5)ProgramName|", "Super"}, {"|Limiting(50)ProgramName|", "Super Notes"},
+        {"|Limiting(0)ProgramName|", ""},      {"|Limiting(x)ProgramName|", ""},
+        {"|LIMITING(3)ProgramName|", "Sup"},  // the form is found ignoring case
+        {"|Limiting(3)Unknown|", "|Un"},
+    };
+    for (const auto& [token, value] : limited)
+        EXPECT_EQ(Expand(token), value) << token;
+    EXPECT_EQ(LimitedPlaceholderValue("|Limiting(2)ProgramName|tail|", context_), "Su");
+    EXPECT_EQ(Expand("|Limiting(4)Limiting(2)ProgramName|"), "Su");
+    std::string nested = "|";
+    for (int i = 0; i < 1000; ++i)
+        nested += "Limiting(9)";
+    nested += "ProgramName|";
+    EXPECT_EQ(Expand(nested), nested.substr(0, 9));  // deep nesting stops, the cut still holds
+
+    for (const char* price : {"0", ""}) {
+        values_.Program_Cost_Dollars = price;
+        EXPECT_EQ(Expand("|ZeroPrice Free|"), " Free") << price;
+        EXPECT_EQ(Expand("|zeroprice|"), "") << price;
+    }
+    values_.Program_Cost_Dollars = "12.50";
+    EXPECT_EQ(Expand("|ZeroPrice Free|"), "12.50");
+}
+
+}  // namespace
+}  // namespace engine
