@@ -1,11 +1,5 @@
-#include <QApplication>
-
-#include "app/ui/main_window.h"
+#include "app/ui/program_main.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    app.setApplicationName("Tarvolen");
-    TForm1 window;
-    window.show();
-    return app.exec();
+    return ProgramMain(argc, argv);
 }

@@ -2,7 +2,9 @@
 
 namespace app {
 
-std::string ApplicationTitle() { return std::string(ProgramName) + " " + ProgramVersion; }
+std::string ApplicationTitle() {
+    return std::string(ProgramName) + " " + ProgramVersion;
+}
 
 std::string AboutLine() {
     return std::string(ProgramName) + " v" + ProgramVersion +

@@ -15,14 +15,15 @@ namespace {
 
 struct Entry {
     std::string name;
-    bool isFolder = false;   // a real folder, not a link to one
+    bool isFolder = false;  // a real folder, not a link to one
     bool isLink = false;
     unsigned attributes = 0;
     std::int64_t size = 0;
 };
 
 std::string WithSlash(std::string path) {
-    if (path.empty() || path.back() != '/') path += '/';
+    if (path.empty() || path.back() != '/')
+        path += '/';
     return path;
 }
 
@@ -35,10 +36,12 @@ std::vector<Entry> ListEntries(const std::string& folder) {
         Entry e;
         e.name = it->path().filename().string();
         struct stat own {};
-        if (::lstat(it->path().c_str(), &own) != 0) continue;
+        if (::lstat(it->path().c_str(), &own) != 0)
+            continue;
         e.isLink = S_ISLNK(own.st_mode);
         struct stat target = own;
-        if (e.isLink && ::stat(it->path().c_str(), &target) != 0) target = own;
+        if (e.isLink && ::stat(it->path().c_str(), &target) != 0)
+            target = own;
         if (S_ISDIR(target.st_mode)) {
             e.attributes |= ffDirectory;
             e.isFolder = !e.isLink;
@@ -48,8 +51,10 @@ std::vector<Entry> ListEntries(const std::string& folder) {
         } else {
             e.attributes |= ffSystem;
         }
-        if (!e.name.empty() && e.name[0] == '.') e.attributes |= ffHidden;
-        if ((target.st_mode & S_IWUSR) == 0) e.attributes |= ffReadOnly;
+        if (!e.name.empty() && e.name[0] == '.')
+            e.attributes |= ffHidden;
+        if ((target.st_mode & S_IWUSR) == 0)
+            e.attributes |= ffReadOnly;
         entries.push_back(std::move(e));
     }
     std::sort(entries.begin(), entries.end(),
@@ -65,9 +70,11 @@ bool Listed(const Entry& e, unsigned mask) {
 // Lists the folder's matching entries; false when the caller stopped the search.
 bool SearchFolder(const FindRequest& request, const std::string& folder, FindResult& result) {
     const std::string path = WithSlash(folder);
-    if (request.OnNewPath && !request.OnNewPath(path)) return false;
+    if (request.OnNewPath && !request.OnNewPath(path))
+        return false;
     for (const Entry& e : ListEntries(path)) {
-        if (!Listed(e, request.Attributes) || !MatchesFilter(e.name, request.Filter)) continue;
+        if (!Listed(e, request.Attributes) || !MatchesFilter(e.name, request.Filter))
+            continue;
         result.Files.push_back(path + e.name);
         if (e.attributes == ffDirectory) {
             ++result.FolderCount;
@@ -84,9 +91,11 @@ void SearchTree(const FindRequest& request, FindResult& result) {
     while (!queue.empty()) {
         const std::string folder = queue.front();
         for (const Entry& e : ListEntries(folder)) {
-            if (e.isFolder) queue.push_back(folder + e.name + "/");
+            if (e.isFolder)
+                queue.push_back(folder + e.name + "/");
         }
-        if (!SearchFolder(request, folder, result)) return;
+        if (!SearchFolder(request, folder, result))
+            return;
         queue.pop_front();
     }
 }
@@ -94,13 +103,15 @@ void SearchTree(const FindRequest& request, FindResult& result) {
 }  // namespace
 
 bool MatchesFilter(const std::string& name, const std::string& filter) {
-    if (filter.empty() || filter == "*.*" || filter == "*") return true;
+    if (filter.empty() || filter == "*.*" || filter == "*")
+        return true;
     return ::fnmatch(filter.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
 }
 
 FindResult TFindFile::Execute(const FindRequest& request) const {
     FindResult result;
-    if (request.Directory.empty()) return result;
+    if (request.Directory.empty())
+        return result;
     if (request.Recurse) {
         SearchTree(request, result);
     } else {

@@ -38,7 +38,7 @@ struct FindResult {
 // The program's one file finder. Every search stands on its own: nothing of one request
 // carries over to the next. Links to folders are listed but never searched.
 class TFindFile {
-public:
+  public:
     FindResult Execute(const FindRequest& request) const;
 };
 

@@ -2,11 +2,14 @@
 
 namespace app {
 
-bool LoadedAtStart(const SiteLoadInfo& site) { return site.LinkRequired == "YES" || site.OSCat; }
+bool LoadedAtStart(const SiteLoadInfo& site) {
+    return site.LinkRequired == "YES" || site.OSCat;
+}
 
 void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingView& view) {
     const bool first = !state.FirstShowDone;
-    if (first) view.ShowFirstPage();
+    if (first)
+        view.ShowFirstPage();
     view.Open();
     if (first) {
         view.SetLabel1("Loading custom sites columns...");
@@ -27,7 +30,8 @@ void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingVi
     const std::vector<SiteLoadInfo> sites = services.Sites();
     const std::string total = std::to_string(sites.size());
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        if (!LoadedAtStart(sites[i])) continue;
+        if (!LoadedAtStart(sites[i]))
+            continue;
         view.SetLabel1("Loading site: " + sites[i].SiteName);
         view.SetLabel2(std::to_string(i) + " of " + total + " sites loaded.");
         services.LoadSiteNow(static_cast<int>(i), sites[i].SiteName);

@@ -9,7 +9,7 @@ namespace app {
 
 // The "Loading necessary files" window as the loading sequence sees it.
 class ILoadingView {
-public:
+  public:
     virtual ~ILoadingView() = default;
     virtual void Open() = 0;  // shown without blocking, second line emptied
     virtual void SetLabel1(const std::string& text) = 0;
@@ -28,7 +28,7 @@ struct SiteLoadInfo {
 
 // The loaders the sequence calls, in the order it calls them.
 class ILoadingServices {
-public:
+  public:
     virtual ~ILoadingServices() = default;
     // Reads the column layout (writing the default one when it is empty) and shows it;
     // returns the captions of the Sites list columns in order.
@@ -52,5 +52,23 @@ bool LoadedAtStart(const SiteLoadInfo& site);
 // The loading sequence: on the first call also the column layout and the site filter, then
 // every time the site database.
 void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingView& view);
+
+}  // namespace app
+
+namespace app {
+
+// Loaders for a program folder without a site database: every step loads nothing.
+class EmptyLoadingServices : public ILoadingServices {
+  public:
+    std::vector<std::string> LoadColumnLayout() override { return {}; }
+    void LoadFilter() override {}
+    void LoadSites() override {}
+    std::vector<SiteLoadInfo> Sites() const override { return {}; }
+    void LoadSiteNow(int, const std::string&) override {}
+    void ClearTemp() override {}
+    void LoadPasswords() override {}
+    void LoadFastCats() override {}
+    void CheckSitesComplexity() override {}
+};
 
 }  // namespace app

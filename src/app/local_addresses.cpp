@@ -10,10 +10,13 @@ namespace app {
 std::vector<std::string> ListLocalIPv4() {
     std::vector<std::string> addresses;
     ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return addresses;
+    if (::getifaddrs(&list) != 0)
+        return addresses;
     for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
-        if ((a->ifa_flags & IFF_LOOPBACK) != 0 || (a->ifa_flags & IFF_UP) == 0) continue;
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        if ((a->ifa_flags & IFF_LOOPBACK) != 0 || (a->ifa_flags & IFF_UP) == 0)
+            continue;
         const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
         char text[INET_ADDRSTRLEN] = {};
         if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr) {
@@ -29,9 +32,11 @@ namespace {
 // The text from the second-last "." to the end, empty when there are fewer than two.
 std::string LastTwoParts(const std::string& address) {
     const auto last = address.rfind('.');
-    if (last == std::string::npos || last == 0) return {};
+    if (last == std::string::npos || last == 0)
+        return {};
     const auto before = address.rfind('.', last - 1);
-    if (before == std::string::npos) return {};
+    if (before == std::string::npos)
+        return {};
     return address.substr(before);
 }
 

@@ -6,6 +6,7 @@
 #include "app/local_addresses.h"
 #include "platform/file_helpers.h"
 #include "platform/path_case.h"
+#include "sitedb/session_temp.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -14,7 +15,8 @@ std::string DrawSessionNumber(std::uint32_t seed) {
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> digit(0, 9);
     std::string number;
-    for (int i = 0; i < 5; ++i) number += static_cast<char>('0' + digit(generator));
+    for (int i = 0; i < 5; ++i)
+        number += static_cast<char>('0' + digit(generator));
     return number;
 }
 
@@ -23,48 +25,69 @@ void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()
     state.LocalIP.clear();
 }
 
-fs::path SessionTempFolder(const MainState& state) {
-    return state.AppFolder / ("Temp" + state.SessionNumber);
-}
-
 void StartMainState(MainState& state, const StartupInputs& inputs) {
     state.AppFolder = inputs.AppFolder;
     state.ProductsFolder = inputs.AppFolder / "Products";
     platform::ForceDirs(state.AppFolder, 0700);
 
-    const platform::SystemClock systemClock;
-    state.Today = (inputs.Clock ? *inputs.Clock : static_cast<const platform::IClock&>(systemClock)).Now();
+    if (inputs.Clock)
+        state.Clock = inputs.Clock;
+    state.Today = state.Clock->Now();
 
     std::error_code ec;
     state.OperatorMode =
         fs::is_regular_file(platform::FindPathIgnoringCase(state.AppFolder / "submitter.yes"), ec);
 
     const fs::path submits = platform::FindPathIgnoringCase(state.AppFolder / "Submits");
-    if (!fs::is_directory(submits, ec)) platform::ForceDirs(submits, 0700);
+    if (!fs::is_directory(submits, ec))
+        platform::ForceDirs(submits, 0700);
 
     state.Settings = SettingsStore(state.AppFolder);
     state.LayoutKey = "ProductsPage";
-    state.SessionNumber = DrawSessionNumber(inputs.RandomSeed != 0 ? inputs.RandomSeed
-                                                                   : std::random_device{}());
+    state.SessionNumber =
+        DrawSessionNumber(inputs.RandomSeed != 0 ? inputs.RandomSeed : std::random_device{}());
     state.ProductModified = false;
     state.SubmissionRunning = false;
     state.VersionSubmitted.clear();
     GetLocalIP(state, inputs.ListAddresses);
 
+    state.SessionTempDir =
+        sitedb::CreateSessionTempDir(state.AppFolder, std::stoi(state.SessionNumber));
+
     state.Install = platform::LoadInstallSettings(state.AppFolder);
+    state.Sites = std::make_unique<sitedb::SiteDatabase>(sitedb::SiteDatabaseConfig::FromInstall(
+        state.AppFolder, state.SessionTempDir, state.Install));
     state.FirstRun = !state.Settings.PrefsFileExists();
-    if (!state.FirstRun) state.Settings.LoadINI();
+    if (!state.FirstRun)
+        state.Settings.LoadINI();
     state.PadImportSaving = false;
+
+    state.SiteStatus = std::make_unique<product::SiteDatabaseStatus>(*state.Sites, state.SitesView);
+    state.Product = std::make_unique<product::ProductSession>(
+        state.ProductsFolder, platform::FindShippedFile(state.AppFolder, "states.dat"),
+        state.Accounts, *state.SiteStatus, *state.Clock);
+    state.Product->ClearProgramData();
+}
+
+void EndMainState(MainState& state) {
+    if (!state.SessionTempDir.empty())
+        sitedb::RemoveSessionTempDir(state.AppFolder, state.SessionTempDir);
+    state.SessionTempDir.clear();
 }
 
 FirstActivationAction Activate(MainState& state) {
-    if (!state.FirstActivation) return FirstActivationAction::None;
+    if (!state.FirstActivation)
+        return FirstActivationAction::None;
     state.FirstActivation = false;
-    if (state.FirstRun) return FirstActivationAction::OfferPreferences;
-    if (state.Settings.Values.UpdateOnStart) return FirstActivationAction::UpdateSiteDatabase;
+    if (state.FirstRun)
+        return FirstActivationAction::OfferPreferences;
+    if (state.Settings.Values.UpdateOnStart)
+        return FirstActivationAction::UpdateSiteDatabase;
     return FirstActivationAction::None;
 }
 
-bool IsSmallScreen(int width, int height) { return width < 1024 && height < 768; }
+bool IsSmallScreen(int width, int height) {
+    return width < 1024 && height < 768;
+}
 
 }  // namespace app

@@ -3,12 +3,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "platform/app_folder.h"
 #include "platform/date_time.h"
+#include "product/product_session.h"
+#include "product/site_status_link.h"
+#include "sitedb/password_file.h"
+#include "sitedb/site_database.h"
+#include "sitedb/site_view.h"
 
 namespace app {
 
@@ -23,6 +29,7 @@ struct MainState {
     bool DotDecimalSeparator = true;  // "." is the decimal separator everywhere
     platform::DateTime Today = 0;     // the moment the program started
     std::string SessionNumber;        // five digits naming this run's temporary folder
+    std::filesystem::path SessionTempDir;
     std::string LayoutKey = "ProductsPage";
     std::vector<std::string> LocalIPAddresses;
     std::string LocalIP;
@@ -41,29 +48,39 @@ struct MainState {
     std::string VersionSubmitted;
     SettingsStore Settings;
     platform::InstallSettings Install;
+    // The site table with the index, status file and archives; made by StartMainState.
+    std::unique_ptr<sitedb::SiteDatabase> Sites;
+    // The Sites page as the site database sees it; a no-op until that page is built.
+    sitedb::NoSitesView SitesView;
+    sitedb::SiteAccounts Accounts;
+    std::unique_ptr<product::SiteDatabaseStatus> SiteStatus;
+    // The product editor's model, cleared at start.
+    std::unique_ptr<product::ProductSession> Product;
+    platform::SystemClock SystemClock;
+    const platform::IClock* Clock = &SystemClock;
 };
 
 // What start-up reads from outside, so tests can give their own.
 struct StartupInputs {
     std::filesystem::path AppFolder;
-    const platform::IClock* Clock = nullptr;  // the system clock when null
-    std::uint32_t RandomSeed = 0;             // drawn from the system when 0
+    const platform::IClock* Clock = nullptr;                  // the system clock when null
+    std::uint32_t RandomSeed = 0;                             // drawn from the system when 0
     std::function<std::vector<std::string>()> ListAddresses;  // ListLocalIPv4 when empty
 };
 
-// Creates the program folder and "Submits", fixes the start-up state, reads the
-// installation settings and, when "Prefs.ini" exists, the settings; else marks a first run.
-// Raises platform::IoError when a folder cannot be made.
+// Creates the program folder, "Submits" and this run's temporary folder (sweeping those of
+// earlier runs), fixes the start-up state, reads the installation settings and, when
+// "Prefs.ini" exists, the settings; else marks a first run. Raises platform::IoError when a
+// folder cannot be made.
 void StartMainState(MainState& state, const StartupInputs& inputs);
+// The end of the program: this run's temporary folder goes.
+void EndMainState(MainState& state);
 
 // Five random decimal digits, leading zeros kept.
 std::string DrawSessionNumber(std::uint32_t seed);
 
 // Rebuilds the local address list in the order connections try them; clears `LocalIP`.
 void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()>& list = {});
-
-// The temporary folder of this run of the program.
-std::filesystem::path SessionTempFolder(const MainState& state);
 
 // What the first activation of the main window leads to.
 enum class FirstActivationAction { None, OfferPreferences, UpdateSiteDatabase };

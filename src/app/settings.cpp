@@ -75,7 +75,8 @@ constexpr int kDefaultHttpExpire = 60;
 
 std::string FolderText(const fs::path& folder) {
     std::string text = folder.string();
-    if (text.empty() || text.back() != '/') text += '/';
+    if (text.empty() || text.back() != '/')
+        text += '/';
     return text;
 }
 
@@ -93,7 +94,8 @@ int HttpExpireFromText(const std::string& text) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     // A zero, negative or non-numeric time-out would leave requests without a watchdog.
-    if (ec != std::errc() || ptr != end || value < 1 || value > 999) return kDefaultHttpExpire;
+    if (ec != std::errc() || ptr != end || value < 1 || value > 999)
+        return kDefaultHttpExpire;
     return value;
 }
 
@@ -101,14 +103,16 @@ std::string SingleLine(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (c != '\r' && c != '\n') out += c;
+        if (c != '\r' && c != '\n')
+            out += c;
     }
     return out;
 }
 
 void MakeStorable(Settings& settings) {
     for (const Key& key : kKeys) {
-        if (key.kind == Kind::Text) settings.*key.text = SingleLine(settings.*key.text);
+        if (key.kind == Kind::Text)
+            settings.*key.text = SingleLine(settings.*key.text);
     }
     settings.HTTPExpire = HttpExpireFromText(std::to_string(settings.HTTPExpire));
 }
@@ -118,18 +122,18 @@ std::vector<std::string> PrefsLines(const Settings& settings) {
     for (const Key& key : kKeys) {
         const std::string tag = key.name;
         switch (key.kind) {
-        case Kind::Flag:
-            lines.push_back(platform::TagLine(tag, settings.*key.flag ? "Y" : "N"));
-            break;
-        case Kind::Text:
-            lines.push_back(platform::TagLine(tag, settings.*key.text));
-            break;
-        case Kind::Number:
-            lines.push_back(platform::TagLine(tag, std::to_string(settings.HTTPExpire)));
-            break;
-        case Kind::ReadOnly:
-        case Kind::Ignored:
-            break;
+            case Kind::Flag:
+                lines.push_back(platform::TagLine(tag, settings.*key.flag ? "Y" : "N"));
+                break;
+            case Kind::Text:
+                lines.push_back(platform::TagLine(tag, settings.*key.text));
+                break;
+            case Kind::Number:
+                lines.push_back(platform::TagLine(tag, std::to_string(settings.HTTPExpire)));
+                break;
+            case Kind::ReadOnly:
+            case Kind::Ignored:
+                break;
         }
     }
     return lines;
@@ -138,21 +142,22 @@ std::vector<std::string> PrefsLines(const Settings& settings) {
 void ApplyPrefsLines(const std::vector<std::string>& lines, Settings& settings) {
     for (const std::string& line : lines) {
         for (const Key& key : kKeys) {
-            if (!platform::ContainsNoCase(line, std::string("<") + key.name + ">")) continue;
+            if (!platform::ContainsNoCase(line, std::string("<") + key.name + ">"))
+                continue;
             const std::string value = platform::TagInnerText(line);
             switch (key.kind) {
-            case Kind::Flag:
-                settings.*key.flag = value == "Y";
-                break;
-            case Kind::Text:
-            case Kind::ReadOnly:
-                settings.*key.text = value;
-                break;
-            case Kind::Number:
-                settings.HTTPExpire = HttpExpireFromText(value);
-                break;
-            case Kind::Ignored:
-                break;
+                case Kind::Flag:
+                    settings.*key.flag = value == "Y";
+                    break;
+                case Kind::Text:
+                case Kind::ReadOnly:
+                    settings.*key.text = value;
+                    break;
+                case Kind::Number:
+                    settings.HTTPExpire = HttpExpireFromText(value);
+                    break;
+                case Kind::Ignored:
+                    break;
             }
         }
     }
@@ -179,6 +184,18 @@ void SettingsStore::SaveINI() const {
     platform::SaveListToFile(appFolder_ / "Prefs.ini", PrefsLines(Values),
                              platform::FileMode::Secret);
     platform::SaveListToFile(appFolder_ / "blacklist.ini", BlacklistedSites);
+}
+
+}  // namespace app
+
+namespace app {
+
+void ApplyProxyText(const std::string& proxyText, std::string& server, std::string& port) {
+    const auto colon = proxyText.find(':');
+    if (colon == std::string::npos)
+        return;
+    server = proxyText.substr(0, colon);
+    port = proxyText.substr(colon + 1);
 }
 
 }  // namespace app

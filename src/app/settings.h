@@ -60,7 +60,7 @@ void MakeStorable(Settings& settings);
 // The settings with the blacklist, kept in "Prefs.ini" and "blacklist.ini" in the program
 // folder. `SaveINI` is the one place that writes them.
 class SettingsStore {
-public:
+  public:
     explicit SettingsStore(std::filesystem::path appFolder);
 
     const std::filesystem::path& AppFolder() const { return appFolder_; }
@@ -74,7 +74,7 @@ public:
     Settings Values;
     std::vector<std::string> BlacklistedSites;
 
-private:
+  private:
     std::filesystem::path appFolder_;
 };
 
@@ -82,5 +82,13 @@ private:
 std::vector<std::string> PrefsLines(const Settings& settings);
 // Applies the lines of a "Prefs.ini" to the settings.
 void ApplyPrefsLines(const std::vector<std::string>& lines, Settings& settings);
+
+}  // namespace app
+
+namespace app {
+
+// Autodetect: a system proxy text "host:port" goes into the server and port fields; a text
+// without ":" changes nothing.
+void ApplyProxyText(const std::string& proxyText, std::string& server, std::string& port);
 
 }  // namespace app

@@ -8,19 +8,24 @@ namespace engine {
 
 namespace {
 
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char Up(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Up(a[i]) != Up(b[i])) return false;
+        if (Up(a[i]) != Up(b[i]))
+            return false;
     }
     return true;
 }
 
 // Whether text (which just grew by one character) now ends with the upper-case needle.
 bool EndsWithNoCase(const std::string& text, std::string_view needle) {
-    if (text.size() < needle.size()) return false;
+    if (text.size() < needle.size())
+        return false;
     return EqualsNoCase(std::string_view(text).substr(text.size() - needle.size()), needle);
 }
 
@@ -43,7 +48,8 @@ struct TagText {
 };
 
 bool StartsAttribute(std::string_view tag, std::size_t pos) {
-    if (pos == 0) return true;
+    if (pos == 0)
+        return true;
     const char before = tag[pos - 1];
     return before == ' ' || before == '\t' || before == '\r' || before == '\n' || before == '"' ||
            before == '\'' || before == '/';
@@ -52,7 +58,8 @@ bool StartsAttribute(std::string_view tag, std::size_t pos) {
 }  // namespace
 
 std::string ExtractValueFromTag(std::string_view tag, std::string_view key) {
-    if (key.empty() || tag.size() < key.size()) return {};
+    if (key.empty() || tag.size() < key.size())
+        return {};
     for (std::size_t pos = 0; pos + key.size() <= tag.size(); ++pos) {
         if (!StartsAttribute(tag, pos) || !EqualsNoCase(tag.substr(pos, key.size()), key)) {
             continue;
@@ -60,14 +67,15 @@ std::string ExtractValueFromTag(std::string_view tag, std::string_view key) {
         std::string_view rest = tag.substr(pos + key.size());
         if (!rest.empty() && (rest[0] == '"' || rest[0] == '\'')) {
             const std::size_t close = rest.find(rest[0], 1);
-            return std::string(rest.substr(1, close == std::string_view::npos
-                                                  ? std::string_view::npos
-                                                  : close - 1));
+            return std::string(rest.substr(
+                1, close == std::string_view::npos ? std::string_view::npos : close - 1));
         }
         std::string value;
         for (char c : rest) {
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-            if (c != '"' && c != '\'') value.push_back(c);
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                break;
+            if (c != '"' && c != '\'')
+                value.push_back(c);
         }
         return value;
     }
@@ -82,9 +90,11 @@ void ExtractValues(std::string_view formText, FieldList& names, FieldList& value
             inTag = true;
             tag.clear();
         } else if (c == '>') {
-            if (!inTag) continue;
+            if (!inTag)
+                continue;
             inTag = false;
-            if (!platform::ContainsNoCase(tag, "INPUT")) continue;
+            if (!platform::ContainsNoCase(tag, "INPUT"))
+                continue;
             if (!platform::ContainsNoCase(tag, "SRC=") || platform::ContainsNoCase(tag, "HIDDEN")) {
                 names.push_back(ExtractValueFromTag(tag, "NAME="));
                 values.push_back(ExtractValueFromTag(tag, "VALUE="));
@@ -119,7 +129,8 @@ void ExtractForm(std::string_view page, FieldList& names, FieldList& values, std
             } else if (EqualsNoCase(tag.text, "/FORM")) {
                 ExtractValues(page.substr(formStart, i + 1 - formStart), names, values);
                 inForm = false;
-                if (count == formNumber) return;
+                if (count == formNumber)
+                    return;
             }
         } else {
             tag.Add(c);

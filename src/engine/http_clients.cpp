@@ -240,7 +240,12 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
         std::lock_guard lock(mutex_);
         client = client_;
     }
-    platform::TransferAbortScope abortScope(&run_, [client] { client->Abort(); });
+    // Skip or Stop between here and the start of the transfer still ends it.
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    platform::TransferAbortScope abortScope(&run_, [client, cancelled] {
+        cancelled->store(true);
+        client->Abort();
+    });
 
     HttpRequest req;
     req.method = call.method;
@@ -256,6 +261,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     req.proxy = call.proxy;
     req.timeout = call.watchdog;
     req.clockPaused = [this] { return run_.Paused(); };
+    req.cancelled = [cancelled] { return cancelled->load(); };
     req.lowSpeedTime = call.stallLimit;
     req.onSetCookie = [this](const std::string& c) { HTTPCookie(c); };
     std::string currentUrl = call.url;

@@ -8,6 +8,8 @@
 
 #include "platform/file_helpers.h"
 #include "platform/tag_line_file.h"
+#include "platform/text_helpers.h"
+#include "product/product_values.h"
 
 namespace engine {
 
@@ -120,6 +122,15 @@ bool PageIsEmpty(const std::string& pageFile) {
 
 }  // namespace
 
+std::vector<std::string> UploadFilesOf(const product::ProductValues& values) {
+    std::vector<std::string> files;
+    for (const std::string* path : {&values.Upload_PAD_Path, &values.Upload_File_Path,
+                                    &values.Upload_Icon_Path, &values.Upload_Screenshot_Path})
+        if (!path->empty())
+            files.push_back(*path);
+    return files;
+}
+
 std::string ReplyAsTextLines(std::string_view reply) {
     std::size_t eof = reply.find('\x1a');
     if (eof != std::string_view::npos)
@@ -160,11 +171,12 @@ std::string MultipartFieldHeader(const std::string& delimiter, const std::string
 bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string path,
                        const std::string& method, std::vector<std::string>& fieldValues,
                        std::vector<std::string>& fieldNames, const std::string& pageFile) {
+    // The second expansion also turns page data kept through the first back into plain text.
     auto expand = [&](const std::string& text) {
-        return ctx.Helpers.ExpandPlaceholders ? ctx.Helpers.ExpandPlaceholders(text) : text;
+        return ctx.ExpandPlaceholders ? ctx.ExpandPlaceholders(text) : UnmarkData(text);
     };
-    auto encode = [&](const std::string& text, bool spaceAsPercent) {
-        return ctx.Helpers.UrlEncode(text, spaceAsPercent);
+    auto encode = [](const std::string& text, bool spaceAsPercent) {
+        return platform::UrlEncode(text, spaceAsPercent);
     };
 
     // Preparing.
@@ -277,7 +289,8 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
             }
             parts.push_back(std::move(part));
         }
-        std::string delimiter = ctx.Helpers.MakeBoundary();
+        std::string delimiter =
+            ctx.Clock ? platform::MakeBoundary(*ctx.Clock) : platform::MakeBoundary();
         // The delimiter may not occur in what it separates.
         auto clashes = [&](const std::string& d) {
             for (const auto& p : parts)

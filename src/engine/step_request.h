@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/http_clients.h"
+#include "engine/placeholders.h"
+#include "platform/date_time.h"
 #include "platform/run_control.h"
 
 namespace engine {
@@ -29,30 +31,27 @@ struct StepRequestResult {
     std::string LastHttpError;
 };
 
-// Routines of the text helpers and the placeholder routine that the sender calls.
-struct StepRequestHelpers {
-    // Expands the placeholders of a step text once more; null leaves texts as they are.
-    std::function<std::string(const std::string&)> ExpandPlaceholders;
-    // Form URL encoding; a blank becomes "%20" when the flag is set, else "+".
-    std::function<std::string(std::string_view text, bool spaceAsPercent)> UrlEncode;
-    // A fresh multipart boundary text (dashes and the time).
-    std::function<std::string()> MakeBoundary;
-};
-
 struct StepRequestContext {
     SiteHttpClient& HTTP;
     HttpRunState& State;
     platform::RunControl& Run;
     StepRequestResult& Result;
-    StepRequestSettings Settings;
-    StepRequestHelpers Helpers;
-    bool HasPrb = false;  // the site takes blanks in form values as "%20"
-    std::string Referer;  // of this step
+    StepRequestSettings Settings{};
+    // Expands a step text once more (the placeholder routine over the run's context, which
+    // also turns page data back into plain text); null: only the page-data marks are undone.
+    std::function<std::string(const std::string&)> ExpandPlaceholders{};
+    // The clock of the multipart boundary; null: the system clock.
+    const platform::IClock* Clock = nullptr;
+    bool HasPrb = false;    // the site takes blanks in form values as "%20"
+    std::string Referer{};  // of this step
     // The product's own upload files (what |FilePath|, |IconPath|, |ShotPath| and |PADPath|
     // stand for). Only a field whose value is one of them is sent as a file part.
-    std::vector<std::string> UploadFiles;
+    std::vector<std::string> UploadFiles{};
     std::size_t MaxReplyBytes = 16 * 1024 * 1024;  // a posted form's reply kept in memory
 };
+
+// The product's upload files that are set: |PADPath|, |FilePath|, |IconPath|, |ShotPath|.
+std::vector<std::string> UploadFilesOf(const product::ProductValues& values);
 
 // Sends one step as an HTTP request and stores its reply as the page file. The field lists
 // are changed in place: expanded again, empty pairs removed. False when sending raised an

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FindFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "find_test.XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
@@ -60,9 +60,8 @@ TEST_F(FindFileTest, DefaultAttributesListHiddenFilesButNoFolders) {
 
     request.Attributes = app::ffDirectory;
     const app::FindResult folders = app::TFindFile().Execute(request);
-    EXPECT_EQ(folders.Files,
-              (std::vector<std::string>{P("a"), P("a.TXT"), P("b.txt"), P("c.dat"), P("link"),
-                                        P("z")}));
+    EXPECT_EQ(folders.Files, (std::vector<std::string>{P("a"), P("a.TXT"), P("b.txt"), P("c.dat"),
+                                                       P("link"), P("z")}));
     EXPECT_EQ(folders.FolderCount, 3);
     EXPECT_EQ(folders.FileCount, 3);
 }

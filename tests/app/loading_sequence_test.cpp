@@ -9,7 +9,7 @@ namespace {
 
 // Records every label and call in order.
 class Recorder : public app::ILoadingView, public app::ILoadingServices {
-public:
+  public:
     std::vector<std::string> log;
     std::vector<app::SiteLoadInfo> sites;
     std::vector<std::string> columns;
@@ -40,7 +40,9 @@ TEST(LoadingSequence, FirstShowLoadsEverythingInOrder) {
     app::MainState state("/p");
     Recorder r;
     r.columns = {"Status", "Site Name", "Site Name"};
-    r.sites = {{"Alpha", "NO", false}, {"Beta", "YES", false}, {"Gamma", "yes", false},
+    r.sites = {{"Alpha", "NO", false},
+               {"Beta", "YES", false},
+               {"Gamma", "yes", false},
                {"Delta", "", true}};
     app::RunLoadingSequence(state, r, r);
     const std::vector<std::string> expected = {

@@ -15,16 +15,16 @@ namespace {
 namespace fs = std::filesystem;
 
 class FixedClock : public platform::IClock {
-public:
+  public:
     explicit FixedClock(platform::DateTime now) : now_(now) {}
     platform::DateTime Now() const override { return now_; }
 
-private:
+  private:
     platform::DateTime now_;
 };
 
 class StartupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "startup_test.XXXXXX").string();
         base_ = ::mkdtemp(pattern.data());
@@ -54,7 +54,8 @@ TEST_F(StartupTest, FirstRunMakesTheFoldersAndKeepsDefaults) {
     EXPECT_DOUBLE_EQ(state.Today, 38582.5);
     EXPECT_EQ(state.LayoutKey, "ProductsPage");
     EXPECT_EQ(state.Settings.Values.XMLDir, folder_.string() + "/");
-    EXPECT_EQ(state.LocalIPAddresses, (std::vector<std::string>{"10.1.2.3", "10.0.0.1", "", "0.0.0.0"}));
+    EXPECT_EQ(state.LocalIPAddresses,
+              (std::vector<std::string>{"10.1.2.3", "10.0.0.1", "", "0.0.0.0"}));
     struct stat st {};
     ASSERT_EQ(::stat((folder_ / "Submits").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -89,7 +90,8 @@ TEST(SessionNumber, AlwaysFiveDigits) {
     for (std::uint32_t seed = 1; seed < 200; ++seed) {
         const std::string n = app::DrawSessionNumber(seed);
         ASSERT_EQ(n.size(), 5u);
-        for (const char c : n) ASSERT_TRUE(c >= '0' && c <= '9') << n;
+        for (const char c : n)
+            ASSERT_TRUE(c >= '0' && c <= '9') << n;
     }
 }
 

@@ -5,25 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/tag_line_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "settings_test.XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using support::TempFolder;
 
 const char* const kDefaultPrefs =
     "<Do_Not_Use_SMTP>N</Do_Not_Use_SMTP>\r\n"
@@ -134,7 +123,8 @@ TEST(SettingsFile, ReadCases) {
         std::function<bool(const app::Settings&)> holds;
     };
     const Case cases[] = {
-        {"only exactly Y is on", "<Validate_Links>yes</Validate_Links>\r\n<Play_Sound>y</Play_Sound>",
+        {"only exactly Y is on",
+         "<Validate_Links>yes</Validate_Links>\r\n<Play_Sound>y</Play_Sound>",
          [](const app::Settings& s) { return !s.ValidateLinks && !s.PlaySound; }},
         {"tags in any case", "<proxy_port>8080</proxy_port>\r\n<AUTOCHECK>Y</AUTOCHECK>",
          [](const app::Settings& s) { return s.ProxyPort == "8080" && s.AutoCheck; }},
@@ -148,8 +138,7 @@ TEST(SettingsFile, ReadCases) {
          }},
         {"SMTP_Auth is not taken from SMTP_Auth_Method", "<SMTP_Auth_Method>Y</SMTP_Auth_Method>",
          [](const app::Settings& s) { return !s.SMTPAuth; }},
-        {"Proxy_Server is not taken from FTPProxy_Server",
-         "<FTPProxy_Server>f</FTPProxy_Server>",
+        {"Proxy_Server is not taken from FTPProxy_Server", "<FTPProxy_Server>f</FTPProxy_Server>",
          [](const app::Settings& s) { return s.ProxyServer.empty() && s.FTPProxyServer == "f"; }},
         {"Hints is read", "<Hints>101010</Hints>",
          [](const app::Settings& s) { return s.Hints == "101010"; }},

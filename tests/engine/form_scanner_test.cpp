@@ -13,7 +13,7 @@ TEST(ExtractValueFromTag, Cases) {
     };
     const Case cases[] = {
         {R"(input type="text" name="email")", "NAME=", "email"},
-        {R"(input NAME='email' value="a b c")", "VALUE=", "a b c"},   // quoted value whole
+        {R"(input NAME='email' value="a b c")", "VALUE=", "a b c"},  // quoted value whole
         {R"(input name=plain value=x)", "name=", "plain"},
         {R"(input data-name="wrong" name="right")", "NAME=", "right"},  // key at attribute start
         {R"(input data-name="wrong")", "NAME=", ""},
@@ -32,17 +32,18 @@ TEST(ExtractValueFromTag, Cases) {
 
 TEST(ExtractValues, InputsOnlyImagesUnlessHiddenCheckboxesAlways) {
     FieldList names{"kept"}, values{"1"};
-    ExtractValues(R"(<input type="text" name="a" value="1"><select name="s"><option value=2>)"
-                  R"(</select><textarea name="t">x</textarea><input type=image src="b.gif" name="img">)"
-                  R"(<input type=hidden src="x" name="h" value="hv">)"
-                  R"(<input type=checkbox name="c" value="on">)",
-                  names, values);
+    ExtractValues(
+        R"(<input type="text" name="a" value="1"><select name="s"><option value=2>)"
+        R"(</select><textarea name="t">x</textarea><input type=image src="b.gif" name="img">)"
+        R"(<input type=hidden src="x" name="h" value="hv">)"
+        R"(<input type=checkbox name="c" value="on">)",
+        names, values);
     EXPECT_EQ(names, (FieldList{"kept", "a", "h", "c"}));
     EXPECT_EQ(values, (FieldList{"1", "1", "hv", "on"}));
 }
 
 class ExtractFormTest : public ::testing::Test {
-protected:
+  protected:
     FieldList names{"old"}, values{"old"};
     std::string action, method;
     static constexpr const char* kTwoForms =
@@ -91,8 +92,8 @@ TEST_F(ExtractFormTest, UnclosedFormAddsNothing) {
 }
 
 TEST(BuildFieldLists, CheckBoxPairs) {
-    const SentFields sent = BuildFieldLists({"cat+5", "cat+6", "a+b+c", "plain", "x+y"},
-                                            {"on", "", "ON", "v", "off"});
+    const SentFields sent =
+        BuildFieldLists({"cat+5", "cat+6", "a+b+c", "plain", "x+y"}, {"on", "", "ON", "v", "off"});
     EXPECT_EQ(sent.Names, (FieldList{"cat", "a", "plain"}));
     EXPECT_EQ(sent.Values, (FieldList{"5", "b+c", "v"}));
 }

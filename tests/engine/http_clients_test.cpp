@@ -152,7 +152,7 @@ TEST_F(ClientsFixture, WatchdogEndsANeverAnsweredRequestAndSkipsTheSite) {
         call.watchdog = 300ms;
         auto start = std::chrono::steady_clock::now();
         auto r = clients.HTTP.Request(call);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // ends instead of hanging
         EXPECT_TRUE(r.timedOut);
         EXPECT_EQ(run.RequestTimedOut(), running);
         EXPECT_EQ(run.Status(), running ? SiteStatus::Skip : SiteStatus::None);

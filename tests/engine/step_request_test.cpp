@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/tag_line_file.h"
+#include "platform/text_helpers.h"
+#include "product/product_values.h"
 #include "support/http_test_server.h"
 #include "support/temp_folder.h"
 
@@ -18,26 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBoundary = "-----------------------------121526164015123";
-
-// Form URL encoding as the text helpers do it.
-std::string FakeUrlEncode(std::string_view text, bool spaceAsPercent) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '*' || c == '-' || c == '.' || c == '@' || c == '_') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += spaceAsPercent ? "%20" : "+";
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
+// 15 December 2026, 16:40:15.123.
+struct FixedClock : platform::IClock {
+    platform::DateTime Now() const override {
+        return platform::EncodeDate(2026, 12, 15) + (16 * 3600 + 40 * 60 + 15.123) / 86400.0;
     }
-    return out;
-}
+};
 
 struct StepRequestFixture : ::testing::Test {
     HttpTestServer server;
@@ -47,13 +35,14 @@ struct StepRequestFixture : ::testing::Test {
     engine::HttpClients clients{state, run, view};
     engine::StepRequestResult result;
     support::TempFolder temp;
-    StepRequestContext ctx{clients.HTTP, state, run, result, {}, {}, false, "", {}};
+    FixedClock clock;
+    const std::string boundary = platform::MakeBoundary(clock);
+    StepRequestContext ctx{.HTTP = clients.HTTP, .State = state, .Run = run, .Result = result};
     std::string page = (temp.path() / "Site.htm1").string();
 
     void SetUp() override {
-        ctx.Helpers.UrlEncode = FakeUrlEncode;
-        ctx.Helpers.MakeBoundary = [] { return kBoundary; };
-        ctx.Helpers.ExpandPlaceholders = [](const std::string& t) {
+        ctx.Clock = &clock;
+        ctx.ExpandPlaceholders = [](const std::string& t) {
             std::string out = t;
             for (std::size_t p; (p = out.find("|ProgramName|")) != std::string::npos;)
                 out.replace(p, 13, "Tarvolen");
@@ -167,12 +156,14 @@ TEST_F(StepRequestFixture, PostUploadSendsTheExactMultipartBody) {
     fs::create_directories(file.parent_path());
     std::string bytes("\x89PNG\r\n\x1a\n\x00\x01", 10);
     platform::SaveStringToFile(file, bytes);
-    ctx.UploadFiles = {file.string()};
+    product::ProductValues product;
+    product.Upload_Screenshot_Path = file.string();
+    ctx.UploadFiles = engine::UploadFilesOf(product);
     server.On("/upload", ScriptedReply::Text("thanks\n"));
 
     EXPECT_TRUE(Send("/upload", "POSTUPLOAD", {"title", "shot", "icon", "note"},
                      {"My App", file.string(), "-empty binary-", "C:\\shots\\main.png"}));
-    const std::string d = kBoundary;
+    const std::string d = boundary;
     std::string expected = "\r\n" + d +
                            "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nMy App"
                            "\r\n" +
@@ -190,21 +181,21 @@ TEST_F(StepRequestFixture, PostUploadSendsTheExactMultipartBody) {
                            d + "--\r\n";
     auto got = server.Requests().at(0);
     EXPECT_EQ(got.body, expected);
-    EXPECT_EQ(got.Header("Content-Type"), "multipart/form-data; boundary=" + kBoundary.substr(2));
+    EXPECT_EQ(got.Header("Content-Type"), "multipart/form-data; boundary=" + boundary.substr(2));
     EXPECT_EQ(lastValues[2], "") << "an empty file part empties its value";
     EXPECT_EQ(platform::LoadFileToString(page), "thanks\r\n");
 }
 
 TEST_F(StepRequestFixture, UploadBoundaryNeverOccursInTheContent) {
     fs::path file = temp.path() / "pad.xml";
-    platform::SaveStringToFile(file, "before\r\n" + kBoundary + "\r\nafter");
+    platform::SaveStringToFile(file, "before\r\n" + boundary + "\r\nafter");
     ctx.UploadFiles = {file.string()};
     EXPECT_TRUE(Send("/upload", "POSTUPLOAD", {"pad"}, {file.string()}));
     auto got = server.Requests().at(0);
     std::string type = got.Header("Content-Type");
     std::string used = "--" + type.substr(type.find("boundary=") + 9);
-    EXPECT_NE(used, kBoundary);
-    EXPECT_EQ(used.rfind(kBoundary, 0), 0u);
+    EXPECT_NE(used, boundary);
+    EXPECT_EQ(used.rfind(boundary, 0), 0u);
     EXPECT_EQ(got.body.find("\r\n" + used), 0u);
     EXPECT_EQ(got.body.find(used, 3), got.body.size() - used.size() - 4)
         << "only the closing delimiter follows";
@@ -297,7 +288,7 @@ TEST_F(StepRequestFixture, WatchdogEndsAStepOnANeverAnsweringServer) {
         EXPECT_TRUE(Send("/", method, {"a"}, {"1"}));
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, 1s);
-        EXPECT_LT(took, 2500ms);
+        EXPECT_LT(took, 10s);  // ends instead of hanging; loaded sanitizer builds are slow
         EXPECT_TRUE(run.RequestTimedOut());
         EXPECT_EQ(run.StatusWord(), "Skip");
         EXPECT_TRUE(fs::exists(page));

@@ -228,6 +228,11 @@ bool HttpTestServer::WaitForRequests(std::size_t count, std::chrono::millisecond
     return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }
 
+std::size_t HttpTestServer::ConnectionCount() const {
+    std::lock_guard lock(mutex_);
+    return connectionFds_.size();
+}
+
 void HttpTestServer::ClearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();

@@ -72,6 +72,7 @@ class HttpTestServer {
     std::size_t RequestCount() const;
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     void ClearRequests();
+    std::size_t ConnectionCount() const;  // connections accepted so far
 
   private:
     void AcceptLoop();

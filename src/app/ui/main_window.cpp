@@ -1,18 +1,363 @@
 #include "app/ui/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
-#include <QTabWidget>
+#include <QTimer>
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new QTabWidget(this)) {
-    setObjectName("Form1");
-    setWindowTitle("Tarvolen");
-    Product->setObjectName("Product");
-    static const char* const kPages[] = {"Product", "Product Information", "Accounts",
-                                         "Category", "Sites", "Submit"};
-    for (const char* caption : kPages) Product->addTab(new QWidget(Product), caption);
-    setCentralWidget(Product);
-    statusBar()->setObjectName("StatusBar1");
-    resize(800, 600);
+#include "app/build_info.h"
+#include "app/site_loading.h"
+#include "app/ui/about_form.h"
+#include "app/ui/accounts_page.h"
+#include "app/ui/category_page.h"
+#include "app/ui/loading_window.h"
+#include "app/ui/main_page_control.h"
+#include "app/ui/preferences_dialog.h"
+#include "app/ui/product_information_page.h"
+#include "app/ui/product_page.h"
+#include "app/ui/sites_page.h"
+#include "app/ui/submit_page.h"
+#include "platform/app_folder.h"
+#include "platform/io_error.h"
+#include "platform/proxy_env.h"
+
+namespace {
+
+constexpr int kWidth = 780;
+constexpr int kHeight = 661;
+constexpr int kMinHeight = 655;
+constexpr int kSmallScreenHeight = 560;
+constexpr char kHelpFile[] = "tarvolen.html";
+constexpr char kLicenseTopic[] = "SHM_contents0027";
+
+void ShowError(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, "Tarvolen", text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
-void TForm1::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageControl(this)) {
+    setObjectName("Form1");
+    setWindowTitle(app::ProgramName);
+    Product->setObjectName("Product");
+    RegisterPage(new ProductPage(Product));
+    RegisterPage(new ProductInformationPage(Product));
+    RegisterPage(new AccountsPage(Product));
+    RegisterPage(new CategoryPage(Product));
+    sitesPage_ = new SitesPage(Product);
+    RegisterPage(sitesPage_);
+    RegisterPage(new SubmitPage(Product));
+    Product->SetGuard([this](int from, int to) { return PageChangeAllowed(from, to); });
+    setCentralWidget(Product);
+    statusBar()->setObjectName("StatusBar1");
+    BuildMenus();
+
+    legend_ = new QPushButton("Legend", this);
+    legend_->setObjectName("Legend");
+    legend_->resize(60, 20);
+    legend_->hide();
+    connect(legend_, &QPushButton::clicked, this, [this] { NotBuiltYet("Legend"); });
+
+    connect(Product, &QTabWidget::currentChanged, this,
+            [this](int index) { ProductChange(index); });
+    setMinimumSize(kWidth, kMinHeight);
+    resize(kWidth, kHeight);
+
+    ask_ = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Question, app::ProgramName, text,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Yes;
+    };
+    openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    httpProxy_ = [] { return platform::GetSystemHttpProxy(); };
+    ftpProxy_ = [] { return platform::GetSystemFtpProxy(); };
+}
+
+TForm1::~TForm1() {
+    if (state_)
+        app::EndMainState(*state_);
+}
+
+void TForm1::RegisterPage(MainPage* page) {
+    pages_.push_back(page);
+    Product->addTab(page, page->Caption());
+}
+
+MainPage* TForm1::Page(int index) const {
+    if (index < 0 || index >= static_cast<int>(pages_.size()))
+        return nullptr;
+    return pages_[static_cast<std::size_t>(index)];
+}
+
+void TForm1::BuildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QMenu* main = menuBar()->addMenu("&Main");
+    main->setObjectName("Main1");
+    add(main, "CollectProductStats1", "&Collect Product Stats", &TForm1::CollectProductStats1Click);
+    add(main, "UpdateSitesDatabase1", "&Update Site Database", &TForm1::UpdateSitesDatabase1Click);
+    add(main, "BlacklistedSites1", "&Blacklisted sites", &TForm1::BlacklistedSites1Click);
+    main->addSeparator();
+    add(main, "Exit1", "&Exit", &TForm1::Exit1Click);
+
+    QAction* preferences = menuBar()->addAction("&Preferences");
+    preferences->setObjectName("Preferences1");
+    connect(preferences, &QAction::triggered, this, &TForm1::Preferences1Click);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("Help1");
+    quickTips_ = add(help, "QuickTips1", "&Quick Tips", &TForm1::QuickTips1Click);
+    quickTips_->setCheckable(true);
+    quickTips_->setChecked(true);
+    add(help, "HelpFile1", "Help &File", &TForm1::HelpFile1Click);
+    add(help, "TarvolenWebsite1", "Tarvolen &website", &TForm1::OpenMakerWebsite);
+    add(help, "About1", "&About...", &TForm1::About1Click);
+
+    QAction* license = menuBar()->addAction("License &Agreement");
+    license->setObjectName("LicenseAgreement1");
+    connect(license, &QAction::triggered, this, &TForm1::LicenseAgreement1Click);
+}
+
+void TForm1::SetLoadingServices(std::unique_ptr<app::ILoadingServices> services) {
+    services_ = std::move(services);
+}
+
+void TForm1::SetProxySources(std::function<std::string()> http, std::function<std::string()> ftp) {
+    httpProxy_ = std::move(http);
+    ftpProxy_ = std::move(ftp);
+}
+
+bool TForm1::FormCreate(const app::StartupInputs& inputs) {
+    state_ = std::make_unique<app::MainState>(inputs.AppFolder);
+    try {
+        app::StartMainState(*state_, inputs);
+    } catch (const platform::IoError& e) {
+        ShowError(this, QString("Tarvolen cannot use its program folder: %1").arg(e.what()));
+        state_.reset();
+        return false;
+    }
+    if (!services_)
+        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites);
+    setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
+    quickTips_->setChecked(state_->Settings.Values.QuickTips);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    show();
+    FormShow();
+    // The first activation's work waits until the window stands loaded.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    return true;
+}
+
+void TForm1::FormShow() {
+    if (!state_)
+        return;
+    if (!form23_)
+        form23_ = new TForm23([this] { Product->setCurrentIndex(0); }, this);
+    try {
+        app::RunLoadingSequence(*state_, *services_, *form23_);
+    } catch (const platform::IoError& e) {
+        form23_->hide();
+        ShowError(this, QString("The site database could not be loaded: %1").arg(e.what()));
+    }
+}
+
+void TForm1::FormActivate() {
+    if (!state_ || !state_->FirstShowDone)
+        return;
+    const bool first = state_->FirstActivation;
+    const app::FirstActivationAction action = app::Activate(*state_);
+    if (first) {
+        const QScreen* s = screen();
+        if (s && app::IsSmallScreen(s->size().width(), s->size().height())) {
+            setMinimumHeight(kSmallScreenHeight);
+            resize(width(), kSmallScreenHeight);
+        }
+    }
+    switch (action) {
+        case app::FirstActivationAction::OfferPreferences:
+            if (Ask(QString::fromStdString(app::FirstRunQuestion())))
+                Preferences1Click();
+            break;
+        case app::FirstActivationAction::UpdateSiteDatabase:
+            UpdateSitesDatabase1Click();
+            break;
+        case app::FirstActivationAction::None:
+            break;
+    }
+}
+
+bool TForm1::Ask(const QString& text) {
+    return ask_ && ask_(text);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize() {
+    const QString key =
+        state_ ? QString::fromStdString(state_->LayoutKey) : QString("ProductsPage");
+    if (key != "ProductsPage") {
+        for (MainPage* page : pages_) {
+            if (page->LayoutKey() == key) {
+                page->ApplyLayout(key);
+                break;
+            }
+        }
+    }
+    const int top = menuBar()->isVisible() ? menuBar()->height() + 2 : 2;
+    legend_->move(width() - legend_->width() - 10, top);
+}
+
+void TForm1::ProductChange(int index) {
+    MainPage* page = Page(index);
+    if (!page)
+        return;
+    if (state_)
+        state_->LayoutKey = page->LayoutKey().toStdString();
+    legend_->setVisible(page == sitesPage_);
+    if (legend_->isVisible())
+        legend_->raise();
+    FormResize();
+}
+
+bool TForm1::PageChangeAllowed(int from, int to) const {
+    (void)to;
+    // Nothing may change the shared site table or product while a run is on.
+    if (state_ && state_->SubmissionRunning)
+        return false;
+    const MainPage* page = Page(from);
+    return !page || page->CanLeave();
+}
+
+void TForm1::ShowStatus(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+void TForm1::NotBuiltYet(const QString& command) {
+    ShowStatus(QString("%1: this part of Tarvolen is not available yet.").arg(command));
+}
+
+bool TForm1::SaveINI() {
+    if (!state_)
+        return false;
+    try {
+        state_->Settings.SaveINI();
+        return true;
+    } catch (const platform::IoError& e) {
+        ShowError(this, QString("The settings could not be saved: %1").arg(e.what()));
+        return false;
+    }
+}
+
+void TForm1::Preferences1Click() {
+    if (!state_ || state_->SubmissionRunning)
+        return;
+    if (!form7_)
+        form7_ = new TForm7(state_->Settings, httpProxy_, ftpProxy_, this);
+    form7_->Fill();
+    const QStringList ticked = sitesPage_->TickedSiteNames();
+    if (form7_->exec() == QDialog::Accepted) {
+        sitesPage_->SettingsChanged(ticked, Product->currentWidget() == sitesPage_);
+    }
+}
+
+void TForm1::About1Click() {
+    if (!aboutForm_) {
+        const platform::InstallSettings install =
+            state_ ? state_->Install : platform::InstallSettings{};
+        aboutForm_ = new TAboutForm(
+            QString::fromStdString(install.Website), QString::fromStdString(install.SupportAddress),
+            [this](const QString& href) {
+                const QUrl url(href);
+                const QString scheme = url.scheme();
+                if (scheme == "http" || scheme == "https" || scheme == "mailto") {
+                    openUrl_(url);
+                }
+            },
+            this);
+    }
+    aboutForm_->exec();
+}
+
+void TForm1::OpenHelp(const QString& topic) {
+    const std::filesystem::path appFolder = state_ ? state_->AppFolder : platform::AppFolder();
+    const std::filesystem::path file = platform::FindShippedFile(appFolder, kHelpFile);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        ShowStatus(QString("The help file %1 was not found.").arg(kHelpFile));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    if (!topic.isEmpty())
+        url.setFragment(topic);
+    openUrl_(url);
+}
+
+void TForm1::HelpFile1Click() {
+    OpenHelp(QString());
+}
+
+void TForm1::LicenseAgreement1Click() {
+    OpenHelp(kLicenseTopic);
+}
+
+void TForm1::OpenMakerWebsite() {
+    const QUrl url(QString::fromStdString(state_ ? state_->Install.Website : std::string()));
+    if (url.scheme() != "http" && url.scheme() != "https") {
+        ShowStatus("The Tarvolen website address is not set for this installation.");
+        return;
+    }
+    openUrl_(url);  // whether the browser came up is not reported
+}
+
+void TForm1::QuickTips1Click() {
+    if (!state_)
+        return;
+    state_->Settings.Values.QuickTips = quickTips_->isChecked();
+    SaveINI();
+}
+
+void TForm1::UpdateSitesDatabase1Click() {
+    NotBuiltYet("Update Site Database");
+}
+
+void TForm1::CollectProductStats1Click() {
+    NotBuiltYet("Collect Product Stats");
+}
+
+void TForm1::BlacklistedSites1Click() {
+    NotBuiltYet("Blacklisted sites");
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::BringForward() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}

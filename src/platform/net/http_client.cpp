@@ -204,6 +204,7 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
+    CURL* easy = nullptr;  // reset for every hop; kept for its buffers
     std::atomic<std::uint64_t> generation{0};
     std::atomic<std::uint64_t> abortGeneration{0};
 };
@@ -214,14 +215,18 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
 }
 
 HttpClient::~HttpClient() {
+    if (impl_->easy != nullptr)
+        curl_easy_cleanup(impl_->easy);
     if (impl_->multi != nullptr)
         curl_multi_cleanup(impl_->multi);
 }
 
 void HttpClient::Abort() {
-    std::uint64_t g = impl_->generation.load();
+    // Busy first: a request that starts now has its generation already, so it is the one
+    // that ends.
     if (!busy_.load())
         return;
+    std::uint64_t g = impl_->generation.load();
     impl_->abortGeneration.store(g);
     curl_multi_wakeup(impl_->multi);
 }
@@ -235,7 +240,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         ~BusyReset() { flag.store(false); }
     } busyReset{busy_};
 
-    auto aborted = [&] { return impl_->abortGeneration.load() == myGeneration; };
+    auto aborted = [&] {
+        return impl_->abortGeneration.load() == myGeneration ||
+               (request.cancelled && request.cancelled());
+    };
     using Clock = std::chrono::steady_clock;
     Clock::duration activeTime{0};
     Clock::time_point last = Clock::now();
@@ -269,7 +277,11 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         result.body.clear();
         result.finalUrl = url;
 
-        CURL* easy = curl_easy_init();
+        if (impl_->easy == nullptr)
+            impl_->easy = curl_easy_init();
+        else
+            curl_easy_reset(impl_->easy);
+        CURL* easy = impl_->easy;
         if (easy == nullptr) {
             result.error = result.reason = "The HTTP client could not be set up";
             return result;
@@ -389,7 +401,6 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             }
         }
         curl_multi_remove_handle(impl_->multi, easy);
-        curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
 
         result.bytesSent += hop.bytesSent;

@@ -52,6 +52,9 @@ struct HttpRequest {
     // stands still.
     std::chrono::milliseconds timeout{0};
     std::function<bool()> clockPaused;
+    // Asked throughout the request: true ends it as aborted, like Abort. Lets a caller
+    // cancel a request that is about to start.
+    std::function<bool()> cancelled;
     // Abort when fewer than 1 byte per second moves for this long, 0 = off.
     std::chrono::seconds lowSpeedTime{0};
 

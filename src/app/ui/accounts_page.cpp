@@ -1,0 +1,3 @@
+#include "app/ui/accounts_page.h"
+
+AccountsPage::AccountsPage(QWidget* parent) : MainPage("Accounts", "TabSheet3", parent) {}

@@ -1,0 +1,35 @@
+#include "app/ui/program_main.h"
+
+#include <QApplication>
+
+#include "app/build_info.h"
+#include "app/ui/main_window.h"
+#include "app/ui/single_instance.h"
+#include "platform/app_folder.h"
+#include "platform/file_helpers.h"
+#include "platform/io_error.h"
+
+int ProgramMain(int argc, char** argv) {
+    QApplication application(argc, argv);
+    application.setApplicationName(app::ProgramName);
+    application.setApplicationDisplayName(QString::fromStdString(app::ApplicationTitle()));
+
+    const std::filesystem::path folder = platform::AppFolder();
+    try {
+        platform::ForceDirs(folder, 0700);
+    } catch (const platform::IoError&) {
+        // The main window reports the folder it cannot use.
+    }
+    TOnlyOpenOnce guard(
+        TOnlyOpenOnce::SocketPathFor(QString::fromStdString(folder.string()), "TARVOLEN"));
+    if (!guard.Loaded())
+        return 0;  // the running instance comes forward instead
+
+    TForm1 window;
+    QObject::connect(&guard, &TOnlyOpenOnce::ActivationRequested, &window, &TForm1::BringForward);
+    app::StartupInputs inputs;
+    inputs.AppFolder = folder;
+    if (!window.FormCreate(inputs))
+        return 1;
+    return application.exec();
+}

@@ -1,0 +1,3 @@
+#include "app/ui/submit_page.h"
+
+SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent) {}
