@@ -26,6 +26,7 @@
 #include "platform/app_folder.h"
 #include "platform/io_error.h"
 #include "platform/proxy_env.h"
+#include "product/ui/product_pages.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 }
 
 TForm1::~TForm1() {
+    delete productPages_;  // closing saves nothing, so page changes no longer reach the product
     if (state_)
         app::EndMainState(*state_);
 }
@@ -152,6 +154,19 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     if (!services_)
         services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites);
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
+    productHost_ = std::make_unique<product::ui::WindowHost>();
+    productHost_->Status = [this](const std::string& text) {
+        ShowStatus(QString::fromStdString(text));
+    };
+    productHost_->Caption = [this](const std::string& product) {
+        setWindowTitle(QString::fromStdString(app::ApplicationTitle() +
+                                              (product.empty() ? "" : " - " + product)));
+    };
+    productHost_->SitesEmpty = [this] { return state_->Sites && state_->Sites->Count() == 0; };
+    productHost_->UpdateSites = [this] { UpdateSitesDatabase1Click(); };
+    productHost_->Editor = [this] { Product->setCurrentIndex(1); };
+    productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
+                                                  *Page(0), *Page(1));
     quickTips_->setChecked(state_->Settings.Values.QuickTips);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());

@@ -83,7 +83,7 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
       session_(session),
       ask_(ask),
       dialogs_(dialogs) {
-    setObjectName("TabSheet2");
+    setObjectName("ProductEditor");
     PageControl2->setObjectName("PageControl2");
     Button23->setObjectName("Button23");
     QWidget* pages[] = {ProgramPage(), AdditionalPage(), DescriptionsPage(), AuthorPage(),

@@ -64,7 +64,7 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
       ask_(ask),
       dialogs_(dialogs),
       host_(host) {
-    setObjectName("TabSheet1");
+    setObjectName("ProductLists");
     Splitter1->setObjectName("Splitter1");
     ListView1->setColumnWidth(0, 190);
     ListView1->header()->setMinimumSectionSize(190);

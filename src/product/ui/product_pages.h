@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "product/ui/ask.h"
 #include "product/ui/product_dialogs.h"
@@ -11,13 +12,40 @@ class QTabWidget;
 
 namespace product::ui {
 
-// The "Product" and "Product Information" pages with their message boxes and dialogs, put
-// into the main window's page control at their places.
+// A host made of the main window's operations; any left empty does nothing.
+struct WindowHost : IProductHost {
+    std::function<void(const std::string&)> Status;
+    std::function<void(const std::string&)> Caption;
+    std::function<bool()> SitesEmpty;
+    std::function<void()> UpdateSites;
+    std::function<void()> Editor;
+
+    void ShowStatus(const std::string& text) override {
+        if (Status)
+            Status(text);
+    }
+    void ShowCaption(const std::string& product) override {
+        if (Caption)
+            Caption(product);
+    }
+    bool SiteTableEmpty() override { return SitesEmpty && SitesEmpty(); }
+    void UpdateSitesDatabase() override {
+        if (UpdateSites)
+            UpdateSites();
+    }
+    void ShowEditor() override {
+        if (Editor)
+            Editor();
+    }
+};
+
+// The "Product" and "Product Information" pages with their message boxes and dialogs, laid
+// into the main page control's two pages.
 class ProductPages : public QObject {
     Q_OBJECT
   public:
-    // The pages take the places of the first two pages of `pages`.
-    ProductPages(ProductSession& session, IProductHost& host, QTabWidget& pages);
+    ProductPages(ProductSession& session, IProductHost& host, QTabWidget& pages,
+                 QWidget& productPage, QWidget& editorPage);
 
     TProductInformation* Editor;
     TProductPage* Page;
@@ -29,6 +57,8 @@ class ProductPages : public QObject {
     MessageBoxAsk ask_;
     FormDialogs dialogs_;
     QTabWidget& pages_;
+    QWidget& productPage_;
+    QWidget& editorPage_;
     QWidget* current_ = nullptr;
 };
 

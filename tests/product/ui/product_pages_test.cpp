@@ -452,14 +452,13 @@ TEST(Catalogue, PagesInTheMainPageControlSaveOnLeavingTheEditor) {
     for (const char* caption : {"Product", "Product Information", "Accounts"}) {
         pages.addTab(new QWidget, caption);
     }
-    ProductPages product(f.session, host, pages);
-    ASSERT_EQ(pages.count(), 3);
-    EXPECT_EQ(pages.widget(0), product.Page);
-    EXPECT_EQ(pages.tabText(1), "Product Information");
+    ProductPages product(f.session, host, pages, *pages.widget(0), *pages.widget(1));
+    EXPECT_EQ(product.Page->parentWidget(), pages.widget(0));
+    EXPECT_EQ(product.Editor->parentWidget(), pages.widget(1));
     EXPECT_EQ(product.Page->ListView2->topLevelItemCount(), 1);
 
     product.Page->SpeedButton7Click();
-    pages.setCurrentWidget(product.Editor);
+    pages.setCurrentIndex(1);
     EXPECT_EQ(host.caption, "Tool");
     product.Editor->findChild<QLineEdit*>("Program_Limitations")->setText("30 days");
     pages.setCurrentIndex(2);
