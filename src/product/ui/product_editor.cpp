@@ -462,8 +462,11 @@ void TProductInformation::StoreEditor() {
         e.*b.Member = b.Box->isChecked();
     for (const MemoBinding& b : memos_)
         e.*b.Member = EditorLines(b.Memo);
-    for (const RateBinding& b : rates_)
-        e.*b.Member = std::to_string(b.Spin->value());
+    // An untouched rate keeps its stored text, even one the spin box cannot show.
+    for (const RateBinding& b : rates_) {
+        if (Q(e.*b.Member).toInt() != b.Spin->value())
+            e.*b.Member = std::to_string(b.Spin->value());
+    }
     e.Program_OS_Support = TickedEntries(osList_);
     e.Program_Language = TickedEntries(languageList_);
     e.State_Province = state_->currentText().toStdString();

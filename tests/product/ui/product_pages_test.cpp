@@ -255,6 +255,34 @@ TEST(ProductPages, GoldenProductPassesThroughTheEditorUnchanged) {
               platform::LoadFileToString(golden / "Company.dat"));
 }
 
+TEST(ProductPages, UntouchedCommissionKeepsItsStoredText) {
+    const fs::path golden = fs::path(TARVOLEN_TEST_DATA) / "product" / "golden";
+    Pages p;
+    const fs::path folder = p.products / "Acme Inc" / "Super Tool";
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(golden)) {
+        if (file.path().filename() != "Company.dat") fs::copy_file(file.path(), folder / file.path().filename());
+    }
+    fs::copy_file(golden / "Company.dat", folder.parent_path() / "Company.dat");
+    support::WriteFile(folder.parent_path() / "products.dat", "Super Tool");
+    auto replace = [&](const char* file, const std::string& from, const std::string& to) {
+        std::string text = platform::LoadFileToString(folder / file);
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        support::WriteFile(folder / file, text);
+    };
+    // A commission with a fraction, which the spin box cannot show.
+    replace("affiliate.dat", "<RegNowCommission>", "<RegNowCommission>12.5");
+
+    p.page.TabSheet1Show();
+    p.page.SpeedButton7Click();
+    p.Pick("State_Province", "Texas");
+    ASSERT_TRUE(p.editor.Button23Click()) << (p.ask.shown.empty() ? "" : p.ask.shown.back());
+    EXPECT_TRUE(platform::ContainsNoCase(platform::LoadFileToString(folder / "affiliate.dat"),
+                                         "12.5"));
+}
+
 TEST(ProductPages, LeavingTheEditorSavesOnlyAModifiedProduct) {
     Pages p;
     p.NewCompanyAndProduct("Acme", "Tool", "1.0");
