@@ -46,9 +46,7 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
     state.LayoutKey = "ProductsPage";
     state.SessionNumber =
         DrawSessionNumber(inputs.RandomSeed != 0 ? inputs.RandomSeed : std::random_device{}());
-    state.ProductModified = false;
     state.SubmissionRunning = false;
-    state.VersionSubmitted.clear();
     GetLocalIP(state, inputs.ListAddresses);
 
     state.SessionTempDir =
@@ -60,7 +58,6 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
     state.FirstRun = !state.Settings.PrefsFileExists();
     if (!state.FirstRun)
         state.Settings.LoadINI();
-    state.PadImportSaving = false;
 
     state.SiteStatus = std::make_unique<product::SiteDatabaseStatus>(*state.Sites, state.SitesView);
     state.Product = std::make_unique<product::ProductSession>(

@@ -37,15 +37,10 @@ struct MainState {
     bool FirstActivation = true;
     bool FirstShowDone = false;
     int ErrorReportSize = 0;
-    int KeywordLimit = 12;
     bool SubmissionRunning = false;  // a submission, account retrieval or statistics run
-    bool ProductModified = false;
-    bool PadImported = false;
-    bool PadImportSaving = false;
     int SortColumn = 0;
     bool SortAscending = true;
     std::string SortColumnName;
-    std::string VersionSubmitted;
     SettingsStore Settings;
     platform::InstallSettings Install;
     // The site table with the index, status file and archives; made by StartMainState.
@@ -54,7 +49,8 @@ struct MainState {
     sitedb::NoSitesView SitesView;
     sitedb::SiteAccounts Accounts;
     std::unique_ptr<product::SiteDatabaseStatus> SiteStatus;
-    // The product editor's model, cleared at start.
+    // The product editor's model with its own state (modified, PAD import, version
+    // submitted), cleared at start.
     std::unique_ptr<product::ProductSession> Product;
     platform::SystemClock SystemClock;
     const platform::IClock* Clock = &SystemClock;
