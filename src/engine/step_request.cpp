@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "platform/file_helpers.h"
 #include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
@@ -21,17 +22,8 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && UpperAscii(std::string(text.substr(0, prefix.size()))) ==
-                                               UpperAscii(std::string(prefix));
-}
+using platform::AsciiUpper;
+using platform::StartsWithNoCase;
 
 std::string BlanksAsPercent(std::string text) {
     std::string out;
@@ -214,7 +206,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
 
     ctx.State.ReplyToFile = false;
     ctx.Run.SetRequestKind(method);
-    std::string word = UpperAscii(method);
+    std::string word = AsciiUpper(method);
 
     HttpCall call;
     call.referer = ctx.Referer;
