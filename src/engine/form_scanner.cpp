@@ -2,32 +2,15 @@
 
 #include <cstddef>
 
+#include "platform/ascii_case.h"
 #include "platform/tag_line_file.h"
 
 namespace engine {
 
 namespace {
 
-inline char Up(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Up(a[i]) != Up(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// Whether text (which just grew by one character) now ends with the upper-case needle.
-bool EndsWithNoCase(const std::string& text, std::string_view needle) {
-    if (text.size() < needle.size())
-        return false;
-    return EqualsNoCase(std::string_view(text).substr(text.size() - needle.size()), needle);
-}
+using platform::EndsWithNoCase;
+using platform::EqualsNoCase;
 
 // A tag's running text with its containment flags kept up to date character by character,
 // so a tag text that grows over many ">" is never searched again from its start.

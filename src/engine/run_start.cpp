@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/tag_line_file.h"
 #include "platform/text/encoding.h"
 #include "platform/text_encode.h"
@@ -40,14 +41,7 @@ void DeriveToday(platform::DateTime today, RunVariables& vars) {
 void DeriveReleaseAndExpiry(product::ProductValues& values, RunVariables& vars) {
     const bool hasExpiry = values.Has_Expire_Info == "Y";
     const std::string& count = values.Expire_Count;
-    const std::string basis = [&] {
-        std::string upper = values.Expire_Based_On;
-        for (char& c : upper) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        }
-        return upper;
-    }();
+    const std::string basis = platform::AsciiUpper(values.Expire_Based_On);
     if (!hasExpiry) {
         values.Program_Limitations = "N/A";
     } else if (basis == "DAYS" && !count.empty()) {
@@ -164,12 +158,7 @@ void BeginStepVariables(RunVariables& vars, std::string_view siteCategory,
     if (currentSiteName == "Pass The Shareware") {
         vars.StepSubCategory = platform::UpperCaseCyr(initial);
     } else if (currentSiteName == "Simply Software") {
-        std::string lower = initial;
-        for (char& c : lower) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        vars.StepSubCategory = lower;
+        vars.StepSubCategory = platform::AsciiLower(initial);
     }
 }
 

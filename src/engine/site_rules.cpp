@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/app_folder.h"
+#include "platform/ascii_case.h"
 #include "platform/tag_line_file.h"
 #include "platform/text/encoding.h"
 #include "platform/text_helpers.h"
@@ -13,19 +14,8 @@ namespace {
 
 using platform::TextContainsNoCase;
 
-inline char Up(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Up(a[i]) != Up(b[i]))
-            return false;
-    }
-    return true;
-}
+using platform::AsciiUpper;
+using platform::EqualsNoCase;
 
 bool ContainsAny(std::string_view text, std::initializer_list<const char*> needles) {
     for (const char* n : needles) {
@@ -339,10 +329,7 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
     } else if (site == "WindowsPC") {
         const std::string& url = p.Primary_Download_URL;
         const std::size_t length = platform::text::Utf8Length(url);
-        std::string extension = platform::text::Utf8Mid(url, length > 3 ? length - 3 : 0, 3);
-        for (char& ch : extension)
-            ch = Up(ch);
-        c(6) = extension;
+        c(6) = AsciiUpper(platform::text::Utf8Mid(url, length > 3 ? length - 3 : 0, 3));
     } else if (IsSite(site, domain('D')) && c(7).empty() && c(8).empty() &&
                !data.SiteDPairs.empty()) {
         const RandomSource random = in.Random ? in.Random : DefaultRandomSource();

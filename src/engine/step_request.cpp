@@ -6,6 +6,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/page_lines.h"
+#include "platform/ascii_case.h"
 #include "platform/file_helpers.h"
 #include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
@@ -21,17 +23,8 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && UpperAscii(std::string(text.substr(0, prefix.size()))) ==
-                                               UpperAscii(std::string(prefix));
-}
+using platform::AsciiUpper;
+using platform::StartsWithNoCase;
 
 std::string BlanksAsPercent(std::string text) {
     std::string out;
@@ -132,33 +125,15 @@ std::vector<std::string> UploadFilesOf(const product::ProductValues& values) {
 }
 
 std::string ReplyAsTextLines(std::string_view reply) {
-    std::size_t eof = reply.find('\x1a');
-    if (eof != std::string_view::npos)
-        reply = reply.substr(0, eof);
     std::string out;
     out.reserve(reply.size() + 64);
-    std::string line;
-    bool open = false;
-    for (std::size_t i = 0; i < reply.size(); ++i) {
-        char c = reply[i];
-        if (c == '\n') {
-            out += line;
-            out += kCrLf;
-            line.clear();
-            open = false;
-        } else if (c == '\r') {
-            if (i + 1 < reply.size() && reply[i + 1] == '\n')
-                continue;
-            open = true;  // a lone CR is dropped
-        } else {
-            line += c;
-            open = true;
+    ForEachPageLine(reply, [&out](std::string_view line) {
+        for (char c : line) {
+            if (c != '\r')
+                out += c;
         }
-    }
-    if (open) {
-        out += line;
         out += kCrLf;
-    }
+    });
     return out;
 }
 
@@ -214,7 +189,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
 
     ctx.State.ReplyToFile = false;
     ctx.Run.SetRequestKind(method);
-    std::string word = UpperAscii(method);
+    std::string word = AsciiUpper(method);
 
     HttpCall call;
     call.referer = ctx.Referer;

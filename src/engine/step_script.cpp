@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/page_lines.h"
 #include "engine/run_variables.h"
 #include "sitedb/site_database.h"
 #include "sitedb/site_record.h"
@@ -127,16 +128,14 @@ std::string ReadResultPage(const std::filesystem::path& page) {
     const std::string bytes = platform::LoadFileToString(page);
     std::string joined;
     joined.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\x1A')
-            break;
-        if (c == '\n' || c == '\r')
-            continue;  // line ends and lone CRs alike leave nothing
-        if (c == ' ' && !joined.empty() && joined.back() == ' ')
-            continue;
-        joined += c;
-    }
+    // The lines are joined with nothing between them.
+    ForEachPageLine(bytes, [&joined](std::string_view line) {
+        for (char c : line) {
+            if (c == '\r' || (c == ' ' && !joined.empty() && joined.back() == ' '))
+                continue;
+            joined += c;
+        }
+    });
     return joined;
 }
 

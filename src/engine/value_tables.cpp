@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/placeholders.h"
+#include "platform/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/text_helpers.h"
 #include "sitedb/site_database.h"
@@ -14,20 +15,8 @@ namespace {
 using platform::TextContainsNoCase;
 using Words = std::vector<std::string>;
 
-inline char Up(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-std::string UpperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = Up(c);
-    return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
+using platform::AsciiUpper;
+using platform::EqualsNoCase;
 
 const product::ProductValues& Product(const ValueTableContext& context) {
     if (!context.Product)
@@ -379,7 +368,7 @@ std::string MapProgramType(const ValueTableContext& context) {
 
 std::string MapCountry(const ValueTableContext& context) {
     const std::string& country = Product(context).Country;
-    const bool uk = UpperAscii(country) == "UK" || TextContainsNoCase(country, "kingdom");
+    const bool uk = AsciiUpper(country) == "UK" || TextContainsNoCase(country, "kingdom");
     return BestRowValue(Table(context, ".cou"), {uk ? std::string("United Kingdom") : country});
 }
 
@@ -437,7 +426,7 @@ std::string MapLanguage(const ValueTableContext& context) {
             item.remove_prefix(1);
         if (!item.empty() && item.back() == ' ')
             item.remove_suffix(1);
-        words.push_back(UpperAscii(Left(item, 3)));
+        words.push_back(AsciiUpper(Left(item, 3)));
         start = comma + 1;
     }
     return BestRowValue(Table(context, ".lng"), words);
@@ -569,7 +558,7 @@ SiteDescriptions SelectDescriptionLanguage(const ValueTableContext& context) {
     bool picked = false;
     for (const std::string& code : Block(context, ".lan")) {
         for (std::size_t i = 1; i < sets.size() && !picked; ++i) {
-            if (UpperAscii(Left(sets[i].Language, 3)) == code) {
+            if (AsciiUpper(Left(sets[i].Language, 3)) == code) {
                 chosen = &sets[i];
                 picked = true;
             }
@@ -627,7 +616,7 @@ void ExpandOSMultiSelect(const ValueTableContext& context, FieldList& names, Fie
 std::string MapScreenSaverCategory(const ValueTableContext& context) {
     const platform::Lines lines = Block(context, ".scr");
     const std::string& name = Product(context).Program_Name;
-    char letter = name.empty() ? 'A' : Up(name[0]);
+    char letter = name.empty() ? 'A' : AsciiUpper(name[0]);
     if (letter < 'A' || letter > 'Z')
         letter = 'A';
     // Rows of three lines; an incomplete last row is ignored.

@@ -1,22 +1,12 @@
 #include "platform/path_case.h"
 
+#include "platform/ascii_case.h"
+
 #include <string>
 #include <system_error>
 
 namespace platform {
 namespace fs = std::filesystem;
-
-namespace {
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-}  // namespace
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    }
-    return true;
-}
 
 fs::path FindPathIgnoringCase(const fs::path& path) {
     std::error_code ec;
@@ -38,7 +28,7 @@ fs::path FindPathIgnoringCase(const fs::path& path) {
         fs::path found;
         const fs::path folder = result;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (SameNameIgnoringCase(it->path().filename().string(), name)) {
+            if (EqualsNoCase(it->path().filename().string(), name)) {
                 found = it->path();
                 break;
             }

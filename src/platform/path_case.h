@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
+
+#include "platform/ascii_case.h"
 
 namespace platform {
 
@@ -10,6 +13,8 @@ namespace platform {
 std::filesystem::path FindPathIgnoringCase(const std::filesystem::path& path);
 
 // Whether two names are equal ignoring ASCII case.
-bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return EqualsNoCase(a, b);
+}
 
 }  // namespace platform

@@ -1,17 +1,9 @@
 #include "platform/states.h"
 
+#include "platform/ascii_case.h"
 #include "platform/tag_line_file.h"
 
 namespace platform {
-
-namespace {
-std::string AsciiUpper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return s;
-}
-}  // namespace
 
 std::string LookupState(const std::string& text, const std::filesystem::path& statesFile) {
     const Lines lines = LoadFileToList(statesFile);

@@ -3,15 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/ascii_case.h"
 #include "platform/path_case.h"
 
 namespace platform {
-
-namespace {
-
-inline unsigned char Up(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
-}  // namespace
 
 std::string LoadFileToString(const std::filesystem::path& path) {
     const std::filesystem::path found = FindPathIgnoringCase(path);
@@ -93,15 +88,14 @@ std::string TagInnerText(std::string_view line) {
 
 long PosNoCase(std::string_view text, std::string_view needle) {
     if (needle.empty() || needle.size() > text.size()) return -1;
-    const unsigned char first = Up(static_cast<unsigned char>(needle[0]));
+    const char first = AsciiUpper(needle[0]);
     const std::size_t last = text.size() - needle.size();
     for (std::size_t i = 0; i <= last; ++i) {
-        if (Up(static_cast<unsigned char>(text[i])) != first) continue;
+        if (AsciiUpper(text[i]) != first)
+            continue;
         std::size_t j = 1;
-        while (j < needle.size() && Up(static_cast<unsigned char>(text[i + j])) ==
-                                        Up(static_cast<unsigned char>(needle[j]))) {
+        while (j < needle.size() && AsciiUpper(text[i + j]) == AsciiUpper(needle[j]))
             ++j;
-        }
         if (j == needle.size()) return static_cast<long>(i) + 1;
     }
     return -1;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "platform/ascii_case.h"
+
 namespace platform {
 namespace {
 
@@ -31,20 +33,6 @@ std::string DecodeEntities(std::string_view text, std::initializer_list<Entity> 
             out += text[i++];
     }
     return out;
-}
-
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (UpperAscii(text[i]) != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/text/encoding.h"
 
 namespace platform {
@@ -123,13 +124,9 @@ std::string FirstCommaItems(std::string_view text, int limit) {
 }
 
 std::string CapitalizeFirst(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    }
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
-        out[0] = static_cast<char>(out[0] - 32);
+    std::string out = AsciiLower(text);
+    if (!out.empty())
+        out[0] = AsciiUpper(out[0]);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
 #include "product/product_files.h"
@@ -14,6 +15,8 @@ namespace product {
 namespace fs = std::filesystem;
 
 namespace {
+
+using platform::StartsWithNoCase;
 
 std::string LocalFile(const std::string& path, const char* marker) {
     std::error_code error;
@@ -35,11 +38,6 @@ std::string MonthNumber(const std::string& month) {
 
 std::string OrDash(const std::string& text) {
     return text.empty() ? "-" : text;
-}
-
-bool StartsNoCase(const std::string& text, const char* prefix) {
-    const std::string_view p(prefix);
-    return text.size() >= p.size() && platform::PosNoCase(text.substr(0, p.size()), p) == 1;
 }
 
 std::array<std::string, 5> FiveKeywords(const std::string& keywords) {
@@ -282,10 +280,10 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
     for (const std::string* url : {&v.Primary_Download_URL, &v.Secondary_Download_URL,
                                    &v.Additional_Download_URL_1, &v.Additional_Download_URL_2}) {
         if (v.Download_HTTP_URL.empty() &&
-            (StartsNoCase(*url, "HTTP://") || StartsNoCase(*url, "HTTPS://"))) {
+            (StartsWithNoCase(*url, "HTTP://") || StartsWithNoCase(*url, "HTTPS://"))) {
             v.Download_HTTP_URL = *url;
         }
-        if (v.Download_FTP_URL.empty() && StartsNoCase(*url, "FTP://"))
+        if (v.Download_FTP_URL.empty() && StartsWithNoCase(*url, "FTP://"))
             v.Download_FTP_URL = *url;
     }
 

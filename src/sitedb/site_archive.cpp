@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ascii_case.h"
 #include "platform/file_helpers.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/session_temp.h"
@@ -13,16 +14,7 @@ namespace sitedb {
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-std::string Lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = Lower(c);
-    return out;
-}
+using platform::AsciiLower;
 
 // The extension of a member named "<siteName>.<extension>" (name matched ignoring ASCII
 // case), lower-cased; empty when the member is named otherwise.
@@ -31,11 +23,9 @@ std::string MemberExtension(std::string_view member, std::string_view siteName) 
         member[siteName.size()] != '.') {
         return {};
     }
-    for (std::size_t i = 0; i < siteName.size(); ++i) {
-        if (Lower(member[i]) != Lower(siteName[i]))
-            return {};
-    }
-    return Lowered(member.substr(siteName.size() + 1));
+    if (!platform::EqualsNoCase(member.substr(0, siteName.size()), siteName))
+        return {};
+    return AsciiLower(member.substr(siteName.size() + 1));
 }
 
 bool IsKnownExtension(const std::string& ext) {
@@ -65,10 +55,10 @@ void SiteDatabase::UnpackSiteFile(std::string_view archiveName, std::string_view
     if (!IsSafeSiteName(archiveName) || !platform::zip::IsPlainMemberName(memberName))
         return;
     platform::ForceDirs(config_.SessionTempDir, 0700);
-    const std::string wanted = Lowered(memberName);
+    const std::string wanted = AsciiLower(memberName);
     platform::zip::ExtractMembers(
         ArchivePath(archiveName), config_.SessionTempDir,
-        [&wanted](std::string_view member) { return Lowered(member) == wanted; });
+        [&wanted](std::string_view member) { return AsciiLower(member) == wanted; });
 }
 
 void SiteDatabase::ClearTemp() const {
@@ -136,7 +126,7 @@ void SiteDatabase::GetSiteBlock(std::string_view pseudoName, std::string_view ke
     const std::string* block = nullptr;
     bool decipher = true;
     std::string selector(selectorText);
-    if (Lowered(selector) == "sub")
+    if (AsciiLower(selector) == "sub")
         selector = "0";
     if (const NamedBlock* named = FindNamedBlock(selector);
         named && named->Storage != BlockStorage::Raw) {

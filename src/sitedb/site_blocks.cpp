@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ascii_case.h"
+
 namespace sitedb {
 
 namespace {
@@ -38,10 +40,8 @@ const NamedBlock* FindNamedBlock(std::string_view extension) {
 }
 
 std::optional<std::size_t> StepSlotOfExtension(std::string_view extension) {
-    if (extension.size() == 3 && (extension[0] | 0x20) == 's' && (extension[1] | 0x20) == 'u' &&
-        (extension[2] | 0x20) == 'b') {
+    if (platform::EqualsNoCase(extension, "sub"))
         return 0;
-    }
     if (extension.empty() || extension.size() > 3 || extension[0] == '0')
         return std::nullopt;
     std::size_t n = 0;

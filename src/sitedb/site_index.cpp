@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/site_name.h"
@@ -12,16 +13,7 @@ namespace sitedb {
 
 namespace {
 
-char Up(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-std::string Folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        c = Up(c);
-    return out;
-}
+using platform::AsciiUpper;
 
 enum class Rule { Text, SetWhenYes, YesOrFalse, Disabled, StatsInfo, Request };
 
@@ -70,7 +62,7 @@ struct TagBuckets {
     std::array<std::vector<std::uint8_t>, 256> byChar;
     TagBuckets() {
         for (std::size_t i = 0; i < kIndexTags.size(); ++i) {
-            const auto c = static_cast<unsigned char>(Up(kIndexTags[i].text[1]));
+            const auto c = static_cast<unsigned char>(AsciiUpper(kIndexTags[i].text[1]));
             byChar[c].push_back(static_cast<std::uint8_t>(i));
         }
     }
@@ -86,7 +78,7 @@ int MatchIndexTag(std::string_view line) {
             break;
         pos = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
         if (pos + 1 < line.size()) {
-            const auto c = static_cast<unsigned char>(Up(line[pos + 1]));
+            const auto c = static_cast<unsigned char>(AsciiUpper(line[pos + 1]));
             for (const std::uint8_t i : buckets.byChar[c]) {
                 if (best >= 0 && i >= best)
                     break;
@@ -95,7 +87,7 @@ int MatchIndexTag(std::string_view line) {
                 if (pos + n > line.size())
                     continue;
                 std::size_t j = 2;
-                while (j < n && Up(line[pos + j]) == Up(tag[j]))
+                while (j < n && AsciiUpper(line[pos + j]) == AsciiUpper(tag[j]))
                     ++j;
                 if (j == n) {
                     best = i;
@@ -267,7 +259,7 @@ int SiteDatabase::FindDBIndex(std::string_view name) const {
 }
 
 int SiteDatabase::FindDBIndexIgnoringCase(std::string_view name) const {
-    const auto it = foldedIndex_.find(Folded(name));
+    const auto it = foldedIndex_.find(AsciiUpper(name));
     return it == foldedIndex_.end() ? -1 : it->second;
 }
 
@@ -279,7 +271,7 @@ void SiteDatabase::RebuildNameIndex() {
     for (std::size_t i = 0; i < table_.size(); ++i) {
         // emplace keeps the first record of a name
         exactIndex_.emplace(table_[i].SiteName, static_cast<int>(i));
-        foldedIndex_.emplace(Folded(table_[i].SiteName), static_cast<int>(i));
+        foldedIndex_.emplace(AsciiUpper(table_[i].SiteName), static_cast<int>(i));
     }
 }
 

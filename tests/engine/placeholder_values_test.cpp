@@ -10,18 +10,14 @@
 #include "engine/placeholders.h"
 #include "engine/run_variables.h"
 #include "product/product_values.h"
+#include "recorded_status.h"
 
 namespace engine {
 namespace {
 
 using product::ProductValues;
 
-struct RecordedStatus : IStepStatus {
-    void SetStepState(std::int32_t state) override { StepState = state; }
-    void SetSiteStatus(std::string_view word) override { SiteStatus = word; }
-    std::int32_t StepState = 0;
-    std::string SiteStatus = "None";
-};
+using testing::RecordedStatus;
 
 class PlaceholderTest : public ::testing::Test {
   protected:

@@ -6,6 +6,7 @@
 #include "engine/placeholders.h"
 #include "engine/step_script.h"
 #include "product/product_values.h"
+#include "recorded_status.h"
 #include "sitedb/site_database.h"
 #include "support/temp_folder.h"
 #include "tools/lib/site_db_builder.h"
@@ -13,12 +14,7 @@
 namespace engine {
 namespace {
 
-struct RecordedStatus : IStepStatus {
-    void SetStepState(std::int32_t state) override { StepState = state; }
-    void SetSiteStatus(std::string_view word) override { SiteStatus = word; }
-    std::int32_t StepState = 0;
-    std::string SiteStatus = "None";
-};
+using testing::RecordedStatus;
 
 class CheckResultPageTest : public ::testing::Test {
   protected:

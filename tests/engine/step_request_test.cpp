@@ -8,6 +8,7 @@
 #include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
 #include "product/product_values.h"
+#include "support/fixed_clock.h"
 #include "support/http_test_server.h"
 #include "support/temp_folder.h"
 
@@ -21,10 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // 15 December 2026, 16:40:15.123.
-struct FixedClock : platform::IClock {
-    platform::DateTime Now() const override {
-        return platform::EncodeDate(2026, 12, 15) + (16 * 3600 + 40 * 60 + 15.123) / 86400.0;
-    }
+struct FixedClock : support::FixedClock {
+    FixedClock()
+        : support::FixedClock(platform::EncodeDate(2026, 12, 15) +
+                              (16 * 3600 + 40 * 60 + 15.123) / 86400.0) {}
 };
 
 struct StepRequestFixture : ::testing::Test {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "support/fixed_clock.h"
+
 namespace platform {
 namespace {
 
@@ -135,14 +137,7 @@ TEST(ExtractInteger, DigitsAnywhereAndSaturatesAtTheLimits) {
         EXPECT_EQ(ExtractInteger(c.in), c.value) << c.in;
 }
 
-class FixedClock : public IClock {
-  public:
-    explicit FixedClock(DateTime now) : now_(now) {}
-    DateTime Now() const override { return now_; }
-
-  private:
-    DateTime now_;
-};
+using support::FixedClock;
 
 DateTime At(int year, int month, int day, double secondsOfDay) {
     return EncodeDate(year, month, day) + secondsOfDay / 86400.0;

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/io_error.h"
 #include "platform/tag_line_file.h"
 #include "support/temp_folder.h"
@@ -13,26 +14,12 @@
 namespace platform {
 namespace {
 
-char Up(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Up(a[i]) != Up(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // Plain transcriptions of the rules, slow on purpose, to check the fast routines against.
 long SlowFirst(std::string_view text, std::string_view marker) {
     if (marker.empty())
         return -1;
     for (std::size_t i = 0; i + marker.size() <= text.size(); ++i) {
-        if (SameNoCase(text.substr(i, marker.size()), marker))
+        if (EqualsNoCase(text.substr(i, marker.size()), marker))
             return static_cast<long>(i);
     }
     return -1;
@@ -42,7 +29,7 @@ long SlowLast(std::string_view text, std::string_view marker) {
     if (marker.empty() || marker.size() > text.size())
         return -1;
     for (std::size_t i = text.size() - marker.size() + 1; i-- > 0;) {
-        if (SameNoCase(text.substr(i, marker.size()), marker))
+        if (EqualsNoCase(text.substr(i, marker.size()), marker))
             return static_cast<long>(i);
     }
     return -1;
@@ -50,10 +37,10 @@ long SlowLast(std::string_view text, std::string_view marker) {
 
 // The reader's-view match from start, walking byte by byte; index of the last matched byte.
 long SlowWalk(std::string_view page, std::string_view marker, std::size_t start) {
-    if (Up(page[start]) != Up(marker[0]))
+    if (AsciiUpper(page[start]) != AsciiUpper(marker[0]))
         return -1;
     std::string collected(1, page[start]);
-    if (SameNoCase(collected, marker))
+    if (EqualsNoCase(collected, marker))
         return static_cast<long>(start);
     std::size_t index = 1;
     bool inTag = false;
@@ -71,11 +58,11 @@ long SlowWalk(std::string_view page, std::string_view marker, std::size_t start)
             continue;
         if ((c == ' ' || c == '\r') && collected.back() == ' ')
             continue;
-        if (index >= marker.size() || Up(c) != Up(marker[index]))
+        if (index >= marker.size() || AsciiUpper(c) != AsciiUpper(marker[index]))
             return -1;
         collected += c;
         ++index;
-        if (SameNoCase(collected, marker))
+        if (EqualsNoCase(collected, marker))
             return static_cast<long>(q);
     }
     return -1;

@@ -7,13 +7,13 @@
 #include "platform/date_time.h"
 #include "platform/tag_line_file.h"
 #include "product/product_session.h"
+#include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 
 namespace product::testing {
 
-class FixedClock : public platform::IClock {
-  public:
-    platform::DateTime Now() const override { return platform::EncodeDate(2026, 3, 7) + 0.5; }
+struct FixedClock : support::FixedClock {
+    FixedClock() : support::FixedClock(platform::EncodeDate(2026, 3, 7) + 0.5) {}
 };
 
 // Site status that records what the product files asked of it.

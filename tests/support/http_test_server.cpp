@@ -9,24 +9,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/ascii_case.h"
+
 namespace support {
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
+using platform::EqualsNoCase;
 
 std::string Trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -80,7 +69,7 @@ std::string Base64(std::string_view bytes) {
 
 std::string RecordedRequest::Header(std::string_view name) const {
     for (const auto& [n, v] : headers)
-        if (EqualNoCase(n, name))
+        if (EqualsNoCase(n, name))
             return v;
     return {};
 }
@@ -92,7 +81,7 @@ bool RecordedRequest::HasHeader(std::string_view name) const {
 int RecordedRequest::HeaderCount(std::string_view name) const {
     int count = 0;
     for (const auto& h : headers)
-        if (EqualNoCase(h.first, name))
+        if (EqualsNoCase(h.first, name))
             ++count;
     return count;
 }
@@ -374,10 +363,10 @@ void HttpTestServer::Serve(int fd) {
                 goto done;
             std::string out =
                 "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
-            bool close = EqualNoCase(req.Header("Connection"), "close");
+            bool close = EqualsNoCase(req.Header("Connection"), "close");
             for (const auto& [n, v] : reply.headers) {
                 out += n + ": " + v + "\r\n";
-                if (EqualNoCase(n, "Connection") && EqualNoCase(v, "close"))
+                if (EqualsNoCase(n, "Connection") && EqualsNoCase(v, "close"))
                     close = true;
             }
             out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";

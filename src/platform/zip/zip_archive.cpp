@@ -2,30 +2,13 @@
 
 #include <zip.h>
 
+#include "platform/ascii_case.h"
 #include "platform/atomic_file.h"
 #include "platform/io_error.h"
 #include "platform/path_case.h"
 
 namespace platform::zip {
 namespace fs = std::filesystem;
-
-namespace {
-
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 ZipReader::ZipReader(const fs::path& path) {
     const fs::path found = FindPathIgnoringCase(path);
@@ -87,7 +70,7 @@ std::int64_t ZipReader::FindEntryIgnoringCase(std::string_view name) const {
     const std::int64_t n = EntryCount();
     for (std::int64_t i = 0; i < n; ++i) {
         const char* stored = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (stored && EqualIgnoringCase(stored, name))
+        if (stored && EqualsNoCase(stored, name))
             return i;
     }
     return -1;
