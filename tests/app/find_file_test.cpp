@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/tag_line_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -15,8 +16,7 @@ namespace fs = std::filesystem;
 class FindFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "find_test.XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
+        root_ = temp_.path();
         // root: b.txt a.TXT c.dat .hidden z/ (z1.txt, zz/ (deep.txt)) a/ (a1.txt) link -> z
         Make("b.txt", "bb");
         Make("a.TXT", "a");
@@ -27,13 +27,13 @@ class FindFileTest : public ::testing::Test {
         Make("a/a1.txt", "123");
         fs::create_directory_symlink(root_ / "z", root_ / "link");
     }
-    void TearDown() override { fs::remove_all(root_); }
     void Make(const std::string& rel, const std::string& text) {
         fs::create_directories((root_ / rel).parent_path());
         platform::SaveStringToFile(root_ / rel, text);
     }
     std::string P(const std::string& rel) const { return root_.string() + "/" + rel; }
 
+    support::TempFolder temp_;
     fs::path root_;
 };
 

@@ -10,27 +10,15 @@
 #include "app/build_info.h"
 #include "app/local_addresses.h"
 #include "platform/tag_line_file.h"
+#include "support/fixed_clock.h"
+#include "support/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-class FixedClock : public platform::IClock {
-  public:
-    explicit FixedClock(platform::DateTime now) : now_(now) {}
-    platform::DateTime Now() const override { return now_; }
-
-  private:
-    platform::DateTime now_;
-};
-
 class StartupTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "startup_test.XXXXXX").string();
-        base_ = ::mkdtemp(pattern.data());
-        folder_ = base_ / "Program";
-    }
-    void TearDown() override { fs::remove_all(base_); }
+    void SetUp() override { folder_ = temp_.path() / "Program"; }
     app::StartupInputs Inputs() const {
         app::StartupInputs in;
         in.AppFolder = folder_;
@@ -40,9 +28,9 @@ class StartupTest : public ::testing::Test {
         return in;
     }
 
-    fs::path base_;
+    support::TempFolder temp_;
     fs::path folder_;
-    FixedClock clock_{38582.5};
+    support::FixedClock clock_{38582.5};
 };
 
 TEST_F(StartupTest, FirstRunMakesTheFoldersAndKeepsDefaults) {
