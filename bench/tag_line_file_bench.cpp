@@ -16,7 +16,8 @@ static std::string MakeTagFile(std::size_t lines) {
 
 static void BM_SplitLines(benchmark::State& state) {
     const std::string text = MakeTagFile(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(platform::SplitLines(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::SplitLines(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SplitLines)->Arg(100)->Arg(100000);
@@ -26,7 +27,8 @@ static void BM_TagLookup(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t hits = 0;
         for (const auto& line : lines) {
-            if (platform::ContainsNoCase(line, "<tag_49>")) hits += platform::TagInnerText(line).size();
+            if (platform::ContainsNoCase(line, "<tag_49>"))
+                hits += platform::TagInnerText(line).size();
         }
         benchmark::DoNotOptimize(hits);
     }

@@ -1,9 +1,9 @@
 #include "launcher/launcher_core.h"
 
-#include <cstdio>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 extern char** environ;
 
@@ -12,21 +12,29 @@ namespace fs = std::filesystem;
 
 std::string PendingFileProblem(const fs::path& pending) {
     struct stat st {};
-    if (::lstat(pending.c_str(), &st) != 0) return "missing";
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (st.st_uid != ::getuid() && st.st_uid != 0) return "owned by another user";
-    if ((st.st_mode & S_IXUSR) == 0) return "not executable";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by others";
+    if (::lstat(pending.c_str(), &st) != 0)
+        return "missing";
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    if (st.st_uid != ::getuid() && st.st_uid != 0)
+        return "owned by another user";
+    if ((st.st_mode & S_IXUSR) == 0)
+        return "not executable";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "writable by others";
     return {};
 }
 
 PendingResult ApplyPendingUpdate(const fs::path& folder) {
     const fs::path pending = folder / kPendingProgram;
     struct stat st {};
-    if (::lstat(pending.c_str(), &st) != 0) return PendingResult::None;
-    if (!PendingFileProblem(pending).empty()) return PendingResult::Refused;
+    if (::lstat(pending.c_str(), &st) != 0)
+        return PendingResult::None;
+    if (!PendingFileProblem(pending).empty())
+        return PendingResult::Refused;
     const fs::path main = folder / kMainProgram;
-    if (std::rename(pending.c_str(), main.c_str()) != 0) return PendingResult::Failed;
+    if (std::rename(pending.c_str(), main.c_str()) != 0)
+        return PendingResult::Failed;
     return PendingResult::Applied;
 }
 

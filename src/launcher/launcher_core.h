@@ -10,10 +10,10 @@ inline constexpr const char* kMainProgram = "Tarvolen";
 inline constexpr const char* kPendingProgram = "Tarvolen132";
 
 enum class PendingResult {
-    None,      // no pending file
-    Applied,   // the pending file replaced the main program
-    Refused,   // the pending file is not safe to run; left where it is
-    Failed,    // the rename failed; the installed program stays
+    None,     // no pending file
+    Applied,  // the pending file replaced the main program
+    Refused,  // the pending file is not safe to run; left where it is
+    Failed,   // the rename failed; the installed program stays
 };
 
 // Why a pending file may not be run, empty when it may: a regular file (not a link), owned

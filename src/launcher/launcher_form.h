@@ -7,10 +7,10 @@ class TTitlebar;
 // The launcher's only window: never seen, it does the launcher's work when created.
 class TLauncherForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     TLauncherForm();
 
-private:
+  private:
     void FormCreate();
 
     TTitlebar* Titlebar1;

@@ -7,13 +7,13 @@ class QWidget;
 // Shows or removes the owner window's title bar.
 class TTitlebar : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TTitlebar(QWidget* owner);
 
     bool Visible() const { return visible_; }
     void SetVisible(bool value);
 
-private:
+  private:
     void HideCaption();
     void ShowCaption();
 

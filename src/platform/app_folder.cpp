@@ -13,7 +13,8 @@ namespace platform {
 namespace fs = std::filesystem;
 
 fs::path AppFolder() {
-    if (const char* home = std::getenv("TARVOLEN_HOME"); home && *home) return fs::path(home);
+    if (const char* home = std::getenv("TARVOLEN_HOME"); home && *home)
+        return fs::path(home);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
         return fs::path(xdg) / "Tarvolen";
     }
@@ -24,14 +25,16 @@ fs::path AppFolder() {
 fs::path ShippedDataFolder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::path("data");
+    if (ec)
+        return fs::path("data");
     return exe.parent_path() / "data";
 }
 
 fs::path FindShippedFile(const fs::path& appFolder, const std::string& name) {
     std::error_code ec;
     const fs::path own = FindPathIgnoringCase(appFolder / name);
-    if (fs::is_regular_file(own, ec)) return own;
+    if (fs::is_regular_file(own, ec))
+        return own;
     return FindPathIgnoringCase(ShippedDataFolder() / name);
 }
 
@@ -55,7 +58,8 @@ InstallSettings LoadInstallSettings(const fs::path& appFolder) {
     for (const std::string& line : LoadFileToList(appFolder / "Install.ini")) {
         if (ContainsNoCase(line, "<Update_Port>")) {
             const auto port = ParseFloat(TagInnerText(line));
-            if (port && *port >= 1 && *port <= 65535) s.UpdatePort = static_cast<int>(*port);
+            if (port && *port >= 1 && *port <= 65535)
+                s.UpdatePort = static_cast<int>(*port);
             continue;
         }
         for (const Row& row : kRows) {
@@ -64,7 +68,8 @@ InstallSettings LoadInstallSettings(const fs::path& appFolder) {
                 // An empty key would switch enciphering to the built-in fallback; keep ours.
                 const bool isKey = row.field == &InstallSettings::SiteDataKey ||
                                    row.field == &InstallSettings::DefaultSiteKey;
-                if (!isKey || !value.empty()) s.*row.field = value;
+                if (!isKey || !value.empty())
+                    s.*row.field = value;
                 break;
             }
         }

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::size_t kBlock = 4096;
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 // The file a write really lands in: a link is replaced through to its target.
 fs::path ResolveTarget(const fs::path& path) {
@@ -26,7 +28,8 @@ fs::path ResolveTarget(const fs::path& path) {
     fs::path target = path;
     for (int hops = 0; hops < 40 && fs::is_symlink(target, ec); ++hops) {
         fs::path next = fs::read_symlink(target, ec);
-        if (ec) break;
+        if (ec)
+            break;
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
     return target;
@@ -54,16 +57,19 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
 
     mode_t perms = mode == FileMode::Secret ? 0600 : 0644;
     struct stat st {};
-    if (mode == FileMode::Normal && ::stat(target.c_str(), &st) == 0) perms = st.st_mode & 07777;
+    if (mode == FileMode::Normal && ::stat(target.c_str(), &st) == 0)
+        perms = st.st_mode & 07777;
 
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
         temp = folder / TempName(target);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms);
-        if (fd < 0 && errno != EEXIST) break;
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (fd < 0) throw IoError(path, "cannot create a file in its folder: " + ErrnoText(errno));
+    if (fd < 0)
+        throw IoError(path, "cannot create a file in its folder: " + ErrnoText(errno));
 
     auto fail = [&](const std::string& reason) {
         ::close(fd);
@@ -72,21 +78,25 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
     };
 
     // The umask may have narrowed the mode; the file keeps the intended one.
-    if (::fchmod(fd, perms) != 0) fail("cannot set the file mode: " + ErrnoText(errno));
+    if (::fchmod(fd, perms) != 0)
+        fail("cannot set the file mode: " + ErrnoText(errno));
 
     std::size_t done = 0;
     while (done < bytes.size()) {
         const std::size_t chunk = std::min(kBlock, bytes.size() - done);
-        const ssize_t n = write ? write(fd, bytes.data() + done, chunk)
-                                : ::write(fd, bytes.data() + done, chunk);
+        const ssize_t n =
+            write ? write(fd, bytes.data() + done, chunk) : ::write(fd, bytes.data() + done, chunk);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail("write failed: " + ErrnoText(errno));
         }
-        if (n == 0) fail("write failed: nothing was written");
+        if (n == 0)
+            fail("write failed: nothing was written");
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) fail("cannot flush the file: " + ErrnoText(errno));
+    if (::fsync(fd) != 0)
+        fail("cannot flush the file: " + ErrnoText(errno));
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
         throw IoError(path, "cannot close the file: " + ErrnoText(errno));

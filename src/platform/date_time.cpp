@@ -21,7 +21,8 @@ constexpr long kDaysTo1970 = 25569;  // 1899-12-30 to 1970-01-01
 }  // namespace
 
 bool IsValidDate(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int max = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
@@ -29,9 +30,9 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 DateTime EncodeDate(int year, int month, int day) {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) +
-                               kDaysTo1970);
+    return static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kDaysTo1970);
 }
 
 CivilDate DecodeDate(DateTime value) {
@@ -55,6 +56,8 @@ DateTime LocalDateTime(std::time_t moment) {
     return days + seconds / 86400.0;
 }
 
-DateTime SystemClock::Now() const { return LocalDateTime(std::time(nullptr)); }
+DateTime SystemClock::Now() const {
+    return LocalDateTime(std::time(nullptr));
+}
 
 }  // namespace platform

@@ -23,13 +23,13 @@ CivilDate DecodeDate(DateTime value);
 
 // The clock the program reads; tests give a fixed one.
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     virtual DateTime Now() const = 0;
 };
 
 class SystemClock : public IClock {
-public:
+  public:
     DateTime Now() const override;
 };
 

@@ -15,36 +15,49 @@ namespace {
 std::string Replace(std::string_view text, char from, char to) {
     std::string out(text);
     for (char& c : out) {
-        if (c == from) c = to;
+        if (c == from)
+            c = to;
     }
     return out;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 std::optional<int> ParseSmallInt(std::string_view s) {
     s = TrimBlanks(s);
-    if (s.empty() || s.size() > 9) return std::nullopt;
+    if (s.empty() || s.size() > 9)
+        return std::nullopt;
     int value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || value < 0) return std::nullopt;
+    if (ec != std::errc() || end != s.data() + s.size() || value < 0)
+        return std::nullopt;
     return value;
 }
 
 }  // namespace
 
-std::string DotsToCommas(std::string_view text) { return Replace(text, '.', ','); }
-std::string CommasToDots(std::string_view text) { return Replace(text, ',', '.'); }
-std::string ToLocalDecimal(std::string_view text) { return CommasToDots(text); }
+std::string DotsToCommas(std::string_view text) {
+    return Replace(text, '.', ',');
+}
+std::string CommasToDots(std::string_view text) {
+    return Replace(text, ',', '.');
+}
+std::string ToLocalDecimal(std::string_view text) {
+    return CommasToDots(text);
+}
 
 std::optional<double> ParseFloat(std::string_view text) {
     text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
     double value = 0;
     const auto [end, ec] =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
@@ -58,13 +71,16 @@ std::string FormatFloat(double value) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
     std::string out = buffer;
-    if (out == "-0") out = "0";
+    if (out == "-0")
+        out = "0";
     return out;
 }
 
 std::string NormalizeFloatText(std::string_view text) {
-    if (auto value = ParseFloat(text)) return FormatFloat(*value);
-    if (auto value = ParseFloat(ToLocalDecimal(text))) return FormatFloat(*value);
+    if (auto value = ParseFloat(text))
+        return FormatFloat(*value);
+    if (auto value = ParseFloat(ToLocalDecimal(text)))
+        return FormatFloat(*value);
     return std::string(text);
 }
 
@@ -102,7 +118,8 @@ DateTime ParseTextDate(std::string_view text) {
     const auto day = ParseSmallInt(parts[0]);
     const auto monthNumber = ParseSmallInt(parts[1]);
     auto year = ParseSmallInt(parts[2]);
-    if (year && TrimBlanks(parts[2]).size() <= 2) *year += *year < 50 ? 2000 : 1900;
+    if (year && TrimBlanks(parts[2]).size() <= 2)
+        *year += *year < 50 ? 2000 : 1900;
     if (!day || !monthNumber || !year || !IsValidDate(*year, *monthNumber, *day)) {
         throw ConversionError("'" + std::string(text) + "' is not a valid date");
     }

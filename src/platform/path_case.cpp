@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 
 fs::path FindPathIgnoringCase(const fs::path& path) {
     std::error_code ec;
-    if (path.empty() || fs::exists(fs::symlink_status(path, ec))) return path;
+    if (path.empty() || fs::exists(fs::symlink_status(path, ec)))
+        return path;
 
     fs::path result;
     bool matching = true;  // once a part is missing, the rest cannot exist either

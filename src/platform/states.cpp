@@ -9,7 +9,8 @@ std::string LookupState(const std::string& text, const std::filesystem::path& st
     const Lines lines = LoadFileToList(statesFile);
     const std::string key = AsciiUpper(text);
     for (std::size_t i = 0; i < lines.size(); i += 2) {
-        if (AsciiUpper(lines[i]) == key) return i + 1 < lines.size() ? lines[i + 1] : text;
+        if (AsciiUpper(lines[i]) == key)
+            return i + 1 < lines.size() ? lines[i + 1] : text;
     }
     return text;
 }

@@ -11,12 +11,14 @@ namespace platform {
 std::string LoadFileToString(const std::filesystem::path& path) {
     const std::filesystem::path found = FindPathIgnoringCase(path);
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(found.c_str(), "rb"), &std::fclose);
-    if (!file) return {};
+    if (!file)
+        return {};
     std::string text;
     // One allocation for the whole file; the index of the site database is megabytes.
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(file.get());
-        if (size > 0) text.reserve(static_cast<std::size_t>(size));
+        if (size > 0)
+            text.reserve(static_cast<std::size_t>(size));
         std::rewind(file.get());
     }
     char block[4096];
@@ -24,14 +26,17 @@ std::string LoadFileToString(const std::filesystem::path& path) {
         const std::size_t n = std::fread(block, 1, sizeof block, file.get());
         text.append(block, n);
         if (n < sizeof block) {
-            if (std::ferror(file.get())) return {};
+            if (std::ferror(file.get()))
+                return {};
             break;
         }
     }
     return text;
 }
 
-std::string LoadFileAsString(const std::filesystem::path& path) { return LoadFileToString(path); }
+std::string LoadFileAsString(const std::filesystem::path& path) {
+    return LoadFileToString(path);
+}
 
 void SaveStringToFile(const std::filesystem::path& path, std::string_view text, FileMode mode) {
     WriteFileAtomic(FindPathIgnoringCase(path), text, mode);
@@ -52,7 +57,8 @@ Lines SplitLines(std::string_view text) {
             current.push_back(c);
         }
     }
-    if (!current.empty()) lines.push_back(std::move(current));
+    if (!current.empty())
+        lines.push_back(std::move(current));
     return lines;
 }
 
@@ -62,11 +68,13 @@ Lines LoadFileToList(const std::filesystem::path& path) {
 
 std::string JoinLines(const Lines& lines) {
     std::size_t size = 0;
-    for (const auto& line : lines) size += line.size() + 2;
+    for (const auto& line : lines)
+        size += line.size() + 2;
     std::string text;
     text.reserve(size);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += "\r\n";
+        if (i > 0)
+            text += "\r\n";
         text += lines[i];
     }
     return text;
@@ -78,16 +86,19 @@ void SaveListToFile(const std::filesystem::path& path, const Lines& lines, FileM
 
 std::string TagInnerText(std::string_view line) {
     const std::size_t open = line.find('>');
-    if (open == std::string_view::npos) return {};
+    if (open == std::string_view::npos)
+        return {};
     std::string value;
     for (std::size_t i = open + 1; i < line.size() && line[i] != '<'; ++i) {
-        if (line[i] != '>') value.push_back(line[i]);
+        if (line[i] != '>')
+            value.push_back(line[i]);
     }
     return value;
 }
 
 long PosNoCase(std::string_view text, std::string_view needle) {
-    if (needle.empty() || needle.size() > text.size()) return -1;
+    if (needle.empty() || needle.size() > text.size())
+        return -1;
     const char first = AsciiUpper(needle[0]);
     const std::size_t last = text.size() - needle.size();
     for (std::size_t i = 0; i <= last; ++i) {
@@ -96,7 +107,8 @@ long PosNoCase(std::string_view text, std::string_view needle) {
         std::size_t j = 1;
         while (j < needle.size() && AsciiUpper(text[i + j]) == AsciiUpper(needle[j]))
             ++j;
-        if (j == needle.size()) return static_cast<long>(i) + 1;
+        if (j == needle.size())
+            return static_cast<long>(i) + 1;
     }
     return -1;
 }

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // A stand-in main program that records who it is and the arguments it got.
 std::string RecorderScript(const std::string& name) {
-    return "#!/bin/sh\nprintf '%s|%s|%s' '" + name + "' \"$#\" \"$*\" > \"$(dirname \"$0\")/started.txt\"\n";
+    return "#!/bin/sh\nprintf '%s|%s|%s' '" + name +
+           "' \"$#\" \"$*\" > \"$(dirname \"$0\")/started.txt\"\n";
 }
 
 void WriteProgram(const fs::path& path, const std::string& content, fs::perms perms) {
@@ -28,7 +29,8 @@ void WriteProgram(const fs::path& path, const std::string& content, fs::perms pe
 std::string WaitForFile(const fs::path& path) {
     for (int i = 0; i < 200; ++i) {
         const std::string text = platform::LoadFileToString(path);
-        if (!text.empty()) return text;
+        if (!text.empty())
+            return text;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return {};
@@ -46,7 +48,8 @@ TEST(Launcher, PutsThePendingVersionInPlaceAndStartsItWithoutArguments) {
     WriteProgram(folder / kPendingProgram, RecorderScript("new"), kExecutable);
     const std::string pendingContent = platform::LoadFileToString(folder / kPendingProgram);
 
-    const std::string command = "QT_QPA_PLATFORM=offscreen '" + (folder / "launcher").string() + "'";
+    const std::string command =
+        "QT_QPA_PLATFORM=offscreen '" + (folder / "launcher").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     EXPECT_EQ(WaitForFile(folder / "started.txt"), "new|0|");

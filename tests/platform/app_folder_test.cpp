@@ -18,7 +18,8 @@ TEST(AppFolder, EnvironmentDecides) {
     setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
     EXPECT_EQ(AppFolder(), "/tmp/xdg/Tarvolen");
     unsetenv("XDG_DATA_HOME");
-    if (!keep.empty()) setenv("TARVOLEN_HOME", keep.c_str(), 1);
+    if (!keep.empty())
+        setenv("TARVOLEN_HOME", keep.c_str(), 1);
 }
 
 TEST(InstallSettings, DefaultsAndTags) {

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::size_t FilesIn(const fs::path& folder) {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++n;
     return n;
 }
 

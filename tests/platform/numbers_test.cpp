@@ -16,11 +16,12 @@ TEST(DecimalText, SeparatorsAndNormalisation) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"19.950", "19.95"}, {"19,950", "19.95"}, {"5", "5"},         {"5.0", "5"},
-        {" 2.5 ", "2.5"},    {"-0.5", "-0.5"},    {"abc", "abc"},     {"", ""},
-        {"1.2.3", "1.2.3"},  {"0.1", "0.1"},      {"1,5e2", "150"},   {"+3", "3"},
+        {"19.950", "19.95"}, {"19,950", "19.95"}, {"5", "5"},       {"5.0", "5"},
+        {" 2.5 ", "2.5"},    {"-0.5", "-0.5"},    {"abc", "abc"},   {"", ""},
+        {"1.2.3", "1.2.3"},  {"0.1", "0.1"},      {"1,5e2", "150"}, {"+3", "3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NormalizeFloatText(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeFloatText(c.in), c.out) << c.in;
 }
 
 TEST(ParseTextDate, MonthNamesInEnglishAndRussian) {
@@ -29,13 +30,19 @@ TEST(ParseTextDate, MonthNamesInEnglishAndRussian) {
         const char* text;
         DateTime value;
     } cases[] = {
-        {"05-Mar-2004", march5},   {"5-mar-2004", march5}, {"05-мар-2004", march5},
-        {"05-Мар-2004", march5},   {"05-03-2004", march5}, {"12-Aug-2005-extra", EncodeDate(2005, 8, 12)},
+        {"05-Mar-2004", march5},
+        {"5-mar-2004", march5},
+        {"05-мар-2004", march5},
+        {"05-Мар-2004", march5},
+        {"05-03-2004", march5},
+        {"12-Aug-2005-extra", EncodeDate(2005, 8, 12)},
         {"31-Dec-1999", EncodeDate(1999, 12, 31)},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseTextDate(c.text), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseTextDate(c.text), c.value) << c.text;
 
-    for (const char* bad : {"05-МАР-2004", "31-Feb-2004", "", "x-Mar-2004", "05-Mar", "5-13-2004"}) {
+    for (const char* bad :
+         {"05-МАР-2004", "31-Feb-2004", "", "x-Mar-2004", "05-Mar", "5-13-2004"}) {
         EXPECT_THROW(ParseTextDate(bad), ConversionError) << bad;
     }
 }

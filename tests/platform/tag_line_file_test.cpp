@@ -22,7 +22,8 @@ TEST(TagInnerText, TakesTextBetweenFirstCloseAndNextOpen) {
         {"<Block>", ""},
         {"<Empty></Empty>", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(TagInnerText(c.line), c.value) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(TagInnerText(c.line), c.value) << c.line;
 }
 
 TEST(ContainsNoCase, FoldsAsciiLettersOnly) {
@@ -36,7 +37,7 @@ TEST(ContainsNoCase, FoldsAsciiLettersOnly) {
         {"anything", "", -1},
         {"", "", -1},
         {"ab", "abc", -1},
-        {"Привет", "привет", -1},       // Cyrillic is not folded
+        {"Привет", "привет", -1},  // Cyrillic is not folded
         {"xxПривет", "Привет", 3},
         {"\xE9t\xE9", "\xC9T\xC9", -1},  // neither are accented Latin letters
         {"aaab", "aab", 2},
@@ -62,7 +63,8 @@ TEST(SplitLines, FollowsTheCrLfRules) {
         {"\r\n", {""}},
         {"x", {"x"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
 }
 
 TEST(TagLineFileRoundTrip, ListsComeBackExceptAnEmptyLastLine) {
@@ -85,7 +87,8 @@ TEST(TagLineFileRoundTrip, ListsComeBackExceptAnEmptyLastLine) {
 TEST(TagLineFileRoundTrip, WholeFilesAreByteExactAndMissingOnesEmpty) {
     support::TempFolder temp;
     std::string bytes;
-    for (int i = 0; i < 10000; ++i) bytes.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 10000; ++i)
+        bytes.push_back(static_cast<char>(i * 7));
     SaveStringToFile(temp.path() / "bytes.bin", bytes);
     EXPECT_EQ(LoadFileToString(temp.path() / "bytes.bin"), bytes);
     EXPECT_EQ(LoadFileAsString(temp.path() / "BYTES.BIN"), bytes);  // found ignoring case

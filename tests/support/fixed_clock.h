@@ -6,11 +6,11 @@ namespace support {
 
 // A clock that always tells the time it was given.
 class FixedClock : public platform::IClock {
-public:
+  public:
     explicit FixedClock(platform::DateTime now) : now_(now) {}
     platform::DateTime Now() const override { return now_; }
 
-private:
+  private:
     platform::DateTime now_;
 };
 

@@ -12,22 +12,31 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+inline bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at pos, 0 when the bytes there are not one.
 std::size_t SequenceLength(std::string_view s, std::size_t pos) {
     const auto b0 = static_cast<unsigned char>(s[pos]);
-    if (b0 < 0x80) return 1;
+    if (b0 < 0x80)
+        return 1;
     std::size_t len;
     char32_t cp;
-    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2, cp = b0 & 0x1F;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) len = 3, cp = b0 & 0x0F;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) len = 4, cp = b0 & 0x07;
-    else return 0;
-    if (pos + len > s.size()) return 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        len = 2, cp = b0 & 0x1F;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        len = 3, cp = b0 & 0x0F;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        len = 4, cp = b0 & 0x07;
+    else
+        return 0;
+    if (pos + len > s.size())
+        return 0;
     for (std::size_t i = 1; i < len; ++i) {
         const auto b = static_cast<unsigned char>(s[pos + i]);
-        if (!IsContinuation(b)) return 0;
+        if (!IsContinuation(b))
+            return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
     if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
@@ -46,7 +55,8 @@ bool IsValidUtf8(std::string_view bytes) {
             continue;
         }
         const std::size_t len = SequenceLength(bytes, i);
-        if (len == 0) return false;
+        if (len == 0)
+            return false;
         i += len;
     }
     return true;
@@ -94,9 +104,12 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     out.reserve(bytes.size() + bytes.size() / 8);
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) out.push_back(ch);
-        else if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80]);
-        else AppendUtf8(out, b);
+        if (b < 0x80)
+            out.push_back(ch);
+        else if (b < 0xA0)
+            AppendUtf8(out, kHigh[b - 0x80]);
+        else
+            AppendUtf8(out, b);
     }
     return out;
 }
@@ -118,14 +131,17 @@ std::string Utf8ToCp1252(std::string_view text) {
                 break;
             }
         }
-        if (!found) out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
+        if (!found)
+            out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
     }
     return out;
 }
 
 std::string ToUtf8(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     std::size_t start = 0;
@@ -133,8 +149,10 @@ std::string ToUtf8(std::string_view bytes) {
         std::size_t end = bytes.find('\n', start);
         end = end == std::string_view::npos ? bytes.size() : end + 1;
         const std::string_view line = bytes.substr(start, end - start);
-        if (IsValidUtf8(line)) out += line;
-        else out += Cp1252ToUtf8(line);
+        if (IsValidUtf8(line))
+            out += line;
+        else
+            out += Cp1252ToUtf8(line);
         start = end;
     }
     return out;
@@ -142,27 +160,34 @@ std::string ToUtf8(std::string_view bytes) {
 
 std::size_t Utf8Length(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) NextCodePoint(text, pos);
+    for (std::size_t pos = 0; pos < text.size(); ++count)
+        NextCodePoint(text, pos);
     return count;
 }
 
 std::string Utf8Mid(std::string_view text, std::size_t start, std::size_t count) {
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < start && pos < text.size(); ++i) NextCodePoint(text, pos);
+    for (std::size_t i = 0; i < start && pos < text.size(); ++i)
+        NextCodePoint(text, pos);
     const std::size_t from = pos;
-    for (std::size_t i = 0; i < count && pos < text.size(); ++i) NextCodePoint(text, pos);
+    for (std::size_t i = 0; i < count && pos < text.size(); ++i)
+        NextCodePoint(text, pos);
     return std::string(text.substr(from, pos - from));
 }
 
-std::string Utf8Left(std::string_view text, std::size_t count) { return Utf8Mid(text, 0, count); }
+std::string Utf8Left(std::string_view text, std::size_t count) {
+    return Utf8Mid(text, 0, count);
+}
 
 std::string Utf8CutBytes(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return std::string(text);
+    if (text.size() <= maxBytes)
+        return std::string(text);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t next = pos;
         NextCodePoint(text, next);
-        if (next > maxBytes) break;
+        if (next > maxBytes)
+            break;
         pos = next;
     }
     return std::string(text.substr(0, pos));

@@ -7,7 +7,8 @@ namespace {
 
 TEST(Encoding, Cp1252RoundTripsThroughUtf8) {
     std::string all;
-    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
     const std::string utf8 = Cp1252ToUtf8(all);
     EXPECT_TRUE(IsValidUtf8(utf8));
     EXPECT_EQ(Utf8ToCp1252(utf8), all);
@@ -40,7 +41,7 @@ TEST(Encoding, CountingAndCuttingNeverSplitACharacter) {
     EXPECT_EQ(Utf8Left(text, 3), "aé€");
     EXPECT_EQ(Utf8Left(text, 99), text);
     EXPECT_EQ(Utf8Mid(text, 2, 2), "€😀");
-    EXPECT_EQ(Utf8CutBytes(text, 2), "a");    // inside é
+    EXPECT_EQ(Utf8CutBytes(text, 2), "a");  // inside é
     EXPECT_EQ(Utf8CutBytes(text, 3), "aé");
     EXPECT_EQ(Utf8CutBytes(text, 8), "aé€");  // inside 😀
     EXPECT_EQ(Utf8CutBytes(text, 0), "");

@@ -261,7 +261,8 @@ TEST(ProductPages, UntouchedCommissionKeepsItsStoredText) {
     const fs::path folder = p.products / "Acme Inc" / "Super Tool";
     fs::create_directories(folder);
     for (const auto& file : fs::directory_iterator(golden)) {
-        if (file.path().filename() != "Company.dat") fs::copy_file(file.path(), folder / file.path().filename());
+        if (file.path().filename() != "Company.dat")
+            fs::copy_file(file.path(), folder / file.path().filename());
     }
     fs::copy_file(golden / "Company.dat", folder.parent_path() / "Company.dat");
     support::WriteFile(folder.parent_path() / "products.dat", "Super Tool");
@@ -279,8 +280,8 @@ TEST(ProductPages, UntouchedCommissionKeepsItsStoredText) {
     p.page.SpeedButton7Click();
     p.Pick("State_Province", "Texas");
     ASSERT_TRUE(p.editor.Button23Click()) << (p.ask.shown.empty() ? "" : p.ask.shown.back());
-    EXPECT_TRUE(platform::ContainsNoCase(platform::LoadFileToString(folder / "affiliate.dat"),
-                                         "12.5"));
+    EXPECT_TRUE(
+        platform::ContainsNoCase(platform::LoadFileToString(folder / "affiliate.dat"), "12.5"));
 }
 
 TEST(ProductPages, LeavingTheEditorSavesOnlyAModifiedProduct) {
