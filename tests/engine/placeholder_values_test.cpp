@@ -220,6 +220,7 @@ TEST_F(PlaceholderTest, AValueThatCannotBeMadeFailsTheStep) {
     vars_.RoundedPriceValid = false;
     EXPECT_EQ(Expand("|RoundedPrice|"), "");
     EXPECT_EQ(second.StepState, -2);
+    context_.Status = &status_;
 }
 
 TEST_F(PlaceholderTest, Group3RunVariables) {
@@ -333,6 +334,7 @@ TEST_F(PlaceholderTest, Group5ValueTables) {
     for (const auto& [name, member] : names) {
         EXPECT_EQ(Expand(name), "table " + std::to_string(static_cast<int>(member))) << name;
     }
+    context_.ValueTables = nullptr;
 }
 
 // A text area whose template names itself.
@@ -358,6 +360,7 @@ TEST_F(PlaceholderTest, SelfReferencingTextAreaEnds) {
     // A lookup that fails fails the step.
     EXPECT_EQ(Expand("[|SizeSelect|]"), "[]");
     EXPECT_EQ(status_.StepState, -2);
+    context_.ValueTables = nullptr;
 }
 
 class OneBoxOn : public ICheckboxValues {
@@ -439,6 +442,7 @@ TEST_F(PlaceholderTest, Group6Checkboxes) {
         context_.Checkboxes = &boxes;
         EXPECT_EQ(Expand(name), "on") << name;
         EXPECT_EQ(Expand(box == Checkbox::English ? "|ChkGerman|" : "|ChkEnglish|"), "");
+        context_.Checkboxes = nullptr;
     }
 }
 
