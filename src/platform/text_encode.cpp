@@ -112,11 +112,9 @@ std::string StripAmpersands(std::string_view text) {
 }
 
 std::string StripUrlScheme(std::string_view text) {
+    // The first three letters decide, so "https://" keeps its last slash.
     std::size_t cut = 0;
-    if (StartsWithNoCase(text, "HTTPS://")) {
-        // A secure address loses its whole scheme, like a plain one.
-        cut = 8;
-    } else if (StartsWithNoCase(text, "HTT")) {
+    if (StartsWithNoCase(text, "HTT")) {
         cut = 7;
     } else if (StartsWithNoCase(text, "FTP")) {
         cut = 6;

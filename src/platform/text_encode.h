@@ -23,8 +23,8 @@ std::string DoubleAmpersands(std::string_view text);
 // The reverse: each "&&" becomes "&", a single "&" is kept.
 std::string StripAmpersands(std::string_view text);
 
-// An address without its scheme: "http://", "https://" or "ftp://" goes; a text that does not
-// start with "HTT" or "FTP" (any case) comes back unchanged.
+// An address without its scheme: a text starting with "HTT" (any case) loses seven characters,
+// one starting with "FTP" six; any other text comes back unchanged.
 std::string StripUrlScheme(std::string_view text);
 
 }  // namespace platform

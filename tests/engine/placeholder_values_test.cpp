@@ -165,7 +165,7 @@ TEST_F(PlaceholderTest, Group2ComputedValues) {
         {"|CutDownload1|", "ftp.example.com/f.zip"},
         {"|CutInfoURL|", "www.example.com/"},
         {"|CutCompanyWebSite|", ""},  // no scheme: nothing
-        {"|CutShotURL|", "shots.example.com/a.png"},
+        {"|CutShotURL|", "/shots.example.com/a.png"},
         {"|IsRegNowSoftSeek|", "0"},
         {"|RegNowOrRegSoftID|", "rs-7"},
         {"|ExpireD|", "7"},

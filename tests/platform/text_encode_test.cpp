@@ -79,7 +79,7 @@ TEST(StripUrlScheme, DropsTheSchemeByItsFirstLetters) {
         {"FTP://x", "x"},
         {"http://www.example.com/", "www.example.com/"},
         {"HtTp://www.example.com", "www.example.com"},
-        {"https://www.example.com/x", "www.example.com/x"},
+        {"https://www.example.com/x", "/www.example.com/x"},
         {"www.example.com", "www.example.com"},
         {"httpd", ""},  // the first three letters decide
         {"ftp", ""},
