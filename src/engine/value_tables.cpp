@@ -126,23 +126,15 @@ void AddNTWords(std::string_view os, const std::vector<ValueRow>& osRows, Words&
     }
 }
 
-bool AnyOf(std::string_view os, std::initializer_list<const char*> texts) {
-    for (const char* t : texts) {
-        if (TextContainsNoCase(os, t))
-            return true;
-    }
-    return false;
-}
-
-// The OS words of the multi-select, in the order the rows are noted in.
-Words MultiSelectOSWords(std::string_view os, const std::vector<ValueRow>& osRows) {
+// The words of the first palmRows Palm systems ("Palm_OS" after them when one of the first six
+// is there), then OS/2, Pocket PC and Symbian.
+void AddHandheldAndOS2Words(std::string_view os, std::size_t palmRows, Words& words) {
     const auto has = [&](const char* t) { return TextContainsNoCase(os, t); };
-    Words words;
     bool earlyPalm = false;
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < palmRows; ++i) {
         if (has(kPalm[i].name)) {
             words.push_back(kPalm[i].word);
-            earlyPalm = true;
+            earlyPalm = earlyPalm || i < 6;
         }
     }
     if (earlyPalm)
@@ -157,6 +149,21 @@ Words MultiSelectOSWords(std::string_view os, const std::vector<ValueRow>& osRow
         words.push_back("Symbian");
         words.push_back("CellPhone");
     }
+}
+
+bool AnyOf(std::string_view os, std::initializer_list<const char*> texts) {
+    for (const char* t : texts) {
+        if (TextContainsNoCase(os, t))
+            return true;
+    }
+    return false;
+}
+
+// The OS words of the multi-select, in the order the rows are noted in.
+Words MultiSelectOSWords(std::string_view os, const std::vector<ValueRow>& osRows) {
+    const auto has = [&](const char* t) { return TextContainsNoCase(os, t); };
+    Words words;
+    AddHandheldAndOS2Words(os, 6, words);
     bool mac = false;
     for (const Named& n : kMac) {
         if (has(n.name)) {
@@ -235,25 +242,7 @@ Words OSWords(std::string_view os, const std::vector<ValueRow>& osRows) {
         words.push_back("2003");
         words.push_back("2k");
     }
-    bool earlyPalm = false;
-    for (std::size_t i = 0; i < std::size(kPalm); ++i) {
-        if (has(kPalm[i].name)) {
-            words.push_back(kPalm[i].word);
-            earlyPalm = earlyPalm || i < 6;
-        }
-    }
-    if (earlyPalm)
-        words.push_back("Palm_OS");
-    for (const Named& n : kOS2) {
-        if (has(n.name))
-            words.push_back(n.word);
-    }
-    if (has("Pocket PC"))
-        words.push_back("Pocket");
-    if (has("Symbian")) {
-        words.push_back("Symbian");
-        words.push_back("CellPhone");
-    }
+    AddHandheldAndOS2Words(os, std::size(kPalm), words);
     for (const Named& n : kMac) {
         if (has(n.name))
             words.push_back(n.word);
