@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "engine/page_lines.h"
 #include "platform/ascii_case.h"
 #include "platform/file_helpers.h"
+#include "platform/io_error.h"
 #include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
 #include "product/product_values.h"
@@ -47,14 +47,12 @@ std::string BaseAddress(const std::string& host, const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
+    try {
+        bytes = platform::ReadFileOrThrow(path);
+        return true;
+    } catch (const platform::IoError&) {
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -1,19 +1,25 @@
 #include "platform/tag_line_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/ascii_case.h"
+#include "platform/io_error.h"
 #include "platform/path_case.h"
 
 namespace platform {
 
-std::string LoadFileToString(const std::filesystem::path& path) {
-    const std::filesystem::path found = FindPathIgnoringCase(path);
+namespace {
+
+// Reads the whole file; false, with the reason, when it cannot be opened or read.
+bool ReadWhole(const std::filesystem::path& found, std::string& text, std::string& reason) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(found.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return {};
-    std::string text;
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
     // One allocation for the whole file; the index of the site database is megabytes.
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(file.get());
@@ -26,11 +32,36 @@ std::string LoadFileToString(const std::filesystem::path& path) {
         const std::size_t n = std::fread(block, 1, sizeof block, file.get());
         text.append(block, n);
         if (n < sizeof block) {
-            if (std::ferror(file.get()))
-                return {};
-            break;
+            if (std::ferror(file.get())) {
+                reason = "read failed";
+                text.clear();
+                return false;
+            }
+            return true;
         }
     }
+}
+
+}  // namespace
+
+std::string LoadFileToString(const std::filesystem::path& path) {
+    std::string text;
+    std::string reason;
+    ReadWhole(FindPathIgnoringCase(path), text, reason);
+    return text;
+}
+
+std::string ReadFileOrThrow(const std::filesystem::path& path) {
+    const std::filesystem::path found = FindPathIgnoringCase(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(found, ec))
+        throw IoError(found, "is a folder");
+    if (std::filesystem::exists(found, ec) && !std::filesystem::is_regular_file(found, ec))
+        throw IoError(found, "is not a regular file");
+    std::string text;
+    std::string reason;
+    if (!ReadWhole(found, text, reason))
+        throw IoError(found, reason);
     return text;
 }
 

@@ -15,6 +15,9 @@ using Lines = std::vector<std::string>;
 // found ignoring ASCII case; a writer keeps an existing file's spelling.
 std::string LoadFileToString(const std::filesystem::path& path);
 std::string LoadFileAsString(const std::filesystem::path& path);
+// The same read for callers that must tell a missing or unreadable file from an empty one:
+// raises IoError (with the reason) unless the path is a regular file read whole.
+std::string ReadFileOrThrow(const std::filesystem::path& path);
 void SaveStringToFile(const std::filesystem::path& path, std::string_view text,
                       FileMode mode = FileMode::Normal);
 

@@ -1,10 +1,6 @@
 #include "platform/text_search.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -344,24 +340,7 @@ std::string SmartFindTextBefore(std::string_view page, std::string_view marker) 
 }
 
 bool IsPadFile(const std::filesystem::path& path) {
-    const std::filesystem::path found = FindPathIgnoringCase(path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(found, ec))
-        throw IoError(found, "is a folder");
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(found.c_str(), "rb"), &std::fclose);
-    if (!file)
-        throw IoError(found, std::strerror(errno));
-    std::string bytes;
-    char block[8192];
-    for (;;) {
-        const std::size_t got = std::fread(block, 1, sizeof block, file.get());
-        bytes.append(block, got);
-        if (got < sizeof block) {
-            if (std::ferror(file.get()))
-                throw IoError(found, "read failed");
-            break;
-        }
-    }
+    const std::string bytes = ReadFileOrThrow(path);
     std::string joined;
     joined.reserve(bytes.size());
     for (const std::string& line : SplitLines(bytes))

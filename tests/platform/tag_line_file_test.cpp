@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/io_error.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -94,6 +95,16 @@ TEST(TagLineFileRoundTrip, WholeFilesAreByteExactAndMissingOnesEmpty) {
     EXPECT_EQ(LoadFileAsString(temp.path() / "BYTES.BIN"), bytes);  // found ignoring case
     EXPECT_EQ(LoadFileToString(temp.path() / "missing"), "");
     EXPECT_TRUE(LoadFileToList(temp.path() / "missing").empty());
+}
+
+TEST(TagLineFileRoundTrip, ReadFileOrThrowTellsMissingFromEmpty) {
+    support::TempFolder temp;
+    support::WriteFile(temp.path() / "empty.txt", "");
+    support::WriteFile(temp.path() / "page.htm", "a\r\nb");
+    EXPECT_EQ(ReadFileOrThrow(temp.path() / "empty.txt"), "");
+    EXPECT_EQ(ReadFileOrThrow(temp.path() / "PAGE.htm"), "a\r\nb");
+    EXPECT_THROW(ReadFileOrThrow(temp.path() / "missing"), IoError);
+    EXPECT_THROW(ReadFileOrThrow(temp.path()), IoError);
 }
 
 TEST(TagLineFileRoundTrip, WriterKeepsAnExistingFilesSpelling) {
