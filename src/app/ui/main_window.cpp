@@ -63,7 +63,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 
     legend_ = new QPushButton("Legend", this);
     legend_->setObjectName("Legend");
-    legend_->resize(60, 20);
+    legend_->resize(legend_->sizeHint());
     legend_->hide();
     connect(legend_, &QPushButton::clicked, this, [this] { NotBuiltYet("Legend"); });
 
@@ -157,6 +157,10 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_ = std::make_unique<product::ui::WindowHost>();
     productHost_->Status = [this](const std::string& text) {
         ShowStatus(QString::fromStdString(text));
+    };
+    productHost_->Withdraw = [this](const std::string& text) {
+        if (statusBar()->currentMessage() == QString::fromStdString(text))
+            statusBar()->clearMessage();
     };
     productHost_->Caption = [this](const std::string& product) {
         setWindowTitle(QString::fromStdString(app::ApplicationTitle() +
