@@ -187,7 +187,10 @@ void TForm1::FormShow() {
     if (!form23_)
         form23_ = new TForm23([this] { Product->setCurrentIndex(0); }, this);
     try {
-        app::RunLoadingSequence(*state_, *services_, *form23_);
+        const std::string failed =
+            app::SiteLoadErrorSummary(app::RunLoadingSequence(*state_, *services_, *form23_));
+        if (!failed.empty())
+            ShowStatus(QString::fromStdString(failed));
     } catch (const platform::IoError& e) {
         form23_->hide();
         ShowError(this, QString("The site database could not be loaded: %1").arg(e.what()));
