@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -22,5 +24,17 @@ using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_
 // Raises IoError and leaves the old file intact on any failure.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      FileMode mode = FileMode::Normal, const WriteFunction& write = nullptr);
+
+struct AtomicWrite {
+    std::filesystem::path path;
+    std::string bytes;
+};
+
+// Replaces several files as WriteFileAtomic does, flushing their folders once: every file is
+// written and flushed first (a failure there leaves every old file intact), then each is
+// renamed over its target in the given order, so the last one is replaced only when all the
+// others have been.
+void WriteFilesAtomic(const std::vector<AtomicWrite>& files, FileMode mode = FileMode::Normal,
+                      const WriteFunction& write = nullptr);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/run/resume_writer.h"
 #include "platform/io_error.h"
 #include "platform/tag_line_file.h"
@@ -114,6 +116,25 @@ TEST(SaveResumeState, WritesEveryFileAndReplacesThemWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               7);
+}
+
+TEST(SaveResumeState, OnlyFilesWhoseTextChangedAreWrittenAgain) {
+    support::TempFolder home;
+    ResumeStateInput input = SampleInput(1);
+    input.ProductFolder = home.path();
+    SaveResumeState(input);
+    const auto inode = [&](const char* name) {
+        struct stat st {};
+        ::stat((home.path() / "Resume" / name).c_str(), &st);
+        return st.st_ino;
+    };
+    const auto pending = inode("pending.dat");
+    const auto sites = inode("sites.dat");
+    input.WorkPosition = 3;
+    SaveResumeState(input);
+    EXPECT_EQ(inode("pending.dat"), pending);
+    EXPECT_NE(inode("sites.dat"), sites);
+    EXPECT_EQ(platform::LoadFileToString(home.path() / "Resume" / "sites.dat"), "S4\r\nS5");
 }
 
 TEST(SaveResumeState, AFailedFileLeavesNoResumeToOffer) {
