@@ -35,7 +35,9 @@ static void BM_SaveResumeState(benchmark::State& state) {
         ++input.WorkPosition;
         ++input.Step1.Counters.Processed;
         input.Step1.SiteRows.push_back({"12:00:01", "Next", "Done"});
+        input.Step1.StepRows.push_back({"12:00:01", "Next", "Adding", "Done"});
         input.LastPages.push_back({"Next", "Next.htm1"});
+        input.WorkPosition %= input.WorkSites.size();
         engine::SaveResumeState(input);
     }
 }
@@ -56,6 +58,21 @@ static void BM_AppendLogLines(benchmark::State& state) {
         logs.AppendResult(model);
     }
 }
+// The same saves handed to the saver's thread: what the run itself waits for.
+static void BM_ResumeSaverHandOver(benchmark::State& state) {
+    support::TempFolder folder;
+    auto input = MakeInput(folder.path(), static_cast<std::size_t>(state.range(0)));
+    engine::ResumeSaver saver;
+    for (auto _ : state) {
+        ++input.WorkPosition;
+        input.WorkPosition %= input.WorkSites.size();
+        input.Step1.SiteRows.push_back({"12:00:01", "Next", "Done"});
+        saver.Save(input);
+    }
+    saver.Flush();
+}
+BENCHMARK(BM_ResumeSaverHandOver)->Arg(500)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_AppendLogLines)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

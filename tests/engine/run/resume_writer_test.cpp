@@ -156,5 +156,34 @@ TEST(SaveResumeState, MissingProductFolderRaisesAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Co"));
 }
 
+TEST(ResumeSaver, WritesTheNewestStateAndHandsBackFailures) {
+    support::TempFolder home;
+    ResumeStateInput input = SampleInput(1);
+    input.ProductFolder = home.path();
+    const auto sites = home.path() / "Resume" / "sites.dat";
+    {
+        ResumeSaver saver;
+        for (std::size_t position = 0; position < 5; ++position) {
+            input.WorkPosition = position;
+            EXPECT_FALSE(saver.Save(input));
+        }
+        EXPECT_FALSE(saver.Flush());
+        EXPECT_EQ(platform::LoadFileToString(sites), "S5");
+
+        ResumeStateInput lost = input;
+        lost.ProductFolder = home.path() / "gone";
+        saver.Save(lost);
+        const auto error = saver.Flush();
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("gone"), std::string::npos) << *error;
+        EXPECT_FALSE(saver.Flush());  // handed back once
+
+        // What is waiting when the saver goes is still written.
+        input.WorkPosition = 1;
+        saver.Save(input);
+    }
+    EXPECT_EQ(platform::LoadFileToString(sites), "S2\r\nS3\r\nS4\r\nS5");
+}
+
 }  // namespace
 }  // namespace engine
