@@ -70,6 +70,15 @@ struct ResumeFile {
 // (site name, page file name).
 std::vector<ResumeFile> BuildResumeFiles(const ResumeStateInput& input);
 
+// What "resume2.dat" holds, read back; none when the lines are not of that form (the resume
+// then goes on without it).
+struct ResumeExtra {
+    std::size_t Step1SiteRows = 0;
+    std::vector<StepRow> Step1StepRows;
+    std::vector<SiteLastPage> LastPages;
+};
+std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines);
+
 // Writes the files, each one atomically. Creates the "Resume" folder (one level: the product
 // folder must exist). Raises platform::IoError when a folder or a file cannot be written.
 void SaveResumeState(const ResumeStateInput& input);

@@ -91,6 +91,20 @@ TEST(BuildResumeFiles, SecondFileKeepsWhatTheOthersLose) {
               (Lines{"2", "0", "1", "B", "B.htm2"}));
 }
 
+TEST(ParseResumeExtra, ReadsBackWhatTheSaveWrote) {
+    const auto extra = ParseResumeExtra(FileOf(BuildResumeFiles(SampleInput(3)), "resume2.dat"));
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Step1SiteRows, 2u);
+    EXPECT_EQ(extra->Step1StepRows, SampleInput(3).Step1.StepRows);
+    ASSERT_EQ(extra->LastPages.size(), 1u);
+    EXPECT_EQ(extra->LastPages[0].PageName, "B.htm2");
+
+    // Cut short, or counts that are no numbers: not used at all.
+    for (const Lines& bad : {Lines{}, Lines{"2", "1", "t", "s", "a"}, Lines{"x", "0", "0"},
+                             Lines{"2", "0", "2", "B", "B.htm2"}, Lines{"-1", "0", "0"}})
+        EXPECT_FALSE(ParseResumeExtra(bad)) << bad.size();
+}
+
 TEST(BuildResumeFiles, PositionPastTheEndGivesNoSites) {
     ResumeStateInput input = SampleInput(1);
     input.WorkPosition = 5;
