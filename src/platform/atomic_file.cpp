@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -36,9 +37,13 @@ fs::path ResolveTarget(const fs::path& path) {
     return target;
 }
 
-std::string TempName(const fs::path& target) {
+// Short and independent of the target's name, so a target whose name is near the file
+// system's limit can still be written.
+std::string TempName() {
     static thread_local std::mt19937 rng{std::random_device{}()};
-    return "." + target.filename().string() + ".tmp" + std::to_string(rng() % 1000000);
+    char name[32];
+    std::snprintf(name, sizeof name, ".tv%08x.tmp", static_cast<unsigned>(rng()));
+    return name;
 }
 
 void FsyncFolder(const fs::path& folder) {
@@ -49,11 +54,7 @@ void FsyncFolder(const fs::path& folder) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// A written and flushed temporary file beside its target, waiting to be renamed over it.
+// A written temporary file beside its target, waiting to be renamed over it.
 struct PreparedFile {
     fs::path path;    // as the caller named it, for messages
     fs::path target;  // the file the rename replaces
@@ -61,7 +62,7 @@ struct PreparedFile {
 };
 
 PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode mode,
-                         const WriteFunction& write) {
+                         const WriteFunction& write, bool durable) {
     const fs::path target = ResolveTarget(path);
     const fs::path folder = target.parent_path();
 
@@ -73,7 +74,7 @@ PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode 
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-        temp = folder / TempName(target);
+        temp = folder / TempName();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -105,7 +106,7 @@ PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode 
             fail("write failed: nothing was written");
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0)
+    if (durable && ::fsync(fd) != 0)
         fail("cannot flush the file: " + ErrnoText(errno));
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
@@ -122,13 +123,23 @@ void CommitFile(const PreparedFile& file) {
     }
 }
 
+void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
+               const WriteFunction& write, bool durable) {
+    const PreparedFile file = PrepareFile(path, bytes, mode, write, durable);
+    CommitFile(file);
+    if (durable)
+        FsyncFolder(file.target.parent_path());
+}
+
 }  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
                      const WriteFunction& write) {
-    const PreparedFile file = PrepareFile(path, bytes, mode, write);
-    CommitFile(file);
-    FsyncFolder(file.target.parent_path());
+    WriteFile(path, bytes, mode, write, true);
+}
+
+void WriteScratchFile(const fs::path& path, std::string_view bytes, const WriteFunction& write) {
+    WriteFile(path, bytes, FileMode::Normal, write, false);
 }
 
 void WriteFilesAtomic(const std::vector<AtomicWrite>& files, FileMode mode,
@@ -137,7 +148,7 @@ void WriteFilesAtomic(const std::vector<AtomicWrite>& files, FileMode mode,
     prepared.reserve(files.size());
     try {
         for (const AtomicWrite& file : files)
-            prepared.push_back(PrepareFile(file.path, file.bytes, mode, write));
+            prepared.push_back(PrepareFile(file.path, file.bytes, mode, write, true));
     } catch (...) {
         for (const PreparedFile& file : prepared)
             ::unlink(file.temp.c_str());
