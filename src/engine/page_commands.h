@@ -36,7 +36,7 @@ struct PageCommandOptions {
 struct PageCommandsOutcome {
     std::string CommandsResult = "0";  // "-1" once a command missed
     // Set by "FINDFORM" of this run only; empty when no form was found. The action, like the
-    // form's field values, comes marked as page data (MarkAsData).
+    // form's field names and values, comes marked as page data (MarkAsData).
     std::string FormAction;
     std::string FormMethod;
     std::optional<std::string> NewSiteLogin;
