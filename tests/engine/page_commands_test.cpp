@@ -69,6 +69,26 @@ TEST(Unsmart, Cases) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Unsmart(c.text, c.pattern), c.result) << c.text << " / " << c.pattern;
+        std::string inPlace = c.text;
+        UnsmartInPlace(inPlace, c.pattern);
+        EXPECT_EQ(inPlace, c.result) << "in place: " << c.text << " / " << c.pattern;
+    }
+}
+
+TEST(Unsmart, InPlaceAgreesWithACopy) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> length(0, 40);
+    const std::string_view alphabet = "aAb <>\r";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text, pattern;
+        for (int k = length(rng); k > 0; --k)
+            text += alphabet[pick(rng)];
+        for (int k = 1 + length(rng) % 4; k > 0; --k)
+            pattern += alphabet[pick(rng) % 4];
+        std::string inPlace = text;
+        UnsmartInPlace(inPlace, pattern);
+        ASSERT_EQ(inPlace, Unsmart(text, pattern)) << "[" << text << "] [" << pattern << "]";
     }
 }
 
@@ -90,6 +110,10 @@ TEST(Unsmart, RepeatedMarkupGivesTheSameResult) {
         spaced += "a <i> ";
     spaced += "b";
     EXPECT_EQ(Unsmart(spaced, "a b"), spaced.substr(0, spaced.size() - 7) + "a b");
+    // Written over the text it reads, also once the walks switch to their tables.
+    std::string inPlace = spaced;
+    UnsmartInPlace(inPlace, "a b");
+    EXPECT_EQ(inPlace, Unsmart(spaced, "a b"));
 }
 
 TEST(CleanExtractedValue, Table) {
