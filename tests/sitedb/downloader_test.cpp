@@ -31,10 +31,13 @@ class FakeSession : public IUpdateSession {
     std::set<std::string> refusedAddresses;
     bool loginRefused = false;
     std::function<void()> duringDownload;  // runs inside each download
+    std::function<void()> duringConnect;
     Strings connects, downloads;
 
     FtpResult Connect(const std::string& address) override {
         connects.push_back(address);
+        if (duringConnect)
+            duringConnect();
         if (refusedAddresses.count(address) != 0 || refusedAddresses.count("*") != 0)
             return Fail(FtpErrorKind::Connect, "Connection refused");
         return {};
@@ -259,6 +262,17 @@ TEST_F(DownloaderTest, ConnectionAndLoginFailures) {
     Run();
     EXPECT_EQ(view_.errors, (Strings{"Error connecting to host"}));
     EXPECT_EQ(view_.statuses.back(), "530 Login incorrect.");
+}
+
+TEST_F(DownloaderTest, StopIsHeardBetweenAddresses) {
+    Serve(Block("Alpha", 1), {"alpha.dat"});
+    session_.refusedAddresses = {"*"};
+    UpdateConfig config{home_.path(), temp(), "1.32", {"10.1.2.3"}, "", false};
+    TDownloader downloader(config, session_, view_);
+    session_.duringConnect = [&] { downloader.Stop(); };
+    downloader.Execute();
+    EXPECT_EQ(session_.connects, (Strings{"10.1.2.3"}));
+    EXPECT_TRUE(view_.errors.empty()) << "a stop is no error";
 }
 
 TEST_F(DownloaderTest, StopDuringADownloadShowsTheDownloadError) {

@@ -55,6 +55,9 @@ struct ModalWatcher {
         if (modal == nullptr)
             return;
         if (auto* form4 = qobject_cast<TForm4*>(modal); form4 && !sawUpdateWindow) {
+            // Looked at once it says what it does.
+            if (form4->findChild<QStatusBar*>("StatusBar1")->currentMessage().isEmpty())
+                return;
             sawUpdateWindow = true;
             Grab(*form4, "update_window");
             if (form4->minimumSizeHint().width() > form4->width() ||
@@ -134,6 +137,44 @@ TEST(SiteDatabaseUpdate, MenuCommandBringsAnEmptyInstallUpToDate) {
                   std::string::npos);
         Grab(window, QString("main_after_update_%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+TEST(SiteDatabaseUpdate, YesToANewerVersionOpensTheDownloadPageAndStops) {
+    App();
+    if (!support::FtpServerAvailable())
+        GTEST_SKIP() << "pyftpdlib is not installed";
+    TempFolder folder;
+    const fs::path root = folder.path() / "server";
+    const fs::path home = folder.path() / "home";
+    fs::create_directories(root);
+    platform::SaveStringToFile(root / "version.inf", "1.40");
+    support::FtpServer server{support::FtpServer::Options(root)};
+    support::WriteFile(home / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
+    support::WriteFile(home / "Install.ini",
+                       "<Update_Host>127.0.0.1</Update_Host>\r\n<Update_Port>" +
+                           std::to_string(server.Port()) +
+                           "</Update_Port>\r\n<Update_User>tester</Update_User>\r\n"
+                           "<Update_Password>s3cret</Update_Password>\r\n"
+                           "<Download_Page>https://example.org/download</Download_Page>");
+    TForm1 window;
+    QStringList asked;
+    window.SetAsk([&](const QString& text) {
+        asked << text;
+        return true;
+    });
+    QList<QUrl> opened;
+    window.SetOpenUrl([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    app::StartupInputs in;
+    in.AppFolder = home;
+    ASSERT_TRUE(window.FormCreate(in));
+    window.UpdateSitesDatabase1Click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith("Current version:1.40\r\nYour version: 1.32"));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://example.org/download")}));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Site database update failed.");
 }
 
 TEST(SiteDatabaseUpdate, WithoutAnUpdateServerSaysSo) {

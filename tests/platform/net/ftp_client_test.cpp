@@ -166,6 +166,19 @@ TEST_F(FtpSessionTest, TellsWhichStepFailed) {
     EXPECT_TRUE(client.Download("a b#%.dat", local).ok());
 }
 
+TEST_F(FtpSessionTest, ThroughAProxyTheLoginNamesTheServer) {
+    support::FtpServer::Options proxy(root());
+    proxy.user = "tester@ftp.example.org:2121";
+    support::FtpServer server(proxy);
+    FtpClient client;
+    FtpOptions o = Options(server);
+    o.endpoint = {"ftp.example.org", 2121, "127.0.0.1", server.Port()};
+    client.Configure(o);
+    const FtpResult in = client.Login();
+    ASSERT_TRUE(in.ok()) << in.error;
+    EXPECT_TRUE(client.Download("a b#%.dat", home_.path() / "got.dat").ok());
+}
+
 TEST_F(FtpSessionTest, SecuresTheConnectionAndNeverFallsBackToClearText) {
     support::FtpServer server(support::FtpServer::Options::Secure(root(), home_.path() / "tls"));
     FtpClient client;
