@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -35,9 +37,13 @@ fs::path ResolveTarget(const fs::path& path) {
     return target;
 }
 
-std::string TempName(const fs::path& target) {
+// Short and independent of the target's name, so a target whose name is near the file
+// system's limit can still be written.
+std::string TempName() {
     static thread_local std::mt19937 rng{std::random_device{}()};
-    return "." + target.filename().string() + ".tmp" + std::to_string(rng() % 1000000);
+    char name[32];
+    std::snprintf(name, sizeof name, ".tv%08x.tmp", static_cast<unsigned>(rng()));
+    return name;
 }
 
 void FsyncFolder(const fs::path& folder) {
@@ -48,10 +54,15 @@ void FsyncFolder(const fs::path& folder) {
     }
 }
 
-}  // namespace
+// A written temporary file beside its target, waiting to be renamed over it.
+struct PreparedFile {
+    fs::path path;    // as the caller named it, for messages
+    fs::path target;  // the file the rename replaces
+    fs::path temp;
+};
 
-void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
-                     const WriteFunction& write) {
+PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode mode,
+                         const WriteFunction& write, bool durable) {
     const fs::path target = ResolveTarget(path);
     const fs::path folder = target.parent_path();
 
@@ -63,7 +74,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-        temp = folder / TempName(target);
+        temp = folder / TempName();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -95,18 +106,71 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
             fail("write failed: nothing was written");
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0)
+    if (durable && ::fsync(fd) != 0)
         fail("cannot flush the file: " + ErrnoText(errno));
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
         throw IoError(path, "cannot close the file: " + ErrnoText(errno));
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    return {path, target, temp};
+}
+
+void CommitFile(const PreparedFile& file) {
+    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        throw IoError(path, "cannot replace the file: " + ErrnoText(err));
+        ::unlink(file.temp.c_str());
+        throw IoError(file.path, "cannot replace the file: " + ErrnoText(err));
     }
-    FsyncFolder(folder);
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
+               const WriteFunction& write, bool durable) {
+    const PreparedFile file = PrepareFile(path, bytes, mode, write, durable);
+    CommitFile(file);
+    if (durable)
+        FsyncFolder(file.target.parent_path());
+}
+
+}  // namespace
+
+void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
+                     const WriteFunction& write) {
+    WriteFile(path, bytes, mode, write, true);
+}
+
+void WriteScratchFile(const fs::path& path, std::string_view bytes, const WriteFunction& write) {
+    WriteFile(path, bytes, FileMode::Normal, write, false);
+}
+
+void WriteFilesAtomic(const std::vector<AtomicWrite>& files, FileMode mode,
+                      const WriteFunction& write) {
+    std::vector<PreparedFile> prepared;
+    prepared.reserve(files.size());
+    try {
+        for (const AtomicWrite& file : files)
+            prepared.push_back(PrepareFile(file.path, file.bytes, mode, write, true));
+    } catch (...) {
+        for (const PreparedFile& file : prepared)
+            ::unlink(file.temp.c_str());
+        throw;
+    }
+    std::size_t next = 0;
+    try {
+        for (; next < prepared.size(); ++next)
+            CommitFile(prepared[next]);
+    } catch (...) {
+        for (std::size_t i = next + 1; i < prepared.size(); ++i)
+            ::unlink(prepared[i].temp.c_str());
+        throw;
+    }
+    std::vector<fs::path> folders;
+    for (const PreparedFile& file : prepared) {
+        const fs::path folder = file.target.parent_path();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const fs::path& folder : folders)
+        FsyncFolder(folder);
 }
 
 }  // namespace platform

@@ -105,9 +105,66 @@ TEST(AtomicWrite, ModesAndLinks) {
     EXPECT_EQ(LoadFileToString(normal), "through");
 }
 
+// The temporary name is short whatever the target's: a name near the 255-byte limit (a file
+// named after a long site name) still saves, durable or scratch, and nothing is left behind.
+TEST(AtomicWrite, TargetsWithNamesNearTheLimitAreWritten) {
+    support::TempFolder temp;
+    const fs::path durable = temp.path() / std::string(250, 'd');
+    const fs::path scratch = temp.path() / std::string(255, 's');
+    WriteFileAtomic(durable, "kept");
+    WriteScratchFile(scratch, "scratch");
+    WriteScratchFile(scratch, "again");
+    EXPECT_EQ(LoadFileToString(durable), "kept");
+    EXPECT_EQ(LoadFileToString(scratch), "again");
+    EXPECT_EQ(FilesIn(temp.path()), 2u);
+}
+
+TEST(AtomicWrite, AFailedScratchWriteLeavesTheOldFileAndRaises) {
+    support::TempFolder temp;
+    const fs::path path = temp.path() / "s.sub";
+    WriteScratchFile(path, "old");
+    WriteFunction failing = [](int, const void*, std::size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_THROW(WriteScratchFile(path, "new", failing), IoError);
+    EXPECT_EQ(LoadFileToString(path), "old");
+    EXPECT_EQ(FilesIn(temp.path()), 1u);
+}
+
 TEST(AtomicWrite, MissingFolderRaises) {
     support::TempFolder temp;
     EXPECT_THROW(SaveStringToFile(temp.path() / "no" / "such" / "file", "x"), IoError);
+}
+
+TEST(AtomicWrite, SeveralFilesAreReplacedOnlyWhenAllAreWritten) {
+    support::TempFolder temp;
+    const fs::path a = temp.path() / "a.dat";
+    const fs::path b = temp.path() / "b.dat";
+    SaveStringToFile(a, "old a");
+    SaveStringToFile(b, "old b");
+
+    // The disk fills up during the second file: neither is replaced, no temporary stays.
+    std::size_t written = 0;
+    WriteFunction failing = [&](int fd, const void* data, std::size_t n) -> ssize_t {
+        if (written + n > 10) {
+            errno = ENOSPC;
+            return -1;
+        }
+        written += n;
+        return ::write(fd, data, n);
+    };
+    EXPECT_THROW(
+        WriteFilesAtomic({{a, "new a"}, {b, "new b is longer"}}, FileMode::Normal, failing),
+        IoError);
+    EXPECT_EQ(LoadFileToString(a), "old a");
+    EXPECT_EQ(LoadFileToString(b), "old b");
+    EXPECT_EQ(FilesIn(temp.path()), 2u);
+
+    WriteFilesAtomic({{a, "new a"}, {b, "new b"}, {temp.path() / "c.dat", ""}});
+    EXPECT_EQ(LoadFileToString(a), "new a");
+    EXPECT_EQ(LoadFileToString(b), "new b");
+    EXPECT_EQ(FilesIn(temp.path()), 3u);
 }
 
 }  // namespace
