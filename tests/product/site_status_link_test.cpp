@@ -54,7 +54,7 @@ TEST(SiteDatabaseStatus, TheOpenProductKeepsItsStatusWhenTheTableIsReadAgain) {
     const CompanyEntry company = CreateCompany(products, "Acme");
     ASSERT_EQ(session.NewProduct(company, "Tool", "1").Check, NameCheck::Ok);
     database.Site(0).Category = "Games";
-    ASSERT_EQ(session.Button23Click({company, "Tool"}).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(session.Button23Click().Outcome, SaveOutcome::Saved);
 
     // An update reads the table again: the status is gone until the product's file is read.
     session.Editor.Program_Version = "2";
@@ -62,7 +62,7 @@ TEST(SiteDatabaseStatus, TheOpenProductKeepsItsStatusWhenTheTableIsReadAgain) {
     session.ReloadSiteData();
     EXPECT_EQ(database.Site(0).Category, "Games");
     EXPECT_EQ(session.Editor.Program_Version, "2") << "the editor is left as it is";
-    ASSERT_EQ(session.Button23Click({company, "Tool"}).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(session.Button23Click().Outcome, SaveOutcome::Saved);
     database.SetTable(table());
     session.ReloadSiteData();
     EXPECT_EQ(database.Site(0).Category, "Games") << "saving kept the history";

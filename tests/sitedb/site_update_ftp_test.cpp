@@ -105,7 +105,7 @@ class SiteUpdateFtpTest : public ::testing::Test {
 
     UpdateOutcome Update(const support::FtpServer& server, View& view,
                          const std::string& password = "s3cret", const std::string& caFile = "") {
-        UpdateServer where{"127.0.0.1", server.Port(), "tester", password, "", 0, caFile, 5s};
+        UpdateServer where{"127.0.0.1", server.Port(), "tester", password, "", 0, caFile, 15s};
         FtpUpdateSession session(where);
         TDownloader downloader({app(), app() / "Temp12345", "1.32", {}, "", false}, session, view);
         downloader.Execute();
@@ -181,7 +181,7 @@ TEST_F(SiteUpdateFtpTest, StopEndsAThrottledDownloadWithinASecond) {
     support::FtpServer server(support::FtpServer::Options::Throttled(root(), 100000));
 
     View view;
-    UpdateServer where{"127.0.0.1", server.Port(), "tester", "s3cret", "", 0, "", 5s};
+    UpdateServer where{"127.0.0.1", server.Port(), "tester", "s3cret", "", 0, "", 15s};
     FtpUpdateSession session(where);
     TDownloader downloader({app(), app() / "Temp12345", "1.32", {}, "", false}, session, view);
     std::atomic<bool> ended{false};

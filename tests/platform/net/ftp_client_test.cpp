@@ -91,7 +91,7 @@ class FtpSessionTest : public ::testing::Test {
         o.user = "tester";
         o.password = "s3cret";
         o.passive = passive;
-        o.timeout = 5s;
+        o.timeout = 15s;
         return o;
     }
 

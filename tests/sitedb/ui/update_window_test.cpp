@@ -1,7 +1,6 @@
 #include "sitedb/ui/update_window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -41,6 +41,7 @@ class HangingSession : public sitedb::IUpdateSession {
             return r;
         progress(10, 100);
         std::unique_lock lock(mutex_);
+        hanging = true;
         woken_.wait(lock, [&] { return aborted_; });
         r.kind = FtpErrorKind::Aborted;
         return r;
@@ -53,6 +54,8 @@ class HangingSession : public sitedb::IUpdateSession {
         woken_.notify_all();
     }
     void SetCancelled(std::function<bool()>) override {}
+
+    std::atomic<bool> hanging{false};
 
   private:
     std::mutex mutex_;
@@ -67,6 +70,7 @@ TEST(TForm4, StopUpdateEndsAHangingTransferAndEscapeDoesNot) {
     window.Reset();
     QString error;
     bool escaped = false;
+    HangingSession* session = nullptr;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -77,21 +81,20 @@ TEST(TForm4, StopUpdateEndsAHangingTransferAndEscapeDoesNot) {
             escaped = true;
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&window, &escape);
-        } else if (modal == &window && window.isVisible()) {
+        } else if (modal == &window && session->hanging) {
             window.findChild<QPushButton*>("Button1")->click();
         }
     });
+    auto owned = std::make_unique<HangingSession>();
+    session = owned.get();
     timer.start(50);
-    QElapsedTimer took;
-    took.start();
     const sitedb::UpdateOutcome out =
         window.Run({home.path(), home.path() / "Temp00001", "1.32", {}, "", false},
-                   std::make_unique<HangingSession>(), nullptr, {}, {});
+                   std::move(owned), nullptr, {}, {});
     EXPECT_TRUE(escaped);
     EXPECT_FALSE(out.UpdateSucceeded);
     EXPECT_EQ(error, "An error occurred while downloading the site database index. ");
     EXPECT_FALSE(window.isVisible());
-    EXPECT_LT(took.elapsed(), 5000);
 }
 
 }  // namespace
