@@ -313,6 +313,21 @@ void ProductSession::OpenProgramData(const CatalogueSelection& selection) {
     sites_.RefreshSites();
 }
 
+void ProductSession::ReloadSiteData() {
+    if (CurrentCompany.empty() && CurrentCompanyFolder.empty())
+        return;
+    const bool hasFolder = IsUsableName(CurrentProduct);
+    sitedb::ClearPasswords(accounts_);
+    accounts_.LoginTable.clear();
+    sitedb::ReadCompanyPasswords(ReadTagFile(CompanyFolder() / kPasswordFile), accounts_);
+    if (hasFolder)
+        sitedb::ReadProductPasswords(ReadTagFile(ProductFolder() / kPasswordFile), accounts_);
+    sites_.ClearSites();
+    if (hasFolder)
+        sites_.ReadSiteStatus(ProductFolder());
+    sites_.RefreshSites();
+}
+
 EditorCorrections ProductSession::GetValues() {
     EditorCorrections corrections;
     Values = BuildValues(Editor, statesFile_, Hosts, corrections);

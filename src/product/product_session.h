@@ -115,6 +115,9 @@ class ProductSession {
     void SaveProgramInfo(const CatalogueSelection& selection);
     // Fills the editor from the selected product's files; the caller cleared it first.
     void OpenProgramData(const CatalogueSelection& selection);
+    // The site table was read again: the open product's site status and accounts are read
+    // back from its files, so that saving it keeps them. The editor is left as it is.
+    void ReloadSiteData();
 
     // Catalogue operations on products.
     NewProductResult NewProduct(const std::optional<CompanyEntry>& company, const std::string& name,

@@ -35,5 +35,38 @@ TEST(SiteDatabaseStatus, SaveChangesWritesAndOpeningReadsTheSiteStatus) {
     EXPECT_EQ(database.Site(0).Category, "Games");
 }
 
+TEST(SiteDatabaseStatus, TheOpenProductKeepsItsStatusWhenTheTableIsReadAgain) {
+    support::TempFolder home;
+    const fs::path products = home.path() / "Products";
+    sitedb::NoSitesView view;
+    sitedb::SiteDatabase database({home.path(), home.path() / "Temp00001"}, &view);
+    auto table = [] {
+        sitedb::SiteTable t(1);
+        t[0].SiteName = "Alpha";
+        return t;
+    };
+    database.SetTable(table());
+    database.ClearSites();
+    SiteDatabaseStatus sites(database, view);
+    sitedb::SiteAccounts accounts;
+    testing::FixedClock clock;
+    ProductSession session(products, home.path() / "states.dat", accounts, sites, clock);
+    const CompanyEntry company = CreateCompany(products, "Acme");
+    ASSERT_EQ(session.NewProduct(company, "Tool", "1").Check, NameCheck::Ok);
+    database.Site(0).Category = "Games";
+    ASSERT_EQ(session.Button23Click().Outcome, SaveOutcome::Saved);
+
+    // An update reads the table again: the status is gone until the product's file is read.
+    session.Editor.Program_Version = "2";
+    database.SetTable(table());
+    session.ReloadSiteData();
+    EXPECT_EQ(database.Site(0).Category, "Games");
+    EXPECT_EQ(session.Editor.Program_Version, "2") << "the editor is left as it is";
+    ASSERT_EQ(session.Button23Click().Outcome, SaveOutcome::Saved);
+    database.SetTable(table());
+    session.ReloadSiteData();
+    EXPECT_EQ(database.Site(0).Category, "Games") << "saving kept the history";
+}
+
 }  // namespace
 }  // namespace product

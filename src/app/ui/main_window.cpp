@@ -28,6 +28,10 @@
 #include "platform/io_error.h"
 #include "platform/proxy_env.h"
 #include "product/ui/product_pages.h"
+#include "sitedb/ftp_update_session.h"
+#include "sitedb/site_update.h"
+#include "sitedb/ui/update_report.h"
+#include "sitedb/ui/update_window.h"
 
 namespace {
 
@@ -391,7 +395,76 @@ void TForm1::QuickTips1Click() {
 }
 
 void TForm1::UpdateSitesDatabase1Click() {
-    NotBuiltYet("Update Site Database");
+    if (!state_)
+        return;
+    // The run reads the site archives that an update replaces.
+    if (state_->SubmissionRunning) {
+        ShowStatus("The site database cannot be updated while a run is in progress.");
+        return;
+    }
+    const platform::InstallSettings& install = state_->Install;
+    if (install.UpdateHost.empty()) {
+        ShowError(this,
+                  "The site database update server is not set for this installation "
+                  "(Install.ini).");
+        ShowStatus(sitedb::update_text::kUpdateFailed);
+        return;
+    }
+    app::Settings& settings = state_->Settings.Values;
+    if (!form4_)
+        form4_ = new TForm4(this);
+    if (!settings.SkipUpdateReport && !form22_) {
+        form22_ = new TForm22(
+            [this](bool skip) {
+                state_->Settings.Values.SkipUpdateReport = skip;
+                SaveINI();
+            },
+            this);
+    }
+    form4_->Reset();
+    TForm22* report = settings.SkipUpdateReport ? nullptr : form22_;
+    if (report)
+        report->ShowUpdateResults({});
+
+    sitedb::UpdateServer server;
+    server.Host = install.UpdateHost;
+    server.Port = install.UpdatePort;
+    server.User = install.UpdateUser;
+    server.Password = install.UpdatePassword;
+    const sitedb::UpdateProxy proxy = sitedb::UpdateProxyFor(
+        settings.FTPProxyAuth, settings.FTPProxyServer, settings.FTPProxyPort);
+    server.ProxyHost = proxy.Host;
+    server.ProxyPort = proxy.Port;
+    const sitedb::UpdateConfig config{state_->AppFolder,   state_->SessionTempDir,
+                                      app::ProgramVersion, state_->LocalIPAddresses,
+                                      updateLocalAddress_, settings.SkipUpdateReport};
+    const sitedb::UpdateOutcome outcome = form4_->Run(
+        config, std::make_unique<sitedb::FtpUpdateSession>(server), report,
+        [this](const QString& text) { return Ask(text); }, [this] { OpenDownloadPage(); });
+    updateLocalAddress_ = outcome.LocalAddress;
+
+    // The window has closed: the site database is read again, once.
+    FormShow();
+    Product->setCurrentIndex(0);
+    if (outcome.UpdateSucceeded && !state_->Settings.Values.SkipUpdateReport && report &&
+        report->HasEntries()) {
+        report->SetCounts();
+        report->exec();
+    }
+    ShowStatus(
+        QString::fromStdString(sitedb::UpdateResultStatus(outcome.UpdateSucceeded, outcome.Lists)));
+    Product->setCurrentIndex(0);
+    // The table was rebuilt without the open product's status and accounts.
+    state_->Product->ReloadSiteData();
+}
+
+void TForm1::OpenDownloadPage() {
+    const QUrl url(QString::fromStdString(state_ ? state_->Install.DownloadPage : std::string()));
+    if (url.scheme() != "http" && url.scheme() != "https") {
+        ShowStatus("The Tarvolen download page is not set for this installation.");
+        return;
+    }
+    openUrl_(url);
 }
 
 void TForm1::CollectProductStats1Click() {

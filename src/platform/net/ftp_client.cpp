@@ -1,0 +1,601 @@
+#include "platform/net/ftp_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+
+namespace platform::net {
+
+namespace {
+
+std::once_flag curlGlobalOnce;
+
+struct Greeting {
+    bool received = false;
+    std::string line;
+};
+
+// Server replies reach the header callback line by line. The connection ends at the first
+// complete reply: declining it stops libcurl before it would log in.
+std::size_t ReplyLine(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* greeting = static_cast<Greeting*>(user);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.size() >= 4 && line[3] == ' ') {
+        greeting->received = true;
+        greeting->line = std::string(line);
+        return 0;
+    }
+    return size * count;  // a line of a multi-line greeting
+}
+
+std::string HostForUrl(const std::string& host) {
+    // An IPv6 literal needs brackets in the address.
+    if (host.find(':') != std::string::npos && host.front() != '[')
+        return "[" + host + "]";
+    return host;
+}
+
+// libcurl reads a bare text as an interface name first; "host!" makes it an address.
+void SetLocalAddress(CURL* easy, const std::string& address) {
+    if (!address.empty()) {
+        const std::string value = "host!" + address;
+        curl_easy_setopt(easy, CURLOPT_INTERFACE, value.c_str());
+    }
+}
+
+// What one session call sees of the transfer while it runs.
+struct Transfer {
+    // Replies: the secure channel was agreed to, and the last reply line.
+    bool tlsAgreed = false;
+    std::string lastReply;
+    // Download target, opened at the first byte.
+    const std::filesystem::path* local = nullptr;
+    std::FILE* file = nullptr;
+    bool localFailed = false;
+    std::string localError;
+    // Upload source.
+    std::FILE* source = nullptr;
+    const FtpProgress* progress = nullptr;
+    std::int64_t reportedDone = -1;
+    std::int64_t reportedTotal = -1;
+};
+
+std::size_t SessionReply(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.size() >= 4 && line[3] == ' ') {
+        if (line.substr(0, 3) == "234")
+            t->tlsAgreed = true;
+        t->lastReply = std::string(line);
+    }
+    return size * count;
+}
+
+std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->file == nullptr) {
+        t->file = std::fopen(t->local->c_str(), "wb");
+        if (t->file == nullptr) {
+            t->localFailed = true;
+            t->localError = std::error_code(errno, std::generic_category()).message();
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    if (std::fwrite(data, 1, n, t->file) != n) {
+        t->localFailed = true;
+        t->localError = std::error_code(errno, std::generic_category()).message();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return n;
+}
+
+std::size_t ReadFromFile(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = std::fread(buffer, 1, size * count, t->source);
+    if (n == 0 && std::ferror(t->source)) {
+        t->localFailed = true;
+        t->localError = "the file could not be read";
+        return CURL_READFUNC_ABORT;
+    }
+    return n;
+}
+
+int TransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                 curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->progress == nullptr || !*t->progress)
+        return 0;
+    const bool upload = t->source != nullptr;
+    const std::int64_t done = upload ? ulnow : dlnow;
+    const std::int64_t total = upload ? ultotal : dltotal;
+    if (done != t->reportedDone || total != t->reportedTotal) {
+        t->reportedDone = done;
+        t->reportedTotal = total;
+        (*t->progress)(done, total);
+    }
+    return 0;
+}
+
+// The path of a file or folder below the login folder, each name escaped.
+std::string RemotePath(CURL* easy, const std::vector<std::string>& folders, const std::string& name,
+                       bool folderUrl) {
+    std::string path;
+    auto add = [&](const std::string& part) {
+        char* escaped = curl_easy_escape(easy, part.data(), static_cast<int>(part.size()));
+        path += escaped != nullptr ? escaped : "";
+        curl_free(escaped);
+    };
+    for (const std::string& folder : folders) {
+        add(folder);
+        path += '/';
+    }
+    if (!name.empty()) {
+        add(name);
+        if (folderUrl)
+            path += '/';
+    }
+    return path;
+}
+
+FtpErrorKind KindOf(CURLcode code, bool loggedIn) {
+    switch (code) {
+        case CURLE_OK:
+            return FtpErrorKind::None;
+        case CURLE_LOGIN_DENIED:
+        case CURLE_FTP_WEIRD_PASS_REPLY:
+            return FtpErrorKind::Login;
+        case CURLE_REMOTE_ACCESS_DENIED:
+            return FtpErrorKind::Folder;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_FTP_WEIRD_SERVER_REPLY:
+        case CURLE_INTERFACE_FAILED:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_USE_SSL_FAILED:
+            return FtpErrorKind::Connect;
+        default:
+            // Before a login the server never got as far as a file.
+            return loggedIn ? FtpErrorKind::Transfer : FtpErrorKind::Connect;
+    }
+}
+
+}  // namespace
+
+bool IsUsableRemoteName(std::string_view name) {
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+struct FtpClient::Impl {
+    std::mutex multiMutex;  // Abort wakes the handle while Quit may replace it
+    CURLM* multi = nullptr;
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> abortGeneration{0};
+
+    CURLM* Multi() {
+        std::lock_guard<std::mutex> lock(multiMutex);
+        return multi;
+    }
+};
+
+FtpClient::FtpClient() : impl_(std::make_unique<Impl>()) {
+    std::call_once(curlGlobalOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    impl_->multi = curl_multi_init();
+}
+
+FtpClient::~FtpClient() {
+    Quit();
+    if (impl_->multi != nullptr)
+        curl_multi_cleanup(impl_->multi);
+}
+
+void FtpClient::Abort() {
+    if (!busy_.load())
+        return;
+    impl_->abortGeneration.store(impl_->generation.load());
+    std::lock_guard<std::mutex> lock(impl_->multiMutex);
+    if (impl_->multi != nullptr)
+        curl_multi_wakeup(impl_->multi);
+}
+
+FtpConnectResult FtpClient::Connect(const FtpEndpoint& endpoint, std::chrono::milliseconds timeout,
+                                    const std::function<bool()>& cancelled) {
+    return Connect(endpoint, timeout, cancelled, std::string());
+}
+
+FtpConnectResult FtpClient::Connect(const FtpEndpoint& endpoint, std::chrono::milliseconds timeout,
+                                    const std::function<bool()>& cancelled,
+                                    const std::string& localAddress) {
+    FtpConnectResult result;
+    const std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
+    busy_.store(true);
+    struct BusyReset {
+        std::atomic<bool>& flag;
+        ~BusyReset() { flag.store(false); }
+    } busyReset{busy_};
+    auto aborted = [&] {
+        return impl_->abortGeneration.load() == myGeneration || (cancelled && cancelled());
+    };
+
+    const bool viaProxy = !endpoint.proxyHost.empty();
+    const std::string host = viaProxy ? endpoint.proxyHost : endpoint.host;
+    const int port = viaProxy ? endpoint.proxyPort : endpoint.port;
+    if (host.empty()) {
+        result.error = "No FTP host is set";
+        return result;
+    }
+    CURLM* multi = impl_->Multi();
+    if (multi == nullptr) {
+        result.error = "The FTP client could not be set up";
+        return result;
+    }
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        result.error = "The FTP client could not be set up";
+        return result;
+    }
+
+    Greeting greeting;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    const std::string url =
+        "ftp://" + HostForUrl(host) + ":" + std::to_string(port > 0 ? port : 21) + "/";
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReplyLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &greeting);
+    // A probe is never kept for later calls.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    SetLocalAddress(easy, localAddress);
+    if (timeout.count() > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+
+    curl_multi_add_handle(multi, easy);
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                done = true;
+                if (msg->data.result == CURLE_OPERATION_TIMEDOUT)
+                    result.timedOut = true;
+                else if (!greeting.received)
+                    result.error =
+                        errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(msg->data.result);
+            }
+        }
+        if (done || greeting.received)
+            break;
+        if (aborted()) {
+            result.aborted = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+        if (aborted()) {
+            result.aborted = true;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+
+    if (result.aborted) {
+        result.error = "Connection aborted";
+    } else if (result.timedOut) {
+        result.error = "Connection timed out";
+    } else if (greeting.received) {
+        result.greeting = greeting.line;
+        result.connected = greeting.line.rfind("220", 0) == 0;
+        if (!result.connected)
+            result.error = "The server refused the connection: " + greeting.line;
+    } else if (result.error.empty()) {
+        result.error = "The connection ended before the server's greeting";
+    }
+    return result;
+}
+
+void FtpClient::Configure(const FtpOptions& options) {
+    Quit();
+    options_ = options;
+    folder_.clear();
+}
+
+FtpResult FtpClient::Login() {
+    folder_.clear();
+    return Run(Call::Login, {}, {}, {}, {}, nullptr);
+}
+
+FtpResult FtpClient::Size(const std::string& remoteName, std::int64_t& size) {
+    size = -1;
+    return Run(Call::Size, folder_, remoteName, {}, {}, &size);
+}
+
+FtpResult FtpClient::Download(const std::string& remoteName, const std::filesystem::path& local,
+                              const FtpProgress& progress) {
+    return Run(Call::Download, folder_, remoteName, local, progress, nullptr);
+}
+
+FtpResult FtpClient::Upload(const std::filesystem::path& local, const std::string& remoteName,
+                            const FtpProgress& progress) {
+    return Run(Call::Upload, folder_, remoteName, local, progress, nullptr);
+}
+
+FtpResult FtpClient::MakeDirectory(const std::string& name) {
+    return Run(Call::MakeDirectory, folder_, name, {}, {}, nullptr);
+}
+
+FtpResult FtpClient::ChangeDirectory(const std::string& name) {
+    FtpResult result = Run(Call::ChangeDirectory, folder_, name, {}, {}, nullptr);
+    if (result.ok())
+        folder_.push_back(name);
+    return result;
+}
+
+void FtpClient::Quit() {
+    loggedIn_ = false;
+    secure_ = false;
+    folder_.clear();
+    CURLM* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(impl_->multiMutex);
+        old = impl_->multi;
+        impl_->multi = curl_multi_init();
+    }
+    // Closing the cached connection sends QUIT.
+    if (old != nullptr)
+        curl_multi_cleanup(old);
+}
+
+FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const std::string& name,
+                         const std::filesystem::path& local, const FtpProgress& progress,
+                         std::int64_t* size) {
+    FtpResult result;
+    const std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
+    busy_.store(true);
+    struct BusyReset {
+        std::atomic<bool>& flag;
+        ~BusyReset() { flag.store(false); }
+    } busyReset{busy_};
+    auto aborted = [&] {
+        return impl_->abortGeneration.load() == myGeneration ||
+               (options_.cancelled && options_.cancelled());
+    };
+    auto fail = [&](FtpErrorKind kind, std::string error) {
+        result.kind = kind;
+        result.error = std::move(error);
+        return result;
+    };
+
+    const FtpEndpoint& endpoint = options_.endpoint;
+    const bool viaProxy = !endpoint.proxyHost.empty();
+    const std::string host = viaProxy ? endpoint.proxyHost : endpoint.host;
+    const int port = viaProxy ? endpoint.proxyPort : endpoint.port;
+    if (host.empty())
+        return fail(FtpErrorKind::Connect, "No FTP host is set");
+    if (call != Call::Login && !loggedIn_)
+        return fail(FtpErrorKind::Connect, "Not logged in");
+    if (call != Call::Login && !IsUsableRemoteName(name))
+        return fail(FtpErrorKind::Transfer, "The remote name cannot be used: \"" + name + "\"");
+    if (aborted())
+        return fail(FtpErrorKind::Aborted, "Aborted");
+
+    CURLM* multi = impl_->Multi();
+    CURL* easy = multi != nullptr ? curl_easy_init() : nullptr;
+    if (easy == nullptr)
+        return fail(FtpErrorKind::Connect, "The FTP client could not be set up");
+
+    Transfer transfer;
+    transfer.progress = &progress;
+    if (call == Call::Upload) {
+        transfer.source = std::fopen(local.c_str(), "rb");
+        if (transfer.source == nullptr) {
+            curl_easy_cleanup(easy);
+            return fail(
+                FtpErrorKind::LocalFile,
+                local.string() + ": " + std::error_code(errno, std::generic_category()).message());
+        }
+    }
+    if (call == Call::Download)
+        transfer.local = &local;
+
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    const bool folderUrl = call == Call::Login || call == Call::ChangeDirectory;
+    const std::string remote = call == Call::Login || call == Call::MakeDirectory
+                                   ? RemotePath(easy, path, {}, false)
+                                   : RemotePath(easy, path, name, folderUrl);
+    const std::string url =
+        "ftp://" + HostForUrl(host) + ":" + std::to_string(port > 0 ? port : 21) + "/" + remote;
+    // Through a proxy the login names the server it is to reach.
+    std::string user = options_.user;
+    if (viaProxy) {
+        user += "@" + endpoint.host;
+        if (endpoint.port != 21 && endpoint.port > 0)
+            user += ":" + std::to_string(endpoint.port);
+    }
+    const long seconds = std::max(1L, static_cast<long>((options_.timeout.count() + 999) / 1000));
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, options_.password.c_str());
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_MULTICWD));
+    if (options_.passive)
+        curl_easy_setopt(easy, CURLOPT_FTPPORT, nullptr);
+    else
+        curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.timeout.count()));
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+    curl_easy_setopt(easy, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(options_.timeout.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &SessionReply);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    SetLocalAddress(easy, options_.localAddress);
+
+    curl_slist* commands = nullptr;
+    std::string mkd;
+    switch (call) {
+        case Call::Login:
+        case Call::Size:
+        case Call::ChangeDirectory:
+            // Log in (and enter the folders), ask for the size when a file is named, move
+            // no data.
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            break;
+        case Call::MakeDirectory:
+            mkd = "MKD " + name;
+            commands = curl_slist_append(commands, mkd.c_str());
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+            break;
+        case Call::Download:
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteToFile);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+            break;
+        case Call::Upload: {
+            std::error_code ec;
+            const auto fileSize = std::filesystem::file_size(local, ec);
+            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadFromFile);
+            curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
+            if (!ec)
+                curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(fileSize));
+            break;
+        }
+    }
+
+    curl_multi_add_handle(multi, easy);
+    CURLcode code = CURLE_OK;
+    bool done = false, wasAborted = false;
+    while (!done) {
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(multi, &running);
+        if (mc != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                code = msg->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (aborted()) {
+            wasAborted = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+        if (aborted()) {
+            wasAborted = true;
+            break;
+        }
+    }
+    if (transfer.tlsAgreed)
+        secure_ = true;
+    curl_off_t reported = -1;
+    if (size != nullptr &&
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK)
+        *size = reported;
+    curl_off_t moved = 0;
+    if (call == Call::Download)
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &moved);
+    else if (call == Call::Upload)
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &moved);
+    result.bytes = moved;
+    // Leaving a transfer half-way closes its connection.
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(commands);
+
+    bool closeFailed = false;
+    if (transfer.file != nullptr)
+        closeFailed = std::fclose(transfer.file) != 0;
+    if (transfer.source != nullptr)
+        std::fclose(transfer.source);
+
+    if (wasAborted) {
+        result.kind = FtpErrorKind::Aborted;
+        result.error = "Aborted";
+    } else if (transfer.localFailed || closeFailed) {
+        result.kind = FtpErrorKind::LocalFile;
+        result.error =
+            local.string() + ": " +
+            (transfer.localError.empty() ? "the file could not be written" : transfer.localError);
+    } else if (code != CURLE_OK) {
+        result.kind = KindOf(code, loggedIn_);
+        if (call == Call::ChangeDirectory && code == CURLE_REMOTE_FILE_NOT_FOUND)
+            result.kind = FtpErrorKind::Folder;
+        if (call == Call::MakeDirectory && code == CURLE_QUOTE_ERROR)
+            result.kind = FtpErrorKind::Folder;
+        if (call != Call::ChangeDirectory && call != Call::MakeDirectory &&
+            result.kind == FtpErrorKind::Folder)
+            result.kind = loggedIn_ ? FtpErrorKind::Transfer : FtpErrorKind::Login;
+        result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(code);
+        if (!transfer.lastReply.empty() && result.kind != FtpErrorKind::Connect)
+            result.error += " (" + transfer.lastReply + ")";
+    }
+    if (call == Call::Download && !result.ok()) {
+        std::error_code ec;
+        std::filesystem::remove(local, ec);
+    } else if (call == Call::Download && transfer.file == nullptr) {
+        // An empty file sends no data.
+        std::FILE* empty = std::fopen(local.c_str(), "wb");
+        if (empty == nullptr || std::fclose(empty) != 0) {
+            result.kind = FtpErrorKind::LocalFile;
+            result.error = local.string() + ": the file could not be written";
+        }
+    }
+    if (call == Call::Login)
+        loggedIn_ = result.ok();
+    else if (result.kind == FtpErrorKind::Connect || result.kind == FtpErrorKind::Aborted)
+        loggedIn_ = false;
+    return result;
+}
+
+}  // namespace platform::net

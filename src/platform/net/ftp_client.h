@@ -1,0 +1,135 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::net {
+
+// Where an FTP connection goes. With a proxy host the connection is opened to the proxy,
+// which then stands for the server: the login names the server as "user@host".
+struct FtpEndpoint {
+    std::string host;
+    int port = 21;
+    std::string proxyHost;  // empty: direct
+    int proxyPort = 0;
+};
+
+struct FtpConnectResult {
+    bool connected = false;  // the server greeted with a 220 reply
+    bool aborted = false;
+    bool timedOut = false;
+    std::string greeting;  // the server's first reply line
+    std::string error;     // empty when connected
+};
+
+// What failed, so callers can say which step it was.
+enum class FtpErrorKind {
+    None,
+    Connect,    // no connection, the greeting refused, or the secure channel failed
+    Login,      // user name or password refused
+    Folder,     // a remote folder could not be entered
+    Transfer,   // a file could not be fetched or stored, or the server went silent
+    LocalFile,  // the local file could not be read or written
+    Aborted,    // Abort or the cancel test ended it
+};
+
+struct FtpResult {
+    FtpErrorKind kind = FtpErrorKind::None;
+    std::string error;  // why, for the status line; never holds the password
+    std::int64_t bytes = 0;
+    bool ok() const { return kind == FtpErrorKind::None; }
+};
+
+// What a session needs besides the endpoint.
+struct FtpOptions {
+    FtpEndpoint endpoint;
+    std::string localAddress;  // the address connections leave from; empty: the system's
+    std::string user;
+    std::string password;
+    bool passive = true;
+    // Connecting, waiting for each reply and a transfer that moves nothing, each at most.
+    std::chrono::milliseconds timeout{15000};
+    // Certificates trusted besides the system's (a server's own authority).
+    std::string caFile;
+    // Asked throughout every call: true ends it like Abort.
+    std::function<bool()> cancelled;
+};
+
+// Bytes moved so far and the transfer's total as the server gave it (0 when unknown).
+using FtpProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// An FTP client: one session with one server at a time, binary transfers only. Every call
+// blocks; Abort may be called from any thread and ends the call in progress within a few
+// milliseconds. The control connection is secured with AUTH TLS whenever the server offers
+// it, with its certificate verified; a failed verification fails the connection, never
+// falling back to clear text. Remote names travel escaped and may not hold "/" or control
+// characters.
+class FtpClient {
+  public:
+    FtpClient();
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // Opens the connection and reads the server's greeting, then closes it again: no login,
+    // no command is sent. cancelled is asked throughout; true ends it like Abort.
+    FtpConnectResult Connect(const FtpEndpoint& endpoint, std::chrono::milliseconds timeout,
+                             const std::function<bool()>& cancelled = {});
+    // The same from a given local address (empty: the system chooses).
+    FtpConnectResult Connect(const FtpEndpoint& endpoint, std::chrono::milliseconds timeout,
+                             const std::function<bool()>& cancelled,
+                             const std::string& localAddress);
+
+    // The server, account and mode of the session that Login opens; ends any session open.
+    void Configure(const FtpOptions& options);
+    // Connects and logs in; the connection stays open for the calls below.
+    FtpResult Login();
+    // The size the server reports (SIZE); -1 when it reports none.
+    FtpResult Size(const std::string& remoteName, std::int64_t& size);
+    // Fetches a file of the current remote folder into `local` (replaced). A failed fetch
+    // leaves no local file.
+    FtpResult Download(const std::string& remoteName, const std::filesystem::path& local,
+                       const FtpProgress& progress = {});
+    // Stores `local` as a file of the current remote folder.
+    FtpResult Upload(const std::filesystem::path& local, const std::string& remoteName,
+                     const FtpProgress& progress = {});
+    // MKD in the current remote folder.
+    FtpResult MakeDirectory(const std::string& name);
+    // Enters a folder of the current remote folder; later calls work there.
+    FtpResult ChangeDirectory(const std::string& name);
+    // Sends QUIT and closes the session's connection, when one is open.
+    void Quit();
+    bool LoggedIn() const { return loggedIn_; }
+    // Whether the session's control connection runs over TLS.
+    bool Secure() const { return secure_; }
+
+    void Abort();
+    bool Busy() const { return busy_.load(); }
+
+  private:
+    enum class Call { Login, Size, Download, Upload, MakeDirectory, ChangeDirectory };
+    FtpResult Run(Call call, const std::vector<std::string>& path, const std::string& name,
+                  const std::filesystem::path& local, const FtpProgress& progress,
+                  std::int64_t* size);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::atomic<bool> busy_{false};
+    FtpOptions options_;
+    std::vector<std::string> folder_;  // the current remote folder below the login folder
+    bool loggedIn_ = false;
+    bool secure_ = false;
+};
+
+// Whether a name can travel as one remote file or folder name: not empty, no "/" and no
+// control character.
+bool IsUsableRemoteName(std::string_view name);
+
+}  // namespace platform::net

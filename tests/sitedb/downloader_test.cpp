@@ -1,0 +1,318 @@
+#include "sitedb/downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "platform/tag_line_file.h"
+#include "platform/zip/zip_archive.h"
+#include "support/temp_folder.h"
+
+namespace sitedb {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::net::FtpErrorKind;
+using platform::net::FtpResult;
+using Strings = std::vector<std::string>;
+
+FtpResult Fail(FtpErrorKind kind, const std::string& error) {
+    FtpResult r;
+    r.kind = kind;
+    r.error = error;
+    return r;
+}
+
+// A server held in memory: remote name to bytes.
+class FakeSession : public IUpdateSession {
+  public:
+    std::map<std::string, std::string> files;
+    std::set<std::string> refusedAddresses;
+    bool loginRefused = false;
+    std::function<void()> duringDownload;  // runs inside each download
+    std::function<void()> duringConnect;
+    Strings connects, downloads;
+
+    FtpResult Connect(const std::string& address) override {
+        connects.push_back(address);
+        if (duringConnect)
+            duringConnect();
+        if (refusedAddresses.count(address) != 0 || refusedAddresses.count("*") != 0)
+            return Fail(FtpErrorKind::Connect, "Connection refused");
+        return {};
+    }
+    FtpResult Login() override {
+        if (loginRefused)
+            return Fail(FtpErrorKind::Login, "530 Login incorrect.");
+        connected_ = true;
+        return {};
+    }
+    FtpResult Download(const std::string& remote, const fs::path& local,
+                       const platform::net::FtpProgress& progress) override {
+        downloads.push_back(remote);
+        if (duringDownload)
+            duringDownload();
+        if (cancelled_ && cancelled_())
+            return Fail(FtpErrorKind::Aborted, "Aborted");
+        const auto it = files.find(remote);
+        if (it == files.end())
+            return Fail(FtpErrorKind::Transfer, "550 No such file");
+        platform::SaveStringToFile(local, it->second);
+        const auto n = static_cast<std::int64_t>(it->second.size());
+        progress(n / 2, n);
+        progress(n * 2, n);  // more than the server announced
+        return {};
+    }
+    bool Connected() const override { return connected_; }
+    void Quit() override { connected_ = false; }
+    void Abort() override {}
+    void SetCancelled(std::function<bool()> cancelled) override {
+        cancelled_ = std::move(cancelled);
+    }
+
+  private:
+    bool connected_ = false;
+    std::function<bool()> cancelled_;
+};
+
+class RecordingView : public IUpdateView {
+  public:
+    Strings statuses, errors, questions;
+    bool answer = false;
+    int maxPercent = 0;
+    std::optional<UpdateLists> results;
+    int lastTotal = 0, lastDone = 0;
+
+    void ShowUpdateStatus(const std::string& t) override { statuses.push_back(t); }
+    void ShowUpdateError(const std::string& t) override { errors.push_back(t); }
+    void ShowUpdateCounters(int total, int done, const std::string&) override {
+        lastTotal = total;
+        lastDone = done;
+    }
+    void ShowCurrentSiteProgress(int p) override { maxPercent = std::max(maxPercent, p); }
+    void ShowFastCatsProgress(int p) override { maxPercent = std::max(maxPercent, p); }
+    void ShowUpdateResults(const UpdateLists& lists) override { results = lists; }
+    bool OfferNewVersion(const std::string& q) override {
+        questions.push_back(q);
+        return answer;
+    }
+};
+
+std::string Block(const std::string& name, int stamp) {
+    return "<SITE>\r\n<SITENAME>" + name + "</SITENAME>\r\n<UPDATE>" + std::to_string(stamp) +
+           "</UPDATE>\r\n</SITE>\r\n";
+}
+
+class DownloaderTest : public ::testing::Test {
+  protected:
+    fs::path sites() const { return home_.path() / "Sites"; }
+    fs::path temp() const { return home_.path() / "Temp00042"; }
+
+    std::string Zip(const std::vector<platform::zip::Member>& members) {
+        const fs::path file = home_.path() / "zip.tmp";
+        platform::zip::WriteArchive(file, members);
+        std::string bytes = platform::LoadFileToString(file);
+        fs::remove(file);
+        return bytes;
+    }
+    void Serve(const std::string& index, const std::vector<std::string>& archives) {
+        session_.files["sites.dat"] = Zip({{"sites.dat", index}});
+        for (const std::string& name : archives)
+            session_.files[name] = Zip({{"x.sub", "step"}});
+        session_.files["fastcatsinfo.dat"] = "2";
+        session_.files["fastcats.dat"] = Zip({{"fastcats.txt", "cats"}});
+    }
+    UpdateOutcome Run(bool skipReport = false) {
+        UpdateConfig config{home_.path(), temp(), "1.32", {"", "0.0.0.0"}, "", skipReport};
+        TDownloader downloader(config, session_, view_);
+        downloader.Execute();
+        return downloader.Outcome();
+    }
+    std::string LocalIndex() const { return platform::LoadFileToString(sites() / "sites.dat"); }
+
+    support::TempFolder home_;
+    FakeSession session_;
+    RecordingView view_;
+};
+
+TEST_F(DownloaderTest, AnEmptyInstallGetsEverything) {
+    // Neither "Sites" nor the temporary folder exists yet.
+    Serve(Block("Alpha", 3) + Block("Zero", 0) + Block("Beta", 1), {"alpha.dat", "beta.dat"});
+    const UpdateOutcome out = Run();
+    ASSERT_TRUE(out.UpdateSucceeded) << (view_.errors.empty() ? "" : view_.errors[0]);
+    EXPECT_EQ(out.Lists.NewSites, (Strings{"Alpha", "Zero", "Beta"}));
+    EXPECT_EQ(session_.downloads, (Strings{"version.inf", "sites.dat", "alpha.dat", "beta.dat",
+                                           "fastcatsinfo.dat", "fastcats.dat"}));
+    EXPECT_TRUE(fs::exists(sites() / "Alpha.dat"));
+    EXPECT_TRUE(fs::exists(sites() / "Beta.dat"));
+    EXPECT_FALSE(fs::exists(sites() / "Zero.dat")) << "a block stamped 0 has no archive";
+    EXPECT_EQ(view_.lastTotal, 3);
+    EXPECT_EQ(view_.lastDone, 2);
+    EXPECT_EQ(LocalIndex(), "\r\n\r\n" + Block("Alpha", 3) + "\r\n\r\n" + Block("Zero", 0) +
+                                "\r\n\r\n<SITE>\r\n<SITENAME>Beta</SITENAME>\r\n<UPDATE>1</UPDATE>"
+                                "\r\n</SITE>");
+    EXPECT_EQ(platform::LoadFileToString(sites() / "fastcatsinfo.dat"), "2");
+    EXPECT_TRUE(fs::exists(sites() / "fastcats.dat"));
+    ASSERT_TRUE(view_.results);
+    EXPECT_EQ(view_.results->NewSites.size(), 3u);
+    EXPECT_LE(view_.maxPercent, 100);
+    EXPECT_EQ(view_.maxPercent, 100);
+    // Nothing of the session is left behind.
+    for (const char* left : {"tempsite.dat", "tempfastinfo.dat", "tempfastcats.dat"})
+        EXPECT_FALSE(fs::exists(sites() / left)) << left;
+    EXPECT_TRUE(fs::is_empty(temp()));
+    EXPECT_FALSE(session_.Connected());
+}
+
+TEST_F(DownloaderTest, NoChangesDownloadsNoArchiveAndKeepsTheIndex) {
+    const std::string local = "kept as written\r\n" + Block("Alpha", 3) + "</SITE>";
+    support::WriteFile(sites() / "sites.dat", local);
+    support::WriteFile(sites() / "fastcatsinfo.dat", "2");
+    Serve(Block("Alpha", 3) + "</SITE>", {});
+    const UpdateOutcome out = Run();
+    EXPECT_TRUE(out.UpdateSucceeded);
+    EXPECT_EQ(session_.downloads, (Strings{"version.inf", "sites.dat", "fastcatsinfo.dat"}));
+    EXPECT_EQ(LocalIndex(), local);
+    EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "No updates was found."),
+              view_.statuses.end());
+    EXPECT_EQ(view_.statuses.back(), "Fast categories is up-to-date.");
+}
+
+TEST_F(DownloaderTest, AnEmptyArchiveEndsTheUpdateKeepingTheSitesBeforeIt) {
+    Serve(Block("Alpha", 1) + Block("Beta", 1) + Block("Gamma", 1), {"alpha.dat"});
+    session_.files["beta.dat"] = "";
+    const UpdateOutcome out = Run();
+    EXPECT_FALSE(out.UpdateSucceeded);
+    EXPECT_EQ(
+        view_.errors,
+        (Strings{"An error occurred while downloading the site database. Please try again."}));
+    EXPECT_EQ(LocalIndex(), "\r\n\r\n" + Block("Alpha", 1).substr(0, Block("Alpha", 1).size() - 2));
+    EXPECT_FALSE(fs::exists(sites() / "Beta.dat"));
+    EXPECT_FALSE(fs::exists(sites() / "tempsite.dat"));
+    EXPECT_FALSE(view_.results);
+}
+
+TEST_F(DownloaderTest, AnUpdatedSiteWithAnEmptyArchiveKeepsItsOldOne) {
+    support::WriteFile(sites() / "sites.dat", Block("Alpha", 1) + "</SITE>");
+    platform::zip::WriteArchive(sites() / "alpha.dat", {{"Alpha.sub", "old"}});
+    Serve(Block("Alpha", 2) + "</SITE>", {});
+    session_.files["alpha.dat"] = "";
+    Run();
+    EXPECT_EQ(view_.errors,
+              (Strings{"An error occurred while downloading the site: Alpha\rPlease try again."}));
+    EXPECT_EQ(platform::zip::CountEntries(sites() / "alpha.dat"), 1);
+    EXPECT_EQ(LocalIndex(), Block("Alpha", 1) + "</SITE>");
+}
+
+TEST_F(DownloaderTest, UpdatedAndOutdatedSitesAndACaseOnlyRename) {
+    support::WriteFile(sites() / "sites.dat",
+                       Block("Alpha", 1) + Block("beta", 1) + Block("Gone", 1) + "</SITE>");
+    platform::zip::WriteArchive(sites() / "Gone.dat", {{"Gone.sub", "s"}});
+    platform::zip::WriteArchive(sites() / "beta.dat", {{"beta.sub", "s"}});
+    Serve(Block("Alpha", 2) + Block("Beta", 1) + "</SITE>", {"alpha.dat", "beta.dat"});
+    const UpdateOutcome out = Run();
+    ASSERT_TRUE(out.UpdateSucceeded);
+    EXPECT_EQ(out.Lists.NewSites, (Strings{"Beta"}));
+    EXPECT_EQ(out.Lists.UpdatedSites, (Strings{"Alpha"}));
+    EXPECT_EQ(out.Lists.OutdatedSites, (Strings{"beta", "Gone"}));
+    EXPECT_TRUE(fs::exists(sites() / "Gone.dat")) << "an outdated site keeps its archive";
+    EXPECT_TRUE(fs::exists(sites() / "Beta.dat"));
+    EXPECT_FALSE(fs::exists(sites() / "beta.dat")) << "one archive, spelled as the server does";
+    const std::string index = LocalIndex();
+    EXPECT_NE(index.find("<UPDATE>2</UPDATE>"), std::string::npos);
+    EXPECT_EQ(index.find("Gone"), std::string::npos);
+    EXPECT_EQ(index.find("<SITENAME>beta<"), std::string::npos);
+}
+
+TEST_F(DownloaderTest, AFastCategoriesFailureLeavesTheSitesUpdated) {
+    Serve(Block("Alpha", 1) + "</SITE>", {"alpha.dat"});
+    session_.files.erase("fastcats.dat");
+    const UpdateOutcome out = Run();
+    EXPECT_FALSE(out.UpdateSucceeded);
+    EXPECT_EQ(view_.errors, (Strings{"An error occurred while downloading fast categories."}));
+    EXPECT_TRUE(fs::exists(sites() / "Alpha.dat"));
+    EXPECT_NE(LocalIndex().find("Alpha"), std::string::npos);
+    EXPECT_FALSE(fs::exists(sites() / "fastcatsinfo.dat"));
+}
+
+TEST_F(DownloaderTest, YesToTheNewVersionEndsTheUpdate) {
+    Serve(Block("Alpha", 1), {"alpha.dat"});
+    session_.files["version.inf"] = "1,40\r\n";
+    view_.answer = true;
+    const UpdateOutcome out = Run();
+    EXPECT_FALSE(out.UpdateSucceeded);
+    ASSERT_EQ(view_.questions.size(), 1u);
+    EXPECT_NE(view_.questions[0].find("Current version:1,40\r\nYour version: 1.32"),
+              std::string::npos);
+    EXPECT_EQ(session_.downloads, (Strings{"version.inf"}));
+    EXPECT_TRUE(view_.errors.empty());
+}
+
+TEST_F(DownloaderTest, ConnectionAndLoginFailures) {
+    Serve(Block("Alpha", 1), {"alpha.dat"});
+    session_.refusedAddresses = {"*"};
+    Run();
+    EXPECT_EQ(session_.connects, (Strings{"", "0.0.0.0"})) << "each address once";
+    EXPECT_EQ(view_.errors, (Strings{"Error connecting host"}));
+
+    session_.refusedAddresses = {""};
+    session_.loginRefused = true;
+    view_.errors.clear();
+    Run();
+    EXPECT_EQ(view_.errors, (Strings{"Error connecting to host"}));
+    EXPECT_EQ(view_.statuses.back(), "530 Login incorrect.");
+}
+
+TEST_F(DownloaderTest, StopIsHeardBetweenAddresses) {
+    Serve(Block("Alpha", 1), {"alpha.dat"});
+    session_.refusedAddresses = {"*"};
+    UpdateConfig config{home_.path(), temp(), "1.32", {"10.1.2.3"}, "", false};
+    TDownloader downloader(config, session_, view_);
+    session_.duringConnect = [&] { downloader.Stop(); };
+    downloader.Execute();
+    EXPECT_EQ(session_.connects, (Strings{"10.1.2.3"}));
+    EXPECT_TRUE(view_.errors.empty()) << "a stop is no error";
+}
+
+TEST_F(DownloaderTest, StopDuringADownloadShowsTheDownloadError) {
+    support::WriteFile(sites() / "sites.dat", Block("Old", 1) + "</SITE>");
+    Serve(Block("Old", 1) + Block("Alpha", 1) + Block("Beta", 1), {"alpha.dat", "beta.dat"});
+    UpdateConfig config{home_.path(), temp(), "1.32", {}, "", false};
+    TDownloader downloader(config, session_, view_);
+    session_.duringDownload = [&] {
+        if (session_.downloads.back() == "beta.dat")
+            downloader.Stop();
+    };
+    downloader.Execute();
+    EXPECT_FALSE(downloader.Outcome().UpdateSucceeded);
+    EXPECT_EQ(
+        view_.errors,
+        (Strings{"An error occurred while downloading the site database. Please try again."}));
+    EXPECT_NE(LocalIndex().find("Alpha"), std::string::npos) << "the finished site stays";
+    EXPECT_EQ(LocalIndex().find("Beta"), std::string::npos);
+}
+
+TEST_F(DownloaderTest, OnlyTheIndexMemberIsTakenFromTheIndexArchive) {
+    Serve("", {});
+    session_.files["sites.dat"] =
+        Zip({{"../escaped.dat", "x"}, {"other.txt", "y"}, {"SITES.DAT", Block("Alpha", 0)}});
+    const UpdateOutcome out = Run();
+    EXPECT_TRUE(out.UpdateSucceeded);
+    EXPECT_EQ(out.Lists.NewSites, (Strings{"Alpha"}));
+    EXPECT_FALSE(fs::exists(home_.path() / "escaped.dat"));
+    EXPECT_FALSE(fs::exists(temp() / "other.txt"));
+
+    session_.files["sites.dat"] = Zip({{"other.txt", "y"}});
+    view_.errors.clear();
+    Run();
+    EXPECT_EQ(view_.errors, (Strings{"Site database index download failed"}));
+    session_.files["sites.dat"] = "not a zip";
+    view_.errors.clear();
+    Run();
+    EXPECT_EQ(view_.errors,
+              (Strings{"An error occurred while downloading the site database index. "}));
+}
+
+}  // namespace
+}  // namespace sitedb

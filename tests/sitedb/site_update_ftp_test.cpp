@@ -1,0 +1,232 @@
+// The site database update against a real FTP server on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "platform/ascii_case.h"
+#include "platform/tag_line_file.h"
+#include "platform/zip/zip_archive.h"
+#include "sitedb/downloader.h"
+#include "sitedb/ftp_update_session.h"
+#include "sitedb/site_database.h"
+#include "support/ftp_server.h"
+#include "support/temp_folder.h"
+#include "tools/lib/site_db_builder.h"
+
+namespace sitedb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+constexpr const char* kKey = platform::InstallSettings::kDefaultSiteDataKey;
+constexpr const char* kDefaultKey = platform::InstallSettings::kDefaultDefaultSiteKey;
+
+// What the window would show, from the worker's thread.
+class View : public IUpdateView {
+  public:
+    void ShowUpdateStatus(const std::string& t) override { Add(statuses_, t); }
+    void ShowUpdateError(const std::string& t) override { Add(errors_, t); }
+    void ShowUpdateCounters(int, int, const std::string& file) override { Add(files_, file); }
+    void ShowCurrentSiteProgress(int p) override {
+        if (p > 0)
+            progressSeen = true;
+    }
+    void ShowFastCatsProgress(int) override {}
+    void ShowUpdateResults(const UpdateLists&) override {}
+    bool OfferNewVersion(const std::string&) override { return false; }
+
+    Strings Statuses() const { return Copy(statuses_); }
+    Strings Errors() const { return Copy(errors_); }
+    std::atomic<bool> progressSeen{false};
+
+  private:
+    void Add(Strings& list, const std::string& t) {
+        std::lock_guard lock(mutex_);
+        list.push_back(t);
+    }
+    Strings Copy(const Strings& list) const {
+        std::lock_guard lock(mutex_);
+        return list;
+    }
+    mutable std::mutex mutex_;
+    Strings statuses_, errors_, files_;
+};
+
+std::string Block(const std::string& name, int stamp) {
+    return "<SITE>\r\n<SITENAME>" + name +
+           "</SITENAME>\r\n<ACCEPTS>Shareware</ACCEPTS>\r\n<UPDATE>" + std::to_string(stamp) +
+           "</UPDATE>\r\n</SITE>\r\n";
+}
+
+class SiteUpdateFtpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!support::FtpServerAvailable())
+            GTEST_SKIP() << "pyftpdlib is not installed";
+        fs::create_directories(root());
+        Publish({{"Alpha", 1, "GET step of Alpha"},
+                 {"Beta", 1, "GET step of Beta"},
+                 {"Gamma", 2, "GET step of Gamma"}});
+        platform::SaveStringToFile(root() / "version.inf", "1.32\r\n");
+        platform::SaveStringToFile(root() / "fastcatsinfo.dat", "1");
+        platform::zip::WriteArchive(root() / "fastcats.dat", {{"fastcats.dat", "Games\r\n"}});
+    }
+
+    struct Site {
+        std::string name;
+        int stamp;
+        std::string step;
+    };
+    // Builds the sites with the developer's builder and puts them on the server as it
+    // serves them: the zipped index and lower-case archive names.
+    void Publish(const std::vector<Site>& sites) {
+        const fs::path source = home_.path() / "source";
+        fs::remove_all(source);
+        std::string index;
+        for (const Site& s : sites) {
+            index += Block(s.name, s.stamp);
+            support::WriteFile(source / s.name / "sub", s.step);
+        }
+        support::WriteFile(source / "sites.dat", index);
+        const fs::path built = home_.path() / "built";
+        fs::remove_all(built);
+        tools::BuildSiteDatabase(source, built, kKey, kDefaultKey);
+        platform::zip::WriteArchive(root() / "sites.dat", {{"sites.dat", index}});
+        for (const Site& s : sites)
+            fs::copy_file(built / "Sites" / (s.name + ".dat"),
+                          root() / platform::AsciiLower(s.name + ".dat"),
+                          fs::copy_options::overwrite_existing);
+    }
+
+    UpdateOutcome Update(const support::FtpServer& server, View& view,
+                         const std::string& password = "s3cret", const std::string& caFile = "") {
+        UpdateServer where{"127.0.0.1", server.Port(), "tester", password, "", 0, caFile, 15s};
+        FtpUpdateSession session(where);
+        TDownloader downloader({app(), app() / "Temp12345", "1.32", {}, "", false}, session, view);
+        downloader.Execute();
+        return downloader.Outcome();
+    }
+
+    fs::path root() const { return home_.path() / "root"; }
+    fs::path app() const { return home_.path() / "app"; }
+    SiteDatabase Database() const {
+        return SiteDatabase({app(), app() / "Temp12345", kKey, kDefaultKey});
+    }
+
+    support::TempFolder home_;
+};
+
+TEST_F(SiteUpdateFtpTest, BringsAnEmptyInstallUpToDateAndKeepsItThere) {
+    support::FtpServer server{support::FtpServer::Options(root())};
+    {
+        View view;
+        const UpdateOutcome out = Update(server, view);
+        ASSERT_TRUE(out.UpdateSucceeded) << ::testing::PrintToString(view.Errors());
+        EXPECT_EQ(out.Lists.NewSites, (Strings{"Alpha", "Beta", "Gamma"}));
+        SiteDatabase db = Database();
+        db.LoadSites();
+        db.CheckSitesComplexity();
+        ASSERT_EQ(db.Count(), 3u);
+        db.LoadCurrentSite("Gamma");
+        EXPECT_EQ(db.GetSiteBlock("Gamma.sub", kKey), (platform::Lines{"GET step of Gamma"}));
+        EXPECT_TRUE(fs::exists(app() / "Sites" / "fastcats.dat"));
+    }
+    const std::string index = platform::LoadFileToString(app() / "Sites" / "sites.dat");
+    {
+        View view;
+        const UpdateOutcome out = Update(server, view);
+        EXPECT_TRUE(out.UpdateSucceeded);
+        const Strings statuses = view.Statuses();
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), "No updates was found."),
+                  statuses.end());
+        EXPECT_EQ(platform::LoadFileToString(app() / "Sites" / "sites.dat"), index);
+    }
+    Publish({{"Alpha", 1, "GET step of Alpha"},
+             {"Beta", 1, "GET step of Beta"},
+             {"Gamma", 3, "GET the new step"}});
+    {
+        View view;
+        const UpdateOutcome out = Update(server, view);
+        ASSERT_TRUE(out.UpdateSucceeded);
+        EXPECT_EQ(out.Lists.UpdatedSites, (Strings{"Gamma"}));
+        EXPECT_TRUE(out.Lists.NewSites.empty());
+        SiteDatabase db = Database();
+        db.LoadSites();
+        db.LoadCurrentSite("Gamma");
+        EXPECT_EQ(db.GetSiteBlock("Gamma.sub", kKey), (platform::Lines{"GET the new step"}));
+    }
+    {
+        View view;
+        const UpdateOutcome out = Update(server, view, "wrong");
+        EXPECT_FALSE(out.UpdateSucceeded);
+        EXPECT_EQ(view.Errors(), (Strings{"Error connecting to host"}));
+        for (const std::string& s : view.Statuses())
+            EXPECT_EQ(s.find("wrong"), std::string::npos) << "the password is never shown";
+    }
+}
+
+TEST_F(SiteUpdateFtpTest, StopEndsAThrottledDownloadWithinASecond) {
+    // An archive that takes seconds at the server's pace.
+    std::mt19937 random(7);
+    std::string noise(600000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() % 254 + 1);
+    platform::zip::WriteArchive(root() / "big.dat", {{"Big.sub", noise}});
+    platform::zip::WriteArchive(root() / "sites.dat", {{"sites.dat", Block("Big", 1)}});
+    support::FtpServer server(support::FtpServer::Options::Throttled(root(), 100000));
+
+    View view;
+    UpdateServer where{"127.0.0.1", server.Port(), "tester", "s3cret", "", 0, "", 15s};
+    FtpUpdateSession session(where);
+    TDownloader downloader({app(), app() / "Temp12345", "1.32", {}, "", false}, session, view);
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        downloader.Execute();
+        ended = true;
+    });
+    const auto waitUntil = std::chrono::steady_clock::now() + 10s;
+    while (!view.progressSeen && std::chrono::steady_clock::now() < waitUntil)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(view.progressSeen);
+    const auto stopped = std::chrono::steady_clock::now();
+    downloader.Stop();
+    while (!ended && std::chrono::steady_clock::now() < stopped + 5s)
+        std::this_thread::sleep_for(5ms);
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    worker.join();
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(
+        view.Errors(),
+        (Strings{"An error occurred while downloading the site database. Please try again."}));
+    EXPECT_FALSE(fs::exists(app() / "Sites" / "Big.dat"));
+    EXPECT_FALSE(fs::exists(app() / "Sites" / "tempsite.dat"));
+}
+
+TEST_F(SiteUpdateFtpTest, SecureServerVerifiedOrRefused) {
+    support::FtpServer server(support::FtpServer::Options::Secure(root(), home_.path() / "tls"));
+    {
+        View view;
+        const UpdateOutcome out = Update(server, view, "s3cret", server.Certificate().string());
+        ASSERT_TRUE(out.UpdateSucceeded) << ::testing::PrintToString(view.Errors());
+        EXPECT_EQ(out.Lists.NewSites.size(), 3u);
+    }
+    fs::remove_all(app());
+    {
+        View view;
+        const UpdateOutcome out = Update(server, view);
+        EXPECT_FALSE(out.UpdateSucceeded);
+        EXPECT_EQ(view.Errors(), (Strings{"Error connecting host"}));
+        const Strings statuses = view.Statuses();
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_NE(statuses.back().find("certificate"), std::string::npos) << statuses.back();
+        EXPECT_FALSE(fs::exists(app() / "Sites" / "sites.dat"));
+    }
+}
+
+}  // namespace
+}  // namespace sitedb

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace support {
+
+// A real FTP server (pyftpdlib, run by /usr/bin/python3) on 127.0.0.1 and a free port,
+// serving `root` to one user in passive and active mode. Started in the constructor, which
+// raises std::runtime_error when it does not come up within a few seconds; stopped at the end.
+class FtpServer {
+  public:
+    struct Options {
+        explicit Options(std::filesystem::path folder) : root(std::move(folder)) {}
+        // Over TLS only, the certificate written to `certificates`.
+        static Options Secure(std::filesystem::path folder, std::filesystem::path certificates) {
+            Options o(std::move(folder));
+            o.tls = true;
+            o.tlsDir = std::move(certificates);
+            return o;
+        }
+        static Options Throttled(std::filesystem::path folder, int bytesPerSecond) {
+            Options o(std::move(folder));
+            o.writeLimit = bytesPerSecond;
+            return o;
+        }
+
+        std::filesystem::path root;
+        std::string user = "tester";
+        std::string password = "s3cret";
+        // Speaks only over TLS with a certificate made for 127.0.0.1, written to tlsDir.
+        bool tls = false;
+        std::filesystem::path tlsDir;
+        // Bytes per second the server sends at most (0: no limit).
+        int writeLimit = 0;
+    };
+
+    explicit FtpServer(Options options);
+    ~FtpServer();
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // The certificate a client must trust to reach a TLS server.
+    std::filesystem::path Certificate() const { return options_.tlsDir / "server.crt"; }
+
+  private:
+    void Stop();
+
+    Options options_;
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// Whether the FTP server can be run here (python3 with pyftpdlib).
+bool FtpServerAvailable();
+
+}  // namespace support

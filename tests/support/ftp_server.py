@@ -1,0 +1,88 @@
+"""A real FTP server on 127.0.0.1 for the tests: pyftpdlib serving one folder to one user.
+
+Prints "PORT <n>" once it listens, and ends when its standard input closes, so a test that
+dies takes it along.
+"""
+import argparse
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def make_certificate(folder):
+    from OpenSSL import crypto
+
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.get_subject().CN = "127.0.0.1"
+    cert.set_serial_number(1)
+    cert.gmtime_adj_notBefore(-60)
+    cert.gmtime_adj_notAfter(24 * 3600)
+    cert.set_issuer(cert.get_subject())
+    cert.set_pubkey(key)
+    cert.add_extensions([
+        crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1"),
+        crypto.X509Extension(b"basicConstraints", True, b"CA:TRUE"),
+    ])
+    cert.sign(key, "sha256")
+    cert_path = os.path.join(folder, "server.crt")
+    key_path = os.path.join(folder, "server.key")
+    with open(cert_path, "wb") as f:
+        f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+    with open(key_path, "wb") as f:
+        f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+    return cert_path, key_path
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--user", required=True)
+    ap.add_argument("--password", required=True)
+    ap.add_argument("--tls-dir", default="")
+    ap.add_argument("--write-limit", type=int, default=0)
+    args = ap.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    if args.tls_dir:
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+        class EarlyHandshakeDTP(TLS_DTPHandler):
+            # libcurl secures a passive data connection before it sends the transfer command;
+            # pyftpdlib would take the waiting handshake for a hang-up.
+            def readable(self):
+                if self._ssl_accepting:
+                    return True
+                return super().readable()
+
+        handler = TLS_FTPHandler
+        handler.dtp_handler = EarlyHandshakeDTP
+        handler.certfile, handler.keyfile = make_certificate(args.tls_dir)
+        handler.tls_control_required = True
+        handler.tls_data_required = True
+    else:
+        handler = FTPHandler
+    handler.authorizer = authorizer
+    if args.write_limit:
+        dtp = ThrottledDTPHandler
+        dtp.write_limit = args.write_limit
+        handler.dtp_handler = dtp
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT %d" % server.address[1], flush=True)
+
+    def watch_stdin():
+        sys.stdin.read()
+        os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
