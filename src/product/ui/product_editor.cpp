@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,12 +19,14 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "platform/ascii_case.h"
 #include "platform/io_error.h"
 #include "product/description_languages.h"
 #include "product/product_lists.h"
 #include "product/product_session.h"
 #include "product/ui/ask.h"
 #include "product/ui/description_panel.h"
+#include "product/ui/field_flashing.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/rate_box.h"
 
@@ -99,6 +102,10 @@ QHBoxLayout* WrappedOption(QRadioButton* option, const char* caption) {
     return row;
 }
 
+constexpr const char* kTagMarksNotSaved =
+    "The product cannot be saved while a field holds the characters < or >. The fields are "
+    "marked.";
+
 const char* const kPageCaptions[] = {
     "Program",      "Additional", "Descriptions",      "Author and Company",
     "URL and File", "Affiliates", "Registration code", "Back link"};
@@ -112,6 +119,7 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
       PageControl3(nullptr),
       English(nullptr),
       Button23(new QPushButton("Save Changes", this)),
+      Flashing(new TFieldFlashing(this)),
       session_(session),
       ask_(ask),
       dialogs_(dialogs) {
@@ -132,6 +140,11 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
     bottom->addWidget(Button23);
     layout->addLayout(bottom);
     connect(Button23, &QPushButton::clicked, this, [this] { Button23Click(); });
+    // Another inner page in front: a modified product is saved.
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
+        if (session_.ProductModified && session_.HasOpenProduct())
+            Button23Click();
+    });
     LoadEditor();
 }
 
@@ -150,7 +163,8 @@ QLineEdit* TProductInformation::Text(QFormLayout* form, const char* caption, con
     if (form)
         form->addRow(caption, edit);
     texts_.push_back({edit, member});
-    connect(edit, &QLineEdit::textChanged, this, &TProductInformation::Modified);
+    Watch(edit, tag);
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
     return edit;
 }
 
@@ -160,7 +174,8 @@ QComboBox* TProductInformation::List(const char* tag, std::string ProductRecord:
     combo->setObjectName(tag);
     combo->addItems(QList(entries));
     lists_.push_back({combo, member});
-    connect(combo, &QComboBox::currentIndexChanged, this, &TProductInformation::Modified);
+    Watch(combo, tag);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] { Edit1Change(combo); });
     return combo;
 }
 
@@ -169,7 +184,8 @@ QCheckBox* TProductInformation::Check(const char* tag, const char* caption,
     auto* box = new QCheckBox(caption);
     box->setObjectName(tag);
     checks_.push_back({box, member});
-    connect(box, &QCheckBox::toggled, this, &TProductInformation::Modified);
+    Watch(box, tag);
+    connect(box, &QCheckBox::toggled, this, [this, box] { Edit1Change(box); });
     return box;
 }
 
@@ -179,7 +195,8 @@ QPlainTextEdit* TProductInformation::Memo(QFormLayout* form, const char* caption
     memo->setObjectName(tag);
     form->addRow(caption, memo);
     memos_.push_back({memo, member});
-    connect(memo, &QPlainTextEdit::textChanged, this, &TProductInformation::Modified);
+    Watch(memo, tag);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { Edit1Change(memo); });
     return memo;
 }
 
@@ -193,7 +210,8 @@ TRateBox* TProductInformation::Rate(QFormLayout* form, const char* tag,
     row->addStretch();
     form->addRow("Maximum commission rate:", row);
     rates_.push_back({box, member});
-    connect(box, &TRateBox::TextChanged, this, &TProductInformation::Modified);
+    Watch(box, tag);
+    connect(box, &TRateBox::TextChanged, this, [this, box] { Edit1Change(box); });
     return box;
 }
 
@@ -263,9 +281,14 @@ QWidget* TProductInformation::ProgramPage() {
     languageList_->setObjectName("Program_Language");
     right->addRow(new QLabel("Supported Languages"));
     right->addRow(languageList_);
-    right->addRow(LaterButton("AddNewLanguage", "Add New &Language"));
+    auto* addLanguage = new QPushButton("Add New &Language");
+    addLanguage->setObjectName("Button10");
+    connect(addLanguage, &QPushButton::clicked, this, &TProductInformation::Button10Click);
+    right->addRow(addLanguage);
+    Watch(osList_, "Program_OS_Support");
+    Watch(languageList_, "Program_Language");
     for (QListWidget* list : {osList_, languageList_}) {
-        connect(list, &QListWidget::itemChanged, this, &TProductInformation::Modified);
+        connect(list, &QListWidget::itemChanged, this, [this, list] { Edit1Change(list); });
     }
     Text(right, "System Requirements:", "Program_System_Requirements",
          &R::Program_System_Requirements);
@@ -329,7 +352,8 @@ QWidget* TProductInformation::AuthorPage() {
     state_->setInsertPolicy(QComboBox::NoInsert);
     state_->lineEdit()->setMaxLength(kNoLengthLimit);
     state_->addItems(QList(UsStateNames()));
-    connect(state_, &QComboBox::editTextChanged, this, &TProductInformation::Modified);
+    Watch(state_, "State_Province");
+    connect(state_, &QComboBox::editTextChanged, this, [this] { Edit1Change(state_); });
     right->addRow("State/Province:", state_);
     Text(right, "Zip/Postal Code:", "Zip_Postal_Code", &R::Zip_Postal_Code);
     Text(right, "Country:", "Country", &R::Country);
@@ -443,6 +467,20 @@ QWidget* TProductInformation::BackLinkPage() {
 
 void TProductInformation::WireDescriptionPanel(TDescriptionPanel* panel) {
     connect(panel, &TDescriptionPanel::Changed, this, &TProductInformation::Modified);
+    const std::pair<QLineEdit*, const char*> lines[] = {{panel->Keywords, "Keywords"},
+                                                        {panel->Desc45, "Char_Desc_45"},
+                                                        {panel->Desc80, "Char_Desc_80"}};
+    for (auto [edit, tag] : lines) {
+        Watch(edit, tag, panel);
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
+    }
+    const std::pair<QPlainTextEdit*, const char*> memos[] = {{panel->Desc250, "Char_Desc_250"},
+                                                             {panel->Desc450, "Char_Desc_450"},
+                                                             {panel->Desc2000, "Char_Desc_2000"}};
+    for (auto [memo, tag] : memos) {
+        Watch(memo, tag, panel);
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { Edit1Change(memo); });
+    }
     connect(panel, &TDescriptionPanel::AddLanguage, this, &TProductInformation::Button12Click);
     connect(panel, &TDescriptionPanel::DeleteLanguage, this, &TProductInformation::Button22Click);
 }
@@ -522,6 +560,10 @@ void TProductInformation::StoreEditor() {
 
 bool TProductInformation::Button23Click() {
     StoreEditor();
+    if (!CheckTagMarks()) {
+        ask_.Information(kTagMarksNotSaved);
+        return false;
+    }
     SaveResult result;
     try {
         result = session_.Button23Click();
@@ -577,6 +619,7 @@ void TProductInformation::ClearTabs() {
         TDescriptionPanel* panel = DescriptionTabs.back();
         PageControl3->removeTab(PageControl3->indexOf(panel));
         DescriptionTabs.pop_back();
+        std::erase_if(watched_, [panel](const Watched& w) { return w.Panel == panel; });
         delete panel;
     }
 }
@@ -611,10 +654,162 @@ void TProductInformation::Button22Click() {
     // The tabs after it move up one place; the one in front goes with its texts.
     TDescriptionPanel* panel = DescriptionTabs[index];
     DescriptionTabs.erase(DescriptionTabs.begin() + static_cast<std::ptrdiff_t>(index));
+    for (const Watched& w : watched_) {
+        if (w.Panel == panel)
+            Flashing->DeleteFlashingField(w.Widget);
+    }
+    std::erase_if(watched_, [panel](const Watched& w) { return w.Panel == panel; });
     PageControl3->removeTab(front);
     panel->setParent(nullptr);  // its own button is still sending
     panel->deleteLater();
     PageControl3->setCurrentIndex(std::min(front, PageControl3->count() - 1));
+    Modified();
+}
+
+void TProductInformation::Watch(QWidget* widget, const std::string& tag, TDescriptionPanel* panel) {
+    watched_.push_back({widget, tag, panel});
+    widget->installEventFilter(this);
+}
+
+const TProductInformation::Watched* TProductInformation::Find(const QWidget* widget) const {
+    for (const Watched& w : watched_) {
+        if (w.Widget == widget)
+            return &w;
+    }
+    return nullptr;
+}
+
+FieldRef TProductInformation::RefOf(const Watched& watched) const {
+    int tab = -1;
+    if (watched.Panel && watched.Panel != English) {
+        auto it = std::find(DescriptionTabs.begin(), DescriptionTabs.end(), watched.Panel);
+        tab = static_cast<int>(it - DescriptionTabs.begin());
+    }
+    return {watched.Tag, tab};
+}
+
+QWidget* TProductInformation::FieldWidget(const FieldRef& field) const {
+    for (const Watched& w : watched_) {
+        if (w.Widget && w.Tag == field.Tag && RefOf(w) == field)
+            return w.Widget;
+    }
+    return nullptr;
+}
+
+bool TProductInformation::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && Find(widget))
+            Edit1Exit(widget);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+CheckContext TProductInformation::Context() const {
+    CheckContext context;
+    context.OperatorMode = OperatorMode;
+    context.OtherText = OtherText;
+    return context;
+}
+
+void TProductInformation::ShowValue(QWidget* widget, const FieldRef& field) {
+    const std::string* text = TextField(session_.Editor, field);
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (!text || !edit)
+        return;
+    const bool filling = filling_;
+    filling_ = true;
+    edit->setText(Q(*text));
+    filling_ = filling;
+}
+
+void TProductInformation::Apply(QWidget* widget, const FieldCheck& check, bool recording) {
+    if (check.Passed()) {
+        Flashing->DeleteFlashingField(widget);
+        return;
+    }
+    if (recording && Flashing->CheckIfExists(widget))
+        Flashing->AddFlashingField(widget);
+    TFieldFlashing::SetErrorText(widget, Q(check.Message));
+}
+
+void TProductInformation::Edit1Change(QWidget* field) {
+    if (filling_)
+        return;
+    Modified();
+    const Watched* watched = Find(field);
+    if (!watched)
+        return;
+    if (watched->Tag == "Program_Version")
+        session_.VersionChanged = true;
+    if (!TFieldFlashing::ErrorText(field).isEmpty())
+        ExamineField(field, false);
+}
+
+void TProductInformation::Edit1Exit(QWidget* field) {
+    ExamineField(field, true);
+}
+
+void TProductInformation::ExamineField(QWidget* field, bool recording) {
+    const Watched* watched = Find(field);
+    if (!watched)
+        return;
+    StoreEditor();
+    const FieldRef ref = RefOf(*watched);
+    const FieldCheck check = product::ExamineField(session_.Editor, ref, Context());
+    if (check.Changed)
+        ShowValue(field, ref);
+    Apply(field, check, recording);
+    if (const char* next = FollowUpField(ref.Tag)) {
+        // The price in another currency brings its currency code along, as if edited.
+        Modified();
+        if (QWidget* other = FieldWidget({next, -1}))
+            ExamineField(other, recording);
+    }
+}
+
+bool TProductInformation::ExamineErrors(bool skipLocalFiles) {
+    StoreEditor();
+    Flashing->Forget();
+    const ExamineResult result = product::ExamineErrors(session_.Editor, skipLocalFiles, Context());
+    for (const FieldVisit& visit : result.Visits) {
+        QWidget* widget = FieldWidget(visit.Field);
+        if (!widget)
+            continue;
+        if (visit.Check.Changed)
+            ShowValue(widget, visit.Field);
+        Apply(widget, visit.Check, true);
+    }
+    if (result.Modified)
+        Modified();
+    return Flashing->Empty();
+}
+
+bool TProductInformation::CheckTagMarks() {
+    const std::vector<FieldRef> fields = FieldsWithTagMarks(session_.Editor);
+    for (const FieldRef& field : fields) {
+        if (QWidget* widget = FieldWidget(field))
+            Apply(widget, FieldCheck{kTagMarksMessage, false}, true);
+    }
+    return fields.empty();
+}
+
+void TProductInformation::Button10Click() {
+    std::string language;
+    if (!dialogs_.LanguageName(language))
+        return;
+    bool known = platform::EqualsNoCase(language, "ENGLISH");
+    for (int i = 0; i < languageList_->count() && !known; ++i)
+        known = platform::EqualsNoCase(languageList_->item(i)->text().toStdString(), language);
+    if (known) {
+        ask_.Information(language + " language already is in the list.");
+        return;
+    }
+    StoreEditor();
+    session_.Editor.LanguageList.push_back(language);
+    filling_ = true;
+    FillCheckList(languageList_, session_.Editor.LanguageList, session_.Editor.Program_Language);
+    filling_ = false;
     Modified();
 }
 

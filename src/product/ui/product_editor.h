@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "product/field_rules.h"
 #include "product/product_record.h"
 
 class QCheckBox;
@@ -26,6 +28,7 @@ namespace product::ui {
 class IAsk;
 class IProductDialogs;
 class TDescriptionPanel;
+class TFieldFlashing;
 class TRateBox;
 
 // The "Product Information" page: the product editor's inner pages over the session's
@@ -50,6 +53,23 @@ class TProductInformation : public QWidget {
     // The "Program" page and the "English" description tab in front.
     void ShowFirstPages();
 
+    // Field validation. A field's check runs recording (a failure lists the field to
+    // blink) when the user leaves it, updating (a failure only changes its error text)
+    // while the user types into a field that already has an error text.
+    void Edit1Change(QWidget* field);
+    void Edit1Exit(QWidget* field);
+    void ExamineField(QWidget* field, bool recording);
+    // The whole-form check; true when no field failed.
+    bool ExamineErrors(bool skipLocalFiles);
+    // The editor field that holds a field, nullptr when none does.
+    QWidget* FieldWidget(const FieldRef& field) const;
+    bool OperatorMode = false;
+    // Fields kept by the accounts (the default login and password), when there are any.
+    std::function<std::string*(const std::string&)> OtherText;
+
+    // "Add New Language" beside the supported languages.
+    void Button10Click();
+
     // Description languages.
     void CreateTab(const std::string& language);
     void ClearTabs();
@@ -61,12 +81,30 @@ class TProductInformation : public QWidget {
     TDescriptionPanel* English;
     std::vector<TDescriptionPanel*> DescriptionTabs;
     QPushButton* Button23;
+    TFieldFlashing* Flashing;  // the failed fields
 
     // Called after a save renamed the product, and to show a status text.
     std::function<void(const std::string&)> OnRenamed;
     std::function<void(const std::string&)> OnStatus;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    struct Watched {
+        QPointer<QWidget> Widget;
+        std::string Tag;
+        TDescriptionPanel* Panel = nullptr;  // description fields: their language tab
+    };
+    void Watch(QWidget* widget, const std::string& tag, TDescriptionPanel* panel = nullptr);
+    const Watched* Find(const QWidget* widget) const;
+    FieldRef RefOf(const Watched& watched) const;
+    void ShowValue(QWidget* widget, const FieldRef& field);
+    void Apply(QWidget* widget, const FieldCheck& check, bool recording);
+    CheckContext Context() const;
+    // Single-line fields with "<" or ">" get their error text; true when there were none.
+    bool CheckTagMarks();
+
     struct TextBinding {
         QLineEdit* Edit;
         std::string ProductRecord::*Member;
@@ -125,6 +163,7 @@ class TProductInformation : public QWidget {
     QListWidget* languageList_ = nullptr;
     QComboBox* state_ = nullptr;
     std::vector<QRadioButton*> codeTypes_;
+    std::vector<Watched> watched_;
 };
 
 }  // namespace product::ui

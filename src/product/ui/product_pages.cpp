@@ -1,5 +1,7 @@
 #include "product/ui/product_pages.h"
 
+#include "product/ui/field_flashing.h"
+
 #include <algorithm>
 
 #include <QProxyStyle>
@@ -66,8 +68,10 @@ void ProductPages::PageChanged(QWidget* left, QWidget* shown) {
         Editor->LeavePage();
     if (left == &productPage_)
         Page->TabSheet1Hide();
-    if (shown == &productPage_)
+    if (shown == &productPage_) {
+        Editor->Flashing->DeleteAll();
         Page->TabSheet1Show();
+    }
 }
 
 }  // namespace product::ui

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <deque>
 
 #include "product/description_languages.h"
@@ -16,6 +17,7 @@
 #include "product/product_fixture.h"
 #include "product/ui/ask.h"
 #include "product/ui/description_panel.h"
+#include "product/ui/field_flashing.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 #include "product/ui/product_page.h"
@@ -598,6 +600,104 @@ TEST(Dialogs, OkNeedsTextAndCancelEmpties) {
     language.ComboBox1->setEditText("Klingon");
     language.Button1Click();
     EXPECT_EQ(language.result(), QDialog::Accepted);
+}
+
+TEST(FieldValidation, FailedFieldBlinksWithItsTabsUntilFixed) {
+    Pages p;
+    QLineEdit* info = p.Edit("Application_Info_URL");
+    QWidget* urlPage = p.editor.PageControl2->widget(4);
+    info->setText("www.acme.test");
+    p.editor.Edit1Exit(info);
+    EXPECT_EQ(TFieldFlashing::ErrorText(info), "A URL must begin with http://");
+    ASSERT_EQ(p.editor.Flashing->Fields(), std::vector<QWidget*>{info});
+    p.editor.Flashing->FlashTimerTimer();
+    EXPECT_EQ(TFieldFlashing::TabImage(urlPage), 1);
+    EXPECT_TRUE(TFieldFlashing::Highlighted(info));
+    p.editor.Flashing->FlashTimerTimer();
+    EXPECT_EQ(TFieldFlashing::TabImage(urlPage), 0);
+    EXPECT_FALSE(TFieldFlashing::Highlighted(info));
+    p.editor.Flashing->FlashTimerTimer();
+
+    // Still wrong while typing: a new message, still listed; fixed: unlisted at once.
+    info->setText("");
+    EXPECT_EQ(TFieldFlashing::ErrorText(info), "A required field can not be empty.");
+    info->setText("HTTPS://acme.test");
+    EXPECT_TRUE(p.editor.Flashing->Empty());
+    EXPECT_EQ(TFieldFlashing::ErrorText(info), "");
+    EXPECT_EQ(TFieldFlashing::TabImage(urlPage), -1);
+    EXPECT_FALSE(TFieldFlashing::Highlighted(info));
+
+    // A field of an extra language blinks both of its tabs.
+    p.dialogs.replies = {{"German"}};
+    p.editor.Button12Click();
+    TDescriptionPanel* german = p.editor.DescriptionTabs.at(0);
+    german->Keywords->setText("single");
+    p.editor.Edit1Exit(german->Keywords);
+    EXPECT_EQ(TFieldFlashing::ErrorText(german->Keywords),
+              "Keywords must be separated with commas.");
+    p.editor.Flashing->FlashTimerTimer();
+    EXPECT_EQ(TFieldFlashing::TabImage(german), 1);
+    EXPECT_EQ(TFieldFlashing::TabImage(p.editor.PageControl2->widget(2)), 1);
+    p.editor.Flashing->DeleteAll();
+    EXPECT_EQ(TFieldFlashing::TabImage(german), -1);
+    EXPECT_EQ(TFieldFlashing::ErrorText(german->Keywords), "");
+}
+
+TEST(FieldValidation, ChecksPutValuesRightAndMarkTheProduct) {
+    Pages p;
+    QLineEdit* dollars = p.Edit("Program_Cost_Dollars");
+    dollars->setText("9,95");
+    p.editor.Edit1Exit(dollars);
+    EXPECT_EQ(dollars->text(), "9.95");
+    EXPECT_TRUE(p.editor.Flashing->Empty());
+
+    // A field that failed while typing only is not listed; leaving it lists it.
+    QLineEdit* version = p.Edit("Program_Version");
+    p.session.VersionChanged = false;
+    version->setText("1.0");
+    EXPECT_TRUE(p.session.VersionChanged);
+    TFieldFlashing::SetErrorText(version, "old");
+    version->setText("");
+    EXPECT_EQ(TFieldFlashing::ErrorText(version), "Product version must be entered.");
+    EXPECT_TRUE(p.editor.Flashing->Empty());
+    p.editor.Edit1Exit(version);
+    EXPECT_FALSE(p.editor.Flashing->Empty());
+
+    // The whole-form check: the currency code counts as edited, commissions are left alone.
+    p.session.ProductModified = false;
+    p.Find<TRateBox>("RegNowCommission")->SetText("");
+    EXPECT_FALSE(p.editor.ExamineErrors(true));
+    EXPECT_TRUE(p.session.ProductModified);
+    const std::vector<QWidget*> failed = p.editor.Flashing->Fields();
+    EXPECT_EQ(failed.front(), version);
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), p.Find<QWidget>("RegNowCommission")), 0);
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), p.Find<QWidget>("Upload_PAD_Location")), 0);
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), p.Find<QWidget>("Upload_File_Location")), 0);
+}
+
+TEST(FieldValidation, TagMarksStopTheSaveAndLanguagesAreNotAddedTwice) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    QLineEdit* address = p.Edit("Address_2");
+    address->setText("Suite <5>");
+    EXPECT_FALSE(p.editor.Button23Click());
+    EXPECT_EQ(p.ask.shown.back().rfind("info: The product cannot be saved", 0), 0u);
+    EXPECT_EQ(TFieldFlashing::ErrorText(address), QString(kTagMarksMessage));
+    EXPECT_FALSE(p.editor.Flashing->CheckIfExists(address));
+    address->setText("Suite 5");
+    EXPECT_TRUE(p.editor.Button23Click());
+
+    QListWidget* languages = p.Find<QListWidget>("Program_Language");
+    const int before = languages->count();
+    p.dialogs.replies = {{"english"}, {"Klingon"}};
+    p.editor.Button10Click();
+    EXPECT_EQ(p.ask.shown.back(), "info: english language already is in the list.");
+    p.editor.Button10Click();
+    ASSERT_EQ(languages->count(), before + 1);
+    EXPECT_EQ(languages->item(before)->text(), "Klingon");
+    EXPECT_EQ(languages->item(before)->checkState(), Qt::Unchecked);
+    p.editor.StoreEditor();
+    EXPECT_EQ(p.session.Editor.LanguageList.back(), "Klingon");
 }
 
 }  // namespace
