@@ -19,6 +19,8 @@ struct WindowHost : IProductHost {
     std::function<bool()> SitesEmpty;
     std::function<void()> UpdateSites;
     std::function<void()> Editor;
+    std::function<bool()> Running;
+    std::function<void()> Retrieve;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
@@ -32,6 +34,11 @@ struct WindowHost : IProductHost {
     void UpdateSitesDatabase() override {
         if (UpdateSites)
             UpdateSites();
+    }
+    bool SubmissionRunning() override { return Running && Running(); }
+    void RetrieveAccounts() override {
+        if (Retrieve)
+            Retrieve();
     }
     void ShowEditor() override {
         if (Editor)
