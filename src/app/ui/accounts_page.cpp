@@ -71,8 +71,11 @@ void AccountsPage::Shutdown() {
 }
 
 void AccountsPage::SaveChanges() {
-    if (product_ != nullptr)
-        product_->Editor->Button23Click();
+    if (product_ == nullptr)
+        return;
+    // What this page saves are accounts: both copies are written.
+    state_->Product->LoginsChanged = {true, true};
+    product_->Editor->Button23Click();
 }
 
 void AccountsPage::SaveProgramPasswords() {
@@ -119,4 +122,19 @@ bool AccountsPage::SupportsRequest(const std::string& site) {
 void AccountsPage::Proceed() {
     if (proceed_)
         proceed_();
+}
+
+void AccountsPage::AccountsChanged() {
+    if (state_ == nullptr || state_->Product->CurrentProduct.empty())
+        return;
+    state_->Product->ProductModified = true;
+    state_->Product->LoginsChanged = {true, true};
+}
+
+void AccountsPage::PageLeft() {
+    if (state_ == nullptr || page_ == nullptr)
+        return;
+    page_->PagePasswordsHide();
+    if (state_->Product->ProductModified)
+        SaveChanges();
 }

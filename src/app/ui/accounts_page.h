@@ -40,6 +40,9 @@ class AccountsPage : public MainPage, public sitedb::ui::IAccountsPageHost {
     void StopRetrieval() override;
     bool SupportsRequest(const std::string& site) override;
     void Proceed() override;
+    void AccountsChanged() override;
+    // Another page comes to the front: a modified product is saved.
+    void PageLeft();
 
   private:
     app::MainState* state_ = nullptr;

@@ -263,6 +263,9 @@ void TForm1::ProductChange(int index) {
     if (state_)
         state_->LayoutKey = page->LayoutKey().toStdString();
     legend_->setVisible(page == sitesPage_);
+    if (shownPage_ == accountsPage_ && page != accountsPage_)
+        accountsPage_->PageLeft();
+    shownPage_ = page;
     if (page == accountsPage_ && accountsPage_->Passwords())
         accountsPage_->Passwords()->PagePasswordsShow();
     if (legend_->isVisible())

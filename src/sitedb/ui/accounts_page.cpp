@@ -238,6 +238,7 @@ void TPasswordsPage::FillList() {
     }
     if (retrievalMode_)
         ShowTicks(true);
+    Passwords->resizeColumnToContents(kSiteColumn);
     DefaultLogin->setText(Q(accounts_.CommonLogin));
     DefaultEmailLogin->setText(Q(accounts_.CommonEMailLogin));
     DefaultPassword->setText(Q(accounts_.CommonPassword));
@@ -357,6 +358,7 @@ void TPasswordsPage::Button15Click() {
         return;
     ClearPasswords(accounts_);
     accounts_.PasswordsToPlace = true;
+    host_.AccountsChanged();
     FillList();
     PasswordsClick();
 }
@@ -412,6 +414,7 @@ void TPasswordsPage::Button16Click() {
     Proceed->hide();
     Passwords->scrollToTop();
     ShowTicks(true);
+    Passwords->resizeColumnToContents(kSiteColumn);
     RetrievalPanel->show();
 }
 
@@ -497,6 +500,7 @@ void TPasswordsPage::EnableCancelButton() {
 
 void TPasswordsPage::AddRequestRow(const std::string& site) {
     PassView1->insertTopLevelItem(0, new QTreeWidgetItem({Q(site), QString()}));
+    PassView1->resizeColumnToContents(0);
 }
 
 void TPasswordsPage::ShowRequestProgress(int percent) {
@@ -549,6 +553,7 @@ void TPasswordsPage::DefaultEdited(QLineEdit* field, std::string SiteAccounts::*
     field->setStyleSheet("");
     DefaultsError->hide();
     accounts_.*member = text;
+    host_.AccountsChanged();
 }
 
 void TPasswordsPage::Blink(QLineEdit* field) {

@@ -40,6 +40,8 @@ class IAccountsPageHost {
     virtual bool SupportsRequest(const std::string& site) = 0;
     // "Proceed": the next page.
     virtual void Proceed() = 0;
+    // The accounts were changed without saving: leaving the page saves them.
+    virtual void AccountsChanged() {}
 };
 
 // The "Accounts" page: the site accounts of the open product with the three defaults, the
