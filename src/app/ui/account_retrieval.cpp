@@ -64,6 +64,8 @@ void AccountRetrieval::OnMain(const std::function<void()>& work) {
     QMetaObject::invokeMethod(
         this,
         [&] {
+            if (closing_.load())
+                return;
             try {
                 work();
             } catch (const std::exception& e) {
