@@ -64,7 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 
     legend_ = new QPushButton("Legend", this);
     legend_->setObjectName("Legend");
-    legend_->resize(60, 20);
+    legend_->resize(legend_->sizeHint());
     legend_->hide();
     connect(legend_, &QPushButton::clicked, this, [this] { NotBuiltYet("Legend"); });
 
@@ -160,6 +160,10 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_->Status = [this](const std::string& text) {
         ShowStatus(QString::fromStdString(text));
     };
+    productHost_->Withdraw = [this](const std::string& text) {
+        if (statusBar()->currentMessage() == QString::fromStdString(text))
+            statusBar()->clearMessage();
+    };
     productHost_->Caption = [this](const std::string& product) {
         setWindowTitle(QString::fromStdString(app::ApplicationTitle() +
                                               (product.empty() ? "" : " - " + product)));
@@ -194,7 +198,10 @@ void TForm1::FormShow() {
     if (!form23_)
         form23_ = new TForm23([this] { Product->setCurrentIndex(0); }, this);
     try {
-        app::RunLoadingSequence(*state_, *services_, *form23_);
+        const std::string failed =
+            app::SiteLoadErrorSummary(app::RunLoadingSequence(*state_, *services_, *form23_));
+        if (!failed.empty())
+            ShowStatus(QString::fromStdString(failed));
     } catch (const platform::IoError& e) {
         form23_->hide();
         ShowError(this, QString("The site database could not be loaded: %1").arg(e.what()));

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,6 +68,33 @@ std::vector<std::string> TickedEntries(const QListWidget* list) {
     return ticked;
 }
 
+// A radio button whose caption wraps to the page's width; a click on the caption picks it.
+class OptionCaption : public QLabel {
+  public:
+    OptionCaption(const QString& text, QRadioButton* option) : QLabel(text), option_(option) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        option->setAccessibleName(text);
+    }
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            option_->click();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+  private:
+    QRadioButton* option_;
+};
+
+QHBoxLayout* WrappedOption(QRadioButton* option, const char* caption) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(option, 0, Qt::AlignTop);
+    row->addWidget(new OptionCaption(caption, option), 1);
+    return row;
+}
+
 const char* const kPageCaptions[] = {
     "Program",      "Additional", "Descriptions",      "Author and Company",
     "URL and File", "Affiliates", "Registration code", "Back link"};
@@ -88,13 +116,10 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
     Button23->setObjectName("Button23");
     QWidget* pages[] = {ProgramPage(), AdditionalPage(), DescriptionsPage(), AuthorPage(),
                         UrlPage(),     AffiliatesPage(), RegistrationPage(), BackLinkPage()};
+    // "Search Options" is never shown and holds nothing that is stored, so it has no page:
+    // a hidden tab breaks the row's layout once the tabs need more than the window's width.
     for (int i = 0; i < 8; ++i)
         PageControl2->addTab(pages[i], kPageCaptions[i]);
-    // Kept for its place among the pages; it holds nothing that is stored.
-    auto* searchOptions = new QWidget;
-    searchOptions->setObjectName("SearchOptions");
-    PageControl2->addTab(searchOptions, "Search Options");
-    PageControl2->setTabVisible(8, false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl2);
@@ -378,11 +403,11 @@ QWidget* TProductInformation::RegistrationPage() {
     auto* complex = new QFormLayout;
     QFormLayout* forms[] = {single, personal, complex};
     for (int i = 0; i < 3; ++i) {
-        auto* option = new QRadioButton(kOptions[i]);
+        auto* option = new QRadioButton;
         option->setObjectName(QString("Code_Type_") + Q(CodeTypes()[static_cast<std::size_t>(i)]));
         connect(option, &QRadioButton::toggled, this, &TProductInformation::Modified);
         codeTypes_.push_back(option);
-        layout->addWidget(option);
+        layout->addLayout(WrappedOption(option, kOptions[i]));
         layout->addLayout(forms[i]);
     }
     Text(single, "Registration Code:", "Single_Registration_Code", &R::Single_Registration_Code);

@@ -15,6 +15,7 @@ namespace product::ui {
 // A host made of the main window's operations; any left empty does nothing.
 struct WindowHost : IProductHost {
     std::function<void(const std::string&)> Status;
+    std::function<void(const std::string&)> Withdraw;
     std::function<void(const std::string&)> Caption;
     std::function<bool()> SitesEmpty;
     std::function<void()> UpdateSites;
@@ -25,6 +26,10 @@ struct WindowHost : IProductHost {
     void ShowStatus(const std::string& text) override {
         if (Status)
             Status(text);
+    }
+    void WithdrawStatus(const std::string& text) override {
+        if (Withdraw)
+            Withdraw(text);
     }
     void ShowCaption(const std::string& product) override {
         if (Caption)
