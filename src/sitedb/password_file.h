@@ -32,8 +32,6 @@ struct SiteAccounts {
     std::string CommonPassword;
     std::vector<AccountRow> Rows;
     std::vector<Passwordo> LoginTable;
-    // The site list's Login and Password cells are due for refreshing from the rows.
-    bool PasswordsToPlace = false;
 };
 
 // The lines of "password.dat". Rows of a mail kind whose login holds no "@" have the login

@@ -50,7 +50,6 @@ int FindAccountRow(const SiteAccounts& accounts, std::string_view site) {
 
 bool SetSiteAccount(SiteAccounts& accounts, std::string_view site, const std::string& login,
                     const std::string& password) {
-    accounts.PasswordsToPlace = true;
     const int row = FindAccountRow(accounts, site);
     if (row < 0)
         return false;
@@ -69,11 +68,8 @@ std::string MaskPassword(std::string_view password) {
     return std::string(platform::text::Utf8Length(password), '*');
 }
 
-std::vector<AccountCells> PlacePasswordstoSites(SiteAccounts& accounts) {
+std::vector<AccountCells> PlacePasswordstoSites(const SiteAccounts& accounts) {
     std::vector<AccountCells> cells;
-    if (!accounts.PasswordsToPlace)
-        return cells;
-    accounts.PasswordsToPlace = false;
     for (const AccountRow& row : accounts.Rows) {
         cells.push_back({row.Site, row.Login.empty() ? "-" : row.Login,
                          row.Password.empty() ? "-" : row.Password});

@@ -39,7 +39,7 @@ bool MailRuleEmptiesLogin(std::string_view kind, std::string_view login);
 int FindAccountRow(const SiteAccounts& accounts, std::string_view site);
 
 // The site panel's and the login dialog's "OK": the row named exactly so takes login and
-// password and the site list's cells are due for refreshing. False when no row matched.
+// password. False when no row matched.
 bool SetSiteAccount(SiteAccounts& accounts, std::string_view site, const std::string& login,
                     const std::string& password);
 
@@ -50,15 +50,15 @@ bool IsUndefinedAccount(const AccountRow& row);
 std::string MaskPassword(std::string_view password);
 
 // What the site list shows in its Login and Password cells for each account, in the
-// Accounts list's order ("-" for an empty value). The list gives the first row whose caption
-// equals the site ignoring case these cells. Nothing (and the flag stays off) unless
-// PasswordsToPlace was on; it is cleared here.
+// Accounts list's order ("-" for an empty value). The list gives these cells to the first row
+// whose caption equals the site ignoring case; its caller runs this only while
+// PasswordsToPlace is on, and clears the flag.
 struct AccountCells {
     std::string Site;
     std::string Login;
     std::string Password;
 };
-std::vector<AccountCells> PlacePasswordstoSites(SiteAccounts& accounts);
+std::vector<AccountCells> PlacePasswordstoSites(const SiteAccounts& accounts);
 
 // Merges an account log ("submission.tmp" beside an imported PAD file) into the defaults and
 // rows: only empty values are filled, and nothing is saved.

@@ -112,10 +112,7 @@ TEST(SiteAccounts, MaskedPasswordsAndSiteListCells) {
 
     SiteAccounts accounts;
     accounts.Rows = {{"A", "login", "", "LOGIN", "", ""}, {"B", "", "pw", "E-MAIL", "", ""}};
-    EXPECT_TRUE(PlacePasswordstoSites(accounts).empty());  // nothing due
-    accounts.PasswordsToPlace = true;
     const std::vector<AccountCells> cells = PlacePasswordstoSites(accounts);
-    EXPECT_FALSE(accounts.PasswordsToPlace);
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0].Login + "|" + cells[0].Password, "login|-");
     EXPECT_EQ(cells[1].Login + "|" + cells[1].Password, "-|pw");

@@ -131,10 +131,7 @@ void AccountsPage::AccountsChanged() {
     state_->Product->LoginsChanged = {true, true};
 }
 
-void AccountsPage::PageLeft() {
-    if (state_ == nullptr || page_ == nullptr)
-        return;
-    page_->PagePasswordsHide();
-    if (state_->Product->ProductModified)
-        SaveChanges();
+void AccountsPage::PlacePasswords() {
+    if (state_ != nullptr)
+        state_->PasswordsToPlace = true;
 }

@@ -41,8 +41,7 @@ class AccountsPage : public MainPage, public sitedb::ui::IAccountsPageHost {
     bool SupportsRequest(const std::string& site) override;
     void Proceed() override;
     void AccountsChanged() override;
-    // Another page comes to the front: a modified product is saved.
-    void PageLeft();
+    void PlacePasswords() override;
 
   private:
     app::MainState* state_ = nullptr;

@@ -22,6 +22,9 @@ struct WindowHost : IProductHost {
     std::function<void()> Editor;
     std::function<bool()> Running;
     std::function<void()> Retrieve;
+    std::function<void()> Opened;
+    std::function<void(const std::filesystem::path&)> OpenResume;
+    std::function<void(const std::filesystem::path&)> DeleteResume;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
@@ -48,6 +51,18 @@ struct WindowHost : IProductHost {
     void ShowEditor() override {
         if (Editor)
             Editor();
+    }
+    void ProductOpened() override {
+        if (Opened)
+            Opened();
+    }
+    void OpenResumeInfo(const std::filesystem::path& folder) override {
+        if (OpenResume)
+            OpenResume(folder);
+    }
+    void DeleteResumeInfo(const std::filesystem::path& folder) override {
+        if (DeleteResume)
+            DeleteResume(folder);
     }
 };
 

@@ -332,6 +332,7 @@ void TPasswordsPage::Button19Click() {
         return;
     }
     SetSiteAccount(accounts_, SiteLabel->text().toStdString(), login, password);
+    host_.PlacePasswords();
     RefreshRow(row);
     host_.SaveChanges();
 }
@@ -348,6 +349,7 @@ void TPasswordsPage::Button13Click() {
         return;
     SetSiteAccount(accounts_, account.Site, form10_->Login().toStdString(),
                    form10_->Password().toStdString());
+    host_.PlacePasswords();
     RefreshRow(row);
     PasswordsClick();
     host_.SaveChanges();
@@ -357,7 +359,7 @@ void TPasswordsPage::Button15Click() {
     if (!AskYesNo(kClearAllQuestion))
         return;
     ClearPasswords(accounts_);
-    accounts_.PasswordsToPlace = true;
+    host_.PlacePasswords();
     host_.AccountsChanged();
     FillList();
     PasswordsClick();
@@ -527,7 +529,7 @@ void TPasswordsPage::MarkRequestNotFound() {
 void TPasswordsPage::StoreRetrievedAccount(const std::string& site, const std::string& login,
                                            const std::string& password) {
     sitedb::StoreRetrievedAccount(accounts_, site, login, password);
-    accounts_.PasswordsToPlace = true;
+    host_.PlacePasswords();
     RefreshRow(FindAccountRow(accounts_, site));
     host_.SaveProgramPasswords();
 }

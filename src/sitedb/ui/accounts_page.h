@@ -42,6 +42,8 @@ class IAccountsPageHost {
     virtual void Proceed() = 0;
     // The accounts were changed without saving: leaving the page saves them.
     virtual void AccountsChanged() {}
+    // The site list's Login and Password cells are due for refreshing (PasswordsToPlace).
+    virtual void PlacePasswords() {}
 };
 
 // The "Accounts" page: the site accounts of the open product with the three defaults, the
