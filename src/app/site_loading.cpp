@@ -1,5 +1,7 @@
 #include "app/site_loading.h"
 
+#include "sitedb/site_accounts.h"
+
 namespace app {
 
 std::vector<SiteLoadInfo> SiteDatabaseLoading::Sites() const {
@@ -14,6 +16,11 @@ std::vector<SiteLoadInfo> SiteDatabaseLoading::Sites() const {
 void SiteDatabaseLoading::LoadSiteNow(int index, const std::string&) {
     // The blocks are read from the archive in memory; nothing needs unpacking to disk first.
     sites_.LoadTheSite(index);
+}
+
+void SiteDatabaseLoading::LoadPasswords() {
+    if (accounts_ != nullptr)
+        sitedb::LoadPasswords(sites_.Table(), *accounts_);
 }
 
 }  // namespace app

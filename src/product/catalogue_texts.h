@@ -12,5 +12,6 @@ inline constexpr const char* kDownloadSitesQuestion =
     "A new site database should be downloaded before you can submit your products. Would you "
     "like to download it now?";
 std::string ResumeQuestion(const std::string& name, const std::string& version);
+inline constexpr const char* kSelectProductFirst = "Please, select the product first.";
 
 }  // namespace product

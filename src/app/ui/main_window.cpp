@@ -56,7 +56,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     Product->setObjectName("Product");
     RegisterPage(new ProductPage(Product));
     RegisterPage(new ProductInformationPage(Product));
-    RegisterPage(new AccountsPage(Product));
+    accountsPage_ = new AccountsPage(Product);
+    RegisterPage(accountsPage_);
     RegisterPage(new CategoryPage(Product));
     sitesPage_ = new SitesPage(Product);
     RegisterPage(sitesPage_);
@@ -91,6 +92,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 }
 
 TForm1::~TForm1() {
+    accountsPage_->Shutdown();
     Product->SetGuard({});
     pageHost_.reset();
     delete productPages_;  // closing saves nothing, so page changes no longer reach the product
@@ -166,7 +168,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         return false;
     }
     if (!services_)
-        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites);
+        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites, &state_->Accounts);
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
     productHost_ = std::make_unique<product::ui::WindowHost>();
     productHost_->Status = [this](const std::string& text) {
@@ -183,6 +185,12 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_->SitesEmpty = [this] { return state_->Sites && state_->Sites->Count() == 0; };
     productHost_->UpdateSites = [this] { UpdateSitesDatabase1Click(); };
     productHost_->Editor = [this] { Product->setCurrentIndex(1); };
+    productHost_->Running = [this] { return state_->SubmissionRunning; };
+    productHost_->Retrieve = [this] {
+        Product->setCurrentIndex(Product->indexOf(accountsPage_));
+        if (accountsPage_->Passwords())
+            accountsPage_->Passwords()->Button16Click();
+    };
     productHost_->Opened = [this] {
         state_->PasswordsToPlace = true;
         state_->Totals = {};
@@ -195,6 +203,9 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     };
     productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
                                                   *Page(0), *Page(1));
+    accountsPage_->Attach(*state_, *productPages_, [this] {
+        Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
+    });
     pageHost_ = std::make_unique<PageChangeHost>(
         *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
         PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
@@ -288,6 +299,8 @@ void TForm1::ProductChange(int index) {
     if (state_)
         state_->LayoutKey = page->LayoutKey().toStdString();
     legend_->setVisible(page == sitesPage_);
+    if (page == accountsPage_ && accountsPage_->Passwords())
+        accountsPage_->Passwords()->PagePasswordsShow();
     if (legend_->isVisible())
         legend_->raise();
     FormResize();

@@ -117,7 +117,7 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
     productButtons->addWidget(Button("SpeedButton9", "Stats", "Track product stats"));
     productButtons->addWidget(Button("SpeedButton10", "Upload PAD", "Upload PAD file to FTP"));
     productButtons->addWidget(
-        Button("SpeedButton11", "Retrieve", "Retrieve lost account login information"));
+        Button("SpeedButton13", "Retrieve", "Retrieve lost account login information"));
     productButtons->addStretch();
     productLayout->addLayout(productButtons);
     productLayout->addWidget(ListView2);
@@ -139,8 +139,10 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
             &TProductPage::SpeedButton6Click);
     connect(findChild<QPushButton*>("SpeedButton7"), &QPushButton::clicked, this,
             &TProductPage::SpeedButton7Click);
-    for (const char* later : {"SpeedButton2", "SpeedButton5", "SpeedButton8", "SpeedButton9",
-                              "SpeedButton10", "SpeedButton11"}) {
+    connect(findChild<QPushButton*>("SpeedButton13"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton13Click);
+    for (const char* later :
+         {"SpeedButton2", "SpeedButton5", "SpeedButton8", "SpeedButton9", "SpeedButton10"}) {
         connect(findChild<QPushButton*>(later), &QPushButton::clicked, this,
                 [this] { host_.ShowStatus(kNotYet); });
     }
@@ -369,6 +371,31 @@ void TProductPage::SpeedButton7Click() {
         OpenInEditor();
         host_.DeleteResumeInfo(folder);
     }
+}
+
+void TProductPage::SpeedButton13Click() {
+    if (host_.SiteTableEmpty() && ask_.YesNo(kDownloadSitesQuestion))
+        host_.UpdateSitesDatabase();
+    if (host_.SubmissionRunning())
+        return;
+    session_.ClearProgramData();
+    editor_.LoadEditor();
+    const int row = SelectedRow(ListView2);
+    if (row < 0) {
+        ask_.Information(kSelectProductFirst);
+        return;
+    }
+    const std::string name = ListView2->topLevelItem(row)->text(0).toStdString();
+    try {
+        session_.EditProduct(Selection());
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+        return;
+    }
+    editor_.LoadEditor();
+    host_.ShowStatus("Editing " + name);
+    host_.ProductOpened();
+    host_.RetrieveAccounts();
 }
 
 }  // namespace product::ui

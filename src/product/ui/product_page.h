@@ -33,6 +33,9 @@ class IProductHost {
     virtual void ProductOpened() {}
     // The "Product Information" page in front.
     virtual void ShowEditor() {}
+    virtual bool SubmissionRunning() { return false; }
+    // The Accounts page in front, in its retrieval mode.
+    virtual void RetrieveAccounts() {}
     virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
     virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
 };
@@ -55,11 +58,12 @@ class TProductPage : public QWidget {
     void TabSheet1Hide();
     void ShowListOfProducts();
     void ListView1Click();
-    void SpeedButton1Click();  // new company
-    void SpeedButton3Click();  // delete company
-    void SpeedButton4Click();  // new product
-    void SpeedButton6Click();  // delete product
-    void SpeedButton7Click();  // "Edit"
+    void SpeedButton1Click();   // new company
+    void SpeedButton3Click();   // delete company
+    void SpeedButton4Click();   // new product
+    void SpeedButton6Click();   // delete product
+    void SpeedButton7Click();   // "Edit"
+    void SpeedButton13Click();  // "Retrieve"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

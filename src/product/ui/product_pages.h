@@ -20,6 +20,8 @@ struct WindowHost : IProductHost {
     std::function<bool()> SitesEmpty;
     std::function<void()> UpdateSites;
     std::function<void()> Editor;
+    std::function<bool()> Running;
+    std::function<void()> Retrieve;
     std::function<void()> Opened;
     std::function<void(const std::filesystem::path&)> OpenResume;
     std::function<void(const std::filesystem::path&)> DeleteResume;
@@ -40,6 +42,11 @@ struct WindowHost : IProductHost {
     void UpdateSitesDatabase() override {
         if (UpdateSites)
             UpdateSites();
+    }
+    bool SubmissionRunning() override { return Running && Running(); }
+    void RetrieveAccounts() override {
+        if (Retrieve)
+            Retrieve();
     }
     void ShowEditor() override {
         if (Editor)

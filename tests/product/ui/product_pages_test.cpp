@@ -99,6 +99,8 @@ struct RecordingHost : IProductHost {
     void ShowEditor() override { ++editorShown; }
     bool SiteTableEmpty() override { return sitesEmpty; }
     void UpdateSitesDatabase() override { ++updates; }
+    void RetrieveAccounts() override { ++retrieves; }
+    int retrieves = 0;
     void OpenResumeInfo(const fs::path& folder) override {
         resume.push_back("open " + folder.filename().string());
     }
@@ -255,6 +257,32 @@ TEST(ProductPages, GoldenProductPassesThroughTheEditorUnchanged) {
     }
     EXPECT_EQ(platform::LoadFileToString(company / "Company.dat"),
               platform::LoadFileToString(golden / "Company.dat"));
+}
+
+// "Retrieve" opens the selected product with its accounts and hands over to the Accounts
+// page; without a product it only says so.
+TEST(ProductPages, RetrieveOpensTheSelectedProduct) {
+    Pages p;
+    p.page.TabSheet1Show();
+    p.page.SpeedButton13Click();
+    EXPECT_EQ(p.ask.shown, (std::vector<std::string>{"info: Please, select the product first."}));
+    EXPECT_EQ(p.host.retrieves, 0);
+
+    const fs::path company = p.products / "Acme Inc";
+    fs::create_directories(company / "Super Tool");
+    support::WriteFile(company / "products.dat", "Super Tool");
+    support::WriteFile(company / "Company.dat", "<Company_Name>Acme Inc</Company_Name>");
+    support::WriteFile(company / "Super Tool" / "product.dat",
+                       "<Program_Name>Super Tool</Program_Name>\r\n"
+                       "<Program_Version>1.0</Program_Version>");
+    support::WriteFile(company / "Super Tool" / "password.dat",
+                       "<Site_Name>Alpha</Site_Name>\r\n<Site_Login>kept-login</Site_Login>");
+    p.accounts.Rows = {sitedb::AccountRow{"Alpha", "", "", "LOGIN", "", ""}};
+    p.page.TabSheet1Show();
+    p.page.SpeedButton13Click();
+    EXPECT_EQ(p.host.retrieves, 1);
+    EXPECT_EQ(p.accounts.Rows[0].Login, "kept-login");
+    EXPECT_EQ(p.session.CurrentProduct, "Super Tool");
 }
 
 // A product made with "New" whose files then get the given lines, opened with "Edit".
