@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +47,14 @@ std::string TempName() {
     return name;
 }
 
+std::mutex saveWriterMutex;
+WriteFunction saveWriter;
+
+WriteFunction CurrentSaveWriter() {
+    const std::lock_guard lock(saveWriterMutex);
+    return saveWriter;
+}
+
 void FsyncFolder(const fs::path& folder) {
     int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -54,7 +64,8 @@ void FsyncFolder(const fs::path& folder) {
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
-               const WriteFunction& write, bool durable) {
+               const WriteFunction& given, bool durable) {
+    const WriteFunction write = given ? given : CurrentSaveWriter();
     const fs::path target = ResolveTarget(path);
     const fs::path folder = target.parent_path();
 
@@ -114,6 +125,11 @@ void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
 }
 
 }  // namespace
+
+void SetSaveWriter(WriteFunction write) {
+    const std::lock_guard lock(saveWriterMutex);
+    saveWriter = std::move(write);
+}
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
                      const WriteFunction& write) {
