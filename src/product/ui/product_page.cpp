@@ -244,12 +244,13 @@ void TProductPage::SpeedButton1Click() {
     std::string name;
     if (dialogs_.CompanyName(name)) {
         try {
-            switch (CheckNewCompanyName(session_.ProductsFolder(), name)) {
+            switch (const NameCheck check = CheckNewCompanyName(session_.ProductsFolder(), name)) {
                 case NameCheck::Duplicate:
                     ask_.Information(kCompanyExists);
                     break;
                 case NameCheck::Unusable:
-                    ask_.Information(kUnusableName);
+                case NameCheck::TagMarks:
+                    ask_.Information(NameCheckMessage(check));
                     break;
                 case NameCheck::Ok: {
                     const CompanyEntry entry = CreateCompany(session_.ProductsFolder(), name);

@@ -20,6 +20,9 @@ struct WindowHost : IProductHost {
     std::function<bool()> SitesEmpty;
     std::function<void()> UpdateSites;
     std::function<void()> Editor;
+    std::function<void()> Opened;
+    std::function<void(const std::filesystem::path&)> OpenResume;
+    std::function<void(const std::filesystem::path&)> DeleteResume;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
@@ -41,6 +44,18 @@ struct WindowHost : IProductHost {
     void ShowEditor() override {
         if (Editor)
             Editor();
+    }
+    void ProductOpened() override {
+        if (Opened)
+            Opened();
+    }
+    void OpenResumeInfo(const std::filesystem::path& folder) override {
+        if (OpenResume)
+            OpenResume(folder);
+    }
+    void DeleteResumeInfo(const std::filesystem::path& folder) override {
+        if (DeleteResume)
+            DeleteResume(folder);
     }
 };
 
