@@ -15,15 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t b = size > 1 ? data[1] : 0;
 
     const std::string utf8 = Cp1252ToUtf8(bytes);
-    if (!IsValidUtf8(utf8))
-        __builtin_trap();
+    fuzz::Require(!(!IsValidUtf8(utf8)), "!IsValidUtf8(utf8)");
     // 1252 text survives the round trip byte for byte.
-    if (Utf8ToCp1252(utf8) != bytes)
-        __builtin_trap();
+    fuzz::Require(!(Utf8ToCp1252(utf8) != bytes), "Utf8ToCp1252(utf8) != bytes");
 
     const std::string any = ToUtf8(bytes);
-    if (!IsValidUtf8(any))
-        __builtin_trap();
+    fuzz::Require(!(!IsValidUtf8(any)), "!IsValidUtf8(any)");
     (void)Utf8ToCp1252(bytes);  // not UTF-8 at all: must still end
 
     std::size_t pos = 0;
@@ -31,22 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (pos < bytes.size()) {
         const std::size_t before = pos;
         const char32_t cp = NextCodePoint(bytes, pos);
-        if (pos <= before || pos > bytes.size())
-            __builtin_trap();
+        fuzz::Require(!(pos <= before || pos > bytes.size()),
+                      "pos <= before || pos > bytes.size()");
         std::string again;
         AppendUtf8(again, cp);
         ++points;
     }
-    if (IsValidUtf8(bytes) && points != Utf8Length(bytes))
-        __builtin_trap();
+    fuzz::Require(!(IsValidUtf8(bytes) && points != Utf8Length(bytes)),
+                  "IsValidUtf8(bytes) && points != Utf8Length(bytes)");
 
     const std::string left = Utf8Left(any, a);
     const std::string mid = Utf8Mid(any, b, a);
     const std::string cut = Utf8CutBytes(any, a);
-    if (!IsValidUtf8(left) || !IsValidUtf8(mid) || !IsValidUtf8(cut) || cut.size() > a)
-        __builtin_trap();
-    if (Utf8Length(left) > a || Utf8Length(mid) > a)
-        __builtin_trap();
+    fuzz::Require(!(!IsValidUtf8(left) || !IsValidUtf8(mid) || !IsValidUtf8(cut) || cut.size() > a),
+                  "!IsValidUtf8(left) || !IsValidUtf8(mid) || !IsValidUtf8(cut) || cut.size() > a");
+    fuzz::Require(!(Utf8Length(left) > a || Utf8Length(mid) > a),
+                  "Utf8Length(left) > a || Utf8Length(mid) > a");
     (void)Utf8CutBytes(bytes, b);
     (void)Utf8Left(bytes, a);
     (void)Utf8Mid(bytes, a, b);

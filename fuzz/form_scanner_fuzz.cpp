@@ -14,12 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string action, method;
     for (const int form : {static_cast<int>(parts.Byte(1)) - 2, 1, 3}) {
         engine::ExtractForm(page, names, values, action, method, form);
-        if (names.size() != values.size())
-            __builtin_trap();
+        fuzz::Require(!(names.size() != values.size()), "names.size() != values.size()");
     }
     const engine::SentFields sent = engine::BuildFieldLists(names, values);
-    if (sent.Names.size() != sent.Values.size())
-        __builtin_trap();
+    fuzz::Require(!(sent.Names.size() != sent.Values.size()),
+                  "sent.Names.size() != sent.Values.size()");
     engine::ExtractValues(page, names, values);
     for (const char* key : {"ACTION=", "NAME=", "VALUE=", "TYPE=", "METHOD="})
         (void)engine::ExtractValueFromTag(page.substr(0, 4096), key);

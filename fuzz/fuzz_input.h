@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -57,6 +58,14 @@ inline const std::filesystem::path& ScratchFolder() {
         return std::filesystem::path(pattern);
     }();
     return folder;
+}
+
+// A property every input must keep; a broken one ends the run like a crash, naming it.
+inline void Require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "broken property: %s\n", what);
+        ::abort();
+    }
 }
 
 // The largest input worth reading whole: beyond it the harnesses only repeat themselves.

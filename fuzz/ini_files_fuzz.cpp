@@ -16,21 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     app::Settings settings = app::DefaultSettings(folder);
     app::ApplyPrefsLines(platform::SplitLines(parts[0]), settings);
-    if (settings.HTTPExpire < 1 || settings.HTTPExpire > 999)
-        __builtin_trap();
+    fuzz::Require(!(settings.HTTPExpire < 1 || settings.HTTPExpire > 999),
+                  "settings.HTTPExpire < 1 || settings.HTTPExpire > 999");
     app::MakeStorable(settings);
     const std::vector<std::string> lines = app::PrefsLines(settings);
     app::Settings again = app::DefaultSettings(folder);
     app::ApplyPrefsLines(lines, again);
-    if (app::PrefsLines(again) != lines)
-        __builtin_trap();  // what was saved reads back the same
+    fuzz::Require(!(app::PrefsLines(again) != lines), "app::PrefsLines(again) != lines");
     std::string server, port;
     app::ApplyProxyText(std::string(parts[1]), server, port);
 
     platform::WriteScratchFile(folder / "Install.ini", parts[1]);
     const platform::InstallSettings install = platform::LoadInstallSettings(folder);
-    if (install.UpdatePort < 1 || install.UpdatePort > 65535 || install.SiteDataKey.empty() ||
-        install.DefaultSiteKey.empty())
-        __builtin_trap();
+    fuzz::Require(!(install.UpdatePort < 1 || install.UpdatePort > 65535 ||
+                    install.SiteDataKey.empty() || install.DefaultSiteKey.empty()),
+                  "install.UpdatePort < 1 || install.UpdatePort > 65535 || "
+                  "install.SiteDataKey.empty() || install.DefaultSiteKey.empty()");
     return 0;
 }

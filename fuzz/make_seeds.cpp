@@ -60,8 +60,8 @@ product::ProductRecord SampleRecord() {
     r.English.Desc45 = "Keeps notes";
     r.English.Desc80 = "Keeps notes in outlines";
     r.English.Desc250 = {"Keeps notes in outlines", "with |bars| and <tags>"};
-    r.DescriptionTabs.push_back({"German", "notizen", "Notizen", "Notizen im Baum", {"Text"},
-                                 {}, {}});
+    r.DescriptionTabs.push_back(
+        {"German", "notizen", "Notizen", "Notizen im Baum", {"Text"}, {}, {}});
     r.Contact_First_Name = "Ann";
     r.Contact_Email = "ann@example.com";
     return r;
@@ -90,7 +90,8 @@ void TagLineSeeds() {
 }
 
 void EncodingSeeds() {
-    const std::string utf8 = "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC 5 \xF0\x9F\x98\x80";
+    const std::string utf8 =
+        "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC 5 \xF0\x9F\x98\x80";
     Seed("encoding", "utf8", utf8);
     Seed("encoding", "cp1252", platform::text::Utf8ToCp1252(utf8));
     Seed("encoding", "bom", "\xEF\xBB\xBF" + utf8 + "\r\n" + platform::text::Utf8ToCp1252(utf8));
@@ -115,13 +116,21 @@ void CipherSeeds() {
 
 void SiteIndexSeeds() {
     const Lines index = {
-        TagLine("SITENAME", "Alpha Downloads"), TagLine("URL", "http://alpha.example.com"),
-        TagLine("ACCEPTS", "Shareware Freeware"), TagLine("PASSWORD", "Login"),
-        TagLine("OSSupport", "Win95 WinXP Linux"), TagLine("OS_Cat", "YES"),
-        TagLine("STATS", "YES"), TagLine("CATEGORIES", "YES"), TagLine("LANGUAGE", "English"),
-        TagLine("STATS_INFO", "1|2|3"), TagLine("REQUEST", "YES"),
-        TagLine("SITENAME", "Beta Files"), TagLine("DISABLED", "YES"),
-        TagLine("UNIQUE", "NO"), TagLine("MINIMUM_VERSION", "1.3"),
+        TagLine("SITENAME", "Alpha Downloads"),
+        TagLine("URL", "http://alpha.example.com"),
+        TagLine("ACCEPTS", "Shareware Freeware"),
+        TagLine("PASSWORD", "Login"),
+        TagLine("OSSupport", "Win95 WinXP Linux"),
+        TagLine("OS_Cat", "YES"),
+        TagLine("STATS", "YES"),
+        TagLine("CATEGORIES", "YES"),
+        TagLine("LANGUAGE", "English"),
+        TagLine("STATS_INFO", "1|2|3"),
+        TagLine("REQUEST", "YES"),
+        TagLine("SITENAME", "Beta Files"),
+        TagLine("DISABLED", "YES"),
+        TagLine("UNIQUE", "NO"),
+        TagLine("MINIMUM_VERSION", "1.3"),
         TagLine("SITENAME", "bad/name"),
     };
     const std::string indexText = JoinLines(index);
@@ -147,18 +156,20 @@ void SiteIndexSeeds() {
     fs::remove_all(temp);
     Seed("site_index", "index_and_status", Join({indexText, status}));
     Seed("site_index", "index_1252",
-         Join({platform::text::Utf8ToCp1252(JoinLines(
-                   {TagLine("SITENAME", "Caf\xC3\xA9 Soft"), TagLine("URL", "x")})),
+         Join({platform::text::Utf8ToCp1252(
+                   JoinLines({TagLine("SITENAME", "Caf\xC3\xA9 Soft"), TagLine("URL", "x")})),
                ""}));
 }
 
 tools::PlainBlocks SampleBlocks() {
     return {
-        {"sub", JoinLines({"x", "x", "x", "HTTP", "www.example.com", "/login.cgi", "POST", "Login",
-                           "user", "|SiteLogin|", "@", "-", "-2", "Error", "-", "-", "-1",
-                           "Welcome", "-", "FINDFORM", "1"})},
-        {"1", JoinLines({"x", "x", "x", "EMAIL", "add@example.com", "New |ProgramName|",
-                         "Mailing", "Hello", "@", "-"})},
+        {"sub", JoinLines({"x",          "x",    "x",       "HTTP",  "www.example.com",
+                           "/login.cgi", "POST", "Login",   "user",  "|SiteLogin|",
+                           "@",          "-",    "-2",      "Error", "-",
+                           "-",          "-1",   "Welcome", "-",     "FINDFORM",
+                           "1"})},
+        {"1", JoinLines({"x", "x", "x", "EMAIL", "add@example.com", "New |ProgramName|", "Mailing",
+                         "Hello", "@", "-"})},
         {"cat", JoinLines({"Utilities", "Tools", "Games", "Fun"})},
         {"os", JoinLines({"Windows 95", "w95", "Linux", "lin"})},
         {"prb", "1"},
@@ -178,8 +189,8 @@ void ArchiveSeeds() {
 void StepSeeds() {
     const tools::PlainBlocks blocks = SampleBlocks();
     Seed("step_lines", "request", Join({blocks.at("sub"), blocks.at("cat"), "Utilities", "\x05"}));
-    Seed("step_lines", "mail", Join({blocks.at("1"), JoinLines({"1", "http://a/ref", "0"}),
-                                     "Games", "\x65"}));
+    Seed("step_lines", "mail",
+         Join({blocks.at("1"), JoinLines({"1", "http://a/ref", "0"}), "Games", "\x65"}));
 }
 
 const char* kPage =
@@ -193,15 +204,35 @@ const char* kPage =
     "</form><form action='second.cgi'><input name=q></form></body></html>\r\n";
 
 void PageSeeds() {
-    const Lines commands = {"FINDTEXT", "Thank you", "EXTRACT", "login is |Custom1|",
-                            "CLEANEXTRACTTEXT", "password: |Custom2|", "FINDVERSION",
-                            "Super Notes", "ADDASLOGIN", "|Custom1|", "ADDASPASSWORD",
-                            "|Custom2|", "SMARTFINDTEXTBEFORE", "version", "UNSMART", "Notes",
-                            "RELOADHTML", "-", "FINDFORM", "1", "REMOVEAMPS", "-",
-                            "EXTRACTVERSION", "version |Custom3|", "FINDTEXTCUTBEFORE", "<form"};
+    const Lines commands = {"FINDTEXT",
+                            "Thank you",
+                            "EXTRACT",
+                            "login is |Custom1|",
+                            "CLEANEXTRACTTEXT",
+                            "password: |Custom2|",
+                            "FINDVERSION",
+                            "Super Notes",
+                            "ADDASLOGIN",
+                            "|Custom1|",
+                            "ADDASPASSWORD",
+                            "|Custom2|",
+                            "SMARTFINDTEXTBEFORE",
+                            "version",
+                            "UNSMART",
+                            "Notes",
+                            "RELOADHTML",
+                            "-",
+                            "FINDFORM",
+                            "1",
+                            "REMOVEAMPS",
+                            "-",
+                            "EXTRACTVERSION",
+                            "version |Custom3|",
+                            "FINDTEXTCUTBEFORE",
+                            "<form"};
     Seed("page_commands", "reply", Join({kPage, JoinLines(commands), "\x01", "\x02"}));
-    Seed("page_commands", "miss", Join({kPage, JoinLines({"FINDTEXT", "nowhere", "FINDFORM",
-                                                          "2"}), "", "\x03"}));
+    Seed("page_commands", "miss",
+         Join({kPage, JoinLines({"FINDTEXT", "nowhere", "FINDFORM", "2"}), "", "\x03"}));
     Seed("form_scanner", "two_forms", Join({kPage, "NAME="}));
     Seed("form_scanner", "bare",
          Join({"<FORM ACTION=x.cgi><INPUT NAME=a VALUE='b c'><input data-name=z name=y>", "\x03"}));
@@ -212,16 +243,37 @@ void PlaceholderSeeds() {
         "Name=|ProgramName| v|Program_Version| |Limiting(10)ProgramName| |ZeroPriceFree| "
         "|OSSupportSelect| |TextArea| |ChkEnglish| |Custom1| || |unclosed";
     const std::string table = JoinLines({"Windows 95", "w95", "Linux", "|ProgramName| |TextArea|"});
-    Seed("placeholders", "mixed", Join({text, table, "Fuzz Site", "Super Notes", "2.1.0",
-                                         "Shareware", "Win95,WinXP,Linux", "English"}));
+    Seed("placeholders", "mixed",
+         Join({text, table, "Fuzz Site", "Super Notes", "2.1.0", "Shareware", "Win95,WinXP,Linux",
+               "English"}));
     Seed("value_tables", "tables",
          Join({JoinLines({"Windows 95", "w95", "Windows XP", "wxp", "Linux", "lin"}),
                JoinLines({"Shareware", "1", "Freeware", "2"}),
-               JoinLines({"USA", "us", "Germany", "de"}), JoinLines({"1", "Jan", "3", "Mar"}),
-               JoinLines({"ENG", "GER"}), JoinLines({"0", "small", "1000", "big"}),
-               JoinLines({"95", "XP"}), "Win95,WinXP", "3", "Utilities", "\x01", "Super Notes",
-               "2.1.0", "Shareware", "Win95,WinXP", "English", "New Release", "Install",
-               "19.95", "3", "30", "Days", "1048576", "1024", "1.0", "USA", "Texas"}));
+               JoinLines({"USA", "us", "Germany", "de"}),
+               JoinLines({"1", "Jan", "3", "Mar"}),
+               JoinLines({"ENG", "GER"}),
+               JoinLines({"0", "small", "1000", "big"}),
+               JoinLines({"95", "XP"}),
+               "Win95,WinXP",
+               "3",
+               "Utilities",
+               "\x01",
+               "Super Notes",
+               "2.1.0",
+               "Shareware",
+               "Win95,WinXP",
+               "English",
+               "New Release",
+               "Install",
+               "19.95",
+               "3",
+               "30",
+               "Days",
+               "1048576",
+               "1024",
+               "1.0",
+               "USA",
+               "Texas"}));
 }
 
 void IniSeeds() {
@@ -230,8 +282,10 @@ void IniSeeds() {
     s.ProxyAuth = true;
     s.HTTPExpire = 120;
     const Lines install = {TagLine("Update_Host", "update.example.com"),
-                           TagLine("Update_Port", "2121"), TagLine("Update_User", "u"),
-                           TagLine("Site_Data_Key", "Key2"), TagLine("Default_Site_Key", ""),
+                           TagLine("Update_Port", "2121"),
+                           TagLine("Update_User", "u"),
+                           TagLine("Site_Data_Key", "Key2"),
+                           TagLine("Default_Site_Key", ""),
                            TagLine("Website", "http://example.com")};
     Seed("ini_files", "both", Join({JoinLines(app::PrefsLines(s)), JoinLines(install)}));
     Seed("ini_files", "proxy", Join({"", "proxy.example.com:8080"}));

@@ -27,13 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (engine::HasRunnablePageCommands(commands)) {
             const engine::PageCommandsOutcome outcome =
                 engine::RunPageCommands(page, commands, names, values, custom, options);
-            if (outcome.CommandsResult != "0" && outcome.CommandsResult != "-1")
-                __builtin_trap();
+            fuzz::Require(!(outcome.CommandsResult != "0" && outcome.CommandsResult != "-1"),
+                          "outcome.CommandsResult != \"0\" && outcome.CommandsResult != \"-1\"");
         }
     } catch (const engine::PageCommandError&) {
     }
-    if (names.size() != values.size())
-        __builtin_trap();
+    fuzz::Require(!(names.size() != values.size()), "names.size() != values.size()");
 
     const std::string_view marker = parts[2];
     (void)engine::Unsmart(page, marker);
@@ -42,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool retry : {false, true}) {
         const engine::VersionSearch found =
             engine::FindVersionAfter(page, marker, retry, options.RejectOs2Version);
-        if (found.RestStart > page.size())
-            __builtin_trap();
+        fuzz::Require(!(found.RestStart > page.size()), "found.RestStart > page.size()");
     }
     return 0;
 }

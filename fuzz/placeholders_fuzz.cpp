@@ -42,15 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vars.ProgramNameSpecial = std::string(parts[2]);
     vars.AffiliateID = std::string(parts[2]);
     vars.ReleaseM = std::string(parts[2]);
-    engine::SiteValueTables tables(
-        [&table](const std::string&) { return table; },
-        [](const std::string& t, engine::PlaceholderContext& c) {
-            return engine::ExpandPlaceholdersW(t, c);
-        });
+    engine::SiteValueTables tables([&table](const std::string&) { return table; },
+                                   [](const std::string& t, engine::PlaceholderContext& c) {
+                                       return engine::ExpandPlaceholdersW(t, c);
+                                   });
     const Boxes boxes(parts.Byte(2));
     Status status;
-    engine::PlaceholderContext context{product, vars, std::string(parts[2]), &tables, &boxes,
-                                       parts.Byte(1) & 1 ? &status : nullptr};
+    engine::PlaceholderContext context{product, vars,   std::string(parts[2]),
+                                       &tables, &boxes, parts.Byte(1) & 1 ? &status : nullptr};
     try {
         const std::string plain = engine::ExpandPlaceholdersW(text, context);
         const std::string kept = engine::ExpandPlaceholdersKeepData(text, context);
@@ -58,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)plain;
     } catch (const engine::ValueTableError&) {
     }
-    if (context.Depth != 0)
-        __builtin_trap();
+    fuzz::Require(!(context.Depth != 0), "context.Depth != 0");
     (void)engine::UnmarkData(engine::MarkAsData(text));
     (void)engine::ZeroPriceValue(text.substr(0, 64), product);
     (void)engine::IsNotWinSite(parts[2]);

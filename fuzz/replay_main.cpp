@@ -1,5 +1,6 @@
 // Runs a fuzz harness over saved inputs (its seed corpus and the inputs that once failed),
 // for the normal test build, where no fuzzing engine is linked.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

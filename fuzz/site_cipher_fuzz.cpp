@@ -16,19 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     (void)sitedb::DecipherSiteText(block, key, defaultKey);
     const std::string plain = sitedb::DecipherSiteBytes(block, key, defaultKey);
-    if (!block.empty() && plain.size() + 1 != block.size())
-        __builtin_trap();
+    fuzz::Require(!(!block.empty() && plain.size() + 1 != block.size()),
+                  "!block.empty() && plain.size() + 1 != block.size()");
     // The hex form of the stored bytes reads back as the bytes themselves.
-    if (sitedb::DecipherSiteText(sitedb::HexEncode(block), key, defaultKey) != plain)
-        __builtin_trap();
+    fuzz::Require(!(sitedb::DecipherSiteText(sitedb::HexEncode(block), key, defaultKey) != plain),
+                  "sitedb::DecipherSiteText(sitedb::HexEncode(block), key, defaultKey) != plain");
     for (const bool decipher : {true, false}) {
         for (const std::string& line : sitedb::SplitSiteLines(block, decipher, key, defaultKey))
-            if (!platform::text::IsValidUtf8(line))
-                __builtin_trap();
+            fuzz::Require(!(!platform::text::IsValidUtf8(line)),
+                          "!platform::text::IsValidUtf8(line)");
     }
     (void)sitedb::CharCodeSum(block);
     long long value = 0;
-    for (const char c : key.substr(0, 8))
+    for (const char c : key.substr(0, 7))
         value = value * 256 + static_cast<unsigned char>(c);
     (void)sitedb::IntToHexText(size & 1 ? -value : value);
     return 0;

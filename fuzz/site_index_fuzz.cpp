@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     database.SetTable(std::move(table));
     for (std::size_t i = 0; i < database.Count(); ++i) {
         const std::string& name = database.Site(static_cast<int>(i)).SiteName;
-        if (database.FindDBIndexIgnoringCase(name) < 0)
-            __builtin_trap();
+        fuzz::Require(!(database.FindDBIndexIgnoringCase(name) < 0),
+                      "database.FindDBIndexIgnoringCase(name) < 0");
         (void)database.ArchivePath(name);
     }
 

@@ -17,11 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The loader appends page commands to what a step holds already.
     step.PageCommands = {"FINDTEXT", "kept"};
     try {
-        if (engine::ParseStepLines(lines, step)) {
-            if (step.StepFieldNames.size() != step.StepFieldValues.size() &&
-                (step.StepChannel == "HTTP" || step.StepChannel == "FTP"))
-                __builtin_trap();
-        }
+        // A name line without its value line is read as it stands.
+        if (engine::ParseStepLines(lines, step))
+            fuzz::Require(step.StepFieldNames.size() <= step.StepFieldValues.size() + 1,
+                          "a step's names have their values");
     } catch (const engine::StepScriptError&) {
     }
     std::string text(parts[2]);

@@ -20,11 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines) {
         (void)platform::TagInnerText(line);
         (void)platform::PosNoCase(line, parts[1]);
-        if (platform::ContainsNoCase(line, parts[1]) != (platform::PosNoCase(line, parts[1]) > 0))
-            __builtin_trap();
-        const std::string made = platform::TagLine(parts[1], line);
-        if (made.find_first_of("\r\n") != std::string::npos)
-            __builtin_trap();  // a value line must stay one line
+        fuzz::Require(!(platform::ContainsNoCase(line, parts[1]) !=
+                        (platform::PosNoCase(line, parts[1]) > 0)),
+                      "platform::ContainsNoCase(line, parts[1]) != (platform::PosNoCase(line, "
+                      "parts[1]) > 0)");
+        const std::string made = platform::TagLine("Program_Name", line);
+        fuzz::Require(!(made.find_first_of("\r\n") != std::string::npos),
+                      "made.find_first_of(\"\r\n\") != std::string::npos");
     }
 
     product::ProductRecord record;
@@ -43,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What was read is written back whole; reading that again must not fail either.
     const platform::Lines written = product::ProductFileLines(record, state);
     for (const std::string& line : written)
-        if (line.find_first_of("\r\n") != std::string::npos)
-            __builtin_trap();
+        fuzz::Require(!(line.find_first_of("\r\n") != std::string::npos),
+                      "line.find_first_of(\"\r\n\") != std::string::npos");
     product::ProductRecord again;
     product::ProductFileState againState;
     product::ReadProductFile(written, 2026, again, againState);

@@ -37,11 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool known = false;
         for (const engine::ValueRow& row : rows)
             known = known || row.Value == best;
-        if (!known)
-            __builtin_trap();
+        fuzz::Require(!(!known), "!known");
     } catch (const engine::ValueTableError&) {
-        if (!rows.empty())
-            __builtin_trap();
+        fuzz::Require(!(!rows.empty()), "!rows.empty()");
     }
     (void)engine::OSWords(parts[kTables + 1], rows);
 
@@ -75,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine::ExpandOSMultiSelect(context, names, values);
     } catch (const engine::ValueTableError&) {
     }
-    if (names.size() != values.size())
-        __builtin_trap();
+    fuzz::Require(!(names.size() != values.size()), "names.size() != values.size()");
     return 0;
 }

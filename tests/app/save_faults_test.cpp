@@ -121,11 +121,13 @@ struct Session {
     NoSites sites;
     support::FixedClock clock{46000.5};
     product::ProductSession session;
-    product::CatalogueSelection selection;
 
     void Save(const std::string& text) {
-        if (!selection.Company)
-            selection.Company = product::CreateCompany(session.ProductsFolder(), "Acme Inc.");
+        if (!session.HasOpenProduct()) {
+            const product::CompanyEntry company =
+                product::CreateCompany(session.ProductsFolder(), "Acme Inc.");
+            ASSERT_EQ(session.NewProduct(company, "Super Tool", "1.0").Message, "");
+        }
         session.Editor.Program_Name = "Super Tool";
         session.Editor.Program_Version = "1.0";
         session.Editor.English.Desc2000 = {text};
@@ -134,9 +136,8 @@ struct Session {
         session.Editor.Company_Name = text;
         session.Editor.Application_Info_URL = text;
         session.Editor.Company_WebSite_URL = text;
-        const product::SaveResult result = session.Button23Click(selection);
+        const product::SaveResult result = session.Button23Click();
         ASSERT_EQ(result.Outcome, product::SaveOutcome::Saved) << result.Message;
-        selection.Product = "Super Tool";
     }
 };
 
