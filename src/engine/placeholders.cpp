@@ -120,6 +120,8 @@ ResolvedToken LimitedValue(std::string_view token, PlaceholderContext& context) 
 
 std::string Expand(std::string_view text, PlaceholderContext& context, bool plainResult) {
     std::string out;
+    if (context.Depth == 0)
+        context.TableLookups = 0;
     {
         DepthGuard guard(context.Depth);
         out = ExpandTokens(
@@ -139,7 +141,8 @@ void FailStep(PlaceholderContext& context) {
 
 ResolvedToken Resolve(std::string_view token, PlaceholderContext& context) {
     // Site texts that expand themselves (a text area naming |TextArea|) stop here.
-    if (context.Depth > kMaxExpansionDepth && ValueTableFromPlaceholder(token)) {
+    if (ValueTableFromPlaceholder(token) &&
+        (context.Depth > kMaxExpansionDepth || ++context.TableLookups > kMaxTableLookups)) {
         return {std::string(token), false};
     }
     try {

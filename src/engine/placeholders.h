@@ -34,11 +34,16 @@ struct PlaceholderContext {
     ISiteValueTables* ValueTables = nullptr;
     const ICheckboxValues* Checkboxes = nullptr;
     IStepStatus* Status = nullptr;
-    int Depth = 0;  // nesting of expansions (site texts that hold placeholders themselves)
+    int Depth = 0;         // nesting of expansions (site texts that hold placeholders themselves)
+    int TableLookups = 0;  // value-table texts looked up by the outermost expansion so far
 };
 
 // How deep site texts may expand texts that expand again; past it the token stays as written.
 inline constexpr int kMaxExpansionDepth = 8;
+// How many value-table texts one expansion may look up, nested ones included: a site text
+// naming two others at every level would otherwise take 2^8 lookups and more, and a run
+// would hang on one site.
+inline constexpr int kMaxTableLookups = 256;
 
 // Every "|Name|" in the text replaced by its value in one pass: a value is never expanded
 // again, unknown names and an unclosed bar stay as written, "||" stays "||".

@@ -3,8 +3,8 @@
 // file saved before must survive whole, and the failure must reach the caller as an error.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <set>
@@ -248,8 +248,8 @@ class SaveFaults : public ::testing::TestWithParam<SavePath> {
 };
 
 TEST_P(SaveFaults, FailedWriteKeepsTheOldFileAndReportsIt) {
-    for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{4096},
-                                    std::size_t{9000}}) {
+    for (const std::size_t after :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{9000}}) {
         FaultyWriter writer(fileIndex, after, DiskFull);
         ScopedWriter scoped(std::ref(writer));
         try {

@@ -349,6 +349,28 @@ class SelfReferencingTextArea : public ISiteValueTables {
     int calls = 0;
 };
 
+// A text area naming itself three times: without a bound on lookups, 3^8 of them.
+class BranchingTextArea : public ISiteValueTables {
+  public:
+    std::string Value(ValueTableMember, PlaceholderContext& context) override {
+        ++calls;
+        return ExpandPlaceholdersW("|TextArea||TextArea||TextArea|", context);
+    }
+    int calls = 0;
+};
+
+TEST_F(PlaceholderTest, BranchingSiteTextsAreBoundedInLookups) {
+    BranchingTextArea tables;
+    context_.ValueTables = &tables;
+    const std::string first = Expand("|TextArea| |TextArea|");
+    EXPECT_EQ(tables.calls, kMaxTableLookups);
+    EXPECT_EQ(context_.Depth, 0);
+    // The bound is per expansion: the next one gets the same again.
+    EXPECT_EQ(Expand("|TextArea| |TextArea|"), first);
+    EXPECT_EQ(tables.calls, 2 * kMaxTableLookups);
+    context_.ValueTables = nullptr;
+}
+
 TEST_F(PlaceholderTest, SelfReferencingTextAreaEnds) {
     SelfReferencingTextArea tables;
     context_.ValueTables = &tables;
