@@ -3,7 +3,8 @@ function(tarvolen_warnings target)
   get_target_property(kind ${target} TYPE)
   if(NOT kind STREQUAL "INTERFACE_LIBRARY")
     # GCC 12 reports false overlaps in inlined std::string code at -O2 and above.
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    # Warnings of another compiler (the fuzz build's clang) are shown, not fatal.
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<NOT:$<BOOL:${TARVOLEN_FUZZ}>>:-Werror>
                            $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   endif()
 endfunction()

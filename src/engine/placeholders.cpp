@@ -133,8 +133,10 @@ ResolvedToken ResolveWithinBudget(std::string_view token, PlaceholderContext& co
 }
 
 void StartText(PlaceholderContext& context) {
-    if (context.Depth == 0)
+    if (context.Depth == 0) {
         context.Produced = 0;
+        context.TableLookups = 0;
+    }
 }
 
 std::string Expand(std::string_view text, PlaceholderContext& context, bool plainResult) {
@@ -161,7 +163,8 @@ void FailStep(PlaceholderContext& context) {
 
 ResolvedToken Resolve(std::string_view token, PlaceholderContext& context) {
     // Site texts that expand themselves (a text area naming |TextArea|) stop here.
-    if (context.Depth > kMaxExpansionDepth && ValueTableFromPlaceholder(token)) {
+    if (ValueTableFromPlaceholder(token) &&
+        (context.Depth > kMaxExpansionDepth || ++context.TableLookups > kMaxTableLookups)) {
         return {std::string(token), false};
     }
     try {

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,14 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::mutex saveWriterMutex;
+WriteFunction saveWriter;
+
+WriteFunction CurrentSaveWriter() {
+    const std::lock_guard lock(saveWriterMutex);
+    return saveWriter;
+}
 
 constexpr std::size_t kBlock = 4096;
 
@@ -62,7 +72,8 @@ struct PreparedFile {
 };
 
 PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode mode,
-                         const WriteFunction& write, bool durable) {
+                         const WriteFunction& given, bool durable) {
+    const WriteFunction write = given ? given : CurrentSaveWriter();
     const fs::path target = ResolveTarget(path);
     const fs::path folder = target.parent_path();
 
@@ -132,6 +143,11 @@ void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
 }
 
 }  // namespace
+
+void SetSaveWriter(WriteFunction write) {
+    const std::lock_guard lock(saveWriterMutex);
+    saveWriter = std::move(write);
+}
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
                      const WriteFunction& write) {

@@ -19,6 +19,11 @@ enum class FileMode {
 // Writes up to n bytes to fd, like ::write. Tests pass one that fails part-way.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t n)>;
 
+// The writer every save uses when it is given none, for the whole process: tests put one in
+// place that fails (or stops the process) part-way, to prove that no save loses the old file.
+// An empty function gives ::write back.
+void SetSaveWriter(WriteFunction write);
+
 // Replaces the file at path with bytes: a temporary file in the same folder (a short name of
 // its own, whatever the length of the target's), every write checked, fsync, rename over the
 // target (through a link to its target), fsync of the folder. Raises IoError and leaves the

@@ -350,6 +350,28 @@ class SelfReferencingTextArea : public ISiteValueTables {
     int calls = 0;
 };
 
+// A text area naming itself three times: without a bound on lookups, 3^8 of them.
+class BranchingTextArea : public ISiteValueTables {
+  public:
+    std::string Value(ValueTableMember, PlaceholderContext& context) override {
+        ++calls;
+        return ExpandPlaceholdersW("|TextArea||TextArea||TextArea|", context);
+    }
+    int calls = 0;
+};
+
+TEST_F(PlaceholderTest, BranchingSiteTextsAreBoundedInLookups) {
+    BranchingTextArea tables;
+    context_.ValueTables = &tables;
+    const std::string first = Expand("|TextArea| |TextArea|");
+    EXPECT_EQ(tables.calls, kMaxTableLookups);
+    EXPECT_EQ(context_.Depth, 0);
+    // The bound is per expansion: the next one gets the same again.
+    EXPECT_EQ(Expand("|TextArea| |TextArea|"), first);
+    EXPECT_EQ(tables.calls, 2 * kMaxTableLookups);
+    context_.ValueTables = nullptr;
+}
+
 TEST_F(PlaceholderTest, NestedTextAreasStopAtTheOutputCap) {
     // One 80-byte line of the site's text area naming the text area eight times: every level
     // holds eight copies of the next (167 MB at the depth limit without a size cap).

@@ -1,0 +1,312 @@
+// Writes the seed corpus of every fuzz harness, made with the program's own writers, into
+// <folder>/<harness>/. Parts of one input are separated by NUL bytes.
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+#include "platform/atomic_file.h"
+#include "platform/tag_line_file.h"
+#include "platform/text/encoding.h"
+#include "product/product_files.h"
+#include "sitedb/site_database.h"
+#include "tools/lib/site_db_builder.h"
+
+namespace fs = std::filesystem;
+using platform::JoinLines;
+using platform::Lines;
+using platform::TagLine;
+
+namespace {
+
+fs::path out;
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    bool first = true;
+    for (const std::string_view p : parts) {
+        if (!first)
+            s += '\0';
+        s += p;
+        first = false;
+    }
+    return s;
+}
+
+void Seed(const std::string& harness, const std::string& name, std::string_view bytes) {
+    fs::create_directories(out / harness);
+    platform::WriteScratchFile(out / harness / name, bytes);
+}
+
+product::ProductRecord SampleRecord() {
+    product::ProductRecord r;
+    r.Program_Name = "Super Notes";
+    r.Program_Version = "2.1.0";
+    r.Program_Type = "Shareware";
+    r.Program_Release_Status = "Major Update";
+    r.Program_Install_Support = "Install and Uninstall";
+    r.Program_Release_Day = "07";
+    r.Program_Release_Month = "03";
+    r.Program_Release_Year = "2026";
+    r.Program_Cost_Dollars = "19.95";
+    r.Expire_Count = "30";
+    r.Expire_Based_On = "Days";
+    r.Program_Change_Info = {"Faster search", "Fewer clicks"};
+    r.EULA = {"Use it well.", "Caf\xC3\xA9 \xE2\x80\x93 no warranty."};
+    r.English.Keywords = "notes,editor,outline";
+    r.English.Desc45 = "Keeps notes";
+    r.English.Desc80 = "Keeps notes in outlines";
+    r.English.Desc250 = {"Keeps notes in outlines", "with |bars| and <tags>"};
+    r.DescriptionTabs.push_back(
+        {"German", "notizen", "Notizen", "Notizen im Baum", {"Text"}, {}, {}});
+    r.Contact_First_Name = "Ann";
+    r.Contact_Email = "ann@example.com";
+    return r;
+}
+
+void TagLineSeeds() {
+    const product::ProductRecord r = SampleRecord();
+    product::ProductFileState state{"07-03-2026", "2.0", true};
+    const std::pair<const char*, Lines> files[] = {
+        {"product", product::ProductFileLines(r, state)},
+        {"short_product", product::ShortProductFileLines(r, "07-03-2026")},
+        {"description", product::DescriptionLines(r)},
+        {"company", product::ProductCompanyLines(r)},
+        {"company_folder", product::CompanyFolderLines(r)},
+        {"affiliate", product::AffiliateLines(r)},
+        {"regkey", product::RegKeyLines(r)},
+        {"category", product::CategoryLines(r, "Utilities", true)},
+        {"fastcat", product::FastCatLines("Utilities")},
+        {"urls", product::UrlsLines(r)},
+    };
+    for (const auto& [name, lines] : files)
+        Seed("tag_lines", name, Join({JoinLines(lines), "Program_Name"}));
+    // The Windows program wrote its files in 1252.
+    Seed("tag_lines", "product_1252",
+         platform::text::Utf8ToCp1252(JoinLines(product::ProductFileLines(r, state))));
+}
+
+void EncodingSeeds() {
+    const std::string utf8 =
+        "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC 5 \xF0\x9F\x98\x80";
+    Seed("encoding", "utf8", utf8);
+    Seed("encoding", "cp1252", platform::text::Utf8ToCp1252(utf8));
+    Seed("encoding", "bom", "\xEF\xBB\xBF" + utf8 + "\r\n" + platform::text::Utf8ToCp1252(utf8));
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    Seed("encoding", "every_byte", all);
+}
+
+void CipherSeeds() {
+    const std::string block = JoinLines({"x", "x", "x", "HTTP", "www.example.com", "/add.cgi",
+                                         "POST", "Adding", "name", "|ProgramName|", "@", "-"});
+    const std::pair<const char*, const char*> keys[] = {{"keyed", "TarvolenSiteKey1"},
+                                                        {"empty_key", ""}};
+    for (const auto& [name, key] : keys) {
+        Seed("site_cipher", name,
+             Join({tools::EncipherSiteBytes(block, key, "big sun"), key, "big sun"}));
+    }
+    Seed("site_cipher", "plain_1252",
+         Join({"\x01" + platform::text::Utf8ToCp1252("Caf\xC3\xA9\r\nline"), "k", "big sun"}));
+}
+
+void SiteIndexSeeds() {
+    const Lines index = {
+        TagLine("SITENAME", "Alpha Downloads"),
+        TagLine("URL", "http://alpha.example.com"),
+        TagLine("ACCEPTS", "Shareware Freeware"),
+        TagLine("PASSWORD", "Login"),
+        TagLine("OSSupport", "Win95 WinXP Linux"),
+        TagLine("OS_Cat", "YES"),
+        TagLine("STATS", "YES"),
+        TagLine("CATEGORIES", "YES"),
+        TagLine("LANGUAGE", "English"),
+        TagLine("STATS_INFO", "1|2|3"),
+        TagLine("REQUEST", "YES"),
+        TagLine("SITENAME", "Beta Files"),
+        TagLine("DISABLED", "YES"),
+        TagLine("UNIQUE", "NO"),
+        TagLine("MINIMUM_VERSION", "1.3"),
+        TagLine("SITENAME", "bad/name"),
+    };
+    const std::string indexText = JoinLines(index);
+
+    // A status file as the program saves it, for the sites of that index.
+    const fs::path temp = out / ".status";
+    fs::create_directories(temp);
+    sitedb::SiteDatabaseConfig config;
+    config.AppFolder = temp;
+    sitedb::SiteDatabase database(config);
+    database.SetTable(sitedb::ParseSiteIndex(indexText));
+    database.ClearSites();
+    if (database.Count() > 0) {
+        sitedb::SitesR& s = database.Site(0);
+        s.Category = "Utilities";
+        s.Submitted = "46088.5";
+        s.SubmittedVersion = "2.0";
+        s.Listed = "Yes";
+        s.MustBeChecked = "YES";
+    }
+    database.SaveSites(temp);
+    const std::string status = platform::LoadFileToString(temp / "sites.dat");
+    fs::remove_all(temp);
+    Seed("site_index", "index_and_status", Join({indexText, status}));
+    Seed("site_index", "index_1252",
+         Join({platform::text::Utf8ToCp1252(
+                   JoinLines({TagLine("SITENAME", "Caf\xC3\xA9 Soft"), TagLine("URL", "x")})),
+               ""}));
+}
+
+tools::PlainBlocks SampleBlocks() {
+    return {
+        {"sub", JoinLines({"x",          "x",    "x",       "HTTP",  "www.example.com",
+                           "/login.cgi", "POST", "Login",   "user",  "|SiteLogin|",
+                           "@",          "-",    "-2",      "Error", "-",
+                           "-",          "-1",   "Welcome", "-",     "FINDFORM",
+                           "1"})},
+        {"1", JoinLines({"x", "x", "x", "EMAIL", "add@example.com", "New |ProgramName|", "Mailing",
+                         "Hello", "@", "-"})},
+        {"cat", JoinLines({"Utilities", "Tools", "Games", "Fun"})},
+        {"os", JoinLines({"Windows 95", "w95", "Linux", "lin"})},
+        {"prb", "1"},
+    };
+}
+
+void ArchiveSeeds() {
+    const fs::path temp = out / ".archive";
+    fs::create_directories(temp);
+    tools::WriteSiteArchive(temp, "Fuzz Site", SampleBlocks(), "FuzzKey", "big sun");
+    Seed("site_archive", "site", platform::LoadFileToString(temp / "Fuzz Site.dat"));
+    tools::WriteSiteArchive(temp, "Fuzz Site", {{"sub", "x"}}, "FuzzKey", "big sun");
+    Seed("site_archive", "one_block", platform::LoadFileToString(temp / "Fuzz Site.dat"));
+    fs::remove_all(temp);
+}
+
+void StepSeeds() {
+    const tools::PlainBlocks blocks = SampleBlocks();
+    Seed("step_lines", "request", Join({blocks.at("sub"), blocks.at("cat"), "Utilities", "\x05"}));
+    Seed("step_lines", "mail",
+         Join({blocks.at("1"), JoinLines({"1", "http://a/ref", "0"}), "Games", "\x65"}));
+}
+
+const char* kPage =
+    "<html><head><title>Add</title></head><body>\r\n"
+    "<p>Thank you! Your login is <b>ann42</b> and password: <i>s3cret</i>.</p>\r\n"
+    "<p>Super&nbsp;Notes version 2.1.0 (Windows) &amp; more &quot;here&quot;</p>\r\n"
+    "<form action=\"/next.cgi?a=1&amp;b=|x|\" method=POST>\r\n"
+    "<input type=hidden name=id value=\"77\"><input name=\"user+pass\" value=on>\r\n"
+    "<input type=checkbox name=agree checked><input type=image src=a.gif>\r\n"
+    "<select name=os><option>1</option></select><textarea name=t>x</textarea>\r\n"
+    "</form><form action='second.cgi'><input name=q></form></body></html>\r\n";
+
+void PageSeeds() {
+    const Lines commands = {"FINDTEXT",
+                            "Thank you",
+                            "EXTRACT",
+                            "login is |Custom1|",
+                            "CLEANEXTRACTTEXT",
+                            "password: |Custom2|",
+                            "FINDVERSION",
+                            "Super Notes",
+                            "ADDASLOGIN",
+                            "|Custom1|",
+                            "ADDASPASSWORD",
+                            "|Custom2|",
+                            "SMARTFINDTEXTBEFORE",
+                            "version",
+                            "UNSMART",
+                            "Notes",
+                            "RELOADHTML",
+                            "-",
+                            "FINDFORM",
+                            "1",
+                            "REMOVEAMPS",
+                            "-",
+                            "EXTRACTVERSION",
+                            "version |Custom3|",
+                            "FINDTEXTCUTBEFORE",
+                            "<form"};
+    Seed("page_commands", "reply", Join({kPage, JoinLines(commands), "\x01", "\x02"}));
+    Seed("page_commands", "miss",
+         Join({kPage, JoinLines({"FINDTEXT", "nowhere", "FINDFORM", "2"}), "", "\x03"}));
+    Seed("form_scanner", "two_forms", Join({kPage, "NAME="}));
+    Seed("form_scanner", "bare",
+         Join({"<FORM ACTION=x.cgi><INPUT NAME=a VALUE='b c'><input data-name=z name=y>", "\x03"}));
+}
+
+void PlaceholderSeeds() {
+    const std::string text =
+        "Name=|ProgramName| v|Program_Version| |Limiting(10)ProgramName| |ZeroPriceFree| "
+        "|OSSupportSelect| |TextArea| |ChkEnglish| |Custom1| || |unclosed";
+    const std::string table = JoinLines({"Windows 95", "w95", "Linux", "|ProgramName| |TextArea|"});
+    Seed("placeholders", "mixed",
+         Join({text, table, "Fuzz Site", "Super Notes", "2.1.0", "Shareware", "Win95,WinXP,Linux",
+               "English"}));
+    Seed("value_tables", "tables",
+         Join({JoinLines({"Windows 95", "w95", "Windows XP", "wxp", "Linux", "lin"}),
+               JoinLines({"Shareware", "1", "Freeware", "2"}),
+               JoinLines({"USA", "us", "Germany", "de"}),
+               JoinLines({"1", "Jan", "3", "Mar"}),
+               JoinLines({"ENG", "GER"}),
+               JoinLines({"0", "small", "1000", "big"}),
+               JoinLines({"95", "XP"}),
+               "Win95,WinXP",
+               "3",
+               "Utilities",
+               "\x01",
+               "Super Notes",
+               "2.1.0",
+               "Shareware",
+               "Win95,WinXP",
+               "English",
+               "New Release",
+               "Install",
+               "19.95",
+               "3",
+               "30",
+               "Days",
+               "1048576",
+               "1024",
+               "1.0",
+               "USA",
+               "Texas"}));
+}
+
+void IniSeeds() {
+    app::Settings s = app::DefaultSettings("/home/ann/Tarvolen");
+    s.SMTPServer = "mail.example.com";
+    s.ProxyAuth = true;
+    s.HTTPExpire = 120;
+    const Lines install = {TagLine("Update_Host", "update.example.com"),
+                           TagLine("Update_Port", "2121"),
+                           TagLine("Update_User", "u"),
+                           TagLine("Site_Data_Key", "Key2"),
+                           TagLine("Default_Site_Key", ""),
+                           TagLine("Website", "http://example.com")};
+    Seed("ini_files", "both", Join({JoinLines(app::PrefsLines(s)), JoinLines(install)}));
+    Seed("ini_files", "proxy", Join({"", "proxy.example.com:8080"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds <folder>\n");
+        return 2;
+    }
+    out = argv[1];
+    TagLineSeeds();
+    EncodingSeeds();
+    CipherSeeds();
+    SiteIndexSeeds();
+    ArchiveSeeds();
+    StepSeeds();
+    PageSeeds();
+    PlaceholderSeeds();
+    IniSeeds();
+    return 0;
+}

@@ -1,0 +1,39 @@
+// The site index and a product's site status file: the input is the index, then (after a
+// NUL) the status file read against the sites the index named.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_input.h"
+#include "platform/tag_line_file.h"
+#include "sitedb/site_database.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > fuzz::kMaxInput)
+        return 0;
+    const fuzz::Parts parts(data, size);
+    std::vector<std::string> skipped;
+    sitedb::SiteTable table = sitedb::ParseSiteIndex(parts[0], &skipped);
+
+    const std::filesystem::path& folder = fuzz::ScratchFolder();
+    sitedb::SiteDatabaseConfig config;
+    config.AppFolder = folder;
+    config.SessionTempDir = folder / "Temp";
+    sitedb::SiteDatabase database(config);
+    database.SetTable(std::move(table));
+    for (std::size_t i = 0; i < database.Count(); ++i) {
+        const std::string& name = database.Site(static_cast<int>(i)).SiteName;
+        fuzz::Require(!(database.FindDBIndexIgnoringCase(name) < 0),
+                      "database.FindDBIndexIgnoringCase(name) < 0");
+        (void)database.ArchivePath(name);
+    }
+
+    const std::filesystem::path product = folder / "product";
+    std::filesystem::create_directories(product);
+    platform::WriteScratchFile(product / "sites.dat", parts[1]);
+    database.LoadSiteStatus(product);
+    // What was read is saved and read again.
+    database.SaveSites(product);
+    database.LoadSiteStatus(product);
+    database.ClearSites();
+    return 0;
+}

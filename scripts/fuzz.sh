@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses with clang and libFuzzer (ASan+UBSan) in build-fuzz/ and runs
+# each for SECONDS (default 60), starting from its seed corpus and saved inputs. Prints each
+# harness's executions and coverage, and any crash with the file that reproduces it.
+#   scripts/fuzz.sh [SECONDS] [HARNESS...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+shift || true
+
+# The normal packages, then the fuzzing compiler, which the test build does not need.
+bash "$top/scripts/install-deps.sh"
+missing=()
+while read -r pkg; do
+  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done < "$top/fuzz/deps.txt"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build="$top/build-fuzz"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-19 -DTARVOLEN_FUZZ=ON -DTARVOLEN_TESTS=OFF \
+  ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
+harnesses=("$@")
+if [[ ${#harnesses[@]} -eq 0 ]]; then
+  mapfile -t harnesses < <(sed -n '/^set(fuzz_harnesses/,/)/p' "$top/fuzz/CMakeLists.txt" \
+    | tr ' ()' '\n\n\n' | grep -v -e '^set$' -e '^fuzz_harnesses$' -e '^$')
+fi
+targets=(make_seeds)
+for h in "${harnesses[@]}"; do targets+=("fuzz_$h"); done
+cmake --build "$build" --parallel "${FUZZ_JOBS:-4}" --target "${targets[@]}"
+
+# Fresh seeds from the program's own writers, beside the committed ones.
+rm -rf "$build/seeds"
+"$build/bin/make_seeds" "$build/seeds"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+printf '%-14s %12s %8s %8s %s\n' harness executions cov ft result
+for h in "${harnesses[@]}"; do
+  work="$build/corpus/$h"
+  crashes="$build/crashes/$h"
+  mkdir -p "$work" "$crashes" "$top/fuzz/regressions/$h"
+  log="$build/$h.log"
+  dict=()
+  [[ -f "$top/fuzz/dict/$h.dict" ]] && dict=(-dict="$top/fuzz/dict/$h.dict")
+  set +e
+  (cd "$crashes" && "$build/bin/fuzz_$h" "$work" "$top/fuzz/corpus/$h" "$build/seeds/$h" \
+    "$top/fuzz/regressions/$h" "${dict[@]}" -max_total_time="$seconds" -max_len=65536 \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/") \
+    >"$log" 2>&1
+  rc=$?
+  set -e
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || true)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || true)
+  if [[ $rc -eq 0 ]]; then
+    result=clean
+  else
+    status=1
+    result="FAILED (log: $log)"
+  fi
+  printf '%-14s %12s %8s %8s %s\n' "$h" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$result"
+  if [[ $rc -ne 0 ]]; then
+    grep -m1 -E 'ERROR|runtime error|deadly signal|timeout' "$log" || true
+    for f in "$crashes"/crash-* "$crashes"/leak-* "$crashes"/timeout-* "$crashes"/oom-*; do
+      [[ -e "$f" ]] && echo "  reproducer: $f  (replay: $build/bin/fuzz_$h $f)"
+    done
+  fi
+done
+exit $status

@@ -1,0 +1,332 @@
+// Every save path of the program under injected write failures: a failing write part-way,
+// a full disk (a file-size limit in a child process) and a process killed in mid-save. The
+// file saved before must survive whole, and the failure must reach the caller as an error.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/settings.h"
+#include "platform/atomic_file.h"
+#include "platform/io_error.h"
+#include "platform/tag_line_file.h"
+#include "product/catalogue.h"
+#include "product/product_session.h"
+#include "sitedb/password_file.h"
+#include "sitedb/site_database.h"
+#include "support/fixed_clock.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts a save writer in place for one test and takes it away again.
+struct ScopedWriter {
+    explicit ScopedWriter(platform::WriteFunction write) {
+        platform::SetSaveWriter(std::move(write));
+    }
+    ~ScopedWriter() { platform::SetSaveWriter(nullptr); }
+};
+
+// The file a write goes to, told apart by its inode (a rename keeps it).
+ino_t InodeOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
+}
+ino_t InodeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Writes through to the file until `budget` bytes of the file numbered `target` (0 for the
+// first file the save writes) are written; then `onLimit` decides what happens.
+class FaultyWriter {
+  public:
+    FaultyWriter(int target, std::size_t budget, std::function<ssize_t()> onLimit)
+        : target_(target), budget_(budget), onLimit_(std::move(onLimit)) {}
+
+    ssize_t operator()(int fd, const void* data, std::size_t n) {
+        const ino_t inode = InodeOf(fd);
+        if (inode != lastInode_) {
+            lastInode_ = inode;
+            inodes.push_back(inode);
+        }
+        const int file = static_cast<int>(inodes.size()) - 1;
+        if (file != target_)
+            return ::write(fd, data, n);
+        if (written_ >= budget_)
+            return onLimit_();
+        const std::size_t now = std::min(n, budget_ - written_);
+        const ssize_t done = ::write(fd, data, now);
+        if (done > 0)
+            written_ += static_cast<std::size_t>(done);
+        return done;
+    }
+
+    std::vector<ino_t> inodes;  // the files written, in order
+
+  private:
+    int target_;
+    std::size_t budget_;
+    std::size_t written_ = 0;
+    std::function<ssize_t()> onLimit_;
+    ino_t lastInode_ = 0;
+};
+
+ssize_t DiskFull() {
+    errno = ENOSPC;
+    return -1;
+}
+
+// A long value, so a save takes several writes.
+std::string Big(const std::string& word) {
+    std::string s;
+    while (s.size() < 20000)
+        s += word + " ";
+    return s;
+}
+
+// One save path: `save` writes its files with the text in them; `file` is the one checked.
+struct SavePath {
+    const char* name;
+    std::function<std::function<void(const std::string&)>(const fs::path& folder)> make;
+    fs::path file;  // relative to the folder
+};
+
+const fs::path kProduct = fs::path("Products") / "Acme Inc" / "Super Tool";
+
+// A product session over the folder, which keeps the product open between its saves.
+struct Session {
+    explicit Session(const fs::path& folder)
+        : session(folder / "Products", folder / "states.dat", accounts, sites, clock) {}
+
+    struct NoSites : product::ISiteStatus {
+        void ClearSites() override {}
+        void ReadSiteStatus(const fs::path&) override {}
+        void SaveSites(const fs::path&) override {}
+        void RefreshSites() override {}
+    };
+    sitedb::SiteAccounts accounts;
+    NoSites sites;
+    support::FixedClock clock{46000.5};
+    product::ProductSession session;
+
+    void Save(const std::string& text) {
+        if (!session.HasOpenProduct()) {
+            const product::CompanyEntry company =
+                product::CreateCompany(session.ProductsFolder(), "Acme Inc.");
+            ASSERT_EQ(session.NewProduct(company, "Super Tool", "1.0").Message, "");
+        }
+        session.Editor.Program_Name = "Super Tool";
+        session.Editor.Program_Version = "1.0";
+        session.Editor.English.Desc2000 = {text};
+        session.Editor.Program_Limitations = text;
+        session.Editor.EULA = {text};
+        session.Editor.Company_Name = text;
+        session.Editor.Application_Info_URL = text;
+        session.Editor.Company_WebSite_URL = text;
+        const product::SaveResult result = session.Button23Click();
+        ASSERT_EQ(result.Outcome, product::SaveOutcome::Saved) << result.Message;
+    }
+};
+
+SavePath SessionPath(const char* name, fs::path file) {
+    return {name,
+            [](const fs::path& folder) {
+                auto s = std::make_shared<Session>(folder);
+                return [s](const std::string& text) { s->Save(text); };
+            },
+            std::move(file)};
+}
+
+std::vector<SavePath> SavePaths() {
+    auto settings = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            app::SettingsStore store(folder);
+            store.Values.SMTPServer = text;
+            store.BlacklistedSites = {text, "Beta"};
+            store.SaveINI();
+        };
+    };
+    auto passwords = [](bool company) {
+        return [company](const fs::path& folder) {
+            return [folder, company](const std::string& text) {
+                sitedb::SiteAccounts accounts;
+                accounts.CommonLogin = text;
+                accounts.Rows = {{"Alpha", text, "pw", "LOGIN", "01-01-2026", "NO"}};
+                if (company)
+                    sitedb::SaveCompanyPasswords(folder / "company-password.dat", accounts);
+                else
+                    sitedb::SaveProgramPasswords(folder / "password.dat", accounts);
+            };
+        };
+    };
+    auto siteStatus = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            sitedb::SiteDatabaseConfig config;
+            config.AppFolder = folder;
+            sitedb::SiteDatabase database(config);
+            sitedb::SiteTable table(40);
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                table[i].SiteName = "Site " + std::to_string(i);
+                table[i].Category = text.substr(0, 400);
+                table[i].Listed = "Yes";
+            }
+            database.SetTable(std::move(table));
+            database.SaveSites(folder);
+        };
+    };
+    auto productList = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            fs::create_directories(folder / "Acme");
+            // Every save adds a name; the old list must survive a failed one.
+            product::AddProductName(folder / "Acme", text.substr(0, 3000), true);
+        };
+    };
+    return {
+        {"settings Prefs.ini", settings, "Prefs.ini"},
+        {"settings blacklist.ini", settings, "blacklist.ini"},
+        {"product passwords", passwords(false), "password.dat"},
+        {"company passwords", passwords(true), "company-password.dat"},
+        {"site status", siteStatus, "sites.dat"},
+        {"product list", productList, fs::path("Acme") / "products.dat"},
+        SessionPath("product file", kProduct / "product.dat"),
+        SessionPath("description file", kProduct / "description.dat"),
+        SessionPath("urls file", kProduct / "urls.dat"),
+        SessionPath("company file", fs::path("Products") / "Acme Inc" / "Company.dat"),
+    };
+}
+
+// Leftover temporary files of the atomic writer in the file's folder.
+int TempFiles(const fs::path& folder) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp")
+            ++n;
+    return n;
+}
+
+class SaveFaults : public ::testing::TestWithParam<SavePath> {
+  protected:
+    support::TempFolder temp;
+    fs::path folder = temp.path();
+    std::function<void(const std::string&)> save;
+    fs::path file;
+    std::string oldBytes;
+    int fileIndex = -1;
+
+    void SetUp() override {
+        save = GetParam().make(folder);
+        file = folder / GetParam().file;
+        save(Big("old"));
+        oldBytes = platform::LoadFileToString(file);
+        ASSERT_FALSE(oldBytes.empty());
+        // Which of the files the save writes is the one checked: a dry run tells.
+        FaultyWriter counter(-1, 0, DiskFull);
+        {
+            ScopedWriter scoped(std::ref(counter));
+            save(Big("mid"));
+        }
+        for (std::size_t i = 0; i < counter.inodes.size(); ++i)
+            if (counter.inodes[i] == InodeOf(file))
+                fileIndex = static_cast<int>(i);
+        ASSERT_GE(fileIndex, 0) << "the save did not go through the save writer";
+        save(Big("old"));
+        oldBytes = platform::LoadFileToString(file);
+    }
+};
+
+TEST_P(SaveFaults, FailedWriteKeepsTheOldFileAndReportsIt) {
+    for (const std::size_t after :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{9000}}) {
+        FaultyWriter writer(fileIndex, after, DiskFull);
+        ScopedWriter scoped(std::ref(writer));
+        try {
+            save(Big("new"));
+            ADD_FAILURE() << "no error after " << after << " bytes";
+        } catch (const platform::IoError& e) {
+            EXPECT_NE(std::string(e.what()).find("write failed"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(platform::LoadFileToString(file), oldBytes) << "after " << after;
+        EXPECT_EQ(TempFiles(file.parent_path()), 0);
+    }
+}
+
+// Runs the save in a child process and returns its wait status.
+int InChild(const std::function<void()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_P(SaveFaults, FullDiskKeepsTheOldFileAndReportsIt) {
+    const int status = InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            save(Big("new"));
+        } catch (const platform::IoError& e) {
+            ::_exit(std::string(e.what()).find("File too large") != std::string::npos ? 3 : 4);
+        }
+        ::_exit(5);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "3: reported, 4: other error, 5: none";
+    EXPECT_EQ(platform::LoadFileToString(file), oldBytes);
+    EXPECT_EQ(TempFiles(file.parent_path()), 0);
+}
+
+TEST_P(SaveFaults, KilledInMidSaveLeavesTheOldOrTheNewFile) {
+    if (GetParam().file.filename() == "products.dat")
+        GTEST_SKIP() << "the list grows with every save: there is no one new file to compare";
+    save(Big("new"));
+    const std::string newBytes = platform::LoadFileToString(file);
+    save(Big("old"));
+    for (const std::size_t after : {std::size_t{0}, std::size_t{4096}, newBytes.size() - 1}) {
+        const int status = InChild([&] {
+            FaultyWriter writer(fileIndex, after, [] {
+                ::kill(::getpid(), SIGKILL);
+                return ssize_t{-1};
+            });
+            ScopedWriter scoped(std::ref(writer));
+            save(Big("new"));
+        });
+        // A save with nothing new to write (the list names the product already) just ends.
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << after;
+        const std::string now = platform::LoadFileToString(file);
+        EXPECT_TRUE(now == oldBytes || now == newBytes) << "a mix after " << after << " bytes";
+        // The killed writer's temporary file may stay; the next save still works.
+        save(Big("old"));
+        EXPECT_EQ(platform::LoadFileToString(file), oldBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySavePath, SaveFaults, ::testing::ValuesIn(SavePaths()),
+                         [](const ::testing::TestParamInfo<SavePath>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+}  // namespace
