@@ -33,7 +33,6 @@ platform::DateTime GetNowDate(const std::filesystem::path& appFolder,
 struct ErrorFileInputs {
     std::filesystem::path AppFolder;
     std::string ProgramName;
-    std::string SiteDataKey;
     const platform::IClock* Clock = nullptr;
     // The reply page each site ended on (file name in the run folder), kept by the run and
     // the resume state. A site without one is looked up among its pages 30 down to 0.
