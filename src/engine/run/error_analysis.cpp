@@ -124,12 +124,11 @@ std::string RunFolderName(const std::string& programName, platform::DateTime dat
 
 fs::path RunFolderPath(const fs::path& appFolder, const std::string& programName,
                        platform::DateTime date) {
-    return platform::FindPathIgnoringCase(appFolder / "Submits" /
-                                          RunFolderName(programName, date));
+    return platform::FindPathIgnoringCase(appFolder / "Submits" / RunFolderName(programName, date));
 }
 
-void GetErrorDetails(std::string_view accountKind, std::string_view stepTitle,
-                     std::string& problem, std::string& reason, std::string& solution) {
+void GetErrorDetails(std::string_view accountKind, std::string_view stepTitle, std::string& problem,
+                     std::string& reason, std::string& solution) {
     bool problemSet = false;
     for (const ProblemRow& row : kProblems) {
         if (platform::ContainsNoCase(stepTitle, row.Title)) {
@@ -172,8 +171,8 @@ platform::DateTime GetNowDate(const fs::path& appFolder, const std::string& prog
 }
 
 bool GetErrorFromFile(const sitedb::SiteDatabase& sites, const ErrorFileInputs& inputs,
-                      platform::DateTime& sessionDate, const std::string& site,
-                      std::string& reason, std::string& solution) {
+                      platform::DateTime& sessionDate, const std::string& site, std::string& reason,
+                      std::string& solution) {
     const int index = sites.FindDBIndex(site);
     if (index < 0 || sites.Site(index).Blocks().Err.empty())
         return false;
@@ -188,8 +187,8 @@ bool GetErrorFromFile(const sitedb::SiteDatabase& sites, const ErrorFileInputs& 
     // A name that cannot be a file name has no pages.
     if (!sitedb::IsSafeSiteName(site))
         return false;
-    const fs::path page =
-        LastReplyPage(RunFolderPath(inputs.AppFolder, inputs.ProgramName, sessionDate), inputs, site);
+    const fs::path page = LastReplyPage(
+        RunFolderPath(inputs.AppFolder, inputs.ProgramName, sessionDate), inputs, site);
     if (page.empty())
         return false;
     const std::string text = PageText(platform::ReadFileOrThrow(page));

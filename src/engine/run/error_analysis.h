@@ -21,8 +21,8 @@ std::filesystem::path RunFolderPath(const std::filesystem::path& appFolder,
 
 // The problem, reason and solution of a failed site, from the failed step's title and the
 // site's account kind. Texts no row sets keep their values; empty ones become "Unknown".
-void GetErrorDetails(std::string_view accountKind, std::string_view stepTitle,
-                     std::string& problem, std::string& reason, std::string& solution);
+void GetErrorDetails(std::string_view accountKind, std::string_view stepTitle, std::string& problem,
+                     std::string& reason, std::string& solution);
 
 // The date of the product's newest run folder among today and the 30 days before, else
 // today (a date without time of day).
@@ -43,7 +43,7 @@ struct ErrorFileInputs {
 // reason and the solution are replaced and the result is true. sessionDate 0 is set to the
 // product's latest run date first. Raises platform::IoError when the page cannot be read.
 bool GetErrorFromFile(const sitedb::SiteDatabase& sites, const ErrorFileInputs& inputs,
-                      platform::DateTime& sessionDate, const std::string& site,
-                      std::string& reason, std::string& solution);
+                      platform::DateTime& sessionDate, const std::string& site, std::string& reason,
+                      std::string& solution);
 
 }  // namespace engine

@@ -40,33 +40,34 @@ SiteFailureWords SiteFailureResult(std::string_view site, SiteStatus status, boo
     const std::string failed = "Submission failed to " + std::string(site);
     SiteFailureWords words;
     switch (status) {
-    case SiteStatus::Skip:
-    case SiteStatus::Abort:
-        if (requestTimedOut) {
-            words.StatusLine = failed + std::string(kSeparator) + "Connection timed out";
-            words.Result = std::string(kTimeoutWord);
-        } else {
-            words.StatusLine = failed + std::string(kSeparator) + "User abort";
-            words.Result = std::string(kAbortWord);
-        }
-        break;
-    case SiteStatus::Error:
-        words.StatusLine =
-            lastHttpError.empty() ? failed : failed + std::string(kSeparator) + std::string(lastHttpError);
-        words.Result = std::string(kErrorWord);
-        break;
-    case SiteStatus::Exists:
-        // An error text here means the listing check cancelled the submission.
-        if (!lastHttpError.empty())
-            words.StatusLine = "Submission cancelled to " + std::string(site) +
-                               std::string(kSeparator) + "Latest version is already listed";
-        else
-            words.Result = std::string(kExistsWord);
-        break;
-    case SiteStatus::None:
-        words.Result = std::string(kFailedWord);
-        words.StatusLine = failed;
-        break;
+        case SiteStatus::Skip:
+        case SiteStatus::Abort:
+            if (requestTimedOut) {
+                words.StatusLine = failed + std::string(kSeparator) + "Connection timed out";
+                words.Result = std::string(kTimeoutWord);
+            } else {
+                words.StatusLine = failed + std::string(kSeparator) + "User abort";
+                words.Result = std::string(kAbortWord);
+            }
+            break;
+        case SiteStatus::Error:
+            words.StatusLine = lastHttpError.empty()
+                                   ? failed
+                                   : failed + std::string(kSeparator) + std::string(lastHttpError);
+            words.Result = std::string(kErrorWord);
+            break;
+        case SiteStatus::Exists:
+            // An error text here means the listing check cancelled the submission.
+            if (!lastHttpError.empty())
+                words.StatusLine = "Submission cancelled to " + std::string(site) +
+                                   std::string(kSeparator) + "Latest version is already listed";
+            else
+                words.Result = std::string(kExistsWord);
+            break;
+        case SiteStatus::None:
+            words.Result = std::string(kFailedWord);
+            words.StatusLine = failed;
+            break;
     }
     return words;
 }

@@ -58,9 +58,15 @@ void RunPageModel::ShowCounters(const RunCounters& counters) {
     view_.ShowCounters(page, counters);
 }
 
-void RunPageModel::DisableRunButtons() { view_.DisableRunButtons(); }
-void RunPageModel::EnableRunButtons() { view_.EnableRunButtons(); }
-bool RunPageModel::ValidateLinksModal() { return view_.ValidateLinksModal(); }
+void RunPageModel::DisableRunButtons() {
+    view_.DisableRunButtons();
+}
+void RunPageModel::EnableRunButtons() {
+    view_.EnableRunButtons();
+}
+bool RunPageModel::ValidateLinksModal() {
+    return view_.ValidateLinksModal();
+}
 
 void RunPageModel::HideMailProgress() {
     const RunPage page = CounterPage();
@@ -343,15 +349,21 @@ void RunPageModel::ShowStatus(const std::string& text) {
     view_.ShowStatus(text);
 }
 
-void RunPageModel::UncheckCurrentSite(const std::string& site) { view_.UncheckCurrentSite(site); }
+void RunPageModel::UncheckCurrentSite(const std::string& site) {
+    view_.UncheckCurrentSite(site);
+}
 
 void RunPageModel::StoreSiteAccount(const std::string& site, const std::string& login,
                                     const std::string& password) {
     view_.StoreSiteAccount(site, login, password);
 }
 
-void RunPageModel::ShowErrorBox(const std::string& text) { view_.ShowErrorBox(text); }
-void RunPageModel::GoToNextStep() { view_.GoToNextStep(); }
+void RunPageModel::ShowErrorBox(const std::string& text) {
+    view_.ShowErrorBox(text);
+}
+void RunPageModel::GoToNextStep() {
+    view_.GoToNextStep();
+}
 
 RunPageState RunPageModel::Page(RunPage page) const {
     std::lock_guard lock(mutex_);
