@@ -200,10 +200,13 @@ void HeadlessDriver::Start(HeadlessRunInputs inputs) {
 
     // What the wizard's Start does before it starts the run.
     state_.JobKind = inputs.JobKind;
+    state_.ResumeMode = inputs.ResumeMode;
     state_.WorkSites = std::move(inputs.Sites);
-    state_.StepSitesLeft = static_cast<int>(state_.WorkSites.size());
+    state_.HttpErrors = std::move(inputs.ResumedHttpErrors);
+    state_.WorkPosition = 0;
     model_.BeginRun(inputs.JobKind);
-    model_.ShowCounters({state_.StepSitesLeft, 0, 0});
+    model_.ShowCounters(inputs.ResumedCounters.value_or(
+        RunCounters{static_cast<int>(state_.WorkSites.size()), 0, 0}));
 
     SubmissionRunContext context{
         .AppFolder = std::move(inputs.AppFolder),

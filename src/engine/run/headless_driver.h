@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ struct HeadlessRunInputs {
     product::ProductValues Product;
     std::vector<std::string> Sites;  // the work list, in order
     int JobKind = 1;
+    // A resumed submission: the counters and error pairs its resume state gave back.
+    bool ResumeMode = false;
+    std::optional<RunCounters> ResumedCounters;
+    std::vector<std::string> ResumedHttpErrors;
     RunSettings Settings;
     const SiteRulesData* Rules = nullptr;
     RandomSource Random;
