@@ -272,6 +272,7 @@ TEST(SubmissionRun, OutcomeRules) {
         std::vector<std::string> Pending = {};
         const char* SiteErrorText = "";
         int ErrorBoxes = 0;
+        int Requests = -1;  // to "/ok", when it matters
     };
     auto http = [](int onSuccess, const char* path = "/ok") {
         return [=](RunFixture& f) {
@@ -379,6 +380,29 @@ TEST(SubmissionRun, OutcomeRules) {
         {"unknown channel", mail("email"), {}, false, 0, " ", " ", {}, "", false, 0, 0, 0},
         {"ftp", ftp, {}, false, ftpPeer.Port(), " ", " ", {}, "", false, 0, 0, 0},
         {"ftp refused", ftp, {}, false, closedPort, " ", " ", {}, "", false, 0, 0, 0, {}, "", 1},
+        // A name without a value: nothing is sent.
+        {"fields and values apart",
+         [](RunFixture& f) {
+             return tools::PlainBlocks{
+                 {"sub", "-\r\n-\r\n-\r\nHTTP\r\n" + f.Server.HostPort() +
+                             "\r\n/ok\r\nGET\r\nStep\r\nname\r\n@\r\n-\r\n-2\r\nError\r\n-\r\n-"
+                             "\r\n-1\r\nthank\r\n-"}};
+         },
+         {},
+         false,
+         0,
+         "Failed",
+         "Failed",
+         {"X -  "},
+         "YES",
+         false,
+         1,
+         0,
+         1,
+         {},
+         "",
+         0,
+         0},
     };
     for (const Case& c : cases) {
         RunFixture f;
@@ -409,6 +433,9 @@ TEST(SubmissionRun, OutcomeRules) {
         EXPECT_EQ(f.Driver.View().ErrorBoxes().size(), static_cast<std::size_t>(c.ErrorBoxes))
             << c.Name;
         EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 1) << c.Name;
+        if (c.Requests >= 0) {
+            EXPECT_EQ(f.RequestsFor("/ok"), c.Requests) << c.Name;
+        }
         if (c.Email && c.Email != EmailOutcome::Skipped) {
             ASSERT_EQ(email.Inputs.size(), 1u);
             EXPECT_EQ(email.Inputs[0].MailSubject, "New: Super Notes");
