@@ -226,6 +226,7 @@ void HeadlessDriver::Start(HeadlessRunInputs inputs) {
         .Random = std::move(inputs.Random),
         .RefreshLocalAddresses = {},
         .LoadCurrentSite = {},
+        .Writer = &writer_,
     };
     run_ = std::make_unique<SubmissionRun>(std::move(context));
     run_->Start();

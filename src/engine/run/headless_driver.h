@@ -154,6 +154,7 @@ class HeadlessDriver {
     PageHttpView httpView_{model_};
     HttpClients clients_{http_, control_, httpView_};
     NoEmailStep noEmail_;
+    RunStateWriter writer_;
     std::unique_ptr<SubmissionRun> run_;
 };
 

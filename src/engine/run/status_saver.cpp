@@ -1,5 +1,6 @@
 #include "engine/run/status_saver.h"
 
+#include "engine/run/run_state_writer.h"
 #include "sitedb/site_database.h"
 
 namespace engine {
@@ -10,8 +11,12 @@ SiteStatusFields StatusFieldsOf(const sitedb::SitesR& s) {
             s.Votes,    s.MustBeChecked, s.Skipped};
 }
 
-StatusSaver::StatusSaver(sitedb::SiteDatabase& sites, std::filesystem::path productFolder)
-    : sites_(sites), productFolder_(std::move(productFolder)) {}
+StatusSaver::StatusSaver(sitedb::SiteDatabase& sites, std::filesystem::path productFolder,
+                         RunStateWriter* writer)
+    : sites_(sites), productFolder_(std::move(productFolder)), writer_(writer) {
+    if (writer_ != nullptr)
+        writer_->BeginStatusFile(sites_, productFolder_);
+}
 
 void StatusSaver::BeginSite(int index) {
     index_ = index;
@@ -27,7 +32,10 @@ void StatusSaver::SaveSites() {
         now = StatusFieldsOf(sites_.Site(index_));
     if (written_ && now == saved_)
         return;
-    sites_.SaveSites(productFolder_);
+    if (writer_ != nullptr)
+        writer_->PostStatus(now ? index_ : -1, now.value_or(SiteStatusFields{}));
+    else
+        sites_.SaveSites(productFolder_);
     ++writes_;
     written_ = true;
     saved_ = now;

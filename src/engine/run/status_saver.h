@@ -12,6 +12,8 @@ class SiteDatabase;
 
 namespace engine {
 
+class RunStateWriter;
+
 // The fields of a site record that the product's status file keeps.
 struct SiteStatusFields {
     std::string Category;
@@ -31,20 +33,24 @@ SiteStatusFields StatusFieldsOf(const sitedb::SitesR& site);
 
 // Writes the product's site status file for a run, in which only the current site's record
 // changes: the first save writes, later ones only when that record differs from what the
-// file holds for it. Each write is one pass over the records.
+// file holds for it. Each write is one pass over the records. With a writer the file is
+// written on the writer's thread from its own copy of the statuses.
 class StatusSaver {
   public:
-    StatusSaver(sitedb::SiteDatabase& sites, std::filesystem::path productFolder);
+    StatusSaver(sitedb::SiteDatabase& sites, std::filesystem::path productFolder,
+                RunStateWriter* writer = nullptr);
 
     // The site whose record the run may change from now on.
     void BeginSite(int index);
-    // Raises platform::IoError when the file cannot be written; it is tried again next time.
+    // Raises platform::IoError when the file cannot be written (without a writer); it is tried
+    // again next time.
     void SaveSites();
     int Writes() const { return writes_; }
 
   private:
     sitedb::SiteDatabase& sites_;
     std::filesystem::path productFolder_;
+    RunStateWriter* writer_;
     bool written_ = false;
     int index_ = -1;
     std::optional<SiteStatusFields> saved_;  // the current site as the file holds it
