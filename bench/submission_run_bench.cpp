@@ -1,13 +1,17 @@
 // The submission run over 500 sites of two steps each, in a site database of 10,000 sites,
-// against a loopback server that answers every request after 100 ms, beside a plain libcurl
-// loop that sends the same requests; then the parts of the run's own work per site.
+// against a loopback server that answers every request after 100 ms (and after none), beside
+// a plain libcurl loop that sends the same requests; then the parts of the run's own work
+// per site.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,7 +44,6 @@ constexpr const char* kKey = "K3yK3yK3yK3yK3y1";
 constexpr const char* kDefaultKey = "big sun";
 constexpr int kDatabaseSites = 10000;
 constexpr int kRunSites = 500;
-constexpr auto kLatency = 100ms;
 
 std::string FormPage(int site) {
     return "<html><head><title>Add a program</title></head><body>\r\n"
@@ -76,41 +79,102 @@ std::string Block(const std::string& host, const std::string& path, const std::s
     return text;
 }
 
-// The loopback server, the program folder with its site database, and the product.
+// The loopback server runs in a process of its own, so the run's memory is measured without
+// the server's threads and records. It answers every request after the latency it was last
+// told ("/latency?ms=N").
+struct ServerProcess {
+    pid_t pid = -1;
+    int port = 0;
+    int keepAlive = -1;  // the child ends when this pipe closes
+
+    void Start() {
+        int portPipe[2], alivePipe[2];
+        if (::pipe(portPipe) != 0 || ::pipe(alivePipe) != 0)
+            std::abort();
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(portPipe[0]);
+            ::close(alivePipe[1]);
+            static std::atomic<int> latencyMs{100};
+            {
+                support::HttpTestServer server;
+                server.SetHandler([](const support::RecordedRequest& r) {
+                    const std::string path = r.Path();
+                    if (path == "/latency") {
+                        latencyMs.store(std::stoi(r.Query().substr(3)));
+                        return support::ScriptedReply::Text("ok");
+                    }
+                    support::ScriptedReply reply =
+                        path.ends_with("/form.htm")
+                            ? support::ScriptedReply::Text(FormPage(std::stoi(path.substr(2))))
+                            : support::ScriptedReply::Text(kThanks);
+                    reply.delay = std::chrono::milliseconds(latencyMs.load());
+                    return reply;
+                });
+                const int p = server.Port();
+                if (::write(portPipe[1], &p, sizeof p) != sizeof p)
+                    std::_Exit(1);
+                char c;
+                while (::read(alivePipe[0], &c, 1) > 0) {
+                }
+            }
+            std::_Exit(0);
+        }
+        ::close(portPipe[1]);
+        ::close(alivePipe[0]);
+        if (::read(portPipe[0], &port, sizeof port) != sizeof port)
+            std::abort();
+        ::close(portPipe[0]);
+        keepAlive = alivePipe[1];
+    }
+    void Stop() {
+        ::close(keepAlive);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    std::string HostPort() const { return "127.0.0.1:" + std::to_string(port); }
+};
+
+ServerProcess& Server() {
+    static ServerProcess server;
+    return server;
+}
+
+void SetLatency(int ms) {
+    CURL* easy = curl_easy_init();
+    const std::string url = "http://" + Server().HostPort() + "/latency?ms=" + std::to_string(ms);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION,
+        +[](char*, std::size_t s, std::size_t n, void*) { return s * n; });
+    curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+}
+
+// The program folder with its site database, and the product.
 struct World {
-    support::HttpTestServer server;
     fs::path home;
     World() {
         home = fs::temp_directory_path() / ("tarvolen_run_bench_" + std::to_string(::getpid()));
         fs::create_directories(home / "Sites");
         fs::create_directories(ProductFolder());
-        server.SetHandler([](const support::RecordedRequest& r) {
-            const std::string path = r.Path();
-            support::ScriptedReply reply;
-            if (path.ends_with("/form.htm")) {
-                reply = support::ScriptedReply::Text(FormPage(std::stoi(path.substr(2))));
-            } else {
-                reply = support::ScriptedReply::Text(kThanks);
-            }
-            reply.delay = kLatency;
-            return reply;
-        });
         std::string index;
         for (int i = 0; i < kDatabaseSites; ++i)
             index += "<SITE>\r\n<SITENAME>" + SiteName(i) +
                      "</SITENAME>\r\n<CATEGORIES>NO</CATEGORIES>\r\n</SITE>\r\n";
         platform::SaveStringToFile(home / "Sites" / "sites.dat", index);
         // The sites the run takes, spread over the database.
+        const std::string host = Server().HostPort();
         for (int i = 0; i < kRunSites; ++i) {
             const int site = i * (kDatabaseSites / kRunSites);
             const std::string prefix = "/s" + std::to_string(site);
             tools::WriteSiteArchive(
                 home / "Sites", SiteName(site),
-                {{"sub", Block(server.HostPort(), prefix + "/form.htm", "GET", {}, 1,
-                               "add your program", {})},
-                 {"1", Block(server.HostPort(), "", "",
-                             {{"title", "|ProgramName|"}, {"version", "|ProgramVersion|"}}, -1,
-                             "thank you", {"FINDFORM", "1", "EXTRACT", "token |Custom1|"})}},
+                {{"sub", Block(host, prefix + "/form.htm", "GET", {}, 1, "add your program", {})},
+                 {"1",
+                  Block(host, "", "", {{"title", "|ProgramName|"}, {"version", "|ProgramVersion|"}},
+                        -1, "thank you", {"FINDFORM", "1", "EXTRACT", "token |Custom1|"})}},
                 kKey, kDefaultKey);
         }
     }
@@ -155,6 +219,7 @@ long ResidentKb() {
 
 void BM_HeadlessRun(benchmark::State& st) {
     World& world = TheWorld();
+    SetLatency(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         st.PauseTiming();
         sitedb::SiteDatabase sites(Config());
@@ -198,7 +263,8 @@ std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
 // run's fresh client makes them.
 void BM_PlainCurlLoop(benchmark::State& st) {
     World& world = TheWorld();
-    const std::string base = "http://" + world.server.HostPort();
+    SetLatency(static_cast<int>(st.range(0)));
+    const std::string base = "http://" + Server().HostPort();
     for (auto _ : st) {
         for (const std::string& name : world.RunSites()) {
             const std::string prefix = "/s" + name.substr(5);
@@ -314,22 +380,48 @@ void BM_PartResumeSave(benchmark::State& st) {
         engine::SaveResumeState(input);
 }
 
+// A posted form's reply page as the request sender stores it: in the run folder among the
+// pages of half a run, replaced atomically.
+void BM_PartReplyPageSave(benchmark::State& st) {
+    World& world = TheWorld();
+    const fs::path folder = world.home / "pages";
+    fs::create_directories(folder);
+    for (int i = 0; i < kRunSites; ++i)
+        platform::SaveStringToFile(folder / (SiteName(i) + ".htm1"), kThanks);
+    int n = 0;
+    for (auto _ : st) {
+        const fs::path page = folder / ("New site.htm" + std::to_string(n++ % 2));
+        fs::remove(page);
+        platform::SaveStringToFile(page, kThanks);
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace
 
-BENCHMARK(BM_PlainCurlLoop)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_HeadlessRun)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// With the latency of a real site (100 ms), and with none, which leaves the run's own work.
+BENCHMARK(BM_PlainCurlLoop)
+    ->Arg(100)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_HeadlessRun)->Arg(100)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_PartSiteLoad)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartPageCommandsAndExpansion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartLogs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartReplyPageSave)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartStatusSave)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartResumeSave)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    Server().Start();  // before any thread of this process
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     TheWorld();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     curl_global_cleanup();
+    Server().Stop();
     return 0;
 }

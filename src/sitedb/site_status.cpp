@@ -57,30 +57,42 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
     std::error_code ec;
     const bool existed = std::filesystem::exists(platform::FindPathIgnoringCase(path), ec);
 
-    platform::Lines lines;
-    lines.reserve(table_.size() * 12);
+    // One pass over the records into one text, lines joined by CR LF, none after the last.
+    std::string text;
+    text.reserve(table_.size() * 320);
+    auto add = [&text](std::string_view tag, std::string_view value) {
+        if (!text.empty())
+            text += "\r\n";
+        text += '<';
+        text += tag;
+        text += '>';
+        text += value;
+        text += "</";
+        text += tag;
+        text += '>';
+    };
     bool anyStatus = false;
     for (const SitesR& s : table_) {
-        lines.push_back(platform::TagLine("Site_Name", s.SiteName));
-        lines.push_back(platform::TagLine("Category", s.Category));
-        lines.push_back(platform::TagLine("Submitted", s.Submitted));
-        lines.push_back(platform::TagLine("Version_Submitted", s.SubmittedVersion));
-        lines.push_back(platform::TagLine("Version_Listed", s.ListedVersion));
-        lines.push_back(platform::TagLine("Listed", s.Listed));
-        lines.push_back(platform::TagLine("Downloads", s.Downloads));
-        lines.push_back(platform::TagLine("Site_Rating", s.SiteRating));
-        lines.push_back(platform::TagLine("User_Rating", s.UserRating));
-        lines.push_back(platform::TagLine("Votes", s.Votes));
+        add("Site_Name", s.SiteName);
+        add("Category", s.Category);
+        add("Submitted", s.Submitted);
+        add("Version_Submitted", s.SubmittedVersion);
+        add("Version_Listed", s.ListedVersion);
+        add("Listed", s.Listed);
+        add("Downloads", s.Downloads);
+        add("Site_Rating", s.SiteRating);
+        add("User_Rating", s.UserRating);
+        add("Votes", s.Votes);
         if (s.MustBeChecked == "YES")
-            lines.push_back(platform::TagLine("Must_Be_Checked", "YES"));
-        lines.push_back(platform::TagLine("Skipped", s.Skipped ? "YES" : "NO"));
+            add("Must_Be_Checked", "YES");
+        add("Skipped", s.Skipped ? "YES" : "NO");
         anyStatus = anyStatus || HoldsStatus(s);
     }
     // An existing file is not overwritten by a table that holds no status at all; any choice
     // (category, skipped, must-be-checked) counts as status.
     if (existed && !anyStatus)
         return;
-    platform::SaveListToFile(path, lines);
+    platform::SaveStringToFile(path, text);
 }
 
 void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {
