@@ -60,13 +60,18 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
     // One pass over the records into one text, lines joined by CR LF, none after the last.
     std::string text;
     text.reserve(table_.size() * 320);
+    // A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
+    // read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
     auto add = [&text](std::string_view tag, std::string_view value) {
         if (!text.empty())
             text += "\r\n";
         text += '<';
         text += tag;
         text += '>';
-        text += value;
+        for (const char c : value) {
+            if (c != '\r' && c != '\n' && c != '<' && c != '>')
+                text += c;
+        }
         text += "</";
         text += tag;
         text += '>';
