@@ -9,12 +9,14 @@ function(tarvolen_warnings target)
   endif()
 endfunction()
 
-# A library made of the .cpp files of one folder (not its subfolders unless RECURSE).
+# A library made of the .cpp files of one folder (not its subfolders unless RECURSE; a ui/
+# subfolder is never taken in, since widgets have a library of their own).
 # A folder without sources yet becomes an interface target, so dependants still link.
 function(tarvolen_library name dir)
   cmake_parse_arguments(ARG "RECURSE;QT" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(FILTER sources EXCLUDE REGEX "/ui/")
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   endif()
@@ -36,11 +38,13 @@ function(tarvolen_library name dir)
   endif()
 endfunction()
 
-# One test program per folder of tests/, made of its *_test.cpp files.
+# One test program per folder of tests/, made of its *_test.cpp files (with RECURSE also those
+# of its subfolders but ui/, whose tests need widgets).
 function(tarvolen_tests name dir)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/ui/")
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   endif()

@@ -186,8 +186,8 @@ void SiteHttpClient::HTTPDocEnd() {
 void SiteHttpClient::HTTPDocData(std::size_t length) {
     if (state_.MailFailed.load())
         return;
-    auto n = static_cast<std::int32_t>(length);
-    std::int32_t received = state_.RequestBytesReceived.fetch_add(n) + n;
+    auto n = static_cast<std::int64_t>(length);
+    std::int64_t received = state_.RequestBytesReceived.fetch_add(n) + n;
     state_.HTTPBytesReceived.fetch_add(n);
     int job = state_.JobKind.load();
     if (job == 1 || job == 3)
@@ -198,8 +198,8 @@ void SiteHttpClient::HTTPDocData(std::size_t length) {
 void SiteHttpClient::HTTPSendData(std::size_t length) {
     if (state_.MailFailed.load())
         return;
-    auto n = static_cast<std::int32_t>(length);
-    std::int32_t sent = state_.RequestBytesSent.fetch_add(n) + n;
+    auto n = static_cast<std::int64_t>(length);
+    std::int64_t sent = state_.RequestBytesSent.fetch_add(n) + n;
     state_.HTTPBytesSent.fetch_add(n);
     int job = state_.JobKind.load();
     if (job == 1 || job == 3) {

@@ -33,11 +33,11 @@ struct HttpRunState {
     std::atomic<bool> SubmissionRunning{false};
     std::atomic<bool> MailFailed{false};
     std::atomic<bool> LinkAlive{true};
-    std::atomic<std::int32_t> RequestBytesReceived{0};
-    std::atomic<std::int32_t> RequestBytesSent{0};
-    std::atomic<std::int32_t> HTTPBytesReceived{0};
-    std::atomic<std::int32_t> HTTPBytesSent{0};
-    std::atomic<std::int32_t> HTTPRequests{0};
+    std::atomic<std::int64_t> RequestBytesReceived{0};
+    std::atomic<std::int64_t> RequestBytesSent{0};
+    std::atomic<std::int64_t> HTTPBytesReceived{0};
+    std::atomic<std::int64_t> HTTPBytesSent{0};
+    std::atomic<std::int64_t> HTTPRequests{0};
     std::atomic<std::int64_t> ErrorReportSize{0};
 
     // Set by the request senders on the worker that sends; read there by the document handlers.

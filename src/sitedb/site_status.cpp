@@ -42,18 +42,6 @@ const std::array<StatusTag, 12> kStatusTags = {{
     {"<Skipped>", StatusRule::Skipped},
 }};
 
-// A status value as the file can hold it: "<" would end it when read and ">" is lost, and a
-// value such as "1<Site_Name>Other" would be read as another site's line.
-std::string Stored(const std::string& value) {
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        if (c != '<' && c != '>')
-            out.push_back(c);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string ClearedCategoryCell(const std::string& cell) {
@@ -69,30 +57,47 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
     std::error_code ec;
     const bool existed = std::filesystem::exists(platform::FindPathIgnoringCase(path), ec);
 
-    platform::Lines lines;
-    lines.reserve(table_.size() * 12);
+    // One pass over the records into one text, lines joined by CR LF, none after the last.
+    std::string text;
+    text.reserve(table_.size() * 320);
+    // A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
+    // read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
+    auto add = [&text](std::string_view tag, std::string_view value) {
+        if (!text.empty())
+            text += "\r\n";
+        text += '<';
+        text += tag;
+        text += '>';
+        for (const char c : value) {
+            if (c != '\r' && c != '\n' && c != '<' && c != '>')
+                text += c;
+        }
+        text += "</";
+        text += tag;
+        text += '>';
+    };
     bool anyStatus = false;
     for (const SitesR& s : table_) {
-        lines.push_back(platform::TagLine("Site_Name", Stored(s.SiteName)));
-        lines.push_back(platform::TagLine("Category", Stored(s.Category)));
-        lines.push_back(platform::TagLine("Submitted", Stored(s.Submitted)));
-        lines.push_back(platform::TagLine("Version_Submitted", Stored(s.SubmittedVersion)));
-        lines.push_back(platform::TagLine("Version_Listed", Stored(s.ListedVersion)));
-        lines.push_back(platform::TagLine("Listed", Stored(s.Listed)));
-        lines.push_back(platform::TagLine("Downloads", Stored(s.Downloads)));
-        lines.push_back(platform::TagLine("Site_Rating", Stored(s.SiteRating)));
-        lines.push_back(platform::TagLine("User_Rating", Stored(s.UserRating)));
-        lines.push_back(platform::TagLine("Votes", Stored(s.Votes)));
+        add("Site_Name", s.SiteName);
+        add("Category", s.Category);
+        add("Submitted", s.Submitted);
+        add("Version_Submitted", s.SubmittedVersion);
+        add("Version_Listed", s.ListedVersion);
+        add("Listed", s.Listed);
+        add("Downloads", s.Downloads);
+        add("Site_Rating", s.SiteRating);
+        add("User_Rating", s.UserRating);
+        add("Votes", s.Votes);
         if (s.MustBeChecked == "YES")
-            lines.push_back(platform::TagLine("Must_Be_Checked", "YES"));
-        lines.push_back(platform::TagLine("Skipped", s.Skipped ? "YES" : "NO"));
+            add("Must_Be_Checked", "YES");
+        add("Skipped", s.Skipped ? "YES" : "NO");
         anyStatus = anyStatus || HoldsStatus(s);
     }
     // An existing file is not overwritten by a table that holds no status at all; any choice
     // (category, skipped, must-be-checked) counts as status.
     if (existed && !anyStatus)
         return;
-    platform::SaveListToFile(path, lines);
+    platform::SaveStringToFile(path, text);
 }
 
 void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {

@@ -258,7 +258,7 @@ TEST_F(ClientsFixture, ErrorReportProgressAndMailFailedSilence) {
     EXPECT_EQ(view.percents.back(), 0);
 
     state.MailFailed = true;
-    std::int32_t before = state.HTTPBytesSent.load();
+    std::int64_t before = state.HTTPBytesSent.load();
     ASSERT_TRUE(clients.HTTP.Request(call).ok);
     EXPECT_EQ(state.HTTPBytesSent.load(), before);
 }

@@ -1,0 +1,146 @@
+#include "engine/run/run_state_writer.h"
+
+#include "platform/io_error.h"
+#include "sitedb/site_database.h"
+
+namespace engine {
+
+// The site table as far as the status file holds it, owned by the writer's thread.
+class RunStateWriter::StatusMirror {
+  public:
+    StatusMirror(const sitedb::SiteDatabase& sites, std::filesystem::path productFolder)
+        : table_(sites.Config()), productFolder_(std::move(productFolder)) {
+        sitedb::SiteTable copy;
+        copy.reserve(sites.Count());
+        for (const sitedb::SitesR& s : sites.Table()) {
+            sitedb::SitesR r;
+            r.SiteName = s.SiteName;
+            r.Category = s.Category;
+            r.Submitted = s.Submitted;
+            r.SubmittedVersion = s.SubmittedVersion;
+            r.ListedVersion = s.ListedVersion;
+            r.Listed = s.Listed;
+            r.Downloads = s.Downloads;
+            r.SiteRating = s.SiteRating;
+            r.UserRating = s.UserRating;
+            r.Votes = s.Votes;
+            r.MustBeChecked = s.MustBeChecked;
+            r.Skipped = s.Skipped;
+            copy.push_back(std::move(r));
+        }
+        table_.SetTable(std::move(copy));
+    }
+
+    void Apply(int index, const SiteStatusFields& f) {
+        if (index < 0 || static_cast<std::size_t>(index) >= table_.Count())
+            return;
+        sitedb::SitesR& r = table_.Site(index);
+        r.Category = f.Category;
+        r.Submitted = f.Submitted;
+        r.SubmittedVersion = f.SubmittedVersion;
+        r.ListedVersion = f.ListedVersion;
+        r.Listed = f.Listed;
+        r.Downloads = f.Downloads;
+        r.SiteRating = f.SiteRating;
+        r.UserRating = f.UserRating;
+        r.Votes = f.Votes;
+        r.MustBeChecked = f.MustBeChecked;
+        r.Skipped = f.Skipped;
+    }
+
+    void Save() const { table_.SaveSites(productFolder_); }
+
+  private:
+    sitedb::SiteDatabase table_;
+    std::filesystem::path productFolder_;
+};
+
+RunStateWriter::RunStateWriter(Report report) : report_(std::move(report)) {
+    thread_ = std::thread([this] { Loop(); });
+}
+
+RunStateWriter::~RunStateWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void RunStateWriter::SetReport(Report report) {
+    std::lock_guard lock(mutex_);
+    report_ = std::move(report);
+}
+
+void RunStateWriter::PostResume(ResumeStateInput input) {
+    {
+        std::lock_guard lock(mutex_);
+        resume_ = std::move(input);
+    }
+    wake_.notify_all();
+}
+
+void RunStateWriter::BeginStatusFile(const sitedb::SiteDatabase& sites,
+                                     std::filesystem::path productFolder) {
+    auto mirror = std::make_unique<StatusMirror>(sites, std::move(productFolder));
+    Flush();
+    std::lock_guard lock(mutex_);
+    status_.clear();
+    mirror_ = std::move(mirror);
+}
+
+void RunStateWriter::PostStatus(int index, SiteStatusFields fields) {
+    {
+        std::lock_guard lock(mutex_);
+        status_.emplace_back(index, std::move(fields));
+    }
+    wake_.notify_all();
+}
+
+void RunStateWriter::Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !busy_ && !resume_ && status_.empty(); });
+}
+
+void RunStateWriter::Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || resume_ || !status_.empty(); });
+        if (!resume_ && status_.empty())
+            break;  // stopping, and nothing is left to write
+        std::optional<ResumeStateInput> resume = std::move(resume_);
+        resume_.reset();
+        std::vector<std::pair<int, SiteStatusFields>> status = std::move(status_);
+        status_.clear();
+        StatusMirror* mirror = mirror_.get();
+        Report report = report_;
+        busy_ = true;
+        lock.unlock();
+
+        if (!status.empty() && mirror != nullptr) {
+            for (const auto& [index, fields] : status)
+                mirror->Apply(index, fields);
+            try {
+                mirror->Save();
+            } catch (const platform::IoError& e) {
+                if (report)
+                    report("sites", "Cannot save the site status: " + std::string(e.what()));
+            }
+        }
+        if (resume) {
+            try {
+                SaveResumeState(*resume);
+            } catch (const platform::IoError& e) {
+                if (report)
+                    report("resume", "Cannot save the resume state: " + std::string(e.what()));
+            }
+        }
+
+        lock.lock();
+        busy_ = false;
+        idle_.notify_all();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#include "engine/run/run_state_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/tag_line_file.h"
+#include "sitedb/site_database.h"
+#include "support/temp_folder.h"
+
+namespace engine {
+namespace {
+
+ResumeStateInput ResumeAt(const std::filesystem::path& folder, std::size_t position) {
+    ResumeStateInput input;
+    input.ProductFolder = folder;
+    input.JobKind = 1;
+    input.WorkSites = {"a", "b", "c"};
+    input.WorkPosition = position;
+    return input;
+}
+
+TEST(RunStateWriter, TheLatestStateIsWhatLands) {
+    support::TempFolder home;
+    RunStateWriter writer;
+    for (std::size_t position = 0; position < 3; ++position)
+        writer.PostResume(ResumeAt(home.path(), position));
+    writer.Flush();
+    EXPECT_EQ(platform::LoadFileToList(home.path() / "Resume" / "sites.dat"),
+              (platform::Lines{"c"}));
+}
+
+TEST(RunStateWriter, WritesTheStatusFileFromItsOwnCopy) {
+    support::TempFolder home;
+    sitedb::SiteDatabase db({home.path(), home.path() / "Temp00001"});
+    sitedb::SiteTable table(2);
+    table[0].SiteName = "One";
+    table[1].SiteName = "Two";
+    table[1].Votes = "9";
+    db.SetTable(table);
+    RunStateWriter writer;
+    writer.BeginStatusFile(db, home.path());
+
+    db.Site(0).MustBeChecked = "YES";  // the live table changes, the file follows the posts
+    SiteStatusFields fields = StatusFieldsOf(db.Site(0));
+    fields.Submitted = "46000";
+    writer.PostStatus(0, fields);
+    writer.Flush();
+    const std::string text = platform::LoadFileToString(home.path() / "sites.dat");
+    EXPECT_NE(text.find("<Submitted>46000</Submitted>"), std::string::npos);
+    EXPECT_NE(text.find("<Must_Be_Checked>YES</Must_Be_Checked>"), std::string::npos);
+    EXPECT_NE(text.find("<Votes>9</Votes>"), std::string::npos);
+}
+
+TEST(RunStateWriter, ReportsAFileItCannotWrite) {
+    support::TempFolder home;
+    std::vector<std::string> reports;
+    RunStateWriter writer(
+        [&](const std::string& key, const std::string&) { reports.push_back(key); });
+    writer.PostResume(ResumeAt(home.path() / "no such product", 0));
+    writer.Flush();
+    EXPECT_EQ(reports, (std::vector<std::string>{"resume"}));
+}
+
+}  // namespace
+}  // namespace engine

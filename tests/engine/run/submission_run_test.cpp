@@ -1,0 +1,634 @@
+// A product submitted to sites end to end: the headless driver runs the real run on its own
+// thread against a site database built by the tools' builder and a loopback server.
+#include "engine/run/submission_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/date_time.h"
+#include "platform/numbers.h"
+#include "platform/tag_line_file.h"
+#include "run_fixture.h"
+#include "support/ftp_peer.h"
+
+namespace engine::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using support::ScriptedReply;
+
+std::string FormPage(const std::string& token) {
+    return "<html><body><h1>Add your program</h1>\r\n"
+           "<form action=\"token/submit.cgi\" method=\"post\">\r\n"
+           "<input type=\"hidden\" name=\"token\" value=\"" +
+           token +
+           "\">\r\n"
+           "<input type=\"text\" name=\"title\" value=\"\">\r\n"
+           "</form></body></html>\r\n";
+}
+
+// A site whose search step finds the product listed in `version`; step `update` is where a
+// listing of another version goes on.
+tools::PlainBlocks ListedSite(RunFixture& f, const std::string& prefix, int update) {
+    return {
+        {"sss", "search\r\n0\r\nupdate\r\n" + std::to_string(update)},
+        {"150", f.Block({.Path = prefix + "/search",
+                         .OnFailure = -2,
+                         .OnSuccess = 151,
+                         .SuccessText = "Version"})},
+        {"151", f.Block({.Method = "",
+                         .OnFailure = -2,
+                         .OnSuccess = -1,
+                         .Commands = {"EXTRACTVERSION", "Version: |Custom1|"}})},
+        {"sub", f.Block({.Path = prefix + "/submit", .SuccessText = "thank you"})},
+    };
+}
+
+TEST(SubmissionRun, SitesEndToEnd) {
+    RunFixture f;
+    f.Settings.Request.HTTPExpire = 1;
+    f.Server.On("/token/form.htm", ScriptedReply::Text(FormPage("T0k3n")));
+    f.Server.On("/token/submit.cgi", ScriptedReply::Text("<p>Now the details</p>"));
+    f.Server.On("/token/details.cgi", ScriptedReply::Text("<p>Thank  you for adding it.</p>"));
+    f.Server.On("/refuse", ScriptedReply::Text("<p>We do not list freeware.</p>"));
+    f.Server.On("/empty", ScriptedReply::Text(""));
+    ScriptedReply slow = ScriptedReply::Text("thank you");
+    slow.delay = 3s;
+    f.Server.On("/slow", slow);
+    f.Server.On("/same/search", ScriptedReply::Text("<b>Super Notes</b> Version: 2.10"));
+    f.Server.On("/old/search", ScriptedReply::Text("<b>Super Notes</b> Version: 1.0"));
+    f.Server.On("/old/submit", ScriptedReply::Text("Thank you"));
+
+    const std::string referer = "http://" + f.Server.HostPort() + "/token/referer.htm";
+    f.AddSite(
+        "Token Site",
+        {{"sub",
+          f.Block({.Path = "/token/form.htm", .OnSuccess = 1, .SuccessText = "add your program"})},
+         // No path and no method: the form found on the page says where and how.
+         {"1", f.Block({.Host = f.Server.HostPort(),
+                        .Path = "",
+                        .Method = "",
+                        .Fields = {{"ignored", "x"}},
+                        .OnSuccess = 2,
+                        .SuccessText = "details",
+                        .Commands = {"FINDFORM", "1", "EXTRACT", "token |Custom1|"}})},
+         {"2", f.Block({.Path = "/token/details.cgi",
+                        .Method = "POSTSPECIAL",
+                        .Fields = {{"title", "|ProgramName|"},
+                                   {"token", "|Custom1|"},
+                                   {"note", "|Custom3|"}},
+                        .SuccessText = "thank you",
+                        .Commands = {"FINDTEXT", "details"}})},
+         {"ref", "2\r\n" + referer}});
+    f.AddSite("Refusing Site", {{"sub", f.Block({.Path = "/refuse", .SuccessText = "thank you"})}});
+    f.AddSite("Empty Site", {{"sub", f.Block({.Path = "/empty", .SuccessText = "thank you"})}});
+    f.AddSite("Slow Site", {{"sub", f.Block({.Path = "/slow", .SuccessText = "thank you"})}});
+    f.AddSite("Listed Same", ListedSite(f, "/same", 0));
+    f.AddSite("Listed Old", ListedSite(f, "/old", 0));
+
+    f.Run({"Token Site", "Refusing Site", "Empty Site", "Slow Site", "Listed Same", "Listed Old"});
+    SubmissionState& state = f.Driver.State();
+    const std::string today = f.SessionDateText();
+
+    struct Row {
+        const char* Site;
+        const char* Word;
+        const char* MustBeChecked;
+        std::string Submitted;
+        const char* SubmittedVersion;
+        const char* Listed;
+    };
+    const Row rows[] = {
+        {"Token Site", "Done", "", today, "2.1", ""},
+        {"Refusing Site", "Failed", "YES", "0", "", ""},
+        {"Empty Site", "Error", "YES", "0", "", ""},
+        {"Slow Site", "Timeout", "YES", "0", "", ""},
+        {"Listed Same", "Exists", "", today, "2.1", "YES"},
+        {"Listed Old", "Done", "", today, "2.1", "YES"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(f.SiteWord(r.Site), r.Word) << r.Site;
+        const sitedb::SitesR& site = f.Site(r.Site);
+        EXPECT_EQ(site.MustBeChecked, r.MustBeChecked) << r.Site;
+        EXPECT_EQ(site.Submitted, r.Submitted) << r.Site;
+        EXPECT_EQ(site.SubmittedVersion, r.SubmittedVersion) << r.Site;
+        EXPECT_EQ(site.Listed, r.Listed) << r.Site;
+    }
+    EXPECT_EQ(f.Site("Listed Same").ListedVersion, "2.10");
+    EXPECT_TRUE(f.Site("Listed Same").Skipped);
+    EXPECT_EQ(f.Site("Listed Old").ListedVersion, "1.0");
+
+    // The line of each site as its word stood before the site end: a plain failure and a
+    // listed site show the blank word.
+    EXPECT_EQ(f.ResultLines(),
+              (platform::Lines{"Token Site - Done", "Refusing Site -  ", "Slow Site - Timeout",
+                               "Listed Same -  ", "Listed Old - Done", "Empty Site -  "}));
+
+    // The token of the first page, the form's own action and method, the step's Referer;
+    // the form found by step 1 does not follow the path of step 2.
+    const auto requests = f.Server.Requests();
+    std::vector<std::string> token;
+    for (const auto& r : requests)
+        if (r.Path().rfind("/token/", 0) == 0)
+            token.push_back(r.method + " " + r.Path() + " " + r.body);
+    EXPECT_EQ(token, (std::vector<std::string>{
+                         "GET /token/form.htm ",
+                         "POST /token/submit.cgi token=T0k3n&title=",
+                         "POST /token/details.cgi title=Super+Notes&token=T0k3n&note=",
+                     }));
+    for (const auto& r : requests) {
+        if (r.Path() == "/token/details.cgi") {
+            EXPECT_EQ(r.Header("Referer"), referer);
+        }
+    }
+
+    // Empty replies: three re-queues behind the sites that follow, then the error; a
+    // time-out is not re-queued; a listed version is not submitted again.
+    EXPECT_EQ(f.RequestsFor("/empty"), 4);
+    EXPECT_EQ(f.RequestsFor("/slow"), 1);
+    EXPECT_EQ(f.RequestsFor("/same/submit"), 0);
+    EXPECT_EQ(f.RequestsFor("/old/submit"), 1);
+    EXPECT_EQ(state.RetrySites, (std::vector<std::string>(3, "Empty Site")));
+    EXPECT_EQ(state.WorkSites,
+              (std::vector<std::string>{"Token Site", "Refusing Site", "Slow Site", "Listed Same",
+                                        "Listed Old", "Empty Site"}));
+    std::vector<std::string> order;
+    for (const auto& r : requests)
+        order.push_back(r.Path());
+    const auto secondEmpty =
+        std::find(std::find(order.begin(), order.end(), "/empty") + 1, order.end(), "/empty");
+    EXPECT_GT(secondEmpty - order.begin(),
+              std::find(order.begin(), order.end(), "/old/submit") - order.begin());
+    const auto& errors = state.HttpErrors;
+    const auto connecting = std::find(errors.begin(), errors.end(), kErrorConnectingToHost);
+    ASSERT_NE(connecting, errors.end());
+    EXPECT_EQ(*(connecting - 1), "Empty Site");
+
+    // One record per site.
+    EXPECT_EQ(state.StepSitesProcessed, 6);
+    EXPECT_EQ(state.StepSitesLeft, 0);
+    EXPECT_EQ(state.StepSitesSuccessful, 3);  // listed counts as successful ...
+    EXPECT_EQ(state.ErrorCount, 4);           // ... and as failed
+    EXPECT_EQ(state.SitesProcessed, 6);
+    EXPECT_EQ(state.SuccessfulCount, 2);
+    EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 1);
+    EXPECT_FALSE(state.SubmissionRunning.load());
+    const platform::Lines details = f.DetailLines();
+    EXPECT_EQ(std::count_if(details.begin(), details.end(),
+                            [](const std::string& l) { return l.rfind("Token Site", 0) == 0; }),
+              3);
+    EXPECT_EQ(std::count_if(details.begin(), details.end(),
+                            [](const std::string& l) { return l.rfind("Empty Site", 0) == 0; }),
+              4);
+    EXPECT_EQ(details.back(), "Empty Site - Submitting new program - Error");
+
+    // The status file holds what the run recorded.
+    const std::string status = platform::LoadFileToString(f.ProductFolder / "sites.dat");
+    EXPECT_NE(status.find("<Version_Submitted>2.1</Version_Submitted>"), std::string::npos);
+    EXPECT_NE(status.find("<Must_Be_Checked>YES</Must_Be_Checked>"), std::string::npos);
+}
+
+// A site whose only request never gets an answer, then one that is fine.
+struct StalledRun {
+    StalledRun() {
+        ScriptedReply stall = ScriptedReply::Text("");
+        stall.neverAnswer = true;
+        f.Server.On("/stall", stall);
+        f.Server.On("/after", ScriptedReply::Text("thank you"));
+        f.Settings.Request.HTTPExpire = 60;
+        f.AddSite("Stalled", {{"sub", f.Block({.Path = "/stall", .SuccessText = "thank you"})}});
+        f.AddSite("After", {{"sub", f.Block({.Path = "/after", .SuccessText = "thank you"})}});
+        f.Driver.Start(f.Inputs({"Stalled", "After"}));
+        EXPECT_TRUE(f.Server.WaitForRequests(1, 10s));
+        std::this_thread::sleep_for(50ms);
+    }
+    RunFixture f;
+};
+
+TEST(SubmissionRun, SkipEndsTheStalledSiteAndTheRunGoesOn) {
+    StalledRun run;
+    run.f.Driver.Skip();
+    run.f.Driver.Wait();
+    EXPECT_EQ(run.f.SiteWord("Stalled"), "Abort");
+    EXPECT_EQ(run.f.SiteWord("After"), "Done");
+    EXPECT_EQ(run.f.ResultLines(), (platform::Lines{"Stalled - Abort", "After - Done"}));
+    EXPECT_TRUE(run.f.Driver.State().RetrySites.empty());
+    EXPECT_EQ(run.f.Site("Stalled").MustBeChecked, "YES");
+}
+
+TEST(SubmissionRun, StopEndsTheRunAtOnce) {
+    StalledRun run;
+    const auto start = std::chrono::steady_clock::now();
+    run.f.Driver.Stop();
+    run.f.Driver.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(run.f.RequestsFor("/after"), 0);
+    EXPECT_EQ(run.f.Driver.View().Count("GoToNextStep"), 1) << "only the Stop's own";
+    EXPECT_TRUE(run.f.ResultLines().empty());
+    EXPECT_EQ(run.f.SiteWord("Stalled"), " ");
+    EXPECT_EQ(run.f.Driver.State().StepSitesProcessed, 0);
+    EXPECT_FALSE(run.f.Driver.State().SubmissionRunning.load());
+    // The resume state names the stopped site first, so a resume submits it again.
+    EXPECT_EQ(platform::LoadFileToList(run.f.ProductFolder / "Resume" / "sites.dat"),
+              (platform::Lines{"Stalled", "After"}));
+}
+
+// The mail channel as a test sets it.
+class FakeEmail : public IEmailStep {
+  public:
+    explicit FakeEmail(EmailOutcome outcome, bool error = false)
+        : outcome_(outcome), error_(error) {}
+    EmailStepResult Send(const EmailStepInput& input, platform::RunControl& control) override {
+        Inputs.push_back(input);
+        if (outcome_ == EmailOutcome::Skipped)
+            control.Skip();
+        return {outcome_, error_, input.PageNumber, {}};
+    }
+    std::vector<EmailStepInput> Inputs;
+
+  private:
+    EmailOutcome outcome_;
+    bool error_;
+};
+
+TEST(SubmissionRun, OutcomeRules) {
+    support::FtpPeer ftpPeer;
+    const std::uint16_t closedPort = support::ClosedPort();
+    struct Case {
+        const char* Name;
+        std::function<tools::PlainBlocks(RunFixture&)> Blocks;
+        std::optional<EmailOutcome> Email;
+        bool EmailError = false;
+        int FtpPort = 0;
+        const char* SiteWord;
+        const char* StepWord;
+        std::vector<std::string> ResultLines;
+        const char* MustBeChecked;
+        bool Submitted;
+        int Errors, Successful, Processed;
+        std::vector<std::string> Pending = {};
+        const char* SiteErrorText = "";
+        int ErrorBoxes = 0;
+        int Requests = -1;  // to "/ok", when it matters
+    };
+    auto http = [](int onSuccess, const char* path = "/ok") {
+        return [=](RunFixture& f) {
+            return tools::PlainBlocks{
+                {"sub", f.Block({.Path = path, .OnSuccess = onSuccess, .SuccessText = "thank"})}};
+        };
+    };
+    auto mail = [](const char* channel) {
+        return [=](RunFixture&) {
+            return tools::PlainBlocks{
+                {"sub", MailStep(channel, "add@site.test", "New: |ProgramName|", {"Hi"})}};
+        };
+    };
+    auto ftp = [](RunFixture& f) {
+        return tools::PlainBlocks{{"sub", f.Block({.Channel = "FTP", .Path = "/"})}};
+    };
+    const Case cases[] = {
+        {"success", http(-1), {}, false, 0, "Done", "Done", {"X - Done"}, "", true, 0, 1, 1},
+        {"refused",
+         http(-1, "/no"),
+         {},
+         false,
+         0,
+         "Failed",
+         "Failed",
+         {"X -  "},
+         "YES",
+         false,
+         1,
+         0,
+         1},
+        {"pending",
+         http(-3),
+         {},
+         false,
+         0,
+         "Pending",
+         "Done",
+         {"X -  "},
+         "",
+         false,
+         0,
+         0,
+         0,
+         {"X"}},
+        {"no decision", http(-5), {}, false, 0, " ", "Done", {"X -  "}, "", false, 0, 0, 0},
+        {"step missing",
+         [](RunFixture&) {
+             return tools::PlainBlocks{{"typ", "a\r\nb"}};
+         },
+         {},
+         false,
+         0,
+         "Error",
+         "Error",
+         {},
+         "YES",
+         false,
+         1,
+         0,
+         1,
+         {},
+         kErrorLoadingSite},
+        {"mail sent",
+         mail("EMAIL"),
+         EmailOutcome::Sent,
+         false,
+         0,
+         "Done",
+         "Done",
+         {},
+         "",
+         true,
+         0,
+         1,
+         1},
+        {"mail failed",
+         mail("EMAIL"),
+         EmailOutcome::Failed,
+         true,
+         0,
+         "Error",
+         "Error",
+         {},
+         "YES",
+         false,
+         1,
+         0,
+         1},
+        {"mail skipped",
+         mail("EMAIL"),
+         EmailOutcome::Skipped,
+         false,
+         0,
+         "Abort",
+         "Abort",
+         {"X - Abort"},
+         "YES",
+         false,
+         1,
+         0,
+         1,
+         {},
+         kErrorSendingEmail},
+        {"unknown channel", mail("email"), {}, false, 0, " ", " ", {}, "", false, 0, 0, 0},
+        {"ftp", ftp, {}, false, ftpPeer.Port(), " ", " ", {}, "", false, 0, 0, 0},
+        {"ftp refused", ftp, {}, false, closedPort, " ", " ", {}, "", false, 0, 0, 0, {}, "", 1},
+        // A name without a value: nothing is sent.
+        {"fields and values apart",
+         [](RunFixture& f) {
+             return tools::PlainBlocks{
+                 {"sub", "-\r\n-\r\n-\r\nHTTP\r\n" + f.Server.HostPort() +
+                             "\r\n/ok\r\nGET\r\nStep\r\nname\r\n@\r\n-\r\n-2\r\nError\r\n-\r\n-"
+                             "\r\n-1\r\nthank\r\n-"}};
+         },
+         {},
+         false,
+         0,
+         "Failed",
+         "Failed",
+         {"X -  "},
+         "YES",
+         false,
+         1,
+         0,
+         1,
+         {},
+         "",
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        RunFixture f;
+        f.Server.On("/ok", ScriptedReply::Text("thank you"));
+        f.Server.On("/no", ScriptedReply::Text("no"));
+        FakeEmail email(c.Email.value_or(EmailOutcome::Failed), c.EmailError);
+        f.Email = &email;
+        f.Settings.Ftp = {"127.0.0.1", c.FtpPort, "", 0};
+        f.AddSite("X", c.Blocks(f));
+        f.Run({"X"});
+
+        const SubmissionState& state = f.Driver.State();
+        EXPECT_EQ(f.SiteWord("X"), c.SiteWord) << c.Name;
+        const RunPageState page = f.Driver.Model().Page(RunPage::Step1);
+        ASSERT_EQ(page.StepRows.size(), 1u) << c.Name;
+        EXPECT_EQ(page.StepRows[0].Result, c.StepWord) << c.Name;
+        EXPECT_EQ(f.ResultLines(), c.ResultLines) << c.Name;
+        // One line per step row that has a result.
+        EXPECT_EQ(f.DetailLines().size(), std::string(c.StepWord) == " " ? 0u : 1u) << c.Name;
+        EXPECT_EQ(f.Site("X").MustBeChecked, c.MustBeChecked) << c.Name;
+        EXPECT_EQ(f.Site("X").Submitted != "0", c.Submitted) << c.Name;
+        EXPECT_EQ(state.ErrorCount, c.Errors) << c.Name;
+        EXPECT_EQ(state.StepSitesSuccessful, c.Successful) << c.Name;
+        EXPECT_EQ(state.SitesProcessed, c.Processed) << c.Name;
+        EXPECT_EQ(state.StepSitesProcessed, 1) << c.Name;
+        EXPECT_EQ(state.PendingSites, c.Pending) << c.Name;
+        EXPECT_EQ(state.SiteErrorText, c.SiteErrorText) << c.Name;
+        EXPECT_EQ(f.Driver.View().ErrorBoxes().size(), static_cast<std::size_t>(c.ErrorBoxes))
+            << c.Name;
+        EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 1) << c.Name;
+        if (c.Requests >= 0) {
+            EXPECT_EQ(f.RequestsFor("/ok"), c.Requests) << c.Name;
+        }
+        if (c.Email && c.Email != EmailOutcome::Skipped) {
+            ASSERT_EQ(email.Inputs.size(), 1u);
+            EXPECT_EQ(email.Inputs[0].MailSubject, "New: Super Notes");
+            EXPECT_TRUE(email.Inputs[0].DoNotUseSMTP) << "no SMTP server is set";
+        }
+    }
+    EXPECT_EQ(ftpPeer.Received(), "") << "the FTP step only connects";
+}
+
+TEST(SubmissionRun, SiteNotInTheDatabaseFailsAlone) {
+    RunFixture f;
+    f.Server.On("/ok", ScriptedReply::Text("thank you"));
+    f.AddSite("Known", {{"sub", f.Block({.Path = "/ok", .SuccessText = "thank"})}});
+    f.Run({"Known", "Ghost"});
+    EXPECT_EQ(f.SiteWord("Known"), "Done");
+    EXPECT_EQ(f.SiteWord("Ghost"), "Error");
+    EXPECT_EQ(f.Driver.State().SiteErrorText, kSiteNotInDatabase);
+    EXPECT_EQ(f.RequestsFor("/ok"), 1) << "Known is not submitted a second time";
+    EXPECT_EQ(f.Driver.State().ErrorCount, 1);
+    EXPECT_EQ(f.ResultLines(), (platform::Lines{"Known - Done"}));
+}
+
+TEST(SubmissionRun, AValueThatCannotBeMadeSendsNothing) {
+    RunFixture f;
+    f.Product.Program_Cost_Dollars = "19.9x";
+    f.Server.On("/price", ScriptedReply::Text("thank you"));
+    f.Server.On("/login", ScriptedReply::Text("thank you"));
+    f.AddSite("Priced",
+              {{"sub", f.Block({.Path = "/price",
+                                .Method = "POSTSPECIAL",
+                                .Fields = {{"name", "|ProgramName|"}, {"price", "|RoundedPrice|"}},
+                                .SuccessText = "thank"})}});
+    // An empty value is a value: the login is sent empty.
+    f.AddSite("Login", {{"sub", f.Block({.Path = "/login",
+                                         .Fields = {{"user", "|SiteLogin|"}},
+                                         .SuccessText = "thank"})}});
+    f.Run({"Priced", "Login"});
+    EXPECT_EQ(f.RequestsFor("/price"), 0);
+    EXPECT_EQ(f.SiteWord("Priced"), "Error");
+    EXPECT_EQ(f.SiteWord("Login"), "Done");
+    const auto requests = f.Server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Query(), "user=");
+}
+
+TEST(SubmissionRun, ASiteNeverReadsThePreviousSitesPage) {
+    RunFixture f;
+    f.Server.On("/a", ScriptedReply::Text("marker thank you"));
+    f.Server.On("/b", ScriptedReply::Text("thank you"));
+    f.AddSite("A", {{"sub", f.Block({.Path = "/a", .SuccessText = "thank"})}});
+    f.AddSite(
+        "B",
+        {{"sub",
+          f.Block({.Path = "/b", .SuccessText = "thank", .Commands = {"FINDTEXT", "marker"}})}});
+    f.Run({"A", "B"});
+    EXPECT_EQ(f.RequestsFor("/b"), 0);
+    EXPECT_EQ(f.SiteWord("B"), "Error");
+    EXPECT_EQ(f.Driver.State().SiteErrorText, kErrorProcessingSite);
+}
+
+TEST(SubmissionRun, AStepCycleEndsTheSite) {
+    RunFixture f;
+    f.Server.On("/next", ScriptedReply::Text("thank you"));
+    // Step 1 sends nothing and leads to itself.
+    f.AddSite("Cycle", {{"sub", f.Block({.Path = "/ok", .OnFailure = 1, .OnSuccess = 1})},
+                        {"1", f.Block({.Method = "", .OnFailure = 1, .OnSuccess = 1})}});
+    f.AddSite("Next", {{"sub", f.Block({.Path = "/next", .SuccessText = "thank"})}});
+    f.Run({"Cycle", "Next"});
+    EXPECT_EQ(f.SiteWord("Cycle"), "Error");
+    EXPECT_EQ(f.SiteWord("Next"), "Done");
+    EXPECT_EQ(f.DetailLines().size(), static_cast<std::size_t>(kMaxStepsPerSite) + 1);
+}
+
+TEST(SubmissionRun, AMalformedSearchBlockMeansNoSearch) {
+    RunFixture f;
+    f.Server.On("/sub", ScriptedReply::Text("thank you"));
+    f.AddSite("Odd", {{"sss", "search\r\n0\r\nupdate"},
+                      {"150", f.Block({.Path = "/search", .SuccessText = "Version"})},
+                      {"sub", f.Block({.Path = "/sub", .SuccessText = "thank"})}});
+    f.Run({"Odd"});
+    EXPECT_EQ(f.RequestsFor("/search"), 0);
+    EXPECT_EQ(f.SiteWord("Odd"), "Done");
+}
+
+TEST(SubmissionRun, StopDuringAnFtpStepIsNotLost) {
+    RunFixture f;
+    support::FtpPeer silent("");
+    f.Settings.Ftp = {"127.0.0.1", silent.Port(), "", 0};
+    f.Server.On("/after", ScriptedReply::Text("thank you"));
+    f.AddSite("Ftp", {{"sub", f.Block({.Channel = "FTP", .Path = "/"})}});
+    f.AddSite("After", {{"sub", f.Block({.Path = "/after", .SuccessText = "thank"})}});
+    f.Driver.Start(f.Inputs({"Ftp", "After"}));
+    for (int i = 0; i < 500 && silent.Connections() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(silent.Connections(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    f.Driver.Stop();
+    f.Driver.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(f.RequestsFor("/after"), 0);
+    EXPECT_TRUE(f.Driver.View().ErrorBoxes().empty());
+}
+
+TEST(SubmissionRun, StoresTheAccountAfterALoginStep) {
+    RunFixture f;
+    f.Accounts.CommonLogin = "author";
+    f.Accounts.CommonPassword = "s3cret";
+    f.Accounts.Rows = {{"Members", "", "", "LOGIN", "", ""}, {"Picky", "", "", "LOGIN", "", ""}};
+    f.Server.On("/login", ScriptedReply::Text("welcome"));
+    f.Server.On("/next", ScriptedReply::Text("thank you"));
+    f.Server.On("/picky", ScriptedReply::Text("login here"));
+    f.AddSite("Members", {{"sub", f.Block({.Path = "/login",
+                                           .Title = "Entering login information",
+                                           .OnSuccess = 1,
+                                           .SuccessText = "welcome"})},
+                          {"1", f.Block({.Path = "/next", .SuccessText = "thank"})}});
+    // A login from the site that the accounts file cannot hold is not stored.
+    f.AddSite("Picky",
+              {{"sub", f.Block({.Path = "/picky", .OnSuccess = 1, .SuccessText = "login"})},
+               {"1", f.Block({.Path = "/next",
+                              .SuccessText = "thank",
+                              .Commands = {"ADDASLOGIN", "we<b>"}})}});
+    f.Run({"Members", "Picky"});
+    EXPECT_EQ(f.SiteWord("Members"), "Done");
+    EXPECT_EQ(f.Accounts.Rows[0].Login, "author");
+    EXPECT_EQ(f.Accounts.Rows[0].Password, "s3cret");
+    EXPECT_NE(platform::LoadFileToString(f.ProductFolder / "password.dat")
+                  .find("<Site_Login>author</Site_Login>"),
+              std::string::npos);
+    EXPECT_EQ(f.SiteWord("Picky"), "Error");
+    EXPECT_EQ(f.RequestsFor("/next"), 1) << "only Members' step 1";
+    EXPECT_EQ(f.Accounts.Rows[1].Login, "");
+    EXPECT_EQ(f.Driver.View().Count("StoreSiteAccount"), 1);
+}
+
+TEST(SubmissionRun, FailedLinkCheckTouchesNoSite) {
+    RunFixture f;
+    f.Settings.ValidateLinks = true;
+    f.Driver.View().SetLinksPass(false);
+    f.AddSite("X", {{"sub", f.Block({.Path = "/ok", .SuccessText = "thank"})}});
+    f.Run({"X"});
+    EXPECT_EQ(f.Server.RequestCount(), 0u);
+    EXPECT_EQ(f.Driver.View().Count("AddSiteRow"), 0);
+    EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 0);
+    EXPECT_EQ(f.Driver.View().Count("DisableRunButtons"), 2);
+    EXPECT_FALSE(f.Driver.State().SubmissionRunning.load());
+}
+
+TEST(SubmissionRun, EmptyWorkListMovesTheWizardOn) {
+    RunFixture f;
+    f.Run({});
+    EXPECT_EQ(f.Driver.View().Count("AddSiteRow"), 0);
+    EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 1);
+    EXPECT_FALSE(f.Driver.State().SubmissionRunning.load());
+}
+
+TEST(SubmissionRun, AResumedStepThreeRunGoesOnWhereItStopped) {
+    RunFixture f;
+    // The unfinished run was yesterday: its folder is found and used again.
+    const std::filesystem::path yesterday = f.Home.path() / "Submits" / "Super Notes_13-03-2026";
+    std::filesystem::create_directories(yesterday);
+    f.Server.On("/ok", ScriptedReply::Text("thank you"));
+    f.AddSite("X", {{"sub", f.Block({.Path = "/ok", .SuccessText = "thank"})}});
+    f.Driver.State().PendingSites = {"Old pending"};
+    HeadlessRunInputs inputs = f.Inputs({"X"});
+    inputs.JobKind = 3;
+    inputs.ResumeMode = true;
+    inputs.ResumedCounters = RunCounters{1, 2, 1};
+    inputs.ResumedHttpErrors = {"Earlier", "Error connecting to host."};
+    f.Driver.Run(std::move(inputs));
+
+    const SubmissionState& state = f.Driver.State();
+    EXPECT_EQ(platform::LoadFileToList(yesterday / "Result.txt"), (platform::Lines{"X - Done"}));
+    EXPECT_EQ(f.Driver.Model().Page(RunPage::Step3).Counters, (RunCounters{0, 3, 2}));
+    EXPECT_EQ(f.Driver.Model().Page(RunPage::Step3).PercentLabel, "100% Complete");
+    EXPECT_TRUE(f.Driver.Model().Page(RunPage::Step1).SiteRows.empty());
+    EXPECT_EQ(state.HttpErrors, (std::vector<std::string>{"Earlier", "Error connecting to host."}));
+    EXPECT_TRUE(state.PendingSites.empty());
+    EXPECT_EQ(f.Site("X").Submitted, platform::FormatFloat(platform::EncodeDate(2026, 3, 13)));
+}
+
+TEST(SubmissionRun, ShareMeStoresItsAccountBeforeEveryStep) {
+    RunFixture f;
+    f.Accounts.CommonLogin = "author";
+    f.Server.On("/one", ScriptedReply::Text("thank you"));
+    f.Server.On("/two", ScriptedReply::Text("thank you"));
+    f.AddSite("ShareMe",
+              {{"sub", f.Block({.Path = "/one", .OnSuccess = 1, .SuccessText = "thank"})},
+               {"1", f.Block({.Path = "/two", .SuccessText = "thank"})}});
+    f.Run({"ShareMe"});
+    EXPECT_EQ(f.Driver.View().Count("StoreSiteAccount"), 2);
+    EXPECT_EQ(f.SiteWord("ShareMe"), "Done");
+}
+
+}  // namespace
+}  // namespace engine::testing
