@@ -208,6 +208,13 @@ void HeadlessDriver::Start(HeadlessRunInputs inputs) {
     model_.ShowCounters(inputs.ResumedCounters.value_or(
         RunCounters{static_cast<int>(state_.WorkSites.size()), 0, 0}));
 
+    mail_.reset();
+    if (inputs.Email == nullptr && inputs.Mail) {
+        mail_ = std::make_unique<EmailChannel>(std::move(*inputs.Mail), &http_);
+        mail_->SetOnProgress([this](int percent) { model_.SetMailProgress(percent); });
+        inputs.Email = mail_.get();
+    }
+
     SubmissionRunContext context{
         .AppFolder = std::move(inputs.AppFolder),
         .ProductFolder = std::move(inputs.ProductFolder),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/http_clients.h"
+#include "engine/run/email_channel.h"
 #include "engine/run/email_step.h"
 #include "engine/run/run_page_model.h"
 #include "engine/run/run_state.h"
@@ -102,7 +103,9 @@ struct HeadlessRunInputs {
     RunSettings Settings;
     const SiteRulesData* Rules = nullptr;
     RandomSource Random;
-    IEmailStep* Email = nullptr;  // none: e-mail steps fail
+    IEmailStep* Email = nullptr;  // none: the mail channel below, or e-mail steps fail
+    // The mail settings and sender: e-mail steps go out by SMTP or the web mail gateway.
+    std::optional<EmailChannelSettings> Mail;
 };
 
 // Runs a product against a site list as the wizard does, without windows: the same run, page
@@ -154,6 +157,7 @@ class HeadlessDriver {
     PageHttpView httpView_{model_};
     HttpClients clients_{http_, control_, httpView_};
     NoEmailStep noEmail_;
+    std::unique_ptr<EmailChannel> mail_;
     RunStateWriter writer_;
     std::unique_ptr<SubmissionRun> run_;
 };

@@ -1,0 +1,217 @@
+#include "platform/net/smtp_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "platform/ascii_case.h"
+
+namespace platform::net {
+
+namespace {
+
+std::once_flag smtpCurlGlobalOnce;
+
+struct Upload {
+    const std::string* data = nullptr;
+    std::size_t offset = 0;
+    const std::function<void(std::size_t)>* onSent = nullptr;
+};
+
+std::size_t ReadCallback(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* up = static_cast<Upload*>(user);
+    std::size_t room = size * count;
+    std::size_t left = up->data->size() - up->offset;
+    std::size_t n = std::min(room, left);
+    std::memcpy(buffer, up->data->data() + up->offset, n);
+    up->offset += n;
+    if (n > 0 && up->onSent != nullptr && *up->onSent)
+        (*up->onSent)(n);
+    return n;
+}
+
+// An address in angle brackets, as MAIL FROM and RCPT TO take it; CR and LF never reach
+// the command line.
+std::string EnvelopeAddress(const std::string& address) {
+    std::string clean;
+    for (char c : address)
+        if (c != '\r' && c != '\n')
+            clean += c;
+    if (!clean.empty() && clean.front() == '<')
+        return clean;
+    return "<" + clean + ">";
+}
+
+// Also asked while the client waits for the reply to the data, which it does without
+// returning to the loop below.
+int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* aborted = static_cast<const std::function<bool()>*>(user);
+    return (*aborted)() ? 1 : 0;
+}
+
+}  // namespace
+
+bool IsLoopbackHost(const std::string& host) {
+    if (EqualsNoCase(host, "localhost") || host == "::1" || host == "[::1]")
+        return true;
+    return host.rfind("127.", 0) == 0 && std::all_of(host.begin(), host.end(), [](char c) {
+               return c == '.' || (c >= '0' && c <= '9');
+           });
+}
+
+struct SmtpClient::Impl {
+    CURLM* multi = nullptr;
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> abortGeneration{0};
+};
+
+SmtpClient::SmtpClient() : impl_(std::make_unique<Impl>()) {
+    std::call_once(smtpCurlGlobalOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    impl_->multi = curl_multi_init();
+}
+
+SmtpClient::~SmtpClient() {
+    if (impl_->multi != nullptr)
+        curl_multi_cleanup(impl_->multi);
+}
+
+void SmtpClient::Abort() {
+    if (!busy_.load())
+        return;
+    impl_->abortGeneration.store(impl_->generation.load());
+    curl_multi_wakeup(impl_->multi);
+}
+
+SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message,
+                            std::chrono::milliseconds operationTimeout,
+                            const std::function<bool()>& cancelled,
+                            const std::function<void(std::size_t)>& onSent) {
+    SmtpResult result;
+    const std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
+    busy_.store(true);
+    struct BusyReset {
+        std::atomic<bool>& flag;
+        ~BusyReset() { flag.store(false); }
+    } busyReset{busy_};
+    const std::function<bool()> aborted = [&] {
+        return impl_->abortGeneration.load() == myGeneration || (cancelled && cancelled());
+    };
+    if (aborted()) {
+        result.aborted = true;
+        result.error = "Sending aborted";
+        return result;
+    }
+
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        result.error = "The mail client could not be set up";
+        return result;
+    }
+    std::string host = server.host;
+    if (host.find(':') != std::string::npos && host.front() != '[')
+        host = "[" + host + "]";
+    const std::string url = "smtp://" + host + ":" + std::to_string(server.port) + "/";
+    const std::string from = EnvelopeAddress(message.envelopeFrom);
+    curl_slist* rcpt = curl_slist_append(nullptr, EnvelopeAddress(message.envelopeTo).c_str());
+    Upload upload{&message.data, 0, &onSent};
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    const long seconds =
+        std::max<long>(1, static_cast<long>((operationTimeout.count() + 999) / 1000));
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // One connection a message: it ends with QUIT when the send is done.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.data.size()));
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadCallback);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &aborted);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+    // A server that takes the connection and then stops reading is ended the same way.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    // TLS whenever the server offers it; a server that does not is used as it is.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    const bool loopback = IsLoopbackHost(server.host);
+    // A relay on this machine commonly has a self-signed certificate.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, loopback ? 0L : 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, loopback ? 0L : 2L);
+    if (!server.login.empty() && !server.password.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, server.login.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, server.password.c_str());
+        // Without TLS the password still goes out, as a relay without TLS expects; never
+        // in a log line.
+        curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, "AUTH=*");
+    }
+    // No proxy for mail: the proxy settings are for the web clients.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+
+    curl_multi_add_handle(impl_->multi, easy);
+    CURLcode code = CURLE_OK;
+    bool done = false, wasAborted = false;
+    while (!done) {
+        int running = 0;
+        CURLMcode mc = curl_multi_perform(impl_->multi, &running);
+        if (mc != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                code = msg->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (aborted()) {
+            wasAborted = true;
+            break;
+        }
+        curl_multi_poll(impl_->multi, nullptr, 0, 50, nullptr);
+        if (aborted()) {
+            wasAborted = true;
+            break;
+        }
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        wasAborted = true;
+    long reply = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
+    curl_off_t connectCode = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectCode);
+    curl_multi_remove_handle(impl_->multi, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(rcpt);
+
+    result.replyCode = reply;
+    result.connected = reply != 0 || connectCode > 0;
+    if (wasAborted) {
+        result.aborted = true;
+        result.error = "Sending aborted";
+        return result;
+    }
+    if (done && code == CURLE_OK) {
+        result.ok = true;
+        result.code = 0;
+        return result;
+    }
+    result.code = code == CURLE_OK ? static_cast<int>(CURLE_FAILED_INIT) : static_cast<int>(code);
+    result.error =
+        errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(static_cast<CURLcode>(result.code));
+    return result;
+}
+
+}  // namespace platform::net

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::net {
+
+struct SmtpServer {
+    std::string host;
+    int port = 25;
+    // Both set: the client signs on with them (the mechanism is the best the server offers).
+    // Either empty: no authentication.
+    std::string login;
+    std::string password;
+};
+
+struct SmtpMessage {
+    std::string envelopeFrom;  // MAIL FROM
+    std::string envelopeTo;    // RCPT TO, the only recipient
+    // Headers, a blank line and the body, lines ended by CR LF. Lines that begin with "."
+    // are stuffed on the wire by the client.
+    std::string data;
+};
+
+struct SmtpResult {
+    bool ok = false;         // the server took the message
+    bool aborted = false;    // Abort (or the cancel hook) ended it
+    bool connected = false;  // the server was reached and greeted us
+    int code = -1;           // 0 on success; otherwise the transfer's error number
+    long replyCode = 0;      // the server's last reply code, 0 when none came
+    std::string error;       // empty when ok; never holds the password
+};
+
+// A blocking SMTP client for one message at a time: connect, STARTTLS where the server
+// offers it (certificates verified, except for a server on the loopback address),
+// authentication, envelope and data, quit. Abort may be called from any thread and makes the
+// running Send return within a second, also while it waits for the server's reply.
+class SmtpClient {
+  public:
+    SmtpClient();
+    ~SmtpClient();
+    SmtpClient(const SmtpClient&) = delete;
+    SmtpClient& operator=(const SmtpClient&) = delete;
+
+    // Every wait on the server (connect, each reply) is bounded by operationTimeout.
+    // cancelled is asked throughout: true ends the send as aborted. onSent gets the number
+    // of message bytes handed to the connection.
+    SmtpResult Send(const SmtpServer& server, const SmtpMessage& message,
+                    std::chrono::milliseconds operationTimeout,
+                    const std::function<bool()>& cancelled = {},
+                    const std::function<void(std::size_t)>& onSent = {});
+
+    void Abort();
+    bool Busy() const { return busy_.load(); }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::atomic<bool> busy_{false};
+};
+
+// True for "localhost", "127.x.x.x" and "::1": a relay on this machine.
+bool IsLoopbackHost(const std::string& host);
+
+}  // namespace platform::net
