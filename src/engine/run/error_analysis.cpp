@@ -182,11 +182,10 @@ bool GetErrorFromFile(const sitedb::SiteDatabase& sites, const ErrorFileInputs& 
                                  inputs.Clock ? *inputs.Clock : systemClock);
     }
 
-    const platform::Lines block = sites.GetSiteBlock(site + ".err", sites.SiteDataKey());
-
     // A name that cannot be a file name has no pages.
     if (!sitedb::IsSafeSiteName(site))
         return false;
+    const platform::Lines block = sites.GetSiteBlock(site + ".err", sites.SiteDataKey());
     const fs::path page = LastReplyPage(
         RunFolderPath(inputs.AppFolder, inputs.ProgramName, sessionDate), inputs, site);
     if (page.empty())

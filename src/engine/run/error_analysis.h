@@ -41,7 +41,8 @@ struct ErrorFileInputs {
 
 // Matches the site's ".err" patterns against the last reply page it got; on a match the
 // reason and the solution are replaced and the result is true. sessionDate 0 is set to the
-// product's latest run date first. Raises platform::IoError when the page cannot be read.
+// product's latest run date first. The site's archive must be loaded (a site not loaded has
+// no patterns). Raises platform::IoError when the page cannot be read.
 bool GetErrorFromFile(const sitedb::SiteDatabase& sites, const ErrorFileInputs& inputs,
                       platform::DateTime& sessionDate, const std::string& site, std::string& reason,
                       std::string& solution);

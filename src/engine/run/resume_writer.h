@@ -1,9 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,8 +70,49 @@ struct ResumeFile {
 // (site name, page file name).
 std::vector<ResumeFile> BuildResumeFiles(const ResumeStateInput& input);
 
+// What "resume2.dat" holds, read back; none when the lines are not of that form (the resume
+// then goes on without it).
+struct ResumeExtra {
+    std::size_t Step1SiteRows = 0;
+    std::vector<StepRow> Step1StepRows;
+    std::vector<SiteLastPage> LastPages;
+};
+std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines);
+
 // Writes the files, each one atomically. Creates the "Resume" folder (one level: the product
 // folder must exist). Raises platform::IoError when a folder or a file cannot be written.
 void SaveResumeState(const ResumeStateInput& input);
+
+// Saves the resume state on a thread of its own, so the run does not wait for the disk as each
+// site begins. The newest state handed over is the one written: a state still waiting when a
+// newer one comes is dropped. Failures are kept and handed back to the run by the next Save
+// or Flush, on the run's own thread.
+class ResumeSaver {
+  public:
+    ResumeSaver();
+    // Writes the state still waiting, then ends the thread.
+    ~ResumeSaver();
+    ResumeSaver(const ResumeSaver&) = delete;
+    ResumeSaver& operator=(const ResumeSaver&) = delete;
+
+    // Returns at once, with the error of an earlier save that failed, if any.
+    std::optional<std::string> Save(ResumeStateInput input);
+    // Waits until the last state handed over is on disk; the error of a save that failed
+    // since the last call, if any.
+    std::optional<std::string> Flush();
+
+  private:
+    void Loop();
+    std::optional<std::string> TakeError();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<ResumeStateInput> next_;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::optional<std::string> error_;
+    std::thread thread_;
+};
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/run/resume_writer.h"
 #include "platform/io_error.h"
 #include "platform/tag_line_file.h"
@@ -89,6 +91,20 @@ TEST(BuildResumeFiles, SecondFileKeepsWhatTheOthersLose) {
               (Lines{"2", "0", "1", "B", "B.htm2"}));
 }
 
+TEST(ParseResumeExtra, ReadsBackWhatTheSaveWrote) {
+    const auto extra = ParseResumeExtra(FileOf(BuildResumeFiles(SampleInput(3)), "resume2.dat"));
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Step1SiteRows, 2u);
+    EXPECT_EQ(extra->Step1StepRows, SampleInput(3).Step1.StepRows);
+    ASSERT_EQ(extra->LastPages.size(), 1u);
+    EXPECT_EQ(extra->LastPages[0].PageName, "B.htm2");
+
+    // Cut short, or counts that are no numbers: not used at all.
+    for (const Lines& bad : {Lines{}, Lines{"2", "1", "t", "s", "a"}, Lines{"x", "0", "0"},
+                             Lines{"2", "0", "2", "B", "B.htm2"}, Lines{"-1", "0", "0"}})
+        EXPECT_FALSE(ParseResumeExtra(bad)) << bad.size();
+}
+
 TEST(BuildResumeFiles, PositionPastTheEndGivesNoSites) {
     ResumeStateInput input = SampleInput(1);
     input.WorkPosition = 5;
@@ -116,6 +132,25 @@ TEST(SaveResumeState, WritesEveryFileAndReplacesThemWhole) {
               7);
 }
 
+TEST(SaveResumeState, OnlyFilesWhoseTextChangedAreWrittenAgain) {
+    support::TempFolder home;
+    ResumeStateInput input = SampleInput(1);
+    input.ProductFolder = home.path();
+    SaveResumeState(input);
+    const auto inode = [&](const char* name) {
+        struct stat st {};
+        ::stat((home.path() / "Resume" / name).c_str(), &st);
+        return st.st_ino;
+    };
+    const auto pending = inode("pending.dat");
+    const auto sites = inode("sites.dat");
+    input.WorkPosition = 3;
+    SaveResumeState(input);
+    EXPECT_EQ(inode("pending.dat"), pending);
+    EXPECT_NE(inode("sites.dat"), sites);
+    EXPECT_EQ(platform::LoadFileToString(home.path() / "Resume" / "sites.dat"), "S4\r\nS5");
+}
+
 TEST(SaveResumeState, AFailedFileLeavesNoResumeToOffer) {
     support::TempFolder home;
     ResumeStateInput input = SampleInput(3);
@@ -133,6 +168,35 @@ TEST(SaveResumeState, MissingProductFolderRaisesAndWritesNothing) {
     input.ProductFolder = home.path() / "Co" / "Gone";
     EXPECT_THROW(SaveResumeState(input), platform::IoError);
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Co"));
+}
+
+TEST(ResumeSaver, WritesTheNewestStateAndHandsBackFailures) {
+    support::TempFolder home;
+    ResumeStateInput input = SampleInput(1);
+    input.ProductFolder = home.path();
+    const auto sites = home.path() / "Resume" / "sites.dat";
+    {
+        ResumeSaver saver;
+        for (std::size_t position = 0; position < 5; ++position) {
+            input.WorkPosition = position;
+            EXPECT_FALSE(saver.Save(input));
+        }
+        EXPECT_FALSE(saver.Flush());
+        EXPECT_EQ(platform::LoadFileToString(sites), "S5");
+
+        ResumeStateInput lost = input;
+        lost.ProductFolder = home.path() / "gone";
+        saver.Save(lost);
+        const auto error = saver.Flush();
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("gone"), std::string::npos) << *error;
+        EXPECT_FALSE(saver.Flush());  // handed back once
+
+        // What is waiting when the saver goes is still written.
+        input.WorkPosition = 1;
+        saver.Save(input);
+    }
+    EXPECT_EQ(platform::LoadFileToString(sites), "S2\r\nS3\r\nS4\r\nS5");
 }
 
 }  // namespace
