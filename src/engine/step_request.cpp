@@ -159,9 +159,11 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
     // Preparing.
     ctx.HTTP.Abort();
     ctx.HTTP.Abort();
-    ctx.State.HTTPRequests.fetch_add(1);
+    const bool stats = ctx.StatisticsRequest;
+    if (!stats)
+        ctx.State.HTTPRequests.fetch_add(1);
     std::string contentType = "application/x-www-form-urlencoded";
-    ctx.State.ReplyPageFile = pageFile;
+    (stats ? ctx.State.StatsPageFile : ctx.State.ReplyPageFile) = pageFile;
     bool result = true;
     // An older page under this name must not pass for this request's reply.
     std::error_code ec;
@@ -175,7 +177,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
     for (std::size_t i = 0; i < count; ++i) {
         fieldNames[i] = expand(fieldNames[i]);
         fieldValues[i] = expand(fieldValues[i]);
-        if (fieldNames[i].empty() && fieldValues[i].empty())
+        if (fieldNames[i].empty() && fieldValues[i].empty() && !stats)
             continue;
         names.push_back(fieldNames[i]);
         values.push_back(fieldValues[i]);
@@ -186,7 +188,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             formBody += '&';
-        formBody += encode(names[i], false) + "=" + encode(values[i], false);
+        formBody += encode(names[i], false) + "=" + encode(values[i], stats && ctx.HasPrb);
     }
 
     ctx.State.ReplyToFile = false;
@@ -257,7 +259,9 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
             Part part;
             part.name = fieldNames[i];
             const std::string& value = fieldValues[i];
-            if (value == "-empty text-" || value == "-empty binary-") {
+            if (stats) {
+                part.content = value;  // statistics steps carry text fields only
+            } else if (value == "-empty text-" || value == "-empty binary-") {
                 part.isFile = true;
                 fieldValues[i].clear();
             } else if (std::find(ctx.UploadFiles.begin(), ctx.UploadFiles.end(), value) !=

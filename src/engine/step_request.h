@@ -48,6 +48,10 @@ struct StepRequestContext {
     // stand for). Only a field whose value is one of them is sent as a file part.
     std::vector<std::string> UploadFiles{};
     std::size_t MaxReplyBytes = 16 * 1024 * 1024;  // a posted form's reply kept in memory
+    // The statistics run's requests: not counted, a pair with empty name and value kept and
+    // sent as "=", the blank mode applied to a posted form too, no file parts, and the page
+    // file named in StatsPageFile.
+    bool StatisticsRequest = false;
 };
 
 // The product's upload files that are set: |PADPath|, |FilePath|, |IconPath|, |ShotPath|.
