@@ -2,6 +2,17 @@
 
 #include "app/ui/main_page.h"
 
+namespace sitedb {
+class SiteListController;
+}
+namespace sitedb::ui {
+class TCategoryPanel;
+class TSitesPanel;
+}  // namespace sitedb::ui
+namespace product {
+class ProductSession;
+}
+
 // The "Category" page of the main window.
 class CategoryPage : public MainPage {
     Q_OBJECT
@@ -9,4 +20,14 @@ class CategoryPage : public MainPage {
     explicit CategoryPage(QWidget* parent = nullptr);
 
     QString LayoutKey() const override { return "CategoriesPage"; }
+    void PageShown() override;
+    void PageHidden() override;
+
+    void Attach(sitedb::SiteListController& controller, sitedb::ui::TSitesPanel& sites,
+                product::ProductSession& session);
+    sitedb::ui::TCategoryPanel* Panel() const { return panel_; }
+
+  private:
+    sitedb::ui::TCategoryPanel* panel_ = nullptr;
+    product::ProductSession* session_ = nullptr;
 };
