@@ -124,7 +124,7 @@ TEST(FilterFile, RoundTripAndReading) {
     EXPECT_EQ(lines[19], "<Site_Language>English, German, </Site_Language>");
 
     FilterR read;
-    LoadFilter(folder.path(), read, 1);
+    LoadFilter(folder.path() / "filter.ini", read, 1);
     EXPECT_FALSE(read.ShowGames);
     EXPECT_TRUE(read.ShowReqAuth);
     EXPECT_TRUE(read.SubmittedBefore);
@@ -143,7 +143,7 @@ TEST(FilterFile, RoundTripAndReading) {
     // No file: only ShowShareware changes.
     support::TempFolder empty;
     FilterR kept = ShowAll();
-    LoadFilter(empty.path(), kept, 1);
+    LoadFilter(empty.path() / "filter.ini", kept, 1);
     EXPECT_FALSE(kept.ShowShareware);
     EXPECT_TRUE(kept.ShowGames);
 }

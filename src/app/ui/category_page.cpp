@@ -18,6 +18,11 @@ void CategoryPage::Attach(sitedb::SiteListController& controller, sitedb::ui::TS
     layout->addWidget(panel_);
 }
 
+void CategoryPage::Detach() {
+    delete panel_;
+    panel_ = nullptr;
+}
+
 void CategoryPage::PageShown() {
     if (session_)
         session_->CategoryPageInFront = true;

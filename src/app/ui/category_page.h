@@ -25,6 +25,8 @@ class CategoryPage : public MainPage {
 
     void Attach(sitedb::SiteListController& controller, sitedb::ui::TSitesPanel& sites,
                 product::ProductSession& session);
+    // Removes the panel (before the state it reads goes).
+    void Detach();
     sitedb::ui::TCategoryPanel* Panel() const { return panel_; }
 
   private:

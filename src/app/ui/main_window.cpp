@@ -95,6 +95,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 
 TForm1::~TForm1() {
     delete productPages_;  // closing saves nothing, so page changes no longer reach the product
+    // The site pages read the state's site list; they go before it.
+    categoryPage_->Detach();
+    sitesPage_->Detach();
     if (state_)
         app::EndMainState(*state_);
 }

@@ -15,6 +15,11 @@ void SitesPage::Attach(sitedb::SiteListController& controller) {
     layout->addWidget(panel_);
 }
 
+void SitesPage::Detach() {
+    delete panel_;
+    panel_ = nullptr;
+}
+
 void SitesPage::PageShown() {
     if (panel_)
         panel_->TabSheet3Show();

@@ -23,6 +23,8 @@ class SitesPage : public MainPage {
 
     // Lays the site list into the page once the program's state exists.
     void Attach(sitedb::SiteListController& controller);
+    // Removes the panel (before the state it reads goes).
+    void Detach();
     sitedb::ui::TSitesPanel* Panel() const { return panel_; }
 
     // The captions of the ticked rows of the site list.

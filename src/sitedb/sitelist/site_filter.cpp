@@ -108,9 +108,9 @@ void ApplyFilterLines(const platform::Lines& lines, FilterR& filter, platform::D
     }
 }
 
-void LoadFilter(const std::filesystem::path& appFolder, FilterR& filter, platform::DateTime now) {
+void LoadFilter(const std::filesystem::path& file, FilterR& filter, platform::DateTime now) {
     filter.ShowShareware = false;
-    const std::filesystem::path path = platform::FindPathIgnoringCase(appFolder / "filter.ini");
+    const std::filesystem::path path = platform::FindPathIgnoringCase(file);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return;

@@ -44,9 +44,9 @@ const std::vector<FilterFlag>& FilterFlags();
 
 // "filter.ini" as the dialog writes it: 20 lines.
 platform::Lines FilterLines(const FilterR& filter);
-// Reads "filter.ini" into the filter: a missing file only clears ShowShareware; otherwise the
-// defaults are set (now is the date's default) and the lines applied.
-void LoadFilter(const std::filesystem::path& appFolder, FilterR& filter, platform::DateTime now);
+// Reads a "filter.ini" into the filter: a missing file only clears ShowShareware; otherwise
+// the defaults are set (now is the date's default) and the lines applied.
+void LoadFilter(const std::filesystem::path& file, FilterR& filter, platform::DateTime now);
 void ApplyFilterLines(const platform::Lines& lines, FilterR& filter, platform::DateTime now);
 // Raises IoError.
 void SavefILTER(const std::filesystem::path& appFolder, const FilterR& filter);

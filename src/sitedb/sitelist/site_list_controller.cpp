@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/app_folder.h"
 #include "platform/tag_line_file.h"
 
 namespace sitedb {
@@ -56,7 +57,8 @@ std::vector<std::string> SiteListController::LoadColumnLayout() {
 }
 
 void SiteListController::LoadFilter(platform::DateTime now) {
-    sitedb::LoadFilter(appFolder_, Filter, now);
+    // A first start reads the filter shipped with the program, which shows every site.
+    sitedb::LoadFilter(platform::FindShippedFile(appFolder_, "filter.ini"), Filter, now);
 }
 
 void SiteListController::LoadFastCats() {

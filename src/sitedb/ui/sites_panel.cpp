@@ -137,6 +137,10 @@ TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
     controller_.SetDisplay(this);
 }
 
+TSitesPanel::~TSitesPanel() {
+    controller_.SetDisplay(nullptr);
+}
+
 void TSitesPanel::ColumnsChanged() {
     model_->Reset();
     ApplyWidths();

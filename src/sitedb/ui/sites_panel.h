@@ -26,6 +26,7 @@ class TSitesPanel : public QWidget, public ISiteListDisplay {
     Q_OBJECT
   public:
     TSitesPanel(SiteListController& controller, QWidget* parent = nullptr);
+    ~TSitesPanel() override;
 
     SiteListController& Controller() { return controller_; }
 
