@@ -2,6 +2,9 @@
 
 #include "app/ui/main_page.h"
 
+class QComboBox;
+class QLineEdit;
+
 namespace sitedb {
 class SiteListController;
 }
@@ -30,6 +33,12 @@ class CategoryPage : public MainPage {
     sitedb::ui::TCategoryPanel* Panel() const { return panel_; }
 
   private:
+    void LoadPadFields();
+
     sitedb::ui::TCategoryPanel* panel_ = nullptr;
+    QComboBox* specific_ = nullptr;
+    QLineEdit* categories_ = nullptr;
+    QComboBox* class_ = nullptr;
+    bool filling_ = false;
     product::ProductSession* session_ = nullptr;
 };

@@ -53,8 +53,8 @@ bool NeverSubmitted(std::string_view text);
 using DateFormatter = std::function<std::string(platform::DateTime)>;
 // "yyyy-mm-dd hh:mm:ss", the time left out at midnight.
 std::string DefaultDateText(platform::DateTime value);
-// What the Submitted cell shows: empty for empty or "-", the date when it reads as one, else
-// the text as stored.
+// What the Submitted cell shows: empty when never submitted, the date when it reads as one,
+// else the text as stored.
 std::string SubmittedCell(const std::string& submitted, const DateFormatter& format);
 
 // Exact names, for the blacklist.
