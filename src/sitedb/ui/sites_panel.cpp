@@ -171,6 +171,14 @@ void TSitesPanel::StoreWidths() {
 }
 
 void TSitesPanel::RowsChanged() {
+    // A rebuild keeps the widths the user gave the columns, saved or not yet.
+    if (model_->columnCount() == static_cast<int>(controller_.Captions.size()) &&
+        Sites->horizontalHeader()->count() == model_->columnCount()) {
+        std::vector<int> widths;
+        for (int i = 0; i < model_->columnCount(); ++i)
+            widths.push_back(Sites->columnWidth(i));
+        sitedb::StoreColumnWidths(controller_.Columns, widths);
+    }
     const int focused = FocusedRow();
     const std::string name = focused >= 0 ? controller_.List.Rows[focused].Caption : "";
     model_->Reset();
