@@ -1,13 +1,14 @@
 // Site database paths: reading the index, name lookups, and loading a site's archive with
-// its blocks. Memory of the index reader is measured in a child process with getrusage.
+// its blocks. Memory of the index reader is measured in a freshly executed process.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ constexpr int kSites = 10000;
 constexpr int kArchives = 200;
 constexpr const char* kKey = "BenchKey12345678";
 constexpr const char* kDefault = "big sun";
+constexpr const char* kChildFlag = "--peak-memory-child";
 
 std::string Name(int i) {
     return "site" + std::to_string(i) + ".example.com";
@@ -128,49 +130,90 @@ void BM_ParseSiteIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSiteIndex)->Unit(benchmark::kMillisecond);
 
-long MaxRssKb() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// The process's own figures from /proc/self/status, in kB: "VmHWM" (peak) or "VmRSS" (now).
+long StatusKb(const char* field) {
+    const std::string text = platform::LoadFileToString("/proc/self/status");
+    const std::string key = std::string(field) + ":";
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + key.size());
 }
 
-// Peak memory of reading the index, over the index file's size, in a fresh child process.
+// In the freshly executed child: the peak resident memory that reading the index adds, in kB.
+// "load" reads "Sites/sites.dat" of the program folder into a site table as the program does;
+// "split" is the floor: the same bytes read whole and split into lines, both kept.
+int PeakMemoryChild(const std::string& mode, const fs::path& home) {
+    // Start the peak from here, so it holds nothing of the process's start.
+    if (const int fd = ::open("/proc/self/clear_refs", O_WRONLY); fd >= 0) {
+        benchmark::DoNotOptimize(::write(fd, "5", 1));
+        ::close(fd);
+    }
+    const long before = StatusKb("VmRSS");
+    std::size_t kept = 0;
+    if (mode == "load") {
+        sitedb::SiteDatabase db({home, home / "Temp00000", kKey, kDefault});
+        db.LoadSites();
+        kept = db.Count();
+        std::printf("%ld %ld\n", StatusKb("VmHWM") - before, StatusKb("VmHWM"));
+    } else {
+        const std::string text = platform::LoadFileToString(home / "Sites" / "sites.dat");
+        const platform::Lines lines = platform::SplitLines(text);
+        kept = lines.size() + text.size();
+        std::printf("%ld %ld\n", StatusKb("VmHWM") - before, StatusKb("VmHWM"));
+    }
+    benchmark::DoNotOptimize(kept);
+    return 0;
+}
+
+// Runs this program again, fresh (a forked child would start from the parent's high-water
+// mark), in the given mode; the peak it adds and its whole peak, in kB.
+bool RunPeakMemoryChild(const char* mode, const fs::path& home, long& addedKb, long& peakKb) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        const std::string homeText = home.string();
+        char* args[] = {const_cast<char*>("site_db_bench"), const_cast<char*>(kChildFlag),
+                        const_cast<char*>(mode), const_cast<char*>(homeText.c_str()), nullptr};
+        ::execv("/proc/self/exe", args);
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    char buffer[128] = {};
+    std::size_t got = 0;
+    for (ssize_t n; got + 1 < sizeof buffer &&
+                    (n = ::read(pipeFds[0], buffer + got, sizeof buffer - 1 - got)) > 0;) {
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(buffer, "%ld %ld", &addedKb, &peakKb) == 2;
+}
+
+// Peak memory of reading the index over the index file's size, each in a freshly executed
+// process, beside the floor of reading the same bytes and splitting them into lines.
 void BM_LoadSitesPeakMemory(benchmark::State& state) {
     Fixture& f = TheFixture();
-    double ratio = 0;
+    long loadKb = 0, loadPeakKb = 0, splitKb = 0, splitPeakKb = 0;
     for (auto _ : state) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            state.SkipWithError("pipe failed");
+        if (!RunPeakMemoryChild("load", f.home, loadKb, loadPeakKb) ||
+            !RunPeakMemoryChild("split", f.home, splitKb, splitPeakKb)) {
+            state.SkipWithError("the measuring process failed");
             return;
         }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            const long before = MaxRssKb();
-            {
-                sitedb::SiteDatabase db(f.Config());
-                db.LoadSites();
-                benchmark::DoNotOptimize(db.Count());
-            }
-            const long grown = MaxRssKb() - before;
-            const ssize_t written = ::write(pipeFds[1], &grown, sizeof grown);
-            ::_exit(written == sizeof grown ? 0 : 1);
-        }
-        ::close(pipeFds[1]);
-        long grownKb = 0;
-        const ssize_t got = ::read(pipeFds[0], &grownKb, sizeof grownKb);
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (got != sizeof grownKb) {
-            state.SkipWithError("child failed");
-            return;
-        }
-        ratio = static_cast<double>(grownKb) * 1024.0 / static_cast<double>(f.indexSize);
     }
-    state.counters["peak_over_index_size"] = ratio;
-    state.counters["index_MB"] = static_cast<double>(f.indexSize) / 1e6;
+    const double size = static_cast<double>(f.indexSize);
+    state.counters["index_MB"] = size / 1e6;
+    state.counters["load_peak_over_size"] = static_cast<double>(loadKb) * 1024.0 / size;
+    state.counters["split_peak_over_size"] = static_cast<double>(splitKb) * 1024.0 / size;
+    state.counters["load_over_split"] =
+        splitKb > 0 ? static_cast<double>(loadKb) / static_cast<double>(splitKb) : 0;
+    state.counters["load_process_peak_MB"] = static_cast<double>(loadPeakKb) / 1024.0;
 }
 BENCHMARK(BM_LoadSitesPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -216,4 +259,13 @@ BENCHMARK(BM_LoadCurrentSiteAndBlocks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == kChildFlag)
+        return PeakMemoryChild(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

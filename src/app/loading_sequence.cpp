@@ -1,12 +1,26 @@
 #include "app/loading_sequence.h"
 
+#include <exception>
+
+#include "platform/text/encoding.h"
+
 namespace app {
+
+namespace {
+
+// A name from the index may be anything up to the line's length; the status line shows it cut.
+constexpr std::size_t kShownNameChars = 60;
+constexpr std::size_t kShownErrors = 3;
+
+}  // namespace
 
 bool LoadedAtStart(const SiteLoadInfo& site) {
     return site.LinkRequired == "YES" || site.OSCat;
 }
 
-void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingView& view) {
+std::vector<SiteLoadError> RunLoadingSequence(MainState& state, ILoadingServices& services,
+                                              ILoadingView& view) {
+    std::vector<SiteLoadError> errors;
     const bool first = !state.FirstShowDone;
     if (first)
         view.ShowFirstPage();
@@ -25,6 +39,8 @@ void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingVi
     }
     view.SetLabel1("Loading site database...");
     services.LoadSites();
+    for (const std::string& name : services.SkippedSites())
+        errors.push_back({name, "its name cannot be used as a file name"});
 
     view.SetLabel1("Loading sites...");
     const std::vector<SiteLoadInfo> sites = services.Sites();
@@ -34,7 +50,12 @@ void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingVi
             continue;
         view.SetLabel1("Loading site: " + sites[i].SiteName);
         view.SetLabel2(std::to_string(i) + " of " + total + " sites loaded.");
-        services.LoadSiteNow(static_cast<int>(i), sites[i].SiteName);
+        // A site that cannot be read is reported and keeps empty blocks; the next one loads.
+        try {
+            services.LoadSiteNow(static_cast<int>(i), sites[i].SiteName);
+        } catch (const std::exception& e) {
+            errors.push_back({sites[i].SiteName, e.what()});
+        }
     }
     view.SetLabel2("All sites loaded.");
     services.ClearTemp();
@@ -50,6 +71,26 @@ void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingVi
     view.Close();
     view.ShowFirstPage();
     state.FirstShowDone = true;
+    return errors;
+}
+
+std::string SiteLoadErrorSummary(const std::vector<SiteLoadError>& errors) {
+    if (errors.empty())
+        return {};
+    std::string text = errors.size() == 1
+                           ? std::string("1 site could not be loaded: ")
+                           : std::to_string(errors.size()) + " sites could not be loaded: ";
+    for (std::size_t i = 0; i < errors.size() && i < kShownErrors; ++i) {
+        if (i > 0)
+            text += "; ";
+        std::string name = platform::text::Utf8Left(errors[i].SiteName, kShownNameChars);
+        if (name.size() < errors[i].SiteName.size())
+            name += "...";
+        text += name + " (" + errors[i].Reason + ")";
+    }
+    if (errors.size() > kShownErrors)
+        text += "; and " + std::to_string(errors.size() - kShownErrors) + " more";
+    return text + ".";
 }
 
 }  // namespace app

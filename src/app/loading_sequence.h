@@ -26,6 +26,13 @@ struct SiteLoadInfo {
     bool OSCat = false;
 };
 
+// A site that could not be loaded, and why.
+struct SiteLoadError {
+    std::string SiteName;
+    std::string Reason;
+    bool operator==(const SiteLoadError&) const = default;
+};
+
 // The loaders the sequence calls, in the order it calls them.
 class ILoadingServices {
   public:
@@ -36,8 +43,10 @@ class ILoadingServices {
     virtual void LoadFilter() = 0;
     // Reads the site index into the site table and refreshes the Sites list.
     virtual void LoadSites() = 0;
+    // The sites of the index that LoadSites left out because their names cannot be used.
+    virtual std::vector<std::string> SkippedSites() const = 0;
     virtual std::vector<SiteLoadInfo> Sites() const = 0;
-    // Unpacks the site's archive and reads its blocks into record `index`.
+    // Reads the site's archive into record `index`. May raise; the sequence goes on.
     virtual void LoadSiteNow(int index, const std::string& siteName) = 0;
     virtual void ClearTemp() = 0;
     virtual void LoadPasswords() = 0;
@@ -50,8 +59,13 @@ class ILoadingServices {
 bool LoadedAtStart(const SiteLoadInfo& site);
 
 // The loading sequence: on the first call also the column layout and the site filter, then
-// every time the site database.
-void RunLoadingSequence(MainState& state, ILoadingServices& services, ILoadingView& view);
+// every time the site database. One site's failure never ends it: the sites that could not
+// be loaded come back, each with its reason, in the order met.
+std::vector<SiteLoadError> RunLoadingSequence(MainState& state, ILoadingServices& services,
+                                              ILoadingView& view);
+
+// One line for the status bar naming the sites that could not be loaded; empty when none.
+std::string SiteLoadErrorSummary(const std::vector<SiteLoadError>& errors);
 
 }  // namespace app
 
@@ -63,6 +77,7 @@ class EmptyLoadingServices : public ILoadingServices {
     std::vector<std::string> LoadColumnLayout() override { return {}; }
     void LoadFilter() override {}
     void LoadSites() override {}
+    std::vector<std::string> SkippedSites() const override { return {}; }
     std::vector<SiteLoadInfo> Sites() const override { return {}; }
     void LoadSiteNow(int, const std::string&) override {}
     void ClearTemp() override {}

@@ -64,6 +64,7 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
     state.AccountList = std::make_unique<sitedb::SiteAccountsList>(state.Accounts);
     state.SiteList->SetAccounts(state.AccountList.get());
     state.SiteList->SetBlacklist(&state.Settings.BlacklistedSites);
+    state.SiteList->SetPasswordsToPlaceFlag(&state.PasswordsToPlace);
     state.SiteList->SetToday(state.Today);
     state.SiteList->SetOptions([&state] {
         return sitedb::SiteListOptions{state.Settings.Values.AutoCheck,

@@ -20,6 +20,18 @@
 
 namespace app {
 
+// The totals of the last submission run, shown on its last page; zeroed when a product is
+// opened.
+struct SubmissionTotals {
+    std::int32_t SitesProcessed = 0;
+    std::int32_t SuccessfulCount = 0;
+    std::int32_t ElapsedSeconds = 0;
+    std::int32_t EmailsSent = 0;
+    std::int32_t HTTPRequests = 0;
+    std::int32_t HTTPBytesSent = 0;
+    std::int32_t HTTPBytesReceived = 0;
+};
+
 // What the main window knows from start-up on: folders, flags and the settings.
 struct MainState {
     explicit MainState(const std::filesystem::path& appFolder)
@@ -40,6 +52,9 @@ struct MainState {
     bool FirstShowDone = false;
     int ErrorReportSize = 0;
     bool SubmissionRunning = false;  // a submission, account retrieval or statistics run
+    SubmissionTotals Totals;
+    // The accounts are to be copied into the site list's Login and Password cells.
+    bool PasswordsToPlace = false;
     int SortColumn = 0;
     bool SortAscending = true;
     std::string SortColumnName;

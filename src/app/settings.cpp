@@ -183,7 +183,12 @@ void SettingsStore::SaveINI() const {
     // The file holds the mail and proxy passwords in clear, so only its owner may read it.
     platform::SaveListToFile(appFolder_ / "Prefs.ini", PrefsLines(Values),
                              platform::FileMode::Secret);
-    platform::SaveListToFile(appFolder_ / "blacklist.ini", BlacklistedSites);
+    // One site name a line: a CR or LF inside a name would split it into two entries.
+    std::vector<std::string> blacklist;
+    blacklist.reserve(BlacklistedSites.size());
+    for (const std::string& name : BlacklistedSites)
+        blacklist.push_back(SingleLine(name));
+    platform::SaveListToFile(appFolder_ / "blacklist.ini", blacklist);
 }
 
 }  // namespace app

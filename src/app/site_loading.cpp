@@ -11,8 +11,8 @@ std::vector<SiteLoadInfo> SiteDatabaseLoading::Sites() const {
     return sites;
 }
 
-void SiteDatabaseLoading::LoadSiteNow(int index, const std::string& siteName) {
-    sites_.UnpackSite(siteName);
+void SiteDatabaseLoading::LoadSiteNow(int index, const std::string&) {
+    // The blocks are read from the archive in memory; nothing needs unpacking to disk first.
     sites_.LoadTheSite(index);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -35,9 +36,13 @@ fs::path ResolveTarget(const fs::path& path) {
     return target;
 }
 
-std::string TempName(const fs::path& target) {
+// Short and independent of the target's name, so a target whose name is near the file
+// system's limit can still be written.
+std::string TempName() {
     static thread_local std::mt19937 rng{std::random_device{}()};
-    return "." + target.filename().string() + ".tmp" + std::to_string(rng() % 1000000);
+    char name[32];
+    std::snprintf(name, sizeof name, ".tv%08x.tmp", static_cast<unsigned>(rng()));
+    return name;
 }
 
 void FsyncFolder(const fs::path& folder) {
@@ -48,10 +53,8 @@ void FsyncFolder(const fs::path& folder) {
     }
 }
 
-}  // namespace
-
-void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
-                     const WriteFunction& write) {
+void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
+               const WriteFunction& write, bool durable) {
     const fs::path target = ResolveTarget(path);
     const fs::path folder = target.parent_path();
 
@@ -63,7 +66,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-        temp = folder / TempName(target);
+        temp = folder / TempName();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -95,7 +98,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
             fail("write failed: nothing was written");
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0)
+    if (durable && ::fsync(fd) != 0)
         fail("cannot flush the file: " + ErrnoText(errno));
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
@@ -106,7 +109,19 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
         ::unlink(temp.c_str());
         throw IoError(path, "cannot replace the file: " + ErrnoText(err));
     }
-    FsyncFolder(folder);
+    if (durable)
+        FsyncFolder(folder);
+}
+
+}  // namespace
+
+void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
+                     const WriteFunction& write) {
+    WriteFile(path, bytes, mode, write, true);
+}
+
+void WriteScratchFile(const fs::path& path, std::string_view bytes, const WriteFunction& write) {
+    WriteFile(path, bytes, FileMode::Normal, write, false);
 }
 
 }  // namespace platform

@@ -17,10 +17,16 @@ enum class FileMode {
 // Writes up to n bytes to fd, like ::write. Tests pass one that fails part-way.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t n)>;
 
-// Replaces the file at path with bytes: a temporary file in the same folder, every write
-// checked, fsync, rename over the target (through a link to its target), fsync of the folder.
-// Raises IoError and leaves the old file intact on any failure.
+// Replaces the file at path with bytes: a temporary file in the same folder (a short name of
+// its own, whatever the length of the target's), every write checked, fsync, rename over the
+// target (through a link to its target), fsync of the folder. Raises IoError and leaves the
+// old file intact on any failure.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      FileMode mode = FileMode::Normal, const WriteFunction& write = nullptr);
+
+// The same without the two fsyncs, for scratch files of the run's temporary folder: a reader
+// never sees half a file, but nothing is kept through a crash.
+void WriteScratchFile(const std::filesystem::path& path, std::string_view bytes,
+                      const WriteFunction& write = nullptr);
 
 }  // namespace platform

@@ -154,7 +154,10 @@ std::string TagLine(std::string_view tag, std::string_view value) {
     line += '<';
     line += tag;
     line += '>';
-    line += value;
+    for (const char c : value) {
+        if (c != '\r' && c != '\n')
+            line += c;
+    }
     line += "</";
     line += tag;
     line += '>';

@@ -36,7 +36,8 @@ bool ContainsNoCase(std::string_view text, std::string_view needle);
 // 1-based position of the first such occurrence, -1 when none.
 long PosNoCase(std::string_view text, std::string_view needle);
 
-// The value line "<Tag>value</Tag>".
+// The value line "<Tag>value</Tag>". CR and LF are left out of the value: either would end
+// the line, and what follows would be read as a line of its own.
 std::string TagLine(std::string_view tag, std::string_view value);
 
 }  // namespace platform

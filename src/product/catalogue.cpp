@@ -82,9 +82,34 @@ std::vector<ProductEntry> ListProducts(const fs::path& companyFolder) {
     return products;
 }
 
-NameCheck CheckNewCompanyName(const fs::path& productsFolder, const std::string& name) {
+bool HoldsTagMarks(const std::string& name) {
+    return name.find_first_of("<>") != std::string::npos;
+}
+
+NameCheck CheckNameText(const std::string& name) {
+    if (HoldsTagMarks(name))
+        return NameCheck::TagMarks;
     if (!IsUsableName(name))
         return NameCheck::Unusable;
+    return NameCheck::Ok;
+}
+
+const char* NameCheckMessage(NameCheck check) {
+    switch (check) {
+        case NameCheck::Unusable:
+            return kUnusableName;
+        case NameCheck::TagMarks:
+            return kNameWithTagMarks;
+        case NameCheck::Duplicate:
+        case NameCheck::Ok:
+            break;
+    }
+    return "";
+}
+
+NameCheck CheckNewCompanyName(const fs::path& productsFolder, const std::string& name) {
+    if (const NameCheck check = CheckNameText(name); check != NameCheck::Ok)
+        return check;
     for (const CompanyEntry& company : ListCompanies(productsFolder)) {
         if (company.Name == name || platform::SameNameIgnoringCase(company.Folder, RIS(name))) {
             return NameCheck::Duplicate;
@@ -113,8 +138,8 @@ void DeleteCompany(const fs::path& productsFolder, const CompanyEntry& company) 
 }
 
 NameCheck CheckNewProductName(const fs::path& companyFolder, const std::string& name) {
-    if (!IsUsableName(name))
-        return NameCheck::Unusable;
+    if (const NameCheck check = CheckNameText(name); check != NameCheck::Ok)
+        return check;
     for (const ProductEntry& product : ListProducts(companyFolder)) {
         if (product.Name == name || SameFolder(product.Name, name))
             return NameCheck::Duplicate;

@@ -31,6 +31,7 @@ enum class NameCheck {
     Ok,
     Unusable,   // the folder-safe form is empty
     Duplicate,  // an existing entry has the name, or shares its folder
+    TagMarks,   // holds "<" or ">", which the tag-line files cannot store
 };
 
 // Messages shown for refused names.
@@ -40,6 +41,14 @@ inline constexpr const char* kProductExists =
     "A product with the same name already exists. Please use the \"Edit\" button instead.";
 inline constexpr const char* kUnusableName =
     "The name must contain at least one character other than blanks and , . / : \\";
+inline constexpr const char* kNameWithTagMarks = "A name cannot contain the characters < and >.";
+
+// Whether the name holds "<" or ">": read back, a tag-line value ends at "<" and loses ">".
+bool HoldsTagMarks(const std::string& name);
+// What a name the user typed for a company or product is refused for (Ok when it is not).
+NameCheck CheckNameText(const std::string& name);
+// The message for a refused name.
+const char* NameCheckMessage(NameCheck check);
 
 NameCheck CheckNewCompanyName(const std::filesystem::path& productsFolder, const std::string& name);
 // Makes the company folder and writes its one-line "Company.dat". The name has passed

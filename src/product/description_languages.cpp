@@ -19,6 +19,20 @@ bool IsValidLanguageName(const std::string& name) {
     return nonBlank && platform::text::IsValidUtf8(name);
 }
 
+bool IsDescriptionTag(const std::string& name) {
+    static const char* const kTags[] = {"Keywords",      "Char_Desc_45",  "Char_Desc_80",
+                                        "Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"};
+    for (const char* tag : kTags) {
+        if (platform::SameNameIgnoringCase(name, tag))
+            return true;
+    }
+    return false;
+}
+
+std::string ReservedLanguageMessage(const std::string& name) {
+    return "\"" + name + "\" cannot be used as a language name.";
+}
+
 AddLanguageResult AddLanguage(ProductRecord& record, const std::string& name) {
     bool exists = platform::SameNameIgnoringCase(name, "English");
     for (const DescriptionTab& tab : record.DescriptionTabs) {
@@ -29,6 +43,8 @@ AddLanguageResult AddLanguage(ProductRecord& record, const std::string& name) {
         return {AddLanguageOutcome::Exists, name + " description is already created."};
     if (!IsValidLanguageName(name))
         return {AddLanguageOutcome::Invalid, kInvalidLanguageName};
+    if (IsDescriptionTag(name))
+        return {AddLanguageOutcome::Reserved, ReservedLanguageMessage(name)};
     CreateTab(record, name);
     return {};
 }

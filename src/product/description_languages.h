@@ -17,16 +17,20 @@ inline constexpr int kDesc2000Limit = 2000;
 // non-ASCII character counts as one), digits, blanks, "-" and "_", and not blanks only.
 bool IsValidLanguageName(const std::string& name);
 
-enum class AddLanguageOutcome { Added, Exists, Invalid };
+enum class AddLanguageOutcome { Added, Exists, Invalid, Reserved };
 struct AddLanguageResult {
     AddLanguageOutcome Outcome = AddLanguageOutcome::Added;
     std::string Message;  // to show when nothing was added
 };
 inline constexpr const char* kInvalidLanguageName =
     "A language name may hold only letters, digits, blanks, \"-\" and \"_\".";
+// A name that is also a tag of its section in "description.dat" would end the section early.
+bool IsDescriptionTag(const std::string& name);
+// The message for such a name.
+std::string ReservedLanguageMessage(const std::string& name);
 
 // "Add Language": a new empty tab after the others, unless the name is "English" or an
-// existing tab's caption ignoring case.
+// existing tab's caption ignoring case, or cannot head a section of "description.dat".
 AddLanguageResult AddLanguage(ProductRecord& record, const std::string& name);
 // Adds a tab without checks (opening a product, PAD import).
 void CreateTab(ProductRecord& record, const std::string& name);

@@ -1,6 +1,7 @@
 #include "product/product_session.h"
 
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -32,6 +33,52 @@ void CopyIfMissing(const fs::path& from, const fs::path& to) {
                                                                   : platform::FileMode::Normal);
 }
 
+// Every file Save Changes writes into a product folder.
+constexpr const char* kSavedProductFiles[] = {
+    kProductFile, kFastCatFile,  kDescriptionFile, kProductCompanyFile, kAffiliateFile,
+    kRegKeyFile,  kPasswordFile, kCategoryFile,    kUrlsFile,           kSiteStatusFile};
+
+// Files as they were before a save, to put back when the save fails part-way.
+class FileUndo {
+  public:
+    // Raises IoError when an existing file cannot be read: then nothing has been written.
+    void Keep(const fs::path& file) {
+        const fs::path found = platform::FindPathIgnoringCase(file);
+        std::error_code error;
+        Saved saved{found, std::nullopt};
+        if (fs::is_regular_file(found, error))
+            saved.Text = platform::ReadFileOrThrow(found);
+        saved_.push_back(std::move(saved));
+    }
+
+    // The failure of the save is what the user is told; a file that cannot be put back
+    // keeps what the save wrote.
+    void Restore() noexcept {
+        for (const Saved& saved : saved_) {
+            try {
+                const fs::path now = platform::FindPathIgnoringCase(saved.Path);
+                std::error_code error;
+                if (saved.Text) {
+                    platform::SaveStringToFile(now, *saved.Text,
+                                               now.filename() == kPasswordFile
+                                                   ? platform::FileMode::Secret
+                                                   : platform::FileMode::Normal);
+                } else if (fs::is_regular_file(now, error)) {
+                    fs::remove(now, error);
+                }
+            } catch (...) {
+            }
+        }
+    }
+
+  private:
+    struct Saved {
+        fs::path Path;
+        std::optional<std::string> Text;  // none: the file did not exist
+    };
+    std::vector<Saved> saved_;
+};
+
 }  // namespace
 
 ProductSession::ProductSession(fs::path productsFolder, fs::path statesFile,
@@ -62,7 +109,18 @@ void ProductSession::RequestSelectedProduct(const CatalogueSelection& selection)
         CurrentProduct = *selection.Product;
 }
 
+void ProductSession::MarkOpened() {
+    if (!IsUsableName(CurrentProduct) ||
+        (CurrentCompanyFolder.empty() && !IsUsableName(CurrentCompany))) {
+        opened_.reset();
+        return;
+    }
+    opened_ = OpenProduct{CompanyEntry{CurrentCompany, CompanyFolder().filename().string()},
+                          CurrentProduct};
+}
+
 void ProductSession::ClearProgramData() {
+    opened_.reset();
     ClearFields(Editor);
     SelectedFastCategory = "none";
     accounts_.CommonLogin.clear();
@@ -97,24 +155,26 @@ std::string ProductSession::FastCategoryValue() const {
     return SelectedFastCategory;
 }
 
-SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
+SaveResult ProductSession::Button23Click() {
+    if (!opened_)
+        return {SaveOutcome::NothingOpen, kNoProductOpen, false};
     if (Editor.Program_Name.empty() || Editor.Program_Version.empty()) {
         return {SaveOutcome::MissingNameOrVersion, kEnterNameAndVersion, false};
     }
-    RequestSelectedProduct(selection);
-    if (CurrentCompanyFolder.empty() && !IsUsableName(CurrentCompany)) {
-        return {SaveOutcome::NoCompany, kCompanyFirst, false};
+    if (const NameCheck check = CheckNameText(Editor.Program_Name); check != NameCheck::Ok) {
+        return {SaveOutcome::UnusableName, NameCheckMessage(check), false};
     }
-    if (!IsUsableName(Editor.Program_Name)) {
-        return {SaveOutcome::UnusableName, kUnusableName, false};
-    }
+    CurrentCompany = opened_->Company.Name;
+    CurrentCompanyFolder = opened_->Company.Folder;
+    CurrentProduct = opened_->Name;
     const fs::path companyFolder = CompanyFolder();
     const std::string oldProduct = CurrentProduct;
     const std::string oldFolderName = RIS(oldProduct);
     const std::string newFolderName = RIS(Editor.Program_Name);
     const bool renamed = newFolderName != oldFolderName;
-    const bool sameFolderOnDisk = platform::SameNameIgnoringCase(newFolderName, oldFolderName);
-    if (renamed && !oldProduct.empty()) {
+    // A rename that changes more than the case moves the product to another folder.
+    const bool moved = renamed && !platform::SameNameIgnoringCase(newFolderName, oldFolderName);
+    if (moved) {
         // Another product already lives in the folder the new name needs.
         for (const ProductEntry& other : ListProducts(companyFolder)) {
             if (!SameFolder(other.Name, oldProduct) &&
@@ -126,9 +186,8 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
 
     const fs::path oldFolder = companyFolder / oldFolderName;
     fs::path newFolder = platform::FindPathIgnoringCase(companyFolder / newFolderName);
-    if (renamed && sameFolderOnDisk && !oldProduct.empty() && Exists(oldFolder)) {
+    if (renamed && !moved && Exists(oldFolder)) {
         // Only the case differs: the folder is renamed in place, nothing is deleted.
-        platform::ForceDirs(companyFolder, kPrivateFolder);
         std::error_code error;
         const fs::path found = platform::FindPathIgnoringCase(oldFolder);
         newFolder = companyFolder / newFolderName;
@@ -137,28 +196,34 @@ SaveResult ProductSession::Button23Click(const CatalogueSelection& selection) {
             throw platform::IoError(found, error.message());
     }
     const bool newFolderExisted = Exists(newFolder);
+    // What a moving save overwrites, so a failure leaves the catalogue as it was.
+    FileUndo undo;
+    if (moved) {
+        for (const char* name : {kProductListFile, kCompanyFile, kPasswordFile})
+            undo.Keep(companyFolder / name);
+        if (newFolderExisted) {
+            for (const char* name : kSavedProductFiles)
+                undo.Keep(newFolder / name);
+        }
+    }
 
     CurrentProduct = renamed ? Editor.Program_Name : CurrentProduct;
-    if (CurrentProduct.empty())
-        CurrentProduct = Editor.Program_Name;
     try {
-        platform::ForceDirs(companyFolder, kPrivateFolder);
         platform::ForceDirs(newFolder, kPrivateFolder);
         AddProductName(companyFolder, CurrentProduct, false);
         WriteProductFiles(companyFolder, newFolder);
     } catch (...) {
-        // A rename that failed part-way leaves the old product as it was.
-        if (renamed && !sameFolderOnDisk && !oldProduct.empty()) {
+        if (moved) {
+            undo.Restore();
             if (!newFolderExisted)
                 platform::DeleteFolder(newFolder, companyFolder);
             CurrentProduct = oldProduct;
         }
         throw;
     }
-    if (renamed && !sameFolderOnDisk && !oldProduct.empty() && !oldFolderName.empty() &&
-        Exists(oldFolder)) {
+    if (moved && Exists(oldFolder))
         platform::DeleteFolder(platform::FindPathIgnoringCase(oldFolder), companyFolder);
-    }
+    opened_->Name = CurrentProduct;
     ProductModified = false;
     return {SaveOutcome::Saved, {}, renamed};
 }
@@ -203,6 +268,9 @@ void ProductSession::SaveProgramInfo(const CatalogueSelection& selection) {
     for (const std::string& line : ShortProductFileLines(Editor, Today()))
         text += line + "\r\n";
     platform::SaveStringToFile(folder / kProductFile, text);
+    opened_ = OpenProduct{CompanyEntry{selection.Company ? selection.Company->Name : CurrentCompany,
+                                       companyFolder.filename().string()},
+                          productName};
 }
 
 void ProductSession::OpenProgramData(const CatalogueSelection& selection) {
@@ -238,6 +306,7 @@ void ProductSession::OpenProgramData(const CatalogueSelection& selection) {
         ReadRegKeyFile(ReadTagFile(folder / kRegKeyFile), Editor);
         ReadUrlsFile(ReadTagFile(folder / kUrlsFile), Editor);
     }
+    MarkOpened();
     VersionChanged = false;
     // Filling the fields counts as an edit.
     ProductModified = !Editor.Program_Name.empty();
@@ -257,9 +326,10 @@ NewProductResult ProductSession::NewProduct(const std::optional<CompanyEntry>& c
         return {NameCheck::Unusable, kCompanyFirst};
     const fs::path companyFolder =
         platform::FindPathIgnoringCase(productsFolder_ / company->Folder);
-    switch (CheckNewProductName(companyFolder, name)) {
+    switch (const NameCheck check = CheckNewProductName(companyFolder, name)) {
         case NameCheck::Unusable:
-            return {NameCheck::Unusable, kUnusableName};
+        case NameCheck::TagMarks:
+            return {check, NameCheckMessage(check)};
         case NameCheck::Duplicate:
             return {NameCheck::Duplicate, kProductExists};
         case NameCheck::Ok:

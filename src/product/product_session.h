@@ -37,8 +37,8 @@ struct CatalogueSelection {
 
 enum class SaveOutcome {
     Saved,
+    NothingOpen,  // the editor holds no product of the catalogue
     MissingNameOrVersion,
-    NoCompany,
     UnusableName,
     DuplicateName,
 };
@@ -50,6 +50,9 @@ struct SaveResult {
 };
 
 inline constexpr const char* kEnterNameAndVersion = "Enter program name and version.";
+inline constexpr const char* kNoProductOpen =
+    "There is no product to save. Choose one on the \"Product\" page and click \"Edit\", "
+    "or create one with \"New\".";
 inline constexpr const char* kCompanyFirst = "Company must be created first.";
 inline constexpr const char* kRenameExists = "A product with the same name already exists.";
 
@@ -83,19 +86,31 @@ class ProductSession {
     std::vector<std::string> ExcludedSites;
     bool CategoryPageInFront = false;  // the "Category" page is in front
 
+    // The product the editor holds, as the catalogue lists it: the one opened (Edit, leaving
+    // the "Product" page) or registered (New product, PAD import). Save Changes writes only
+    // into it, never into a row that is merely selected.
+    struct OpenProduct {
+        CompanyEntry Company;
+        std::string Name;
+    };
+    const std::optional<OpenProduct>& Opened() const { return opened_; }
+    bool HasOpenProduct() const { return opened_.has_value(); }
+
     const std::filesystem::path& ProductsFolder() const { return productsFolder_; }
     std::filesystem::path CompanyFolder() const;
     std::filesystem::path ProductFolder() const;
 
     void RequestSelectedProduct(const CatalogueSelection& selection);
 
-    // Empties the editor, the fast category and the accounts' login data.
+    // Empties the editor, the fast category and the accounts' login data; the editor then
+    // holds no product.
     void ClearProgramData();
-    // The PAD import's partial clear.
+    // The PAD import's partial clear; the editor keeps holding its product.
     void ClearSomeProgramData();
 
-    // "Save Changes": writes the open product into its files.
-    SaveResult Button23Click(const CatalogueSelection& selection);
+    // "Save Changes": writes the open product into its files, after its rename when the
+    // name field changed; CurrentCompany and CurrentProduct then name it.
+    SaveResult Button23Click();
     // Registers the selected product in "products.dat" and writes its short "product.dat".
     void SaveProgramInfo(const CatalogueSelection& selection);
     // Fills the editor from the selected product's files; the caller cleared it first.
@@ -120,6 +135,7 @@ class ProductSession {
   private:
     void WriteProductFiles(const std::filesystem::path& companyFolder,
                            const std::filesystem::path& productFolder);
+    void MarkOpened();
     std::string Today() const;
     int CurrentYear() const;
 
@@ -128,6 +144,7 @@ class ProductSession {
     sitedb::SiteAccounts& accounts_;
     ISiteStatus& sites_;
     const platform::IClock& clock_;
+    std::optional<OpenProduct> opened_;
 };
 
 }  // namespace product

@@ -45,10 +45,12 @@ void SiteDatabase::UnpackSite(std::string_view siteName) const {
     if (!IsSafeSiteName(siteName))
         return;
     platform::ForceDirs(config_.SessionTempDir, 0700);
-    platform::zip::ExtractMembers(ArchivePath(siteName), config_.SessionTempDir,
-                                  [siteName](std::string_view member) {
-                                      return IsKnownExtension(MemberExtension(member, siteName));
-                                  });
+    platform::zip::ExtractMembers(
+        ArchivePath(siteName), config_.SessionTempDir,
+        [siteName](std::string_view member) {
+            return IsKnownExtension(MemberExtension(member, siteName));
+        },
+        platform::zip::Extract::Scratch);
 }
 
 void SiteDatabase::UnpackSiteFile(std::string_view archiveName, std::string_view memberName) const {
@@ -58,7 +60,8 @@ void SiteDatabase::UnpackSiteFile(std::string_view archiveName, std::string_view
     const std::string wanted = AsciiLower(memberName);
     platform::zip::ExtractMembers(
         ArchivePath(archiveName), config_.SessionTempDir,
-        [&wanted](std::string_view member) { return AsciiLower(member) == wanted; });
+        [&wanted](std::string_view member) { return AsciiLower(member) == wanted; },
+        platform::zip::Extract::Scratch);
 }
 
 void SiteDatabase::ClearTemp() const {

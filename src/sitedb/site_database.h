@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/app_folder.h"
 #include "platform/tag_line_file.h"
@@ -28,8 +29,9 @@ struct SiteDatabaseConfig {
                                           const platform::InstallSettings& install);
 };
 
-// The sites of an index text, in order (the rules of the "Sites/sites.dat" reader).
-SiteTable ParseSiteIndex(std::string_view text);
+// The sites of an index text, in order (the rules of the "Sites/sites.dat" reader). A site
+// whose name cannot be a file name is left out; its name goes to `skipped` when given.
+SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped = nullptr);
 
 // "name.selector": the pseudo file name GetSiteBlock takes (a folder in front is ignored).
 std::string SiteBlockName(std::string_view siteName, std::string_view selector);
@@ -60,6 +62,8 @@ class SiteDatabase {
     // Rebuilds the table from "Sites/sites.dat" (missing file: empty table), then asks the
     // page to map its columns and refill its list.
     void LoadSites();
+    // The names the last LoadSites left out because they cannot be file names.
+    const std::vector<std::string>& SkippedSites() const { return skipped_; }
     // Puts a table in place as LoadSites does (for callers that parsed an index themselves).
     void SetTable(SiteTable table);
     // Removes every site whose archive holds no entries (a missing archive holds none): the
@@ -110,6 +114,7 @@ class SiteDatabase {
     SiteDatabaseConfig config_;
     ISitesView* view_;
     SiteTable table_;
+    std::vector<std::string> skipped_;
     NameIndex exactIndex_;
     NameIndex foldedIndex_;  // names upper-cased (ASCII letters)
 };

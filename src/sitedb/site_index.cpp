@@ -144,7 +144,9 @@ void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
 
 class IndexReader {
   public:
-    explicit IndexReader(std::size_t expectedSites) { table_.reserve(expectedSites); }
+    IndexReader(std::size_t expectedSites, std::vector<std::string>* skipped) : skipped_(skipped) {
+        table_.reserve(expectedSites);
+    }
 
     void Line(const std::string& line) {
         if (line == "<SITE>") {
@@ -177,18 +179,24 @@ class IndexReader {
         if (site.OSSupport.empty())
             site.OSSupport = "Windows";
         // A disabled site, or one whose name cannot be a file name, is left out.
-        if (disabled_ || !IsSafeSiteName(site.SiteName))
+        if (disabled_) {
             table_.pop_back();
+        } else if (!IsSafeSiteName(site.SiteName)) {
+            if (skipped_ && !site.SiteName.empty())
+                skipped_->push_back(std::move(site.SiteName));
+            table_.pop_back();
+        }
     }
 
     SiteTable table_;
+    std::vector<std::string>* skipped_;
     bool open_ = false;
     bool disabled_ = false;
 };
 
 }  // namespace
 
-SiteTable ParseSiteIndex(std::string_view text) {
+SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped) {
     std::string converted;
     if (!platform::text::IsValidUtf8(text)) {
         converted = platform::text::ToUtf8(text);
@@ -202,7 +210,7 @@ SiteTable ParseSiteIndex(std::string_view text) {
          at = text.find("<SITE>", at + 6)) {
         ++blocks;
     }
-    IndexReader reader(blocks);
+    IndexReader reader(blocks, skipped);
     // Split in pieces that end just after a CR LF not followed by LF: splitting each piece
     // gives the same lines as splitting the whole text, without holding them all at once.
     constexpr std::size_t kPiece = 64 * 1024;
@@ -284,8 +292,10 @@ void SiteDatabase::SetTable(SiteTable table) {
 
 void SiteDatabase::LoadSites() {
     table_.clear();
+    skipped_.clear();
     RebuildNameIndex();
-    SetTable(ParseSiteIndex(platform::LoadFileToString(config_.AppFolder / "Sites" / "sites.dat")));
+    SetTable(ParseSiteIndex(platform::LoadFileToString(config_.AppFolder / "Sites" / "sites.dat"),
+                            &skipped_));
 }
 
 void SiteDatabase::CheckSitesComplexity() {

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace sitedb {
 
+// The longest site name that is used: every file named after a site ("<site>.dat" and its
+// "<site>.<ext>" members, "<site>.htm<N>" reply pages, "Request/" pages) must still fit the
+// file system's 255-byte limit on a name.
+inline constexpr std::size_t kMaxSiteNameBytes = 200;
+
 // Site names come from a downloaded index and become file names (archives, status entries,
-// reply pages, Request/). This decides whether a name can be one: not empty, not "." or "..",
-// and no "/", "\", ":", NUL or other control byte. Dotted names such as "a.b.c" are fine.
+// reply pages, Request/). This decides whether a name can be one: not empty, at most
+// kMaxSiteNameBytes bytes, not "." or "..", and no "/", "\", ":", NUL or other control byte.
+// Dotted names such as "a.b.c" are fine.
 bool IsSafeSiteName(std::string_view name);
 
 }  // namespace sitedb

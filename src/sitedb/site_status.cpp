@@ -42,6 +42,18 @@ const std::array<StatusTag, 12> kStatusTags = {{
     {"<Skipped>", StatusRule::Skipped},
 }};
 
+// A status value as the file can hold it: "<" would end it when read and ">" is lost, and a
+// value such as "1<Site_Name>Other" would be read as another site's line.
+std::string Stored(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        if (c != '<' && c != '>')
+            out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ClearedCategoryCell(const std::string& cell) {
@@ -61,16 +73,16 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
     lines.reserve(table_.size() * 12);
     bool anyStatus = false;
     for (const SitesR& s : table_) {
-        lines.push_back(platform::TagLine("Site_Name", s.SiteName));
-        lines.push_back(platform::TagLine("Category", s.Category));
-        lines.push_back(platform::TagLine("Submitted", s.Submitted));
-        lines.push_back(platform::TagLine("Version_Submitted", s.SubmittedVersion));
-        lines.push_back(platform::TagLine("Version_Listed", s.ListedVersion));
-        lines.push_back(platform::TagLine("Listed", s.Listed));
-        lines.push_back(platform::TagLine("Downloads", s.Downloads));
-        lines.push_back(platform::TagLine("Site_Rating", s.SiteRating));
-        lines.push_back(platform::TagLine("User_Rating", s.UserRating));
-        lines.push_back(platform::TagLine("Votes", s.Votes));
+        lines.push_back(platform::TagLine("Site_Name", Stored(s.SiteName)));
+        lines.push_back(platform::TagLine("Category", Stored(s.Category)));
+        lines.push_back(platform::TagLine("Submitted", Stored(s.Submitted)));
+        lines.push_back(platform::TagLine("Version_Submitted", Stored(s.SubmittedVersion)));
+        lines.push_back(platform::TagLine("Version_Listed", Stored(s.ListedVersion)));
+        lines.push_back(platform::TagLine("Listed", Stored(s.Listed)));
+        lines.push_back(platform::TagLine("Downloads", Stored(s.Downloads)));
+        lines.push_back(platform::TagLine("Site_Rating", Stored(s.SiteRating)));
+        lines.push_back(platform::TagLine("User_Rating", Stored(s.UserRating)));
+        lines.push_back(platform::TagLine("Votes", Stored(s.Votes)));
         if (s.MustBeChecked == "YES")
             lines.push_back(platform::TagLine("Must_Be_Checked", "YES"));
         lines.push_back(platform::TagLine("Skipped", s.Skipped ? "YES" : "NO"));

@@ -1,9 +1,15 @@
 #include "app/loading_sequence.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/io_error.h"
 
 namespace {
 
@@ -13,6 +19,8 @@ class Recorder : public app::ILoadingView, public app::ILoadingServices {
     std::vector<std::string> log;
     std::vector<app::SiteLoadInfo> sites;
     std::vector<std::string> columns;
+    std::vector<std::string> skipped;
+    std::map<std::string, std::function<void()>> failures;  // by site name
 
     void Open() override { log.push_back("open"); }
     void SetLabel1(const std::string& t) override { log.push_back("1:" + t); }
@@ -26,9 +34,12 @@ class Recorder : public app::ILoadingView, public app::ILoadingServices {
     }
     void LoadFilter() override { log.push_back("filter"); }
     void LoadSites() override { log.push_back("sites"); }
+    std::vector<std::string> SkippedSites() const override { return skipped; }
     std::vector<app::SiteLoadInfo> Sites() const override { return sites; }
     void LoadSiteNow(int i, const std::string& name) override {
         log.push_back("load " + std::to_string(i) + " " + name);
+        if (const auto it = failures.find(name); it != failures.end())
+            it->second();
     }
     void ClearTemp() override { log.push_back("clear temp"); }
     void LoadPasswords() override { log.push_back("passwords"); }
@@ -44,7 +55,7 @@ TEST(LoadingSequence, FirstShowLoadsEverythingInOrder) {
                {"Beta", "YES", false},
                {"Gamma", "yes", false},
                {"Delta", "", true}};
-    app::RunLoadingSequence(state, r, r);
+    EXPECT_TRUE(app::RunLoadingSequence(state, r, r).empty());
     const std::vector<std::string> expected = {
         "first page",
         "open",
@@ -91,6 +102,43 @@ TEST(LoadingSequence, LaterShowsReloadOnlyTheSiteDatabase) {
     }
     EXPECT_EQ(state.SortColumn, 4);
     EXPECT_EQ(r.log.back(), "first page");
+}
+
+// Every error of one site is that site's: the next site loads and the sequence ends as usual.
+TEST(LoadingSequence, OneSiteFailingNeverEndsTheSequence) {
+    app::MainState state("/p");
+    Recorder r;
+    r.sites = {{"Io", "YES", false}, {"Memory", "YES", false}, {"Fine", "YES", false}};
+    r.skipped = {"../up"};
+    r.failures["Io"] = [] { throw platform::IoError("/p/Sites/Io.dat", "read failed"); };
+    r.failures["Memory"] = [] { throw std::bad_alloc(); };
+    const std::vector<app::SiteLoadError> errors = app::RunLoadingSequence(state, r, r);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], (app::SiteLoadError{"../up", "its name cannot be used as a file name"}));
+    EXPECT_EQ(errors[1], (app::SiteLoadError{"Io", "/p/Sites/Io.dat: read failed"}));
+    EXPECT_EQ(errors[2].SiteName, "Memory");
+    EXPECT_NE(std::find(r.log.begin(), r.log.end(), "load 2 Fine"), r.log.end());
+    EXPECT_EQ(r.log.back(), "first page");
+    EXPECT_TRUE(state.FirstShowDone);
+}
+
+TEST(LoadingSequence, ErrorSummaryNamesTheFirstSitesCut) {
+    using E = app::SiteLoadError;
+    struct Case {
+        std::vector<E> errors;
+        std::string text;
+    };
+    const std::string longName(70, 'n');
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{{"A", "why"}}, "1 site could not be loaded: A (why)."},
+        {{{"A", "a"}, {longName, "b"}},
+         "2 sites could not be loaded: A (a); " + std::string(60, 'n') + "... (b)."},
+        {{{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"E", "e"}},
+         "5 sites could not be loaded: A (a); B (b); C (c); and 2 more."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::SiteLoadErrorSummary(c.errors), c.text);
 }
 
 }  // namespace

@@ -187,6 +187,26 @@ TEST(SettingsFile, NoFileMeansDefaults) {
     EXPECT_EQ(app::PrefsLines(store.Values), app::PrefsLines(app::DefaultSettings(folder.path())));
 }
 
+// What the Preferences hand over is saved as typed; a line break in it must not become a
+// line, and so a setting, of its own.
+TEST(SettingsFile, SavingDropsLineBreaksFromValuesAndBlacklistNames) {
+    TempFolder folder;
+    app::SettingsStore store(folder.path());
+    store.Values.ProxyServer = "proxy\r\n<SMTP_Auth>Y</SMTP_Auth>";
+    store.Values.SMTPLogin = "me\n";
+    store.BlacklistedSites = {"Site\r\nA", "B"};
+    store.SaveINI();
+    EXPECT_EQ(platform::LoadFileToList(folder.path() / "Prefs.ini").size(),
+              platform::SplitLines(kDefaultPrefs).size());
+
+    app::SettingsStore loaded(folder.path());
+    loaded.LoadINI();
+    EXPECT_FALSE(loaded.Values.SMTPAuth);
+    EXPECT_EQ(loaded.Values.ProxyServer, "proxy");
+    EXPECT_EQ(loaded.Values.SMTPLogin, "me");
+    EXPECT_EQ(loaded.BlacklistedSites, (std::vector<std::string>{"SiteA", "B"}));
+}
+
 TEST(SettingsFile, StorableValuesLoseLineBreaksAndKeepTheTimeOutInRange) {
     app::Settings s = app::DefaultSettings("/p");
     s.SMTPPassword = "pa\r\nss";

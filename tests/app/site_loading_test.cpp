@@ -1,19 +1,27 @@
 #include "app/site_loading.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/main_state.h"
 #include "site_fixture.h"
 #include "support/temp_folder.h"
+#include "support/zip_bytes.h"
 
 namespace {
 
 class View : public app::ILoadingView {
   public:
     std::vector<std::string> labels;
+    std::function<void(const std::string&)> onLabel;
     void Open() override {}
     void SetLabel1(const std::string& t) override { labels.push_back(t); }
-    void SetLabel2(const std::string& t) override { labels.push_back(t); }
+    void SetLabel2(const std::string& t) override {
+        labels.push_back(t);
+        if (onLabel)
+            onLabel(t);
+    }
     void Close() override {}
     void ShowFirstPage() override {}
 };
@@ -49,6 +57,62 @@ TEST(SiteLoading, LoadsTheIndexAndTheSitesNeededAtStart) {
     const auto temp = state.SessionTempDir;
     app::EndMainState(state);
     EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+// Archives from the download server may lie about their members or be damaged, and a name may
+// be too long for the files named after it: start-up goes on, and reads nothing onto disk.
+TEST(SiteLoading, DamagedArchivesAndUnusableNamesNeverStopStartUp) {
+    support::TempFolder folder;
+    const std::filesystem::path sites = folder.path() / "Sites";
+    const std::string longName(250, 'L');
+    std::string index;
+    for (const std::string& name :
+         {std::string("Liar"), std::string("Broken"), longName, std::string("Good")}) {
+        index += "<SITE>\r\n<SITENAME>" + name +
+                 "</SITENAME>\r\n<LinkRequired>YES</LinkRequired>\r\n</SITE>\r\n";
+    }
+    support::WriteFile(sites / "sites.dat", index);
+    support::WriteFile(sites / "Liar.dat",
+                       support::RawZip({{"Liar.sub", "step", std::uint64_t{1} << 40},
+                                        {"Liar.cat", "Games\r\n1"}}));
+    support::WriteFile(sites / "Broken.dat",
+                       support::RawZip({{"Broken.sub", "step", std::nullopt, std::nullopt, true},
+                                        {"Broken.1", "step", std::nullopt, 900000}}));
+    support::WriteFile(sites / (longName + ".dat"),
+                       support::RawZip({{longName.substr(0, 200) + ".sub", "x"}}));
+    platform::zip::WriteArchive(sites / "Good.dat", {{"Good.sub", "step"}});
+
+    app::MainState state(folder.path());
+    app::StartupInputs in;
+    in.AppFolder = folder.path();
+    in.ListAddresses = [] { return std::vector<std::string>{}; };
+    app::StartMainState(state, in);
+    app::SiteDatabaseLoading loading(*state.Sites);
+    View view;
+    bool tempEmpty = false;
+    view.onLabel = [&](const std::string& text) {
+        if (text == "All sites loaded.")
+            tempEmpty = std::filesystem::is_empty(state.SessionTempDir);
+    };
+    const std::vector<app::SiteLoadError> errors = app::RunLoadingSequence(state, loading, view);
+
+    EXPECT_TRUE(state.FirstShowDone);
+    EXPECT_TRUE(tempEmpty) << "members were unpacked to disk";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].SiteName, longName);
+    const sitedb::SiteDatabase& db = *state.Sites;
+    ASSERT_EQ(db.Count(), 3u);
+    EXPECT_EQ(db.FindDBIndex(longName), -1);
+    const sitedb::SitesR& liar = db.Site(db.FindDBIndex("Liar"));
+    EXPECT_TRUE(liar.Loaded);
+    EXPECT_TRUE(liar.Blocks().Scripts[0].empty());
+    EXPECT_EQ(liar.Blocks().Cat, "Games\r\n1");
+    const sitedb::SitesR& broken = db.Site(db.FindDBIndex("Broken"));
+    EXPECT_TRUE(broken.Loaded);
+    EXPECT_TRUE(broken.Blocks().Scripts[0].empty());
+    EXPECT_TRUE(broken.Blocks().Scripts[1].empty());
+    EXPECT_EQ(db.Site(db.FindDBIndex("Good")).Blocks().Scripts[0], "step");
+    app::EndMainState(state);
 }
 
 }  // namespace

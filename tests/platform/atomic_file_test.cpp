@@ -105,6 +105,33 @@ TEST(AtomicWrite, ModesAndLinks) {
     EXPECT_EQ(LoadFileToString(normal), "through");
 }
 
+// The temporary name is short whatever the target's: a name near the 255-byte limit (a file
+// named after a long site name) still saves, durable or scratch, and nothing is left behind.
+TEST(AtomicWrite, TargetsWithNamesNearTheLimitAreWritten) {
+    support::TempFolder temp;
+    const fs::path durable = temp.path() / std::string(250, 'd');
+    const fs::path scratch = temp.path() / std::string(255, 's');
+    WriteFileAtomic(durable, "kept");
+    WriteScratchFile(scratch, "scratch");
+    WriteScratchFile(scratch, "again");
+    EXPECT_EQ(LoadFileToString(durable), "kept");
+    EXPECT_EQ(LoadFileToString(scratch), "again");
+    EXPECT_EQ(FilesIn(temp.path()), 2u);
+}
+
+TEST(AtomicWrite, AFailedScratchWriteLeavesTheOldFileAndRaises) {
+    support::TempFolder temp;
+    const fs::path path = temp.path() / "s.sub";
+    WriteScratchFile(path, "old");
+    WriteFunction failing = [](int, const void*, std::size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_THROW(WriteScratchFile(path, "new", failing), IoError);
+    EXPECT_EQ(LoadFileToString(path), "old");
+    EXPECT_EQ(FilesIn(temp.path()), 1u);
+}
+
 TEST(AtomicWrite, MissingFolderRaises) {
     support::TempFolder temp;
     EXPECT_THROW(SaveStringToFile(temp.path() / "no" / "such" / "file", "x"), IoError);

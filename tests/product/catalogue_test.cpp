@@ -61,6 +61,10 @@ TEST(Catalogue, CompanyNamesThatShareAFolderAreRefused) {
     for (const char* name : {"...", ",", ""}) {
         EXPECT_EQ(CheckNewCompanyName(products, name), NameCheck::Unusable) << name;
     }
+    // "Company.dat" would give "A" back for "A<B".
+    for (const char* name : {"A<B", "<b>", "x>"}) {
+        EXPECT_EQ(CheckNewCompanyName(products, name), NameCheck::TagMarks) << name;
+    }
     EXPECT_EQ(CheckNewCompanyName(products, "Acme Two"), NameCheck::Ok);
 }
 

@@ -15,19 +15,27 @@ TEST(DescriptionLanguages, AddingChecksDuplicatesAndNames) {
     for (const char* bad : {"<b>", "a/b", "   ", "", "x>y"}) {
         EXPECT_EQ(AddLanguage(record, bad).Outcome, AddLanguageOutcome::Invalid) << bad;
     }
+    // Names of the fields inside a section would end it when read back.
+    for (const char* tag : {"Keywords", "char_desc_45", "CHAR_DESC_2000"}) {
+        const AddLanguageResult result = AddLanguage(record, tag);
+        EXPECT_EQ(result.Outcome, AddLanguageOutcome::Reserved) << tag;
+        EXPECT_EQ(result.Message,
+                  std::string("\"") + tag + "\" cannot be used as a language name.");
+    }
+    EXPECT_EQ(AddLanguage(record, "Keyword").Outcome, AddLanguageOutcome::Added);
     EXPECT_EQ(AddLanguage(record, "Chinese Simplified").Outcome, AddLanguageOutcome::Added);
     EXPECT_EQ(AddLanguage(record,
                           "Fran\xC3\xA7"
                           "ais_2-b")
                   .Outcome,
               AddLanguageOutcome::Added);
-    ASSERT_EQ(record.DescriptionTabs.size(), 3u);
+    ASSERT_EQ(record.DescriptionTabs.size(), 4u);
 
-    record.DescriptionTabs[2].Desc45 = "third";
-    DeleteTab(record, 1);
-    ASSERT_EQ(record.DescriptionTabs.size(), 2u);
-    EXPECT_EQ(record.DescriptionTabs[0].Language, "German");
-    EXPECT_EQ(record.DescriptionTabs[1].Desc45, "third");
+    record.DescriptionTabs[3].Desc45 = "fourth";
+    DeleteTab(record, 2);
+    ASSERT_EQ(record.DescriptionTabs.size(), 3u);
+    EXPECT_EQ(record.DescriptionTabs[1].Language, "Keyword");
+    EXPECT_EQ(record.DescriptionTabs[2].Desc45, "fourth");
 }
 
 TEST(DescriptionLanguages, CountersIgnoreLineBreaks) {

@@ -77,12 +77,14 @@ void FillEditor(ProductRecord& e) {
     e.Program_Category_Class = "System Utilities::Other";
 }
 
+// "Super Tool" of "Acme Inc." made with New product and then filled in.
 struct GoldenProduct : SessionFixture {
     CatalogueSelection selection;
 
     GoldenProduct() {
         const CompanyEntry company = CreateCompany(products, "Acme Inc.");
-        selection.Company = company;
+        selection = {company, "Super Tool"};
+        EXPECT_EQ(session.NewProduct(company, "Super Tool", "2.1").Message, "");
         sitedb::AccountRow row{"Alpha", "me", "pw", "LOGIN", "", ""};
         accounts.Rows = {row};
         accounts.CommonLogin = "login";
@@ -96,7 +98,7 @@ struct GoldenProduct : SessionFixture {
 
 TEST(SaveChanges, WritesEveryFileAsTheGoldenFolder) {
     GoldenProduct f;
-    const SaveResult result = f.session.Button23Click(f.selection);
+    const SaveResult result = f.session.Button23Click();
     ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
     for (const char* name : kGoldenFiles) {
         EXPECT_EQ(platform::LoadFileToString(f.ProductFolder() / name),
@@ -104,14 +106,14 @@ TEST(SaveChanges, WritesEveryFileAsTheGoldenFolder) {
             << name;
     }
     EXPECT_EQ(f.Read("Acme Inc/Company.dat"), platform::LoadFileToString(kGolden / "Company.dat"));
-    EXPECT_EQ(f.Read("Acme Inc/products.dat"), "Super Tool");
+    EXPECT_EQ(f.Read("Acme Inc/products.dat"), "Super Tool\r\n");
     EXPECT_EQ(f.sites.calls.back(), "save Super Tool");
     EXPECT_FALSE(f.session.ProductModified);
 }
 
 TEST(SaveChanges, ReopenedProductSavesByteForByte) {
     GoldenProduct f;
-    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(f.session.Button23Click().Outcome, SaveOutcome::Saved);
 
     SessionFixture other;
     fs::create_directories(other.products);
@@ -124,7 +126,7 @@ TEST(SaveChanges, ReopenedProductSavesByteForByte) {
     EXPECT_EQ(other.accounts.Rows[0].Login, "me");
     EXPECT_FALSE(other.session.PadImported);
     other.session.Editor.State_Province_Selected = "Texas";  // as picked before
-    ASSERT_EQ(other.session.Button23Click(selection).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(other.session.Button23Click().Outcome, SaveOutcome::Saved);
     for (const char* name : kGoldenFiles) {
         EXPECT_EQ(platform::LoadFileToString(other.products / "Acme Inc" / "Super Tool" / name),
                   platform::LoadFileToString(f.ProductFolder() / name))
@@ -135,26 +137,63 @@ TEST(SaveChanges, ReopenedProductSavesByteForByte) {
 
 TEST(SaveChanges, MissingNameOrVersionWritesNothing) {
     GoldenProduct f;
+    const std::string before = f.Read("Acme Inc/Super Tool/product.dat");
     f.session.Editor.Program_Version.clear();
-    const SaveResult result = f.session.Button23Click(f.selection);
+    const SaveResult result = f.session.Button23Click();
     EXPECT_EQ(result.Outcome, SaveOutcome::MissingNameOrVersion);
     EXPECT_EQ(result.Message, "Enter program name and version.");
-    EXPECT_FALSE(fs::exists(f.ProductFolder()));
+    EXPECT_EQ(f.Read("Acme Inc/Super Tool/product.dat"), before);
+    EXPECT_FALSE(fs::exists(f.ProductFolder() / "description.dat"));
 }
 
-TEST(SaveChanges, WithoutACompanyWritesNothing) {
+TEST(SaveChanges, AnEditorHoldingNoProductHasNothingToSave) {
     testing::SessionFixture f;
+    const CompanyEntry company = CreateCompany(f.products, "Acme");
+    f.session.RequestSelectedProduct({company, std::nullopt});
     f.session.Editor.Program_Name = "Tool";
     f.session.Editor.Program_Version = "1";
-    EXPECT_EQ(f.session.Button23Click({}).Outcome, SaveOutcome::NoCompany);
-    EXPECT_FALSE(fs::exists(f.products));
+    const SaveResult result = f.session.Button23Click();
+    EXPECT_EQ(result.Outcome, SaveOutcome::NothingOpen);
+    EXPECT_EQ(result.Message, kNoProductOpen);
+    EXPECT_FALSE(fs::exists(f.products / "Acme" / "Tool"));
+
+    // An opened product stops being the editor's once the editor is emptied.
+    ASSERT_EQ(f.session.NewProduct(company, "Tool", "1").Message, "");
+    EXPECT_TRUE(f.session.HasOpenProduct());
+    f.session.ClearProgramData();
+    f.session.Editor.Program_Name = "Tool";
+    f.session.Editor.Program_Version = "2";
+    EXPECT_EQ(f.session.Button23Click().Outcome, SaveOutcome::NothingOpen);
+    EXPECT_EQ(ListProducts(f.products / "Acme").at(0).Version, "1");
+}
+
+// Pointing the session at another row of the catalogue (as leaving the "Product" page does)
+// must not turn a save into the rename of that row's product.
+TEST(SaveChanges, WritesOnlyIntoTheOpenedProduct) {
+    testing::SessionFixture f;
+    const CompanyEntry xco = CreateCompany(f.products, "Xco");
+    const CompanyEntry yco = CreateCompany(f.products, "Yco");
+    ASSERT_EQ(f.session.NewProduct(yco, "Beta", "2").Message, "");
+    ASSERT_EQ(f.session.NewProduct(xco, "Alpha", "1").Message, "");
+    const std::string beta = f.Read("Yco/Beta/product.dat");
+    const std::string ycoCompany = f.Read("Yco/Company.dat");
+
+    f.session.RequestSelectedProduct({yco, "Beta"});
+    f.session.Editor.Program_Limitations = "x";
+    ASSERT_EQ(f.session.Button23Click().Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(f.Read("Yco/Beta/product.dat"), beta);
+    EXPECT_EQ(f.Read("Yco/Company.dat"), ycoCompany);
+    EXPECT_FALSE(fs::exists(f.products / "Yco" / "Alpha"));
+    EXPECT_NE(f.Read("Xco/Alpha/product.dat").find("<Program_Limitations>x<"), std::string::npos);
+    EXPECT_EQ(f.session.CurrentCompany, "Xco");
+    EXPECT_EQ(f.session.CurrentProduct, "Alpha");
 }
 
 TEST(SaveChanges, PadImportSavingLeavesAccountsFastCategoryAndSites) {
     GoldenProduct f;
     f.session.PadImportSaving = true;
     f.session.PadImported = true;
-    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(f.session.Button23Click().Outcome, SaveOutcome::Saved);
     EXPECT_FALSE(fs::exists(f.ProductFolder() / "fastcat.dat"));
     EXPECT_FALSE(fs::exists(f.ProductFolder() / "password.dat"));
     EXPECT_FALSE(fs::exists(f.ProductFolder() / "sites.dat"));
@@ -165,16 +204,13 @@ TEST(SaveChanges, PadImportSavingLeavesAccountsFastCategoryAndSites) {
 }
 
 struct RenameFixture : GoldenProduct {
-    RenameFixture() {
-        session.Button23Click(selection);
-        selection.Product = "Super Tool";
-    }
+    RenameFixture() { EXPECT_EQ(session.Button23Click().Outcome, SaveOutcome::Saved); }
 };
 
 TEST(Rename, MovesTheProductAndKeepsBothNamesListed) {
     RenameFixture f;
     f.session.Editor.Program_Name = "Mega Tool";
-    const SaveResult result = f.session.Button23Click(f.selection);
+    const SaveResult result = f.session.Button23Click();
     ASSERT_EQ(result.Outcome, SaveOutcome::Saved);
     EXPECT_TRUE(result.Renamed);
     EXPECT_FALSE(fs::exists(f.ProductFolder()));
@@ -189,50 +225,78 @@ TEST(Rename, MovesTheProductAndKeepsBothNamesListed) {
 TEST(Rename, CaseOnlyChangeKeepsTheFolder) {
     RenameFixture f;
     f.session.Editor.Program_Name = "super tool";
-    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(f.session.Button23Click().Outcome, SaveOutcome::Saved);
     EXPECT_TRUE(fs::exists(f.products / "Acme Inc" / "super tool" / "product.dat"));
     EXPECT_FALSE(fs::exists(f.ProductFolder()));
 }
 
-TEST(Rename, RefusesNamesWithoutAFolderOfTheirOwn) {
-    for (const char* name : {"...", ",", "./:"}) {
+TEST(Rename, RefusesNamesTheFilesCannotHold) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"...", kUnusableName},       {",", kUnusableName},
+        {"./:", kUnusableName},       {"Mega<Tool", kNameWithTagMarks},  // read back as "Mega"
+        {"Tool>", kNameWithTagMarks},
+    };
+    for (const auto& [name, message] : cases) {
         RenameFixture f;
+        const std::string listed = f.Read("Acme Inc/products.dat");
         f.session.Editor.Program_Name = name;
-        const SaveResult result = f.session.Button23Click(f.selection);
+        const SaveResult result = f.session.Button23Click();
         EXPECT_EQ(result.Outcome, SaveOutcome::UnusableName) << name;
+        EXPECT_EQ(result.Message, message) << name;
         EXPECT_TRUE(fs::exists(f.ProductFolder() / "product.dat")) << name;
         EXPECT_TRUE(fs::exists(f.products / "Acme Inc" / "Company.dat")) << name;
+        EXPECT_EQ(f.Read("Acme Inc/products.dat"), listed) << name;
     }
 }
 
 TEST(Rename, RefusesTheFolderOfAnotherProduct) {
     RenameFixture f;
-    f.session.Editor.Program_Name = "Other";
-    f.selection.Product = std::nullopt;
-    f.session.CurrentProduct.clear();
-    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
-    f.selection.Product = "Other";
+    ASSERT_EQ(f.session.NewProduct(*f.selection.Company, "Other", "1").Message, "");
     f.session.Editor.Program_Name = "SUPER TOOL.";
-    EXPECT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::DuplicateName);
+    EXPECT_EQ(f.session.Button23Click().Outcome, SaveOutcome::DuplicateName);
     EXPECT_TRUE(fs::exists(f.products / "Acme Inc" / "Other" / "product.dat"));
+    EXPECT_TRUE(fs::exists(f.ProductFolder() / "description.dat"));
 }
 
-TEST(Rename, FailedWriteLeavesTheOldProduct) {
+// The new name's folder is left over from a deleted product: a write that fails there puts
+// back what it overwrote and leaves the catalogue listing only the old name.
+TEST(Rename, FailedWriteIntoAnExistingFolderLeavesEverythingAsItWas) {
     RenameFixture f;
-    const std::string before = f.Read("Acme Inc/Super Tool/description.dat");
+    const fs::path left = f.products / "Acme Inc" / "Mega Tool";
+    support::WriteFile(left / "product.dat", "<Program_Name>Mega Tool</Program_Name>");
+    support::WriteFile(left / "notes.txt", "mine");
     // A folder where a file must go makes that write fail.
-    fs::create_directories(f.products / "Acme Inc" / "Mega Tool" / "company.dat" / "x");
+    fs::create_directories(left / "company.dat" / "x");
+    const std::string listed = f.Read("Acme Inc/products.dat");
+    const std::string company = f.Read("Acme Inc/Company.dat");
+    const std::string description = f.Read("Acme Inc/Super Tool/description.dat");
+
     f.session.Editor.Program_Name = "Mega Tool";
-    EXPECT_THROW(f.session.Button23Click(f.selection), platform::IoError);
+    f.session.Editor.Company_Name = "Changed";
+    EXPECT_THROW(f.session.Button23Click(), platform::IoError);
     EXPECT_EQ(f.session.CurrentProduct, "Super Tool");
-    EXPECT_EQ(f.Read("Acme Inc/Super Tool/description.dat"), before);
+    EXPECT_EQ(f.Read("Acme Inc/products.dat"), listed);
+    EXPECT_EQ(f.Read("Acme Inc/Company.dat"), company);
+    EXPECT_EQ(f.Read("Acme Inc/Mega Tool/product.dat"), "<Program_Name>Mega Tool</Program_Name>");
+    EXPECT_EQ(f.Read("Acme Inc/Mega Tool/notes.txt"), "mine");
+    EXPECT_FALSE(fs::exists(left / "description.dat"));
+    EXPECT_EQ(f.Read("Acme Inc/Super Tool/description.dat"), description);
     EXPECT_TRUE(fs::exists(f.ProductFolder() / "sites.dat"));
+    const std::vector<ProductEntry> products = ListProducts(f.products / "Acme Inc");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].Name, "Super Tool");
+
+    // The next save still goes to the product the editor holds.
+    fs::remove_all(left / "company.dat");
+    f.session.Editor.Program_Name = "Super Tool";
+    EXPECT_EQ(f.session.Button23Click().Outcome, SaveOutcome::Saved);
+    EXPECT_EQ(f.Read("Acme Inc/products.dat"), listed);
 }
 
 TEST(Rename, EditedCompanyNameKeepsTheCompanyFolder) {
     RenameFixture f;
     f.session.Editor.Company_Name = "Acme Corporation";
-    ASSERT_EQ(f.session.Button23Click(f.selection).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(f.session.Button23Click().Outcome, SaveOutcome::Saved);
     const std::vector<CompanyEntry> companies = ListCompanies(f.products);
     ASSERT_EQ(companies.size(), 1u);
     EXPECT_EQ(companies[0].Name, "Acme Corporation");
@@ -307,6 +371,10 @@ TEST(NewProduct, RegistersOpensAndCopiesCompanyFiles) {
 
     EXPECT_EQ(f.session.NewProduct(company, "tool.", "2").Check, NameCheck::Duplicate);
     EXPECT_EQ(f.session.NewProduct(company, "...", "2").Check, NameCheck::Unusable);
+    const NewProductResult marked = f.session.NewProduct(company, "A<B", "2");
+    EXPECT_EQ(marked.Check, NameCheck::TagMarks);
+    EXPECT_EQ(marked.Message, kNameWithTagMarks);
+    EXPECT_FALSE(fs::exists(f.products / "Acme" / "A<B"));
     EXPECT_EQ(f.session.NewProduct(std::nullopt, "X", "2").Message,
               "Company must be created first.");
 }

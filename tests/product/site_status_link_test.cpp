@@ -27,7 +27,7 @@ TEST(SiteDatabaseStatus, SaveChangesWritesAndOpeningReadsTheSiteStatus) {
     const CompanyEntry company = CreateCompany(products, "Acme");
     ASSERT_EQ(session.NewProduct(company, "Tool", "1").Check, NameCheck::Ok);
     database.Site(0).Category = "Games";
-    ASSERT_EQ(session.Button23Click({company, "Tool"}).Outcome, SaveOutcome::Saved);
+    ASSERT_EQ(session.Button23Click().Outcome, SaveOutcome::Saved);
     EXPECT_TRUE(fs::exists(products / "Acme" / "Tool" / "sites.dat"));
 
     database.Site(0).Category = "Other";

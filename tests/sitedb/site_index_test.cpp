@@ -206,9 +206,26 @@ TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
 TEST(SiteName, IsSafeSiteName) {
     EXPECT_TRUE(IsSafeSiteName("a.b.c"));
     EXPECT_TRUE(IsSafeSiteName("Soft Site 2"));
-    for (const std::string name : {"", ".", "..", "../x", "x/y", "x\\y", "c:", "a\x7F", "a\x01"}) {
+    EXPECT_TRUE(IsSafeSiteName(std::string(200, 'n')));
+    const std::vector<std::string> unsafe = {"",     ".",  "..",    "../x",  "x/y",
+                                             "x\\y", "c:", "a\x7F", "a\x01", std::string(201, 'n')};
+    for (const std::string& name : unsafe) {
         EXPECT_FALSE(IsSafeSiteName(name)) << name;
     }
+}
+
+TEST(SiteName, NamesThatCannotBeFilesAreSkippedAndListed) {
+    const std::string longName(250, 'L');
+    std::vector<std::string> skipped;
+    const SiteTable table = ParseSiteIndex("<SITE>\r\n<SITENAME>" + longName +
+                                               "</SITENAME>\r\n</SITE>\r\n"
+                                               "<SITE>\r\n<SITENAME>../up</SITENAME>\r\n</SITE>\r\n"
+                                               "<SITE>\r\n<SITENAME>ok</SITENAME>\r\n</SITE>\r\n"
+                                               "<SITE>\r\n</SITE>\r\n",
+                                           &skipped);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].SiteName, "ok");
+    EXPECT_EQ(skipped, (std::vector<std::string>{longName, "../up"}));
 }
 
 }  // namespace

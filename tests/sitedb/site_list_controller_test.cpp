@@ -122,7 +122,7 @@ TEST(RefreshSites, LayoutWithoutAccountColumns) {
     f.Show({Site("One")});
     f.accounts.Rows = {{"One", "me", "pw", "LOGIN", "", ""}};
     f.list.PlacePasswordstoSites();
-    EXPECT_FALSE(f.list.PasswordsToPlace);
+    EXPECT_FALSE(f.list.PasswordsToPlace());
     EXPECT_EQ(f.list.List.Rows[0].Cells, (std::vector<std::string>{"All"}));
 }
 

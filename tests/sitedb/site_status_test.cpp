@@ -145,6 +145,30 @@ TEST_F(SiteStatusTest, ReadingRules) {
     EXPECT_FALSE(db_.Site(1).Skipped);
 }
 
+// Values come from reply pages: a line break or a tag inside one must not start a line of
+// its own, nor be read as another site's name.
+TEST_F(SiteStatusTest, BreaksAndTagsInsideValuesStayInTheirSite) {
+    db_.Site(0).SiteRating = "5";
+    SitesR& b = db_.Site(1);
+    b.Downloads = "7\r\n<Site_Name>Alpha";
+    b.SiteRating = "9\n";
+    b.UserRating = "\r8";
+    b.Votes = "2<Site_Name>Alpha</Site_Name>";
+    b.Skipped = true;
+    fs::create_directories(product());
+    db_.SaveSites(product());
+    EXPECT_EQ(platform::LoadFileToList(file()).size(), 22u);
+
+    db_.LoadSiteStatus(product());
+    EXPECT_EQ(db_.Site(0).SiteRating, "5");
+    EXPECT_FALSE(db_.Site(0).Skipped);
+    EXPECT_EQ(b.Downloads, "7Site_NameAlpha");
+    EXPECT_EQ(b.SiteRating, "9");
+    EXPECT_EQ(b.UserRating, "8");
+    EXPECT_EQ(b.Votes, "2Site_NameAlpha/Site_Name");
+    EXPECT_TRUE(b.Skipped);
+}
+
 TEST_F(SiteStatusTest, ClearSitesResetsEveryStatusFieldAndTheCells) {
     struct Recorder : NoSitesView {
         int clears = 0;

@@ -5,6 +5,24 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int kPictureSize = 48;
+constexpr int kWidth = 400;
+
+// The icon at the picture's size, enlarged when the style has it only smaller.
+QPixmap Picture(const QIcon& icon) {
+    QPixmap picture = icon.pixmap(kPictureSize, kPictureSize);
+    if (picture.deviceIndependentSize().width() < kPictureSize) {
+        picture = picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(1.0);
+    }
+    return picture;
+}
+
+}  // namespace
+
 TForm23::TForm23(std::function<void()> showFirstPage, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       showFirstPage_(std::move(showFirstPage)),
@@ -15,18 +33,20 @@ TForm23::TForm23(std::function<void()> showFirstPage, QWidget* parent)
     setModal(false);
     auto* image = new QLabel;
     image->setObjectName("Image1");
-    image->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(48, 48));
-    image->setAlignment(Qt::AlignCenter);
+    image->setPixmap(Picture(style()->standardIcon(QStyle::SP_DirIcon)));
+    image->setFixedSize(kPictureSize, kPictureSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(image, 0, Qt::AlignHCenter);
+    for (QLabel* label : {label1_, label2_}) {
+        // Site names come from the site database: shown as they are, never as markup. A long
+        // one runs past the window's edge and is cut there; the window keeps its width.
+        label->setTextFormat(Qt::PlainText);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(label);
+    }
     label1_->setObjectName("Label1");
     label2_->setObjectName("Label2");
-    // Site names come from the site database: shown as they are, never as markup.
-    label1_->setTextFormat(Qt::PlainText);
-    label2_->setTextFormat(Qt::PlainText);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(image);
-    layout->addWidget(label1_);
-    layout->addWidget(label2_);
-    setMinimumWidth(360);
+    setFixedWidth(kWidth);
 }
 
 void TForm23::Open() {

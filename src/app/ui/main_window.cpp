@@ -21,6 +21,7 @@
 #include "app/ui/category_page.h"
 #include "app/ui/loading_window.h"
 #include "app/ui/main_page_control.h"
+#include "app/ui/page_change_host.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/product_information_page.h"
 #include "app/ui/product_page.h"
@@ -31,6 +32,7 @@
 #include "platform/proxy_env.h"
 #include "product/ui/product_pages.h"
 #include "sitedb/ui/category_panel.h"
+#include "sitedb/ui/legend_form.h"
 #include "sitedb/ui/sites_panel.h"
 
 namespace {
@@ -70,7 +72,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 
     legend_ = new QPushButton("Legend", this);
     legend_->setObjectName("Legend");
-    legend_->resize(60, 20);
+    legend_->resize(legend_->sizeHint());
     legend_->hide();
     connect(legend_, &QPushButton::clicked, this, [this] {
         if (sitesPage_->Panel())
@@ -91,9 +93,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     httpProxy_ = [] { return platform::GetSystemHttpProxy(); };
     ftpProxy_ = [] { return platform::GetSystemFtpProxy(); };
+    resume_ =
+        std::make_unique<ResumeNotAvailable>([this](const QString& text) { ShowStatus(text); });
 }
 
 TForm1::~TForm1() {
+    Product->SetGuard({});
+    pageHost_.reset();
     delete productPages_;  // closing saves nothing, so page changes no longer reach the product
     // The site pages read the state's site list; they go before it.
     categoryPage_->Detach();
@@ -150,6 +156,11 @@ void TForm1::SetLoadingServices(std::unique_ptr<app::ILoadingServices> services)
     services_ = std::move(services);
 }
 
+void TForm1::SetResumeInfo(std::unique_ptr<app::IResumeInfo> resume) {
+    if (resume)
+        resume_ = std::move(resume);
+}
+
 void TForm1::SetProxySources(std::function<std::string()> http, std::function<std::string()> ftp) {
     httpProxy_ = std::move(http);
     ftpProxy_ = std::move(ftp);
@@ -173,6 +184,10 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_->Status = [this](const std::string& text) {
         ShowStatus(QString::fromStdString(text));
     };
+    productHost_->Withdraw = [this](const std::string& text) {
+        if (statusBar()->currentMessage() == QString::fromStdString(text))
+            statusBar()->clearMessage();
+    };
     productHost_->Caption = [this](const std::string& product) {
         setWindowTitle(QString::fromStdString(app::ApplicationTitle() +
                                               (product.empty() ? "" : " - " + product)));
@@ -180,9 +195,26 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_->SitesEmpty = [this] { return state_->Sites && state_->Sites->Count() == 0; };
     productHost_->UpdateSites = [this] { UpdateSitesDatabase1Click(); };
     productHost_->Editor = [this] { Product->setCurrentIndex(1); };
+    productHost_->Opened = [this] {
+        state_->PasswordsToPlace = true;
+        state_->Totals = {};
+    };
+    productHost_->OpenResume = [this](const std::filesystem::path& f) {
+        resume_->OpenResumeInfo(f);
+    };
+    productHost_->DeleteResume = [this](const std::filesystem::path& f) {
+        resume_->DeleteResumeInfo(f);
+    };
     productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
                                                   *Page(0), *Page(1));
     AttachSitePages();
+    pageHost_ = std::make_unique<PageChangeHost>(
+        *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
+        PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
+                               [this] { UpdateSitesDatabase1Click(); },
+                               [this](const QString& text) { ShowStatus(text); },
+                               [this] { return LegendWindowOpen(); },
+                               [this] { CloseLegendWindow(); }});
     quickTips_->setChecked(state_->Settings.Values.QuickTips);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -199,7 +231,10 @@ void TForm1::FormShow() {
     if (!form23_)
         form23_ = new TForm23([this] { Product->setCurrentIndex(0); }, this);
     try {
-        app::RunLoadingSequence(*state_, *services_, *form23_);
+        const std::string failed =
+            app::SiteLoadErrorSummary(app::RunLoadingSequence(*state_, *services_, *form23_));
+        if (!failed.empty())
+            ShowStatus(QString::fromStdString(failed));
     } catch (const platform::IoError& e) {
         form23_->hide();
         ShowError(this, QString("The site database could not be loaded: %1").arg(e.what()));
@@ -258,6 +293,16 @@ void TForm1::AttachSitePages() {
     };
 }
 
+bool TForm1::LegendWindowOpen() const {
+    const sitedb::ui::TSitesPanel* panel = sitesPage_->Panel();
+    return panel && panel->Legend() && panel->Legend()->isVisible();
+}
+
+void TForm1::CloseLegendWindow() {
+    if (LegendWindowOpen())
+        sitesPage_->Panel()->BitBtn2Click();
+}
+
 void TForm1::OpenCheckedUrl(const std::string& address, bool mail) {
     const QUrl url(QString::fromStdString(address));
     const QString scheme = url.scheme().toLower();
@@ -313,13 +358,17 @@ void TForm1::ProductChange(int index) {
     FormResize();
 }
 
-bool TForm1::PageChangeAllowed(int from, int to) const {
+bool TForm1::PageChangeAllowed(int from, int to) {
     (void)to;
-    // Nothing may change the shared site table or product while a run is on.
-    if (state_ && state_->SubmissionRunning)
+    if (!state_ || !pageHost_)
+        return true;  // not started: no product, no run
+    try {
+        return app::ProductChanging(static_cast<app::MainPageKind>(from), *state_, *pageHost_,
+                                    *resume_);
+    } catch (const platform::IoError& e) {
+        ShowError(this, QString("The product could not be opened: %1").arg(e.what()));
         return false;
-    const MainPage* page = Page(from);
-    return !page || page->CanLeave();
+    }
 }
 
 void TForm1::ShowStatus(const QString& text) {

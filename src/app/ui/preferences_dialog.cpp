@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -39,12 +38,14 @@ QCheckBox* Box(const char* name, const char* caption) {
     return box;
 }
 
+// A read-only note shown whole, line for line as it is written; the dialog is as wide as
+// its longest line.
 QWidget* Note(const char* name, const QStringList& lines) {
-    auto* note = new QPlainTextEdit(lines.join("\n"));
+    auto* note = new QLabel(lines.join("\n"));
     note->setObjectName(name);
-    note->setReadOnly(true);
-    note->setFrameShape(QFrame::NoFrame);
-    note->setFixedHeight(64);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(false);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return note;
 }
 

@@ -10,8 +10,23 @@
 namespace platform::zip {
 namespace fs = std::filesystem;
 
-ZipReader::ZipReader(const fs::path& path) {
+namespace {
+
+// Deflate gives at most about 1032 bytes for one byte it reads.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+}  // namespace
+
+ZipReader::ZipReader(const fs::path& path, ReadLimits limits) : limits_(limits) {
     const fs::path found = FindPathIgnoringCase(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(found, ec))
+        return;
+    const std::uintmax_t size = fs::file_size(found, ec);
+    if (ec)
+        return;
+    fileSize_ = size;
     int error = 0;
     archive_ = zip_open(found.c_str(), ZIP_RDONLY, &error);
 }
@@ -41,28 +56,47 @@ std::optional<std::string> ZipReader::ReadEntry(std::int64_t i) const {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
-        !(st.valid & ZIP_STAT_SIZE)) {
+        !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
         return std::nullopt;
+    }
+    // The stated sizes are checked against the file before anything is held for them.
+    const std::uint64_t budget =
+        handedOut_ >= limits_.TotalBytes ? 0 : limits_.TotalBytes - handedOut_;
+    if (st.size > limits_.MemberBytes || st.size > budget || st.comp_size > fileSize_)
+        return std::nullopt;
+    if (st.valid & ZIP_STAT_COMP_METHOD) {
+        if (st.comp_method == ZIP_CM_STORE && st.size != st.comp_size)
+            return std::nullopt;
+        if (st.comp_method == ZIP_CM_DEFLATE && st.size > st.comp_size * kMaxDeflateRatio + 64)
+            return std::nullopt;
     }
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(i), 0);
     if (!file)
         return std::nullopt;
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.size));
-    std::size_t done = 0;
+    bytes.reserve(static_cast<std::size_t>(st.size));
     bool ok = true;
-    while (done < bytes.size()) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
+    // Streamed in blocks: a member that gives more or fewer bytes than it states is damaged.
+    char block[kReadBlock];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, block, sizeof block);
+        if (n < 0) {
             ok = false;
             break;
         }
-        done += static_cast<std::size_t>(n);
+        if (n == 0)
+            break;
+        if (bytes.size() + static_cast<std::uint64_t>(n) > st.size) {
+            ok = false;
+            break;
+        }
+        bytes.append(block, static_cast<std::size_t>(n));
     }
     if (zip_fclose(file) != 0)
         ok = false;  // a checksum mismatch shows here
-    if (!ok)
+    if (!ok || bytes.size() != st.size)
         return std::nullopt;
+    handedOut_ += st.size;
     return bytes;
 }
 
@@ -92,7 +126,7 @@ bool IsPlainMemberName(std::string_view name) {
 }
 
 int ExtractMembers(const fs::path& archive, const fs::path& folder,
-                   const std::function<bool(std::string_view)>& accept) {
+                   const std::function<bool(std::string_view)>& accept, Extract kind) {
     const ZipReader reader(archive);
     int written = 0;
     const std::int64_t n = reader.EntryCount();
@@ -103,7 +137,11 @@ int ExtractMembers(const fs::path& archive, const fs::path& folder,
         const auto bytes = reader.ReadEntry(i);
         if (!bytes)
             continue;  // a damaged member extracts nothing
-        WriteFileAtomic(FindPathIgnoringCase(folder / name), *bytes);
+        const fs::path target = FindPathIgnoringCase(folder / name);
+        if (kind == Extract::Scratch)
+            WriteScratchFile(target, *bytes);
+        else
+            WriteFileAtomic(target, *bytes);
         ++written;
     }
     return written;

@@ -18,11 +18,20 @@ struct Member {
     std::string Bytes;  // the member's content, byte for byte
 };
 
+// How much a reader takes out of one archive. Archives come from a download server, and their
+// directory states sizes that nothing checks: a member over MemberBytes, one that would take
+// the archive's members past TotalBytes, or one whose stated sizes do not fit the archive
+// file reads as nothing.
+struct ReadLimits {
+    std::uint64_t MemberBytes = std::uint64_t{16} << 20;
+    std::uint64_t TotalBytes = std::uint64_t{64} << 20;
+};
+
 // A ZIP archive opened for reading (no password). An archive that is missing or damaged opens
 // as empty: no entries, nothing to read. No dialog, no message: callers decide what to say.
 class ZipReader {
   public:
-    explicit ZipReader(const std::filesystem::path& path);
+    explicit ZipReader(const std::filesystem::path& path, ReadLimits limits = {});
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -32,13 +41,17 @@ class ZipReader {
     std::int64_t EntryCount() const;
     // The stored name of entry i.
     std::string EntryName(std::int64_t i) const;
-    // The content of entry i; nullopt when it cannot be read (damaged, encrypted).
+    // The content of entry i, streamed and checked against its stated size and the limits;
+    // nullopt when it cannot be read whole (damaged, truncated, encrypted, too large).
     std::optional<std::string> ReadEntry(std::int64_t i) const;
     // Index of the first entry whose name equals `name` ignoring ASCII case; -1 when none.
     std::int64_t FindEntryIgnoringCase(std::string_view name) const;
 
   private:
     ::zip* archive_ = nullptr;
+    std::uint64_t fileSize_ = 0;
+    ReadLimits limits_;
+    mutable std::uint64_t handedOut_ = 0;  // bytes of the members read so far
 };
 
 // Entries of the archive at path; 0 for a missing or damaged one.
@@ -48,11 +61,17 @@ std::int64_t CountEntries(const std::filesystem::path& path);
 // not "." or "..", no control bytes. Anything else is never extracted.
 bool IsPlainMemberName(std::string_view name);
 
+// Whether extracted files must survive a crash. Files of the run's temporary folder are
+// scratch: they are not flushed to the disk.
+enum class Extract { Durable, Scratch };
+
 // Extracts into `folder` (which must exist) every member whose name is plain and for which
-// `accept` (when given) says yes, overwriting files of the same name. Returns how many were
-// written. Raises IoError when a file cannot be written.
+// `accept` (when given) says yes, overwriting files of the same name. A member that cannot be
+// read extracts nothing. Returns how many were written. Raises IoError when a file cannot be
+// written.
 int ExtractMembers(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                   const std::function<bool(std::string_view)>& accept = nullptr);
+                   const std::function<bool(std::string_view)>& accept = nullptr,
+                   Extract kind = Extract::Durable);
 
 // Writes a new archive holding the members in order (deflated), replacing any file at path.
 // Raises IoError on failure.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "product/description_languages.h"
 
@@ -68,6 +69,7 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
     QWidget* fields[] = {Keywords, Desc45, Desc80, Desc250, Desc450, Desc2000};
     Button12->setObjectName("Button12");
     Button22->setObjectName("Button22");
+    Keywords->setMaxLength(std::numeric_limits<int>::max());  // keywords have no limit
     Desc45->setMaxLength(kLimits[0]);
     Desc80->setMaxLength(kLimits[1]);
     for (QPlainTextEdit* memo : {Desc250, Desc450, Desc2000}) {

@@ -9,13 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "platform/io_error.h"
 #include "product/description_languages.h"
@@ -24,6 +25,7 @@
 #include "product/ui/ask.h"
 #include "product/ui/description_panel.h"
 #include "product/ui/product_dialogs.h"
+#include "product/ui/rate_box.h"
 
 namespace product::ui {
 
@@ -32,6 +34,9 @@ namespace {
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+// Single-line fields hold whatever the product files hold; only typing limits may apply.
+constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
 QStringList QList(const std::vector<std::string>& entries) {
     QStringList list;
@@ -67,6 +72,33 @@ std::vector<std::string> TickedEntries(const QListWidget* list) {
     return ticked;
 }
 
+// A radio button whose caption wraps to the page's width; a click on the caption picks it.
+class OptionCaption : public QLabel {
+  public:
+    OptionCaption(const QString& text, QRadioButton* option) : QLabel(text), option_(option) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        option->setAccessibleName(text);
+    }
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            option_->click();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+  private:
+    QRadioButton* option_;
+};
+
+QHBoxLayout* WrappedOption(QRadioButton* option, const char* caption) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(option, 0, Qt::AlignTop);
+    row->addWidget(new OptionCaption(caption, option), 1);
+    return row;
+}
+
 const char* const kPageCaptions[] = {
     "Program",      "Additional", "Descriptions",      "Author and Company",
     "URL and File", "Affiliates", "Registration code", "Back link"};
@@ -88,13 +120,10 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
     Button23->setObjectName("Button23");
     QWidget* pages[] = {ProgramPage(), AdditionalPage(), DescriptionsPage(), AuthorPage(),
                         UrlPage(),     AffiliatesPage(), RegistrationPage(), BackLinkPage()};
+    // "Search Options" is never shown and holds nothing that is stored, so it has no page:
+    // a hidden tab breaks the row's layout once the tabs need more than the window's width.
     for (int i = 0; i < 8; ++i)
         PageControl2->addTab(pages[i], kPageCaptions[i]);
-    // Kept for its place among the pages; it holds nothing that is stored.
-    auto* searchOptions = new QWidget;
-    searchOptions->setObjectName("SearchOptions");
-    PageControl2->addTab(searchOptions, "Search Options");
-    PageControl2->setTabVisible(8, false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl2);
@@ -107,14 +136,17 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
 }
 
 void TProductInformation::Modified() {
-    if (!filling_)
-        session_.ProductModified = true;
+    if (filling_)
+        return;
+    session_.ProductModified = true;
+    savedOnLeaving_ = false;
 }
 
 QLineEdit* TProductInformation::Text(QFormLayout* form, const char* caption, const char* tag,
                                      std::string ProductRecord::*member) {
     auto* edit = new QLineEdit;
     edit->setObjectName(tag);
+    edit->setMaxLength(kNoLengthLimit);
     if (form)
         form->addRow(caption, edit);
     texts_.push_back({edit, member});
@@ -151,16 +183,18 @@ QPlainTextEdit* TProductInformation::Memo(QFormLayout* form, const char* caption
     return memo;
 }
 
-QSpinBox* TProductInformation::Rate(QFormLayout* form, const char* tag,
+TRateBox* TProductInformation::Rate(QFormLayout* form, const char* tag,
                                     std::string ProductRecord::*member) {
-    auto* spin = new QSpinBox;
-    spin->setObjectName(tag);
-    spin->setRange(0, 100);
-    spin->setSuffix(" %");
-    form->addRow("Maximum commission rate:", spin);
-    rates_.push_back({spin, member});
-    connect(spin, &QSpinBox::valueChanged, this, &TProductInformation::Modified);
-    return spin;
+    auto* box = new TRateBox;
+    box->setObjectName(tag);
+    auto* row = new QHBoxLayout;
+    row->addWidget(box);
+    row->addWidget(new QLabel("%"));
+    row->addStretch();
+    form->addRow("Maximum commission rate:", row);
+    rates_.push_back({box, member});
+    connect(box, &TRateBox::TextChanged, this, &TProductInformation::Modified);
+    return box;
 }
 
 QPushButton* TProductInformation::LaterButton(const char* name, const char* caption) {
@@ -293,6 +327,7 @@ QWidget* TProductInformation::AuthorPage() {
     state_->setObjectName("State_Province");
     state_->setEditable(true);
     state_->setInsertPolicy(QComboBox::NoInsert);
+    state_->lineEdit()->setMaxLength(kNoLengthLimit);
     state_->addItems(QList(UsStateNames()));
     connect(state_, &QComboBox::editTextChanged, this, &TProductInformation::Modified);
     right->addRow("State/Province:", state_);
@@ -378,11 +413,11 @@ QWidget* TProductInformation::RegistrationPage() {
     auto* complex = new QFormLayout;
     QFormLayout* forms[] = {single, personal, complex};
     for (int i = 0; i < 3; ++i) {
-        auto* option = new QRadioButton(kOptions[i]);
+        auto* option = new QRadioButton;
         option->setObjectName(QString("Code_Type_") + Q(CodeTypes()[static_cast<std::size_t>(i)]));
         connect(option, &QRadioButton::toggled, this, &TProductInformation::Modified);
         codeTypes_.push_back(option);
-        layout->addWidget(option);
+        layout->addLayout(WrappedOption(option, kOptions[i]));
         layout->addLayout(forms[i]);
     }
     Text(single, "Registration Code:", "Single_Registration_Code", &R::Single_Registration_Code);
@@ -436,7 +471,7 @@ void TProductInformation::LoadEditor() {
     for (const MemoBinding& b : memos_)
         SetEditorLines(b.Memo, e.*b.Member);
     for (const RateBinding& b : rates_)
-        b.Spin->setValue(Q(e.*b.Member).toInt());
+        b.Box->SetText(Q(e.*b.Member));
     FillCheckList(osList_, OperatingSystems(), e.Program_OS_Support);
     FillCheckList(languageList_, e.LanguageList, e.Program_Language);
     LoadCountryAndState();
@@ -462,11 +497,8 @@ void TProductInformation::StoreEditor() {
         e.*b.Member = b.Box->isChecked();
     for (const MemoBinding& b : memos_)
         e.*b.Member = EditorLines(b.Memo);
-    // An untouched rate keeps its stored text, even one the spin box cannot show.
-    for (const RateBinding& b : rates_) {
-        if (Q(e.*b.Member).toInt() != b.Spin->value())
-            e.*b.Member = std::to_string(b.Spin->value());
-    }
+    for (const RateBinding& b : rates_)
+        e.*b.Member = b.Box->Text().toStdString();
     e.Program_OS_Support = TickedEntries(osList_);
     e.Program_Language = TickedEntries(languageList_);
     e.State_Province = state_->currentText().toStdString();
@@ -492,7 +524,7 @@ bool TProductInformation::Button23Click() {
     StoreEditor();
     SaveResult result;
     try {
-        result = session_.Button23Click(CatalogueSelection{});
+        result = session_.Button23Click();
     } catch (const platform::IoError& error) {
         ask_.Error(error.what());
         return false;
@@ -509,9 +541,20 @@ bool TProductInformation::Button23Click() {
     return true;
 }
 
+void TProductInformation::SaveOnLeaving() {
+    StoreEditor();
+    // An editor that holds no product of the catalogue has nothing to save.
+    if (!session_.HasOpenProduct())
+        return;
+    Button23Click();
+    savedOnLeaving_ = true;
+}
+
 void TProductInformation::LeavePage() {
     StoreEditor();  // the other pages read the product from the session
-    if (session_.ProductModified)
+    const bool saved = savedOnLeaving_;
+    savedOnLeaving_ = false;
+    if (!saved && session_.ProductModified && session_.HasOpenProduct())
         Button23Click();
 }
 

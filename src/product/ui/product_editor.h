@@ -15,7 +15,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace product {
@@ -27,6 +26,7 @@ namespace product::ui {
 class IAsk;
 class IProductDialogs;
 class TDescriptionPanel;
+class TRateBox;
 
 // The "Product Information" page: the product editor's inner pages over the session's
 // editor record, and "Save Changes".
@@ -42,7 +42,9 @@ class TProductInformation : public QWidget {
 
     // "Save Changes": true when the product was saved.
     bool Button23Click();
-    // Leaving the page saves a modified product.
+    // The user leaves this page or "Accounts": the product is saved, modified or not.
+    void SaveOnLeaving();
+    // This page was left: a modified product is saved unless leaving already saved it.
     void LeavePage();
 
     // The "Program" page and the "English" description tab in front.
@@ -82,7 +84,7 @@ class TProductInformation : public QWidget {
         platform::Lines ProductRecord::*Member;
     };
     struct RateBinding {
-        QSpinBox* Spin;
+        TRateBox* Box;
         std::string ProductRecord::*Member;
     };
 
@@ -102,7 +104,7 @@ class TProductInformation : public QWidget {
     QCheckBox* Check(const char* tag, const char* caption, bool ProductRecord::*member);
     QPlainTextEdit* Memo(QFormLayout* form, const char* caption, const char* tag,
                          platform::Lines ProductRecord::*member);
-    QSpinBox* Rate(QFormLayout* form, const char* tag, std::string ProductRecord::*member);
+    TRateBox* Rate(QFormLayout* form, const char* tag, std::string ProductRecord::*member);
     QPushButton* LaterButton(const char* name, const char* caption);
     void Modified();
     void WireDescriptionPanel(TDescriptionPanel* panel);
@@ -112,6 +114,7 @@ class TProductInformation : public QWidget {
     IAsk& ask_;
     IProductDialogs& dialogs_;
     bool filling_ = false;
+    bool savedOnLeaving_ = false;  // no edit since SaveOnLeaving
 
     std::vector<TextBinding> texts_;
     std::vector<ListBinding> lists_;

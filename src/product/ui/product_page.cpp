@@ -1,10 +1,13 @@
 #include "product/ui/product_page.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +39,20 @@ QTreeWidget* MakeList(const char* name, const QStringList& columns) {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(false);
     return list;
+}
+
+// The width a push button needs to show its caption whole, without the style's least width.
+int CaptionWidth(const QPushButton* button) {
+    const QStyle* style = button->style();
+    const int padding = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                             style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    return button->fontMetrics().horizontalAdvance(button->text()) + padding;
+}
+
+// The width a list column needs to show the text whole.
+int TextColumnWidth(const QTreeWidget* list, const QString& text) {
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return list->fontMetrics().horizontalAdvance(text) + 2 * margin;
 }
 
 int SelectedRow(const QTreeWidget* list) {
@@ -70,13 +87,14 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
     ListView1->header()->setMinimumSectionSize(190);
     ListView2->setColumnWidth(0, 250);
     ListView2->setColumnWidth(1, 60);
-    ListView2->setColumnWidth(2, 70);
+    ListView2->setColumnWidth(2, std::max(70, TextColumnWidth(ListView2, "00-00-0000")));
     ListView2->setColumnWidth(3, 70);
     ListView2->header()->setMinimumSectionSize(60);
 
     auto* companySide = new QWidget;
     companySide->setMinimumWidth(200);
     auto* companyLayout = new QVBoxLayout(companySide);
+    companyLayout->setContentsMargins(0, 0, 0, 0);
     auto* companyButtons = new QHBoxLayout;
     companyButtons->addWidget(Button("SpeedButton1", "New", "Create new company"));
     companyButtons->addWidget(
@@ -87,6 +105,7 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
 
     auto* productSide = new QWidget;
     auto* productLayout = new QVBoxLayout(productSide);
+    productLayout->setContentsMargins(0, 0, 0, 0);
     auto* productButtons = new QHBoxLayout;
     productButtons->addWidget(Button("SpeedButton4", "New", "Create new product"));
     productButtons->addWidget(
@@ -136,6 +155,10 @@ QPushButton* TProductPage::Button(const char* name, const char* caption, const c
     auto* button = new QPushButton(caption);
     button->setObjectName(name);
     button->setToolTip(hint);
+    // Eleven buttons share the page with both lists: at the smallest window each may shrink
+    // to its caption, never below it.
+    button->setMinimumWidth(CaptionWidth(button));
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return button;
 }
 
@@ -166,8 +189,13 @@ void TProductPage::RequestSelectedProduct() {
 void TProductPage::ShowHint() {
     const std::string hint =
         CatalogueHint(ListView1->topLevelItemCount() > 0, ListView2->topLevelItemCount() > 0);
-    if (!hint.empty())
+    if (!hint.empty()) {
         host_.ShowStatus(hint);
+        return;
+    }
+    // Products are listed: neither "New Company" nor "New Product" is the next step now.
+    host_.WithdrawStatus(CatalogueHint(false, false));
+    host_.WithdrawStatus(CatalogueHint(true, false));
 }
 
 void TProductPage::TabSheet1Show() {
@@ -209,18 +237,20 @@ void TProductPage::ShowListOfProducts() {
 void TProductPage::ListView1Click() {
     ShowListOfProducts();
     SelectRow(ListView2, 0);
+    ShowHint();
 }
 
 void TProductPage::SpeedButton1Click() {
     std::string name;
     if (dialogs_.CompanyName(name)) {
         try {
-            switch (CheckNewCompanyName(session_.ProductsFolder(), name)) {
+            switch (const NameCheck check = CheckNewCompanyName(session_.ProductsFolder(), name)) {
                 case NameCheck::Duplicate:
                     ask_.Information(kCompanyExists);
                     break;
                 case NameCheck::Unusable:
-                    ask_.Information(kUnusableName);
+                case NameCheck::TagMarks:
+                    ask_.Information(NameCheckMessage(check));
                     break;
                 case NameCheck::Ok: {
                     const CompanyEntry entry = CreateCompany(session_.ProductsFolder(), name);
@@ -281,6 +311,7 @@ void TProductPage::SpeedButton4Click() {
     }
     ListView2->insertTopLevelItem(0, new QTreeWidgetItem({Q(name), Q(version)}));
     SelectRow(ListView2, 0);
+    ShowHint();
     editor_.LoadEditor();
     OpenInEditor();
 }
@@ -301,6 +332,7 @@ void TProductPage::SpeedButton6Click() {
     }
     ShowListOfProducts();
     SelectRow(ListView2, 0);
+    ShowHint();
 }
 
 void TProductPage::OpenInEditor() {

@@ -21,6 +21,8 @@ class IProductHost {
   public:
     virtual ~IProductHost() = default;
     virtual void ShowStatus(const std::string& /*text*/) {}
+    // Empties the status bar when it still shows this text.
+    virtual void WithdrawStatus(const std::string& /*text*/) {}
     // The window caption: the program's title, with " - " and the product when one is given.
     virtual void ShowCaption(const std::string& /*product*/) {}
     virtual void ProductPageShown() {}

@@ -1,11 +1,29 @@
 #include "product/ui/product_pages.h"
 
+#include <algorithm>
+
+#include <QProxyStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace product::ui {
 
 namespace {
+
+// Tabs with a narrower padding beside their captions, so that the editor's eight inner
+// pages all stand in one row at the window's smallest width.
+class CompactTabs : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? std::min(value, kTabPadding) : value;
+    }
+
+  private:
+    static constexpr int kTabPadding = 14;
+};
 
 void LayInto(QWidget& page, QWidget* content) {
     auto* layout = new QVBoxLayout(&page);
@@ -27,6 +45,10 @@ ProductPages::ProductPages(ProductSession& session, IProductHost& host, QTabWidg
     Page = new TProductPage(session, *Editor, ask_, dialogs_, host);
     Editor->OnRenamed = [&host](const std::string& product) { host.ShowCaption(product); };
     Editor->OnStatus = [&host](const std::string& text) { host.ShowStatus(text); };
+    auto* tabs = new CompactTabs;
+    QTabBar* innerTabs = Editor->PageControl2->tabBar();
+    tabs->setParent(innerTabs);
+    innerTabs->setStyle(tabs);
     LayInto(productPage, Page);
     LayInto(editorPage, Editor);
     current_ = pages.currentWidget();

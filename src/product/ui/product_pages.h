@@ -15,14 +15,22 @@ namespace product::ui {
 // A host made of the main window's operations; any left empty does nothing.
 struct WindowHost : IProductHost {
     std::function<void(const std::string&)> Status;
+    std::function<void(const std::string&)> Withdraw;
     std::function<void(const std::string&)> Caption;
     std::function<bool()> SitesEmpty;
     std::function<void()> UpdateSites;
     std::function<void()> Editor;
+    std::function<void()> Opened;
+    std::function<void(const std::filesystem::path&)> OpenResume;
+    std::function<void(const std::filesystem::path&)> DeleteResume;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
             Status(text);
+    }
+    void WithdrawStatus(const std::string& text) override {
+        if (Withdraw)
+            Withdraw(text);
     }
     void ShowCaption(const std::string& product) override {
         if (Caption)
@@ -36,6 +44,18 @@ struct WindowHost : IProductHost {
     void ShowEditor() override {
         if (Editor)
             Editor();
+    }
+    void ProductOpened() override {
+        if (Opened)
+            Opened();
+    }
+    void OpenResumeInfo(const std::filesystem::path& folder) override {
+        if (OpenResume)
+            OpenResume(folder);
+    }
+    void DeleteResumeInfo(const std::filesystem::path& folder) override {
+        if (DeleteResume)
+            DeleteResume(folder);
     }
 };
 

@@ -108,7 +108,7 @@ void SiteListController::RefreshSites() {
     List.Rebuild(table, rebuild);
     SortRows(List, table, Sort);
     // Rebuilt rows show the account markers until the accounts are placed again.
-    PasswordsToPlace = true;
+    PasswordsToPlace() = true;
     if (display_) {
         display_->RowsChanged();
         display_->SideListsChanged();
@@ -122,9 +122,9 @@ void SiteListController::ClearStatusCells() {
 }
 
 void SiteListController::PlacePasswordstoSites() {
-    if (!PasswordsToPlace)
+    if (!PasswordsToPlace())
         return;
-    PasswordsToPlace = false;
+    PasswordsToPlace() = false;
     List.PlacePasswords(accounts_->AccountRows());
     RowsUpdated();
 }
@@ -203,7 +203,7 @@ void SiteListController::ApplyColumnEditor(const std::vector<ColumnEditorEntry>&
     RefreshColumns();
     RequestIndexes();
     RefreshSites();
-    PasswordsToPlace = true;
+    PasswordsToPlace() = true;
     PlacePasswordstoSites();
     ProcessIcons();
 }
@@ -212,7 +212,7 @@ void SiteListController::ApplyFilter(const FilterR& filter) {
     Filter = filter;
     SavefILTER(appFolder_, Filter);
     RefreshSites();
-    PasswordsToPlace = true;
+    PasswordsToPlace() = true;
     PlacePasswordstoSites();
     ProcessIcons();
 }
@@ -222,7 +222,7 @@ void SiteListController::ApplyBlacklist(const std::vector<std::string>& names) {
     if (saveSettings_)
         saveSettings_();
     RefreshSites();
-    PasswordsToPlace = true;
+    PasswordsToPlace() = true;
     PlacePasswordstoSites();
 }
 

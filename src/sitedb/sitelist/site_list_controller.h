@@ -173,7 +173,10 @@ class SiteListController : public ISitesView {
     std::vector<int> SiteFilterIndex;
     SiteList List;
     SiteCounters Counters;
-    bool PasswordsToPlace = false;
+    // The accounts are to be copied into the Login and Password cells at the next
+    // PlacePasswordstoSites; the program shares one flag with the pages that set it.
+    bool& PasswordsToPlace() { return *passwordsToPlace_; }
+    void SetPasswordsToPlaceFlag(bool* flag) { passwordsToPlace_ = flag ? flag : &ownFlag_; }
     std::vector<std::string> FastCategories;  // the combo's entries
     std::vector<CategoryNode> CategoryTree;
 
@@ -196,6 +199,8 @@ class SiteListController : public ISitesView {
     std::function<SiteListOptions()> options_;
     SuitabilityContext context_;
     DateFormatter format_;
+    bool ownFlag_ = false;
+    bool* passwordsToPlace_ = &ownFlag_;
 };
 
 }  // namespace sitedb

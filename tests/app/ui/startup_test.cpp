@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "app/ui/main_page_control.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
+#include "platform/io_error.h"
 #include "platform/tag_line_file.h"
 #include "ui_test_support.h"
 
@@ -109,6 +111,30 @@ TEST(Startup, ExistingSettingsAskNothingAndTheSiteDatabaseIsLoaded) {
     EXPECT_TRUE(std::filesystem::is_directory(temp));
     owned.reset();
     EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+// A site whose archive cannot be read is named in the status bar; the program starts.
+TEST(Startup, ASiteThatCannotBeLoadedIsNamedInTheStatusBar) {
+    App();
+    TempFolder folder;
+    platform::SaveStringToFile(folder.path() / "Prefs.ini", "<SMTP_Server>mail</SMTP_Server>");
+    struct Failing : FixtureSites {
+        using FixtureSites::FixtureSites;
+        void LoadSiteNow(int, const std::string& name) override {
+            throw platform::IoError("/Sites/" + name + ".dat", "read failed");
+        }
+    };
+    TForm1 window;
+    window.SetAsk([](const QString&) { return false; });
+    window.SetLoadingServices(std::make_unique<Failing>(window));
+    app::StartupInputs in;
+    in.AppFolder = folder.path();
+    ASSERT_TRUE(window.FormCreate(in));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.State()->FirstShowDone);
+    EXPECT_EQ(window.LoadingWindow()->findChild<QLabel*>("Label2")->text(), "All sites loaded.");
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              "1 site could not be loaded: Beta (/Sites/Beta.dat: read failed).");
 }
 
 }  // namespace

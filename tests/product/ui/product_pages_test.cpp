@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -21,6 +20,7 @@
 #include "product/ui/product_editor.h"
 #include "product/ui/product_page.h"
 #include "product/ui/product_pages.h"
+#include "product/ui/rate_box.h"
 
 namespace product::ui {
 namespace {
@@ -166,7 +166,7 @@ TEST(ProductPages, TypedProductIsSavedAndReopened) {
     p.Find<QComboBox>("State_Province")->setEditText("Ontario");
     p.Edit("Primary_Download_URL")->setText("http://acme.test/tool.zip");
     p.Edit("RegNowAff")->setText("123-4");
-    p.Find<QSpinBox>("ESellerateCommission")->setValue(25);
+    p.Find<TRateBox>("ESellerateCommission")->stepBy(-5);
     p.Find<QRadioButton>("Code_Type_Personal")->setChecked(true);
     p.Edit("Registration_Name")->setText("Reviewer");
     p.Edit("Links_Page")->setText("http://acme.test/links");
@@ -210,8 +210,8 @@ TEST(ProductPages, TypedProductIsSavedAndReopened) {
     EXPECT_EQ(editor.findChild<QComboBox*>("State_Province")->currentText(), "Ontario");
     EXPECT_EQ(edit("Primary_Download_URL"), "http://acme.test/tool.zip");
     EXPECT_EQ(edit("RegNowAff"), "123-4");
-    EXPECT_EQ(editor.findChild<QSpinBox*>("ESellerateCommission")->value(), 25);
-    EXPECT_EQ(editor.findChild<QSpinBox*>("RegNowCommission")->value(), 30);
+    EXPECT_EQ(editor.findChild<TRateBox*>("ESellerateCommission")->Text(), "25");
+    EXPECT_EQ(editor.findChild<TRateBox*>("RegNowCommission")->Text(), "30");
     EXPECT_TRUE(editor.findChild<QRadioButton*>("Code_Type_Personal")->isChecked());
     EXPECT_EQ(edit("Registration_Name"), "Reviewer");
     EXPECT_EQ(edit("Links_Page"), "http://acme.test/links");
@@ -255,33 +255,64 @@ TEST(ProductPages, GoldenProductPassesThroughTheEditorUnchanged) {
               platform::LoadFileToString(golden / "Company.dat"));
 }
 
-TEST(ProductPages, UntouchedCommissionKeepsItsStoredText) {
-    const fs::path golden = fs::path(TARVOLEN_TEST_DATA) / "product" / "golden";
-    Pages p;
-    const fs::path folder = p.products / "Acme Inc" / "Super Tool";
-    fs::create_directories(folder);
-    for (const auto& file : fs::directory_iterator(golden)) {
-        if (file.path().filename() != "Company.dat")
-            fs::copy_file(file.path(), folder / file.path().filename());
+// A product made with "New" whose files then get the given lines, opened with "Edit".
+void OpenWithFiles(Pages& p, const std::vector<std::pair<const char*, std::string>>& files) {
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    const fs::path folder = p.products / "Acme" / "Tool";
+    for (const auto& [name, text] : files) {
+        const std::string before = platform::LoadFileToString(folder / name);
+        support::WriteFile(folder / name, before.empty() ? text : before + "\r\n" + text);
     }
-    fs::copy_file(golden / "Company.dat", folder.parent_path() / "Company.dat");
-    support::WriteFile(folder.parent_path() / "products.dat", "Super Tool");
-    auto replace = [&](const char* file, const std::string& from, const std::string& to) {
-        std::string text = platform::LoadFileToString(folder / file);
-        const auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        support::WriteFile(folder / file, text);
-    };
-    // A commission with a fraction, which the spin box cannot show.
-    replace("affiliate.dat", "<RegNowCommission>", "<RegNowCommission>12.5");
-
-    p.page.TabSheet1Show();
     p.page.SpeedButton7Click();
-    p.Pick("State_Province", "Texas");
-    ASSERT_TRUE(p.editor.Button23Click()) << (p.ask.shown.empty() ? "" : p.ask.shown.back());
-    EXPECT_TRUE(
-        platform::ContainsNoCase(platform::LoadFileToString(folder / "affiliate.dat"), "12.5"));
+}
+
+TEST(ProductPages, CommissionsKeepTheirStoredText) {
+    Pages p;
+    OpenWithFiles(p, {{"affiliate.dat",
+                       "<RegNowCommission>12.5</RegNowCommission>\r\n"
+                       "<ShareItCommission>150</ShareItCommission>\r\n"
+                       "<RegSoftCommission>about 20</RegSoftCommission>\r\n"
+                       "<ESellerateCommission></ESellerateCommission>"}});
+    auto* shareIt = p.Find<TRateBox>("ShareItCommission");
+    EXPECT_EQ(p.Find<TRateBox>("RegNowCommission")->Text(), "12.5");
+    EXPECT_EQ(shareIt->Text(), "150");
+    EXPECT_EQ(p.Find<TRateBox>("RegSoftCommission")->Text(), "about 20");
+    ASSERT_TRUE(p.editor.Button23Click());
+    const std::string saved = p.Read("Acme/Tool/affiliate.dat");
+    for (const char* line :
+         {"<RegNowCommission>12.5</RegNowCommission>", "<ShareItCommission>150</ShareItCommission>",
+          "<RegSoftCommission>about 20</RegSoftCommission>",
+          "<ESellerateCommission></ESellerateCommission>"}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line;
+    }
+
+    // The up-down steps whole percents within 0 to 100.
+    shareIt->stepBy(1);
+    EXPECT_EQ(shareIt->Text(), "100");
+    shareIt->stepBy(-2);
+    EXPECT_EQ(shareIt->Text(), "98");
+    EXPECT_TRUE(p.session.ProductModified);
+    ASSERT_TRUE(p.editor.Button23Click());
+    EXPECT_NE(p.Read("Acme/Tool/affiliate.dat").find("<ShareItCommission>98<"), std::string::npos);
+}
+
+TEST(ProductPages, LongSingleLineValuesAreSavedWhole) {
+    const std::string longText(40000, 'r');
+    Pages p;
+    OpenWithFiles(p, {{"product.dat", "<Program_System_Requirements>" + longText +
+                                          "</Program_System_Requirements>"},
+                      {"company.dat", "<State_Province>" + longText + "</State_Province>"},
+                      {"description.dat",
+                       "<English>\r\n<Keywords>" + longText + "</Keywords>\r\n</English>"}});
+    ASSERT_TRUE(p.editor.Button23Click());
+    const std::pair<const char*, const char*> fields[] = {
+        {"product.dat", "Program_System_Requirements"},
+        {"company.dat", "State_Province"},
+        {"description.dat", "Keywords"}};
+    for (const auto& [file, tag] : fields) {
+        const std::string line = std::string("<") + tag + ">" + longText + "</" + tag + ">";
+        EXPECT_NE(p.Read(std::string("Acme/Tool/") + file).find(line), std::string::npos) << tag;
+    }
 }
 
 TEST(ProductPages, LeavingTheEditorSavesOnlyAModifiedProduct) {
@@ -296,6 +327,38 @@ TEST(ProductPages, LeavingTheEditorSavesOnlyAModifiedProduct) {
     EXPECT_TRUE(p.session.ProductModified);
     p.editor.LeavePage();
     EXPECT_NE(platform::LoadFileToString(file).find("30 days"), std::string::npos);
+}
+
+TEST(ProductPages, UserLeavingSavesTheOpenProductOnceModifiedOrNot) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    ASSERT_TRUE(p.editor.Button23Click());
+    const fs::path file = p.products / "Acme" / "Tool" / "product.dat";
+    fs::remove(file);
+    p.editor.SaveOnLeaving();
+    EXPECT_TRUE(fs::exists(file));
+
+    // A failed save says so once, not again when the page is gone.
+    p.Edit("Program_Version")->clear();
+    p.ask.shown.clear();
+    p.editor.SaveOnLeaving();
+    p.editor.LeavePage();
+    EXPECT_EQ(p.ask.shown, (std::vector<std::string>{"info: Enter program name and version."}));
+}
+
+TEST(ProductPages, AnEditorHoldingNoProductSavesNothing) {
+    Pages p;
+    p.dialogs.replies = {{"Acme"}};
+    p.page.SpeedButton1Click();
+    p.Edit("Program_Name")->setText("Typed");
+    p.Edit("Program_Version")->setText("1");
+    p.editor.SaveOnLeaving();
+    p.editor.LeavePage();
+    EXPECT_TRUE(p.ask.shown.empty());
+    EXPECT_FALSE(fs::exists(p.products / "Acme" / "Typed"));
+    EXPECT_FALSE(fs::exists(p.products / "Acme" / "products.dat"));
+    EXPECT_FALSE(p.editor.Button23Click());
+    EXPECT_EQ(p.ask.shown, (std::vector<std::string>{std::string("info: ") + kNoProductOpen}));
 }
 
 TEST(ProductPages, SaveWithoutVersionShowsTheMessage) {
@@ -432,6 +495,12 @@ TEST(Catalogue, RefusedNamesAndMissingCompany) {
     EXPECT_EQ(p.ask.shown.back(),
               "info: A product with the same name already exists. Please use the \"Edit\" button "
               "instead.");
+    // Read back from the tag-line files, "A<B" would be "A".
+    p.dialogs.replies = {{"A<B"}, {"Tool<2>", "2.0"}};
+    p.page.SpeedButton1Click();
+    EXPECT_EQ(p.ask.shown.back(), std::string("info: ") + kNameWithTagMarks);
+    p.page.SpeedButton4Click();
+    EXPECT_EQ(p.ask.shown.back(), std::string("info: ") + kNameWithTagMarks);
     EXPECT_EQ(p.Rows(p.page.ListView1), 1);
     EXPECT_EQ(p.Rows(p.page.ListView2), 1);
 

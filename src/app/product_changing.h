@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/main_state.h"
+#include "product/product_session.h"
+
+namespace app {
+
+// The main pages, in the order of their tabs.
+enum class MainPageKind { Product, ProductInformation, Accounts, Category, Sites, Submit };
+
+// The first selected row of the "Product" page's product list.
+struct SelectedProductRow {
+    std::string Name;
+    std::string Version;
+};
+
+// What the guard of the main page control needs of the window and its pages.
+class IPageChangeHost {
+  public:
+    virtual ~IPageChangeHost() = default;
+    // The main window's "Legend" button goes out of sight.
+    virtual void HideLegendButton() = 0;
+    // The "Submit" page shows wizard step 2, 3, 4 or 5.
+    virtual bool WizardPastFirstStep() const = 0;
+    // The legend window of the "Sites" page (its button reads "Hide &Legend").
+    virtual bool LegendWindowOpen() const = 0;
+    virtual void CloseLegendWindow() = 0;
+    // The "Product" page: its product list, the row chosen in it and the lists' selection.
+    virtual bool ProductListEmpty() const = 0;
+    virtual std::optional<SelectedProductRow> SelectedRow() const = 0;
+    virtual product::CatalogueSelection Selection() const = 0;
+    // A question with Yes and No.
+    virtual bool AskYesNo(const std::string& question) = 0;
+    virtual void UpdateSitesDatabase() = 0;
+    virtual void ShowStatus(const std::string& text) = 0;
+    // The editor shows what the product session now holds.
+    virtual void EditorLoaded() = 0;
+    // The editor's "Program" page and "English" description page come to the front.
+    virtual void ShowEditorFirstPages() = 0;
+    // "Save Changes" as leaving "Product Information" or "Accounts" does it: nothing when
+    // the editor holds no product.
+    virtual void SaveChanges() = 0;
+};
+
+// The resume of an unfinished submission, which the wizard provides.
+class IResumeInfo {
+  public:
+    virtual ~IResumeInfo() = default;
+    // Puts the state saved in the product's "Resume" folder back and shows its step.
+    virtual void OpenResumeInfo(const std::filesystem::path& folder) = 0;
+    // Deletes the saved state.
+    virtual void DeleteResumeInfo(const std::filesystem::path& folder) = 0;
+};
+
+// `ProductChanging`: the guard of the user's page changes, run with the page being left
+// still in front. False refuses the change. Leaving "Product" opens the product chosen there
+// and offers to resume its unfinished submission; leaving "Product Information" or
+// "Accounts" saves the product, allowed or not.
+bool ProductChanging(MainPageKind leaving, MainState& state, IPageChangeHost& host,
+                     IResumeInfo& resume);
+
+}  // namespace app

@@ -1,0 +1,303 @@
+// What a user sees of the main window and its dialogs at the program's own sizes: every
+// button reads in full, every inner page of "Product Information" can be reached, nothing is
+// cut at the right edge, and the status bar gives no hint that no longer applies.
+// With TARVOLEN_UI_GRABS set to a folder, each page seen is saved there as a PNG.
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/loading_window.h"
+#include "app/ui/main_page_control.h"
+#include "app/ui/main_window.h"
+#include "app/ui/preferences_dialog.h"
+#include "platform/tag_line_file.h"
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WindowSize {
+    int Width;
+    int Height;
+};
+
+// The program's smallest window (small screens), its usual minimum and a common screen.
+constexpr WindowSize kSizes[] = {{780, 560}, {780, 655}, {1024, 768}};
+
+// A started main window over a program folder holding one company, with one product or none.
+struct Window {
+    bool appReady = (App(), true);
+    TempFolder folder;
+    TForm1 window;
+
+    explicit Window(bool withProduct = true) {
+        const fs::path company = folder.path() / "Products" / "Xco";
+        fs::create_directories(company);
+        platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
+        platform::SaveStringToFile(company / "Company.dat", "<Company_Name>Xco</Company_Name>\r\n");
+        if (withProduct) {
+            fs::create_directories(company / "Alpha");
+            platform::SaveStringToFile(company / "products.dat", "Alpha\r\n");
+            platform::SaveStringToFile(company / "Alpha" / "product.dat",
+                                       "<Program_Name>Alpha</Program_Name>\r\n"
+                                       "<Program_Version>12.0.1</Program_Version>\r\n"
+                                       "<Edit_Date>15-12-2026</Edit_Date>\r\n"
+                                       "<Version_Submitted>11.9.4</Version_Submitted>");
+        }
+        window.SetAsk([](const QString&) { return false; });
+        app::StartupInputs in;
+        in.AppFolder = folder.path();
+        EXPECT_TRUE(window.FormCreate(in));
+    }
+
+    void Resize(WindowSize size) {
+        window.setMinimumSize(size.Width, size.Height);
+        window.resize(size.Width, size.Height);
+        Settle();
+    }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+};
+
+QString SizeName(WindowSize size) {
+    return QString("%1x%2").arg(size.Width).arg(size.Height);
+}
+
+void Grab(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    window.grab().save(dir + "/" + name + ".png");
+}
+
+// The width a push button needs for its caption, padding included.
+int CaptionWidth(const QPushButton& button) {
+    QString caption = button.text();
+    caption.replace("&&", QChar(1)).remove('&').replace(QChar(1), "&");
+    const QStyle* style = button.style();
+    return button.fontMetrics().horizontalAdvance(caption) +
+           2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+                style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
+}
+
+// Each shown push button whose caption is cut: narrower than both its size hint and what
+// its caption needs.
+std::string CutButtons(QWidget& window) {
+    QStringList cut;
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        const int needed = std::min(button->sizeHint().width(), CaptionWidth(*button));
+        if (button->width() < needed) {
+            cut << QString("%1 \"%2\" %3 < %4")
+                       .arg(button->objectName(), button->text())
+                       .arg(button->width())
+                       .arg(needed);
+        }
+    }
+    return cut.join("; ").toStdString();
+}
+
+// Each shown page that scrolls sideways: its fields reach past the right edge.
+std::string SidewaysPages(QWidget& window) {
+    QStringList sideways;
+    for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        if (area->isVisible() && area->horizontalScrollBar()->isVisible())
+            sideways << QString("%1 px of fields in %2 px")
+                            .arg(area->widget()->width())
+                            .arg(area->viewport()->width());
+    }
+    return sideways.join("; ").toStdString();
+}
+
+// Each inner page whose tab the user cannot see and click.
+std::string UnreachableTabs(QTabWidget& pages) {
+    QStringList unreachable;
+    const QTabBar* bar = pages.tabBar();
+    const QRect shown = bar->rect() & pages.rect().translated(-bar->pos());
+    for (int i = 0; i < pages.count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        if (!bar->isTabVisible(i) || tab.isEmpty() || !shown.contains(tab))
+            unreachable << pages.tabText(i);
+    }
+    return unreachable.join("; ").toStdString();
+}
+
+TEST(WindowFit, EveryPageShowsWholeButtonsAndEveryInnerTab) {
+    Window w;
+    auto* pages = w.window.findChild<QTabWidget*>("Product");
+    auto* inner = w.window.findChild<QTabWidget*>("PageControl2");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(inner, nullptr);
+    for (const WindowSize size : kSizes) {
+        w.Resize(size);
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            const int innerCount = pages->currentWidget()->isAncestorOf(inner) ? inner->count() : 1;
+            for (int i = 0; i < innerCount; ++i) {
+                if (innerCount > 1)
+                    inner->setCurrentIndex(i);
+                Window::Settle();
+                const QString where = SizeName(size) + " " + pages->tabText(page) +
+                                      (innerCount > 1 ? " / " + inner->tabText(i) : QString());
+                Grab(w.window, QString(where).replace(' ', '_').replace('/', '-'));
+                EXPECT_EQ(CutButtons(w.window), "") << where.toStdString();
+                EXPECT_EQ(SidewaysPages(w.window), "") << where.toStdString();
+                if (innerCount > 1) {
+                    EXPECT_EQ(UnreachableTabs(*inner), "") << where.toStdString();
+                }
+            }
+        }
+        pages->setCurrentIndex(0);
+    }
+}
+
+TEST(WindowFit, ProductListShowsTheWholeEditDate) {
+    Window w;
+    auto* products = w.window.findChild<QTreeWidget*>("ListView2");
+    ASSERT_NE(products, nullptr);
+    for (const WindowSize size : kSizes) {
+        w.Resize(size);
+        ASSERT_EQ(products->topLevelItemCount(), 1);
+        const QTreeWidgetItem* row = products->topLevelItem(0);
+        // An item view keeps a focus-frame margin on either side of a cell's text.
+        const int margins =
+            2 *
+            (products->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, products) + 1);
+        for (int column = 0; column < products->columnCount(); ++column) {
+            EXPECT_GE(products->columnWidth(column),
+                      products->fontMetrics().horizontalAdvance(row->text(column)) + margins)
+                << SizeName(size).toStdString() << " column "
+                << products->headerItem()->text(column).toStdString();
+        }
+    }
+}
+
+TEST(WindowFit, PreferencesNotesStandWholeLineForLine) {
+    App();
+    TempFolder folder;
+    app::SettingsStore store{folder.path()};
+    TForm7 form{store, [] { return std::string(); }, [] { return std::string(); }};
+    form.Fill();
+    form.show();
+    auto* tree = form.findChild<QTreeWidget*>("TreeView1");
+    ASSERT_NE(tree, nullptr);
+    const struct {
+        const char* Note;
+        const char* FirstLine;
+        int Lines;
+    } pages[] = {
+        {"SMTPNote", "Enter the settings of your outgoing mail server (SMTP). It is needed for ",
+         3},
+        {"ProxyNote", "If you use Proxy to access the Internet, please enter Proxy settings ", 3},
+        {"FTPNote", "If you use Proxy to access FTP servers, enter its settings here. If you ", 3},
+        {"GeneralNote", "Here you can configure general settings of Tarvolen.", 1},
+    };
+    for (int i = 0; i < 4; ++i) {
+        tree->setCurrentItem(tree->topLevelItem(i));
+        Window::Settle();
+        Grab(form, QString("Preferences_%1").arg(i));
+        auto* note = form.findChild<QLabel*>(pages[i].Note);
+        ASSERT_NE(note, nullptr) << pages[i].Note;
+        const QStringList lines = note->text().split('\n');
+        EXPECT_EQ(lines.size(), pages[i].Lines) << pages[i].Note;
+        EXPECT_EQ(lines.first(), pages[i].FirstLine);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_GE(note->width(), note->sizeHint().width()) << pages[i].Note;
+        EXPECT_GE(note->height(), note->sizeHint().height()) << pages[i].Note;
+        EXPECT_EQ(CutButtons(form), "") << pages[i].Note;
+    }
+}
+
+TEST(WindowFit, LoadingWindowShowsItsPictureAt48PixelsAndCutsLongNames) {
+    App();
+    QWidget owner;
+    TForm23 form([] {}, &owner);
+    form.Open();
+    Window::Settle();
+    const int width = form.width();
+    auto* picture = form.findChild<QLabel*>("Image1");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(48, 48));
+    EXPECT_EQ(picture->size(), QSize(48, 48));
+
+    const std::string line = "Loading site: " + std::string(240, 'w') + "-end";
+    form.SetLabel1(line);
+    form.SetLabel2("3 of 10 sites loaded.");
+    Window::Settle();
+    Grab(form, "Loading");
+    auto* label = form.findChild<QLabel*>("Label1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), line);  // cut by the edge, no "..." put in
+    EXPECT_EQ(form.width(), width);
+    EXPECT_LE(label->geometry().right(), form.width());
+    form.Close();
+}
+
+TEST(WindowFit, NewProductHintGoesOnceTheCompanyHasAProduct) {
+    Window w(false);
+    const QString hint =
+        "Click \"New Product\" button to enter your product information or "
+        "\"Import\" button to import product data from PAD file.";
+    EXPECT_EQ(w.window.statusBar()->currentMessage(), hint);
+
+    OnNextModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("Edit1")->setText("Beta");
+        dialog->findChild<QLineEdit*>("Edit2")->setText("1.0");
+        dialog->findChild<QPushButton*>("Button1")->click();
+    });
+    w.window.findChild<QPushButton*>("SpeedButton4")->click();
+    ASSERT_TRUE(fs::exists(w.folder.path() / "Products" / "Xco" / "Beta" / "product.dat"));
+    EXPECT_NE(w.window.statusBar()->currentMessage(), hint);
+
+    w.window.PageControl()->setCurrentIndex(0);
+    EXPECT_NE(w.window.statusBar()->currentMessage(), hint);
+}
+
+TEST(WindowFit, RegistrationOptionCaptionsWrapAndAClickOnOnePicksIt) {
+    Window w;
+    w.Resize(kSizes[0]);
+    w.window.PageControl()->setCurrentIndex(1);
+    auto* inner = w.window.findChild<QTabWidget*>("PageControl2");
+    ASSERT_NE(inner, nullptr);
+    inner->setCurrentIndex(6);
+    Window::Settle();
+    QLabel* caption = nullptr;
+    for (QLabel* label : inner->currentWidget()->findChildren<QLabel*>()) {
+        if (label->text().startsWith("Product registration requires more than 1 code"))
+            caption = label;
+    }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_GT(caption->height(), caption->fontMetrics().height() * 3 / 2);  // two lines
+    auto* complex = w.window.findChild<QRadioButton*>("Code_Type_Complex");
+    ASSERT_NE(complex, nullptr);
+    EXPECT_FALSE(complex->isChecked());
+    const QPointF at = caption->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, caption->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(caption, &click);
+    }
+    EXPECT_TRUE(complex->isChecked());
+}
+
+}  // namespace
