@@ -96,6 +96,8 @@ TEST(RefreshSites, RowsAndSideLists) {
 
     // Accounts are placed once, first row by name ignoring case, "-" for empty values.
     f.accounts.Rows = {{"ALPHA", "me", "", "LOGIN", "", ""}, {"Beta", "", "pw", "LOGIN", "", ""}};
+    EXPECT_FALSE(f.list.PasswordsToPlace());  // a rebuild alone does not ask for them
+    f.list.PasswordsToPlace() = true;
     f.list.PlacePasswordstoSites();
     EXPECT_EQ(f.Cell("alpha", CellField::Login), "me");
     EXPECT_EQ(f.Cell("alpha", CellField::Password), "-");
@@ -121,6 +123,7 @@ TEST(RefreshSites, LayoutWithoutAccountColumns) {
     f.list.RequestIndexes();
     f.Show({Site("One")});
     f.accounts.Rows = {{"One", "me", "pw", "LOGIN", "", ""}};
+    f.list.PasswordsToPlace() = true;
     f.list.PlacePasswordstoSites();
     EXPECT_FALSE(f.list.PasswordsToPlace());
     EXPECT_EQ(f.list.List.Rows[0].Cells, (std::vector<std::string>{"All"}));

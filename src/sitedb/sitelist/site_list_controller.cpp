@@ -107,8 +107,6 @@ void SiteListController::RefreshSites() {
     rebuild.FormatDate = format_;
     List.Rebuild(table, rebuild);
     SortRows(List, table, Sort);
-    // Rebuilt rows show the account markers until the accounts are placed again.
-    PasswordsToPlace() = true;
     if (display_) {
         display_->RowsChanged();
         display_->SideListsChanged();

@@ -89,6 +89,7 @@ TEST(SitesPanel, ShowsSortsAndTicksThroughTheModel) {
 
     // The accounts are placed masked; "-" and "n/a" show as they are.
     f.accounts.Rows = {{"alpha", "me", "secret", "LOGIN", "", ""}};
+    f.list.PasswordsToPlace() = true;
     f.list.PlacePasswordstoSites();
     EXPECT_EQ(f.Text(0, 9), "me");
     EXPECT_EQ(f.Text(0, 10), "******");
