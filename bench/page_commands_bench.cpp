@@ -1,11 +1,64 @@
 // Page commands over generated reply pages of 0.5, 2 and 5 MB. Each benchmark reports bytes
-// per second of page text; every command should stay linear in the page size.
+// per second of page text; every command should stay linear in the page size, so the rate
+// should not fall as the page grows. RunSiteScript also reports its peak heap use over the
+// page file's size.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
 #include <string>
 
 #include "engine/form_scanner.h"
 #include "engine/page_commands.h"
+#include "platform/tag_line_file.h"
+#include "platform/text_search.h"
+
+// Live and peak heap bytes, for the memory figure of RunSiteScript.
+namespace {
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void* Allocate(std::size_t size) {
+    void* block = std::malloc(size + sizeof(std::max_align_t));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    const std::size_t live = liveBytes.fetch_add(size) + size;
+    std::size_t peak = peakBytes.load();
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void Release(void* p) noexcept {
+    if (p == nullptr)
+        return;
+    void* block = static_cast<char*>(p) - sizeof(std::max_align_t);
+    liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
+    std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
 
 namespace {
 
@@ -90,6 +143,97 @@ void Unsmart(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 
+// Text without a single tag: "x " over and over, with a one-character version marker that
+// occurs at every other byte and never gives a version.
+std::string TagFreePage(std::size_t size) {
+    std::string page;
+    page.reserve(size + 2);
+    while (page.size() < size)
+        page += "x ";
+    return page;
+}
+
+// A listing where every "Version:" names an edition, so every occurrence is tried; the real
+// version is at the very end.
+std::string NearMissVersionPage(std::size_t size) {
+    std::string page;
+    while (page.size() < size)
+        page += "Version: Pro edition Version: Lite Deluxe Version: n/a ";
+    page += "Version: 2.5 Beta 1 ";
+    return page;
+}
+
+void VersionCommands(benchmark::State& state, std::string (*make)(std::size_t), const char* command,
+                     const char* argument) {
+    const std::string page = make(static_cast<std::size_t>(state.range(0)));
+    const std::vector<std::string> commands{command, argument};
+    engine::FieldList names, values;
+    engine::ExtractedValues custom;
+    for (auto _ : state) {
+        auto out = engine::RunPageCommands(page, commands, names, values, custom);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+
+// A 1,001-byte marker that fails only at its last byte, at every start of the page.
+const std::string kNearMissMarker = std::string(1000, 'a') + "b";
+
+std::string RunOfA(std::size_t size) {
+    return std::string(size, 'a');
+}
+
+// Markup between the letters: read past, the letters still make one long near miss.
+std::string TaggedRunOfA(std::size_t size) {
+    std::string page;
+    while (page.size() < size)
+        page += "aaaa<b class=\"x\">aaaa</b>";
+    return page;
+}
+
+// The same with the marker's first letter inside the tags: each such start reads the page
+// its own way and is walked on its own.
+std::string LetterTaggedRunOfA(std::size_t size) {
+    std::string page;
+    while (page.size() < size)
+        page += "aaaa<a href=\"x\">aaaa</a>";
+    return page;
+}
+
+void SmartFind(benchmark::State& state, std::string (*make)(std::size_t), bool before) {
+    const std::string page = make(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(before ? platform::SmartFindTextBeforeStart(page, kNearMissMarker)
+                                        : platform::SmartFindTextEnd(page, kNearMissMarker));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+
+// RunSiteScript over a page file with a chain that keeps most of the page and decodes it:
+// peak heap bytes over the file's size.
+void RunSiteScriptMemory(benchmark::State& state) {
+    const std::string page = ListingPage(static_cast<std::size_t>(state.range(0)));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "tarvolen_bench_page.htm";
+    platform::SaveStringToFile(file, page);
+    const std::vector<std::string> commands{"FINDTEXT",    "<table>", "SMARTFINDTEXT", "Program 1",
+                                            "REMOVEAMPS",  "",        "UNSMART",       "Target",
+                                            "FINDVERSION", "Version:"};
+    engine::FieldList names, values;
+    engine::ExtractedValues custom;
+    double ratio = 0;
+    for (auto _ : state) {
+        const std::size_t before = liveBytes.load();
+        peakBytes.store(before);
+        auto out = engine::RunSiteScript(file, commands, names, values, custom);
+        benchmark::DoNotOptimize(out);
+        ratio = static_cast<double>(peakBytes.load() - before) / static_cast<double>(page.size());
+    }
+    std::filesystem::remove(file);
+    state.counters["peak_over_page"] = ratio;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (std::int64_t size : kSizes)
         b->Arg(size);
@@ -102,5 +246,27 @@ BENCHMARK(FindTextExtractChain)->Apply(Sizes);
 BENCHMARK(Normalise)->Apply(Sizes);
 BENCHMARK(FindForm)->Apply(Sizes);
 BENCHMARK(Unsmart)->Apply(Sizes);
+BENCHMARK_CAPTURE(VersionCommands, FindVersion_tag_free, &TagFreePage, "FINDVERSION", "x")
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(VersionCommands, FindVersionCutBefore_tag_free, &TagFreePage,
+                  "FINDVERSIONCUTBEFORE", "x")
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(VersionCommands, ExtractVersion_tag_free, &TagFreePage, "EXTRACTVERSION",
+                  "x |Custom1|")
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(VersionCommands, FindVersion_near_miss, &NearMissVersionPage, "FINDVERSION",
+                  "Version:")
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(VersionCommands, ExtractVersion_near_miss, &NearMissVersionPage, "EXTRACTVERSION",
+                  "Version: |Custom1|")
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(SmartFind, SmartFindText_near_miss_tag_free, &RunOfA, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(SmartFind, SmartFindTextBefore_near_miss_tag_free, &RunOfA, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(SmartFind, SmartFindText_near_miss_tagged, &TaggedRunOfA, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(SmartFind, SmartFindTextBefore_near_miss_tagged, &TaggedRunOfA, true)
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(SmartFind, SmartFindText_near_miss_letter_in_tags, &LetterTaggedRunOfA, false)
+    ->Apply(Sizes);
+BENCHMARK(RunSiteScriptMemory)->Apply(Sizes)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -263,6 +263,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     req.clockPaused = [this] { return run_.Paused(); };
     req.cancelled = [cancelled] { return cancelled->load(); };
     req.lowSpeedTime = call.stallLimit;
+    req.lowSpeedBytesPerSecond = call.stallBytesPerSecond;
     req.onSetCookie = [this](const std::string& c) { HTTPCookie(c); };
     std::string currentUrl = call.url;
     req.onRedirect = [&](const std::string& location, std::string& next) {
@@ -271,24 +272,29 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     };
 
     std::string kept;
+    std::size_t written = 0;  // bytes of the reply written to the page file
     bool overCap = false;
     if (role_ == ClientRole::Main) {
-        req.onDocBegin = [this, &kept] {
+        req.onDocBegin = [this, &kept, &written] {
             kept.clear();
+            written = 0;
             HTTPDocBegin();
         };
         req.onData = [&](const char* data, std::size_t size) {
             HTTPDocData(size);
+            // A page file has the same cap as a reply kept in memory.
+            const std::size_t held = state_.ReplyToFile ? written : kept.size();
+            if (held + size > call.maxKeptBytes) {
+                overCap = true;
+                return false;
+            }
             if (state_.ReplyToFile) {
+                written += size;
                 if (receiveStream_ != nullptr &&
                     std::fwrite(data, 1, size, receiveStream_) != size) {
                     HTTPDocEnd();  // a full disk: what arrived so far stays
                 }
                 return true;
-            }
-            if (kept.size() + size > call.maxKeptBytes) {
-                overCap = true;
-                return false;
             }
             kept.append(data, size);
             return true;

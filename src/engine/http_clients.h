@@ -79,9 +79,11 @@ struct HttpCall {
     // The watchdog: the request ends when it has run this long (0 = no watchdog). Its clock
     // stands still while the run is paused.
     std::chrono::milliseconds watchdog{0};
-    // A request without watchdog may still be ended when it stalls this long (0 = off).
+    // A request without watchdog may still be ended as stalled: when, averaged over the last
+    // stallLimit, fewer than stallBytesPerSecond moved (0 = off).
     std::chrono::seconds stallLimit{0};
-    // A reply not written to a page file is kept in the result, up to this size.
+    std::int64_t stallBytesPerSecond = 1024;
+    // The reply, kept in the result or written to the page file, up to this size.
     std::size_t maxKeptBytes = 16 * 1024 * 1024;
 };
 

@@ -36,7 +36,7 @@ struct PageCommandOptions {
 struct PageCommandsOutcome {
     std::string CommandsResult = "0";  // "-1" once a command missed
     // Set by "FINDFORM" of this run only; empty when no form was found. The action, like the
-    // form's field values, comes marked as page data (MarkAsData).
+    // form's field names and values, comes marked as page data (MarkAsData).
     std::string FormAction;
     std::string FormMethod;
     std::optional<std::string> NewSiteLogin;
@@ -67,6 +67,8 @@ std::string NormalisePageText(std::string_view bytes, std::string_view extraBlan
 // Replaces each occurrence of pattern that is scattered over markup or doubled blanks by the
 // plain pattern, so the plain finding commands can find it.
 std::string Unsmart(std::string_view text, std::string_view pattern);
+// The same over the text itself.
+void UnsmartInPlace(std::string& text, std::string_view pattern);
 
 // Cuts an extracted value down to its first word, without brackets or entities.
 std::string CleanExtractedValue(std::string_view value);

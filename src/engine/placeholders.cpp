@@ -1,5 +1,6 @@
 #include "engine/placeholders.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/tag_line_file.h"
@@ -118,12 +119,33 @@ ResolvedToken LimitedValue(std::string_view token, PlaceholderContext& context) 
     return inner;
 }
 
+// A token's value within the text's byte budget, or the token itself once the budget is spent.
+ResolvedToken ResolveWithinBudget(std::string_view token, PlaceholderContext& context) {
+    if (context.Produced >= kMaxExpansionBytes)
+        return {std::string(token), false};
+    ResolvedToken value = Resolve(token, context);
+    if (value.Text.size() > kMaxExpansionBytes - std::min(context.Produced, kMaxExpansionBytes)) {
+        context.Produced = kMaxExpansionBytes;
+        return {std::string(token), false};
+    }
+    context.Produced += value.Text.size();
+    return value;
+}
+
+void StartText(PlaceholderContext& context) {
+    if (context.Depth == 0)
+        context.Produced = 0;
+}
+
 std::string Expand(std::string_view text, PlaceholderContext& context, bool plainResult) {
+    StartText(context);
     std::string out;
     {
         DepthGuard guard(context.Depth);
         out = ExpandTokens(
-            text, [&context](std::string_view token) { return Resolve(token, context); }, true);
+            text,
+            [&context](std::string_view token) { return ResolveWithinBudget(token, context); },
+            true);
     }
     if (plainResult && context.Depth == 0)
         out = UnmarkData(out);
@@ -168,10 +190,12 @@ std::string ExpandPlaceholdersKeepData(std::string_view text, PlaceholderContext
 }
 
 std::string RecognizeScript(std::string_view token, PlaceholderContext& context) {
+    StartText(context);
     return UnmarkData(Resolve(token, context).Text);
 }
 
 std::string LimitedPlaceholderValue(std::string_view token, PlaceholderContext& context) {
+    StartText(context);
     return LimitedValue(token, context).Text;
 }
 

@@ -35,10 +35,15 @@ struct PlaceholderContext {
     const ICheckboxValues* Checkboxes = nullptr;
     IStepStatus* Status = nullptr;
     int Depth = 0;  // nesting of expansions (site texts that hold placeholders themselves)
+    // Bytes of values made so far for the text being expanded, nested expansions included.
+    std::size_t Produced = 0;
 };
 
 // How deep site texts may expand texts that expand again; past it the token stays as written.
 inline constexpr int kMaxExpansionDepth = 8;
+// How many bytes of values one text may take in, nested expansions counted; a token whose
+// value would go past it stays as written (site texts that name themselves grow without end).
+inline constexpr std::size_t kMaxExpansionBytes = 1024 * 1024;
 
 // Every "|Name|" in the text replaced by its value in one pass: a value is never expanded
 // again, unknown names and an unclosed bar stay as written, "||" stays "||".

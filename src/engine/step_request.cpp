@@ -93,8 +93,12 @@ void RecordError(StepRequestContext& ctx, std::string text) {
 
 // Whether the client raised an error for this request. Only the blocking calls of the
 // operator mode raise on a failed transfer or an error status; otherwise the page file and the
-// success test decide. Neither raises when the request was aborted.
+// success test decide. Neither raises when the request was aborted. A request that could not
+// be started at all (an address the client cannot use) raises in both modes.
 bool Raised(const StepRequestContext& ctx, const HttpResult& r) {
+    // A request that could not even be started is an error in every mode.
+    if (r.notSent)
+        return true;
     if (r.aborted || r.timedOut)
         return false;
     if (!ctx.Settings.OperatorMode)
@@ -211,7 +215,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
         if (!query.empty())
             call.url += (path.find('?') == std::string::npos ? "?" : "&") + query;
         HttpResult r = ctx.HTTP.Request(call);
-        if (Raised(ctx, r)) {
+        if (Raised(ctx, r) || r.tooLarge) {
             RecordError(ctx, r);
             result = false;
             ctx.HTTP.HTTPDocEnd();
@@ -223,6 +227,13 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
             platform::SaveStringToFile(pageFile, "");
         }
         return result;
+    }
+
+    // Page data taken into the host or path (a form's action) is plain text again; only GET
+    // expands them once more.
+    if (word == "POSTSPECIAL" || word == "POSTUPLOAD") {
+        host = UnmarkData(host);
+        path = UnmarkData(path);
     }
 
     if (word == "POSTSPECIAL") {
@@ -290,7 +301,9 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
         call.contentType = "multipart/form-data; boundary=" + delimiter.substr(2);
         call.body = std::move(body);
         call.watchdog = std::chrono::milliseconds(0);
+        // No watchdog, but an upload that moves less than 1 KB a second over the time-out ends.
         call.stallLimit = std::chrono::seconds(std::max(1, ctx.Settings.HTTPExpire));
+        call.stallBytesPerSecond = 1024;
         HttpResult r = ctx.HTTP.Request(call);
         if (Raised(ctx, r)) {
             RecordError(ctx, r);

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,8 +54,15 @@ void FsyncFolder(const fs::path& folder) {
     }
 }
 
-void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
-               const WriteFunction& write, bool durable) {
+// A written temporary file beside its target, waiting to be renamed over it.
+struct PreparedFile {
+    fs::path path;    // as the caller named it, for messages
+    fs::path target;  // the file the rename replaces
+    fs::path temp;
+};
+
+PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode mode,
+                         const WriteFunction& write, bool durable) {
     const fs::path target = ResolveTarget(path);
     const fs::path folder = target.parent_path();
 
@@ -104,13 +112,23 @@ void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
         ::unlink(temp.c_str());
         throw IoError(path, "cannot close the file: " + ErrnoText(errno));
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    return {path, target, temp};
+}
+
+void CommitFile(const PreparedFile& file) {
+    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        throw IoError(path, "cannot replace the file: " + ErrnoText(err));
+        ::unlink(file.temp.c_str());
+        throw IoError(file.path, "cannot replace the file: " + ErrnoText(err));
     }
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
+               const WriteFunction& write, bool durable) {
+    const PreparedFile file = PrepareFile(path, bytes, mode, write, durable);
+    CommitFile(file);
     if (durable)
-        FsyncFolder(folder);
+        FsyncFolder(file.target.parent_path());
 }
 
 }  // namespace
@@ -122,6 +140,37 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode
 
 void WriteScratchFile(const fs::path& path, std::string_view bytes, const WriteFunction& write) {
     WriteFile(path, bytes, FileMode::Normal, write, false);
+}
+
+void WriteFilesAtomic(const std::vector<AtomicWrite>& files, FileMode mode,
+                      const WriteFunction& write) {
+    std::vector<PreparedFile> prepared;
+    prepared.reserve(files.size());
+    try {
+        for (const AtomicWrite& file : files)
+            prepared.push_back(PrepareFile(file.path, file.bytes, mode, write, true));
+    } catch (...) {
+        for (const PreparedFile& file : prepared)
+            ::unlink(file.temp.c_str());
+        throw;
+    }
+    std::size_t next = 0;
+    try {
+        for (; next < prepared.size(); ++next)
+            CommitFile(prepared[next]);
+    } catch (...) {
+        for (std::size_t i = next + 1; i < prepared.size(); ++i)
+            ::unlink(prepared[i].temp.c_str());
+        throw;
+    }
+    std::vector<fs::path> folders;
+    for (const PreparedFile& file : prepared) {
+        const fs::path folder = file.target.parent_path();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const fs::path& folder : folders)
+        FsyncFolder(folder);
 }
 
 }  // namespace platform

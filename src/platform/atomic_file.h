@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -27,6 +29,18 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // The same without the two fsyncs, for scratch files of the run's temporary folder: a reader
 // never sees half a file, but nothing is kept through a crash.
 void WriteScratchFile(const std::filesystem::path& path, std::string_view bytes,
+                      const WriteFunction& write = nullptr);
+
+struct AtomicWrite {
+    std::filesystem::path path;
+    std::string bytes;
+};
+
+// Replaces several files as WriteFileAtomic does, flushing their folders once: every file is
+// written and flushed first (a failure there leaves every old file intact), then each is
+// renamed over its target in the given order, so the last one is replaced only when all the
+// others have been.
+void WriteFilesAtomic(const std::vector<AtomicWrite>& files, FileMode mode = FileMode::Normal,
                       const WriteFunction& write = nullptr);
 
 }  // namespace platform

@@ -13,16 +13,17 @@ struct Entity {
     char value;
 };
 
-std::string DecodeEntities(std::string_view text, std::initializer_list<Entity> entities) {
-    std::string out;
-    out.reserve(text.size());
+// Decodes text[0, size) into text itself: the output is never longer than what it reads.
+void DecodeEntitiesInPlace(std::string& text, std::initializer_list<Entity> entities) {
+    const std::string_view in(text);
+    std::size_t w = 0;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < in.size()) {
         bool replaced = false;
-        if (text[i] == '&') {
+        if (in[i] == '&') {
             for (const Entity& e : entities) {
-                if (text.compare(i, e.name.size(), e.name) == 0) {
-                    out += e.value;
+                if (in.compare(i, e.name.size(), e.name) == 0) {
+                    text[w++] = e.value;
                     i += e.name.size();
                     replaced = true;
                     break;
@@ -30,20 +31,32 @@ std::string DecodeEntities(std::string_view text, std::initializer_list<Entity> 
             }
         }
         if (!replaced)
-            out += text[i++];
+            text[w++] = in[i++];
     }
-    return out;
+    text.resize(w);
 }
 
 }  // namespace
 
+void DecodeXmlEntitiesInPlace(std::string& text) {
+    DecodeEntitiesInPlace(text, {{"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}});
+}
+
+void DecodeHtmlEntitiesInPlace(std::string& text) {
+    DecodeEntitiesInPlace(text,
+                          {{"&quot;", '"'}, {"&nbsp;", ' '}, {"&apos;", '\''}, {"&amp;", '&'}});
+}
+
 std::string DecodeXmlEntities(std::string_view text) {
-    return DecodeEntities(text, {{"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}});
+    std::string out(text);
+    DecodeXmlEntitiesInPlace(out);
+    return out;
 }
 
 std::string DecodeHtmlEntities(std::string_view text) {
-    return DecodeEntities(text,
-                          {{"&quot;", '"'}, {"&nbsp;", ' '}, {"&apos;", '\''}, {"&amp;", '&'}});
+    std::string out(text);
+    DecodeHtmlEntitiesInPlace(out);
+    return out;
 }
 
 std::string EncodeXmlEntities(std::string_view text) {

@@ -11,6 +11,9 @@ namespace platform {
 std::string DecodeXmlEntities(std::string_view text);
 // "&quot;", "&nbsp;" (one space), "&apos;" and "&amp;".
 std::string DecodeHtmlEntities(std::string_view text);
+// The same, over the text itself (no second copy of a large page).
+void DecodeXmlEntitiesInPlace(std::string& text);
+void DecodeHtmlEntitiesInPlace(std::string& text);
 // Apostrophe, double quote and ampersand as entities; angle brackets are left as they are.
 std::string EncodeXmlEntities(std::string_view text);
 

@@ -313,30 +313,179 @@ QuotedValue ExtractQuotedBeforeLast(std::string_view text, std::string_view mark
     return QuotedValueAt(text, FindLastNoCase(text, marker), marker.size());
 }
 
-std::string SmartFindText(std::string_view page, std::string_view marker) {
-    if (marker.empty())
-        return {};
-    PageWalker walker(page, marker);
-    const std::string_view first = marker.substr(0, 1);
-    for (std::size_t p = FindNoCase(page, first); p != npos; p = FindNoCase(page, first, p + 1)) {
-        const std::size_t end = walker.MatchFrom(p);
-        if (end != npos)
-            return std::string(page.substr(end + 1));
+namespace {
+
+// The marker's folded bytes with their borders, fed the page as the searches read it.
+class MarkerAutomaton {
+  public:
+    explicit MarkerAutomaton(std::string_view marker) : border_(marker.size(), 0) {
+        folded_.reserve(marker.size());
+        for (char c : marker)
+            folded_.push_back(static_cast<char>(Fold(c)));
+        for (std::size_t k = 1, b = 0; k < folded_.size(); ++k) {
+            while (b > 0 && folded_[k] != folded_[b])
+                b = border_[b - 1];
+            if (folded_[k] == folded_[b])
+                ++b;
+            border_[k] = b;
+        }
     }
-    return {};
+
+    // One more byte; true when the marker is complete with it.
+    bool Feed(char c) {
+        const char f = static_cast<char>(Fold(c));
+        if (state_ == folded_.size())
+            state_ = border_[state_ - 1];
+        while (state_ > 0 && folded_[state_] != f)
+            state_ = border_[state_ - 1];
+        if (folded_[state_] == f)
+            ++state_;
+        return state_ == folded_.size();
+    }
+
+  private:
+    std::string folded_;
+    std::vector<std::size_t> border_;
+    std::size_t state_ = 0;
+};
+
+// The page read from its start as a match walks it: markup and lone ">" are passed over, and
+// blanks and CRs after a blank. A match from a byte that this reading keeps sees exactly the
+// bytes kept after it, so all those starts are matched in one pass. The other starts (inside
+// markup, a "<" or ">", a CR after a blank) see a page of their own and are walked one by one;
+// a blank after a blank reads like the blank it follows.
+class PageReading {
+  public:
+    PageReading(std::string_view page, std::string_view marker)
+        : page_(page), first_(Fold(marker[0])), kept_(marker.size()), automaton_(marker) {}
+
+    struct Match {
+        std::size_t start = npos;
+        std::size_t last = npos;  // the last matched byte
+    };
+
+    // Reads the page until a match is complete (stopAtFirst) or to its end; gives the first or
+    // the last match among the kept starts, and marks the other starts in others.
+    Match Read(bool stopAtFirst, std::vector<bool>& others) {
+        Match found;
+        others.assign(page_.size(), false);
+        const std::size_t m = kept_.size();
+        std::size_t count = 0;
+        bool inTag = false, afterBlank = false;
+        for (std::size_t q = 0; q < page_.size(); ++q) {
+            const char c = page_[q];
+            bool keep = false, repeatsBlank = false;
+            if (inTag) {
+                inTag = c != '>';
+            } else if (c == '<') {
+                inTag = true;
+            } else if (c == '>') {
+            } else if (afterBlank && (c == ' ' || c == '\r')) {
+                repeatsBlank = c == ' ';
+            } else {
+                keep = true;
+            }
+            if (!keep) {
+                if (!repeatsBlank && Fold(c) == first_)
+                    others[q] = true;
+                continue;
+            }
+            afterBlank = c == ' ';
+            kept_[count % m] = q;
+            ++count;
+            if (automaton_.Feed(c)) {
+                found = {kept_[(count - m) % m], q};
+                if (stopAtFirst)
+                    return found;
+            }
+        }
+        return found;
+    }
+
+    // The last start among the blanks that read like the kept blank at start.
+    std::size_t LastRepeatedBlank(std::size_t start) const {
+        std::size_t last = start;
+        bool inTag = false;
+        for (std::size_t q = start + 1; q < page_.size(); ++q) {
+            const char c = page_[q];
+            if (inTag) {
+                inTag = c != '>';
+            } else if (c == '<') {
+                inTag = true;
+            } else if (c == ' ') {
+                last = q;
+            } else if (c != '>' && c != '\r') {
+                break;
+            }
+        }
+        return last;
+    }
+
+  private:
+    std::string_view page_;
+    unsigned char first_;
+    std::vector<std::size_t> kept_;  // page positions of the last kept bytes, a ring
+    MarkerAutomaton automaton_;
+};
+
+}  // namespace
+
+std::size_t SmartFindTextEnd(std::string_view page, std::string_view marker) {
+    if (marker.empty())
+        return npos;
+    // A one-byte marker is complete at its own byte, like a longer marker at its last.
+    if (marker.size() == 1) {
+        const std::size_t at = FindNoCase(page, marker);
+        return at == npos ? npos : at + 1;
+    }
+    PageReading reading(page, marker);
+    std::vector<bool> others;
+    const PageReading::Match kept = reading.Read(true, others);
+    PageWalker walker(page, marker);
+    const std::size_t before = kept.start == npos ? page.size() : kept.start;
+    for (std::size_t p = 0; p < before; ++p) {
+        if (!others[p])
+            continue;
+        if (const std::size_t last = walker.MatchFrom(p); last != npos)
+            return last + 1;
+    }
+    return kept.last == npos ? npos : kept.last + 1;
+}
+
+std::size_t SmartFindTextBeforeStart(std::string_view page, std::string_view marker) {
+    if (marker.empty())
+        return npos;
+    if (marker.size() == 1)
+        return FindLastNoCase(page, marker);
+    PageReading reading(page, marker);
+    std::vector<bool> others;
+    std::size_t start = reading.Read(false, others).start;
+    if (start != npos && page[start] == ' ')
+        start = reading.LastRepeatedBlank(start);
+    PageWalker walker(page, marker);
+    for (std::size_t p = page.size(); p-- > 0 && (start == npos || p > start);) {
+        if (others[p] && walker.MatchFrom(p) != npos)
+            return p;
+    }
+    return start;
+}
+
+std::string SmartFindText(std::string_view page, std::string_view marker) {
+    const std::size_t end = SmartFindTextEnd(page, marker);
+    return end == npos ? std::string() : std::string(page.substr(end));
 }
 
 std::string SmartFindTextBefore(std::string_view page, std::string_view marker) {
-    if (marker.empty())
-        return {};
-    PageWalker walker(page, marker);
-    const unsigned char first = Fold(marker[0]);
-    for (std::size_t p = page.size(); p-- > 0;) {
-        if (Fold(page[p]) == first && walker.MatchFrom(p) != npos) {
-            return std::string(page.substr(0, p));
-        }
-    }
-    return {};
+    const std::size_t start = SmartFindTextBeforeStart(page, marker);
+    return start == npos ? std::string() : std::string(page.substr(0, start));
+}
+
+std::size_t FindTextNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+    return FindNoCase(text, needle, from);
+}
+
+std::size_t FindLastTextNoCase(std::string_view text, std::string_view needle) {
+    return FindLastNoCase(text, needle);
 }
 
 bool IsPadFile(const std::filesystem::path& path) {

@@ -15,6 +15,12 @@ namespace platform {
 // non-empty text (unlike ContainsNoCase); nothing is contained in an empty text.
 bool TextContainsNoCase(std::string_view text, std::string_view needle);
 
+// 0-based start of the first occurrence of the needle at or after from, ignoring case; npos
+// when there is none (also for an empty needle).
+std::size_t FindTextNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+// 0-based start of the occurrence that starts furthest right; npos when none.
+std::size_t FindLastTextNoCase(std::string_view text, std::string_view needle);
+
 // The text up to and including the first byte of the first occurrence of the marker; empty
 // when the marker does not occur.
 std::string TextBeforeMarker(std::string_view text, std::string_view marker);
@@ -47,6 +53,10 @@ QuotedValue ExtractQuotedBeforeLast(std::string_view text, std::string_view mark
 // empty text when the phrase is not there.
 std::string SmartFindText(std::string_view page, std::string_view marker);
 std::string SmartFindTextBefore(std::string_view page, std::string_view marker);
+// The same searches as positions: where the page after the match begins, and where the match
+// before which the page is cut starts; npos when the phrase is not there.
+std::size_t SmartFindTextEnd(std::string_view page, std::string_view marker);
+std::size_t SmartFindTextBeforeStart(std::string_view page, std::string_view marker);
 
 // Whether the file looks like a PAD file (holds the five tags every PAD file has). Raises
 // IoError when the file cannot be opened.

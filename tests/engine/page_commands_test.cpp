@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/io_error.h"
+#include "platform/tag_line_file.h"
+#include "platform/text_helpers.h"
 #include "support/temp_folder.h"
 
 namespace engine {
@@ -64,6 +69,26 @@ TEST(Unsmart, Cases) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Unsmart(c.text, c.pattern), c.result) << c.text << " / " << c.pattern;
+        std::string inPlace = c.text;
+        UnsmartInPlace(inPlace, c.pattern);
+        EXPECT_EQ(inPlace, c.result) << "in place: " << c.text << " / " << c.pattern;
+    }
+}
+
+TEST(Unsmart, InPlaceAgreesWithACopy) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> length(0, 40);
+    const std::string_view alphabet = "aAb <>\r";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text, pattern;
+        for (int k = length(rng); k > 0; --k)
+            text += alphabet[pick(rng)];
+        for (int k = 1 + length(rng) % 4; k > 0; --k)
+            pattern += alphabet[pick(rng) % 4];
+        std::string inPlace = text;
+        UnsmartInPlace(inPlace, pattern);
+        ASSERT_EQ(inPlace, Unsmart(text, pattern)) << "[" << text << "] [" << pattern << "]";
     }
 }
 
@@ -85,6 +110,10 @@ TEST(Unsmart, RepeatedMarkupGivesTheSameResult) {
         spaced += "a <i> ";
     spaced += "b";
     EXPECT_EQ(Unsmart(spaced, "a b"), spaced.substr(0, spaced.size() - 7) + "a b");
+    // Written over the text it reads, also once the walks switch to their tables.
+    std::string inPlace = spaced;
+    UnsmartInPlace(inPlace, "a b");
+    EXPECT_EQ(inPlace, Unsmart(spaced, "a b"));
 }
 
 TEST(CleanExtractedValue, Table) {
@@ -200,6 +229,83 @@ TEST_F(PageCommandsTest, VersionMarkerEnds) {
     out = Run("Version: 1 ", {"EXTRACTVERSION", "Version: |Custom99|"});
     EXPECT_EQ(out.CommandsResult, "0");
     EXPECT_EQ(custom, ExtractedValues{});
+}
+
+// The version search as written: the value after each occurrence taken whole and split.
+VersionSearch SlowFindVersion(std::string_view text, std::string_view marker, bool retry,
+                              bool rejectOs2) {
+    VersionSearch search;
+    search.RestStart = text.size();
+    std::size_t from = 0;
+    while (!marker.empty()) {
+        const long pos = platform::PosNoCase(text.substr(from), marker);
+        if (pos < 0) {
+            search.RestStart = text.size();
+            break;
+        }
+        const std::size_t at = from + static_cast<std::size_t>(pos - 1);
+        search.RestStart = at;
+        const std::string value = platform::ExtractQuotedAfter(text.substr(at), marker).Value;
+        std::vector<std::string> words;
+        for (std::size_t i = 0; i < value.size();) {
+            const std::size_t e = std::min(value.find(' ', i), value.size());
+            if (e > i)
+                words.push_back(value.substr(i, e - i));
+            i = e + 1;
+        }
+        const auto has = [](const std::string& w, const char* n) {
+            return platform::TextContainsNoCase(w, n);
+        };
+        std::string version;
+        if (!words.empty() && !has(words[0], "pro") && !has(words[0], "elite") &&
+            !(has(words[0], "lite") && has(words[0], "deluxe")) &&
+            !(rejectOs2 && has(words[0], "os/2"))) {
+            for (const std::string& w : words) {
+                if (w.find_first_of("0123456789") == std::string::npos && !has(w, "build") &&
+                    !has(w, "beta") && !has(w, "alpha"))
+                    break;
+                version += w + " ";
+            }
+        }
+        if (!version.empty()) {
+            search.Found = true;
+            search.Version = version;
+            search.FoundAt = at;
+            break;
+        }
+        if (!retry)
+            break;
+        from = at + (marker.size() > 1 ? marker.size() - 1 : 1);
+    }
+    return search;
+}
+
+TEST(FindVersionAfter, AgreesWithTheValueReadWhole) {
+    std::mt19937 rng(3);
+    const std::string_view pieces[] = {"v",      "V",    " ",    "1", "2.0", "x",  "pro", "Lite",
+                                       "deluxe", "beta", "OS/2", "<", ">",   "\"", "'",   "vv"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(0, 24);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text, marker;
+        for (int k = count(rng); k > 0; --k)
+            text += pieces[pick(rng)];
+        for (int k = 1 + count(rng) % 3; k > 0; --k)
+            marker += pieces[pick(rng) % 3];  // "v", "V" and blanks
+        for (bool retry : {true, false}) {
+            for (bool os2 : {false, true}) {
+                SCOPED_TRACE("[" + text + "] [" + marker + "]");
+                const VersionSearch fast = FindVersionAfter(text, marker, retry, os2);
+                const VersionSearch slow = SlowFindVersion(text, marker, retry, os2);
+                ASSERT_EQ(fast.Found, slow.Found);
+                ASSERT_EQ(fast.Version, slow.Version);
+                ASSERT_EQ(fast.RestStart, slow.RestStart);
+                if (fast.Found) {
+                    ASSERT_EQ(fast.FoundAt, slow.FoundAt);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PageCommandsTest, StatisticsRejectsOs2Version) {

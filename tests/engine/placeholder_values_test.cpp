@@ -9,6 +9,7 @@
 #include "engine/placeholder_vocabulary.h"
 #include "engine/placeholders.h"
 #include "engine/run_variables.h"
+#include "engine/value_tables.h"
 #include "product/product_values.h"
 #include "recorded_status.h"
 
@@ -348,6 +349,31 @@ class SelfReferencingTextArea : public ISiteValueTables {
     }
     int calls = 0;
 };
+
+TEST_F(PlaceholderTest, NestedTextAreasStopAtTheOutputCap) {
+    // One 80-byte line of the site's text area naming the text area eight times: every level
+    // holds eight copies of the next (167 MB at the depth limit without a size cap).
+    std::string nested;
+    for (int i = 0; i < 8; ++i)
+        nested += "|TextArea|";
+    platform::Lines area{nested};
+    SiteValueTables tables(
+        [&](const std::string& ext) { return ext == ".are" ? area : platform::Lines{}; },
+        [](const std::string& t, PlaceholderContext& c) { return ExpandPlaceholdersW(t, c); });
+    context_.ValueTables = &tables;
+    const std::string text = Expand("[|TextArea|]");
+    EXPECT_LE(text.size(), kMaxExpansionBytes + nested.size() + 2);
+    EXPECT_EQ(text.front(), '[');
+    EXPECT_EQ(text.back(), ']');
+    EXPECT_NE(text.find("|TextArea|"), std::string::npos) << "tokens past the cap stay";
+    EXPECT_EQ(context_.Depth, 0);
+
+    // A large text area without tokens is taken whole, and every text has its own budget.
+    area = {std::string(kMaxExpansionBytes - 16, 'x')};
+    EXPECT_EQ(Expand("|TextArea|").size(), kMaxExpansionBytes - 16);
+    EXPECT_EQ(Expand("a|TextArea|b").size(), kMaxExpansionBytes - 14);
+    context_.ValueTables = nullptr;
+}
 
 TEST_F(PlaceholderTest, SelfReferencingTextAreaEnds) {
     SelfReferencingTextArea tables;

@@ -155,9 +155,11 @@ class StepPipelineTest : public ::testing::Test {
     }
 
     // Runs the site from step 0 until it ends; gives the bodies the server received.
-    std::vector<std::string> RunSite(const std::string& token) {
-        server_.On("/add.htm", ScriptedReply::Text(FormPage(token)));
-        server_.On("/submit.cgi", ScriptedReply::Text("<p>Now the details</p>"));
+    std::vector<std::string> RunSite(const std::string& token,
+                                     const std::string& formPage = std::string(),
+                                     const std::string& formTarget = "/submit.cgi") {
+        server_.On("/add.htm", ScriptedReply::Text(formPage.empty() ? FormPage(token) : formPage));
+        server_.On(formTarget, ScriptedReply::Text("<p>Now the details</p>"));
         server_.On("/details.cgi", ScriptedReply::Text("<p>Thank  you for adding it.</p>"));
         BuildSite();
         std::int32_t state = 0;
@@ -217,6 +219,21 @@ TEST_F(StepPipelineTest, PageDataWithBarsIsSentAsItStands) {
                   "POST /details.cgi title=Super+Notes&type=fw&english=yes&"
                   "token=a%7CProgramName%7Cb",
               }));
+}
+
+TEST_F(StepPipelineTest, PageNamesAndActionsWithBarsAreTheSitesText) {
+    // A hostile page names a field after the user's password and puts a bar in its action:
+    // both are sent as the page wrote them, and the password goes nowhere.
+    vars_.SitePassword = "s3cret";
+    const std::string page =
+        "<h1>Add your program</h1><form action=\"sub|mit.cgi\" method=\"post\">"
+        "<input type=\"hidden\" name=\"token\" value=\"T\">"
+        "<input type=\"hidden\" name=\"|SitePassword|\" value=\"x\"></form>";
+    const std::vector<std::string> bodies = RunSite("T", page, "/sub|mit.cgi");
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[1], "POST /sub|mit.cgi token=T&%7CSitePassword%7C=x");
+    for (const std::string& body : bodies)
+        EXPECT_EQ(body.find("s3cret"), std::string::npos) << body;
 }
 
 }  // namespace

@@ -43,11 +43,12 @@ struct StepRequestFixture : ::testing::Test {
 
     void SetUp() override {
         ctx.Clock = &clock;
+        // Like the placeholder routine, the expansion also gives page data back as plain text.
         ctx.ExpandPlaceholders = [](const std::string& t) {
             std::string out = t;
             for (std::size_t p; (p = out.find("|ProgramName|")) != std::string::npos;)
                 out.replace(p, 13, "Tarvolen");
-            return out;
+            return engine::UnmarkData(out);
         };
         ctx.Settings.HTTPExpire = 5;
         ctx.Referer = "http://site.test/add.htm";
@@ -276,6 +277,64 @@ TEST_F(StepRequestFixture, ProxyCredentialsGoWithEveryMethod) {
         EXPECT_EQ(got.Header("Proxy-Authorization"), "Basic " + support::Base64("me:secret"));
         EXPECT_NE(platform::LoadFileToString(page).find("proxied"), std::string::npos);
     }
+}
+
+TEST_F(StepRequestFixture, PageDataInThePathIsSentAsPlainTextByEveryMethod) {
+    // A form action taken from a page keeps its bars marked as data up to the sender.
+    const std::string path = engine::MarkAsData("/cgi/add|new.cgi");
+    for (const char* method : {"GET", "POSTSPECIAL", "POSTUPLOAD"}) {
+        SCOPED_TRACE(method);
+        server.ClearRequests();
+        EXPECT_TRUE(Send(path, method, {"a"}, {"1"}));
+        ASSERT_EQ(server.RequestCount(), 1u);
+        EXPECT_EQ(server.Requests()[0].Path(), "/cgi/add|new.cgi");
+    }
+}
+
+TEST_F(StepRequestFixture, ARequestThatCannotBeSentFailsInEveryMode) {
+    for (bool operatorMode : {false, true}) {
+        for (const char* method : {"GET", "POSTSPECIAL", "POSTUPLOAD"}) {
+            SCOPED_TRACE(std::string(method) + (operatorMode ? " operator" : ""));
+            ctx.Settings.OperatorMode = operatorMode;
+            result = {};
+            std::vector<std::string> names{"a"}, values{"1"};
+            EXPECT_FALSE(
+                engine::SubmitStepRequest(ctx, "bad host\x01", "/x", method, values, names, page));
+            EXPECT_EQ(result.LastHttpErrorCode, -1);
+            EXPECT_FALSE(result.LastHttpError.empty());
+        }
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(StepRequestFixture, RepliesOverTheCapFailWithWhatFitKept) {
+    ctx.MaxReplyBytes = 4096;
+    server.SetDefault(ScriptedReply::Text(std::string(64 * 1024, 'x')));
+    for (const char* method : {"GET", "POSTSPECIAL"}) {
+        SCOPED_TRACE(method);
+        result = {};
+        EXPECT_FALSE(Send("/big", method, {}, {}));
+        EXPECT_NE(result.LastHttpError.find("4096"), std::string::npos);
+        EXPECT_LE(fs::file_size(page), 4096u + 2);
+        EXPECT_FALSE(state.ReplyToFile);
+    }
+    server.SetDefault(ScriptedReply::Text(std::string(4096, 'x')));
+    EXPECT_TRUE(Send("/fits", "GET", {}, {}));
+    EXPECT_EQ(fs::file_size(page), 4096u);
+}
+
+TEST_F(StepRequestFixture, ADrippingUploadEndsWithinTheTimeOut) {
+    // Two bytes a second keep a one-byte-a-second rule happy for ten minutes.
+    ScriptedReply drip = ScriptedReply::Text(std::string(1200, 'x'));
+    drip.dripEvery = 500ms;
+    server.SetDefault(drip);
+    ctx.Settings.HTTPExpire = 2;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Send("/upload", "POSTUPLOAD", {"a"}, {"1"}));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 8s);
+    EXPECT_FALSE(run.RequestTimedOut()) << "no watchdog runs for uploads";
 }
 
 TEST_F(StepRequestFixture, WatchdogEndsAStepOnANeverAnsweringServer) {

@@ -137,5 +137,35 @@ TEST(AtomicWrite, MissingFolderRaises) {
     EXPECT_THROW(SaveStringToFile(temp.path() / "no" / "such" / "file", "x"), IoError);
 }
 
+TEST(AtomicWrite, SeveralFilesAreReplacedOnlyWhenAllAreWritten) {
+    support::TempFolder temp;
+    const fs::path a = temp.path() / "a.dat";
+    const fs::path b = temp.path() / "b.dat";
+    SaveStringToFile(a, "old a");
+    SaveStringToFile(b, "old b");
+
+    // The disk fills up during the second file: neither is replaced, no temporary stays.
+    std::size_t written = 0;
+    WriteFunction failing = [&](int fd, const void* data, std::size_t n) -> ssize_t {
+        if (written + n > 10) {
+            errno = ENOSPC;
+            return -1;
+        }
+        written += n;
+        return ::write(fd, data, n);
+    };
+    EXPECT_THROW(
+        WriteFilesAtomic({{a, "new a"}, {b, "new b is longer"}}, FileMode::Normal, failing),
+        IoError);
+    EXPECT_EQ(LoadFileToString(a), "old a");
+    EXPECT_EQ(LoadFileToString(b), "old b");
+    EXPECT_EQ(FilesIn(temp.path()), 2u);
+
+    WriteFilesAtomic({{a, "new a"}, {b, "new b"}, {temp.path() / "c.dat", ""}});
+    EXPECT_EQ(LoadFileToString(a), "new a");
+    EXPECT_EQ(LoadFileToString(b), "new b");
+    EXPECT_EQ(FilesIn(temp.path()), 3u);
+}
+
 }  // namespace
 }  // namespace platform

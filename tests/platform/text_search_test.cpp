@@ -282,6 +282,19 @@ TEST(SmartFindText, AgreesWithByteByByteWalk) {
     }
 }
 
+TEST(SmartFindText, SelfOverlappingMarkersAgreeWithByteByByteWalk) {
+    // Markers that overlap themselves, over pages where most starts fail late: the one-pass
+    // reading must find the same first and last start as walking from every byte.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string page = RandomText(rng, "aab <> \r", 60);
+        std::string marker = RandomText(rng, "aab ", 9);
+        SCOPED_TRACE("page [" + page + "] marker [" + marker + "]");
+        ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
+        ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
+    }
+}
+
 TEST(SmartFindText, UnclosedTagsAndLongSpaceRunsStayCheap) {
     // Every start here would walk to the end of the page if walks scanned afresh.
     std::string page;

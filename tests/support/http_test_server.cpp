@@ -378,6 +378,13 @@ void HttpTestServer::Serve(int fd) {
                 SendAll(fd, out);
                 WaitStopping(std::chrono::hours(1));
                 goto done;
+            } else if (reply.dripEvery.count() > 0) {
+                if (!SendAll(fd, out))
+                    goto done;
+                for (char c : reply.body) {
+                    if (WaitStopping(reply.dripEvery) || !SendAll(fd, std::string_view(&c, 1)))
+                        goto done;
+                }
             } else {
                 out += reply.body;
                 if (!SendAll(fd, out))

@@ -36,9 +36,10 @@ struct ScriptedReply {
     std::string reason = "OK";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::chrono::milliseconds delay{0};     // wait before answering
-    bool neverAnswer = false;               // read the request, then stay silent
-    std::optional<std::size_t> stallAfter;  // send the headers and this much body, then stall
+    std::chrono::milliseconds delay{0};      // wait before answering
+    bool neverAnswer = false;                // read the request, then stay silent
+    std::optional<std::size_t> stallAfter;   // send the headers and this much body, then stall
+    std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
 
     static ScriptedReply Text(std::string body, int status = 200, std::string reason = "OK");
     static ScriptedReply Redirect(std::string location, int status = 302);

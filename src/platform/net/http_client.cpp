@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "platform/ascii_case.h"
@@ -45,6 +46,7 @@ struct Hop {
     bool overCap = false;
     std::string* keptBody = nullptr;
     std::int64_t bytesReceived = 0;
+    std::int64_t headerBytes = 0;
     // request body
     std::size_t readOffset = 0;
     std::int64_t bytesSent = 0;
@@ -57,6 +59,7 @@ struct Hop {
 std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     std::size_t n = size * count;
+    hop->headerBytes += static_cast<std::int64_t>(n);
     std::string_view line(data, n);
     if (StartsWithNoCase(line, "HTTP/")) {
         // A new reply (also after "100 Continue" or a proxy's CONNECT reply).
@@ -162,6 +165,38 @@ std::string EscapeLocation(const std::string& location) {
     return out;
 }
 
+// The stall rule: the bytes moved over the last window, averaged, below a rate.
+class StallWatch {
+  public:
+    using Clock = std::chrono::steady_clock;
+    StallWatch(std::chrono::seconds window, std::int64_t bytesPerSecond)
+        : window_(window), minBytes_(bytesPerSecond * window.count()), start_(Clock::now()) {
+        samples_.emplace_back(start_, 0);
+    }
+    bool On() const { return window_.count() > 0; }
+    bool Stalled(std::int64_t moved) {
+        const Clock::time_point now = Clock::now();
+        samples_.emplace_back(now, moved);
+        // The oldest sample kept is the newest one at least a window old.
+        while (samples_.size() >= 2 && samples_[1].first <= now - window_)
+            samples_.pop_front();
+        if (now - start_ < window_)
+            return false;
+        return moved - samples_.front().second < minBytes_;
+    }
+
+  private:
+    std::chrono::seconds window_;
+    std::int64_t minBytes_;
+    Clock::time_point start_;
+    std::deque<std::pair<Clock::time_point, std::int64_t>> samples_;
+};
+
+bool CannotBeSent(CURLcode code) {
+    return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL ||
+           code == CURLE_FAILED_INIT || code == CURLE_BAD_FUNCTION_ARGUMENT;
+}
+
 }  // namespace
 
 std::string ResolveLocation(const std::string& base, const std::string& location) {
@@ -244,6 +279,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
 
     if (impl_->multi == nullptr) {
         result.error = result.reason = "The HTTP client could not be set up";
+        result.notSent = true;
         return result;
     }
 
@@ -251,6 +287,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
     HttpMethod method = request.method;
     bool sendBody = method == HttpMethod::Post;
     int redirects = 0;
+    StallWatch stall(request.lowSpeedTime, request.lowSpeedBytesPerSecond);
+    std::int64_t movedBefore = 0;  // bytes of the hops before this one
 
     for (;;) {
         if (aborted()) {
@@ -271,6 +309,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         CURL* easy = impl_->easy;
         if (easy == nullptr) {
             result.error = result.reason = "The HTTP client could not be set up";
+            result.notSent = true;
             return result;
         }
         char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -347,15 +386,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             // An empty proxy also keeps the environment's proxy variables out.
             curl_easy_setopt(easy, CURLOPT_PROXY, "");
         }
-        if (request.lowSpeedTime.count() > 0) {
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                             static_cast<long>(request.lowSpeedTime.count()));
-        }
 
         curl_multi_add_handle(impl_->multi, easy);
         CURLcode code = CURLE_OK;
-        bool done = false, wasAborted = false, deadline = false;
+        bool done = false, wasAborted = false, deadline = false, stalled = false;
         while (!done) {
             int running = 0;
             CURLMcode mc = curl_multi_perform(impl_->multi, &running);
@@ -381,6 +415,11 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
                 deadline = true;
                 break;
             }
+            if (stall.On() &&
+                stall.Stalled(movedBefore + hop.bytesSent + hop.bytesReceived + hop.headerBytes)) {
+                stalled = true;
+                break;
+            }
             curl_multi_poll(impl_->multi, nullptr, 0, 50, nullptr);
             if (aborted()) {
                 wasAborted = true;
@@ -391,12 +430,18 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         curl_slist_free_all(headers);
 
         result.bytesSent += hop.bytesSent;
+        movedBefore += hop.bytesSent + hop.bytesReceived + hop.headerBytes;
         result.statusCode = hop.statusCode;
         result.bytesReceived = hop.bytesReceived;
         if (wasAborted || deadline) {
             result.aborted = wasAborted;
             result.timedOut = deadline;
             result.error = result.reason = deadline ? "Request timed out" : "Request aborted";
+            return result;
+        }
+        if (stalled) {
+            result.stalled = true;
+            result.error = result.reason = "The transfer stalled";
             return result;
         }
         if (code != CURLE_OK) {
@@ -408,8 +453,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
                 result.error = "The reply could not be stored";
             } else {
                 result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(code);
-                if (code == CURLE_OPERATION_TIMEDOUT)
-                    result.stalled = true;
+                result.notSent = CannotBeSent(code);
             }
             result.reason = result.error;
             return result;

@@ -55,8 +55,10 @@ struct HttpRequest {
     // Asked throughout the request: true ends it as aborted, like Abort. Lets a caller
     // cancel a request that is about to start.
     std::function<bool()> cancelled;
-    // Abort when fewer than 1 byte per second moves for this long, 0 = off.
+    // Abort as stalled when, averaged over the last lowSpeedTime, fewer than
+    // lowSpeedBytesPerSecond moved (sent and received, headers included); 0 = off.
     std::chrono::seconds lowSpeedTime{0};
+    std::int64_t lowSpeedBytesPerSecond = 1;
 
     // Body of the final reply: given to onData as it arrives when set (false stops the
     // transfer), otherwise kept in the result, up to maxKeptBytes (0 = no cap).
@@ -78,6 +80,7 @@ struct HttpResult {
     bool timedOut = false;  // the request's own deadline ended it
     bool stalled = false;   // the low-speed limit ended it
     bool tooLarge = false;  // the kept reply passed its size cap
+    bool notSent = false;   // the request could not be started (a malformed address, ...)
     int statusCode = 0;
     std::string reason;  // the status line's reason text, or the error text on failure
     std::string error;   // empty when ok

@@ -1,0 +1,83 @@
+#include "engine/run/result_logs.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/run/result_words.h"
+#include "engine/run/run_page_model.h"
+#include "platform/path_case.h"
+
+namespace engine {
+
+namespace {
+
+// Appends the bytes with one write per chunk; the error text when something failed.
+std::string AppendBytes(const std::filesystem::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return std::strerror(errno);
+    std::string error;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::strerror(errno);
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error.empty())
+        error = std::strerror(errno);
+    return error;
+}
+
+}  // namespace
+
+std::string LogWriteFailedText(const std::filesystem::path& file, const std::string& reason) {
+    return "Cannot write the result log " + file.string() + ": " + reason;
+}
+
+ResultLogs::ResultLogs(std::filesystem::path runFolder, Report report)
+    : runFolder_(std::move(runFolder)), report_(std::move(report)) {}
+
+bool ResultLogs::AppendResult(const RunPageModel& model) {
+    const auto row = model.TopSiteRow();
+    if (!row)
+        return false;
+    return AppendLine(kResultLogName, ResultLine(row->Site, row->Result));
+}
+
+bool ResultLogs::AppendDetailResult(const RunPageModel& model) {
+    const auto row = model.TopStepRow();
+    if (!row)
+        return false;
+    return AppendLine(kDetailResultLogName, DetailResultLine(row->Site, row->Action, row->Result));
+}
+
+bool ResultLogs::AppendLine(std::string_view fileName, std::string_view line) {
+    const std::filesystem::path path =
+        platform::FindPathIgnoringCase(runFolder_ / std::string(fileName));
+    std::string bytes(line);
+    bytes += "\r\n";
+    std::string error;
+    {
+        std::lock_guard lock(mutex_);
+        error = AppendBytes(path, bytes);
+        if (error.empty())
+            return true;
+        // Once per file: the status line would otherwise say nothing else for the rest of
+        // the run.
+        if (!reported_.insert(std::string(fileName)).second)
+            return false;
+    }
+    if (report_)
+        report_(LogWriteFailedText(path, error));
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,399 @@
+#include "engine/run/run_page_model.h"
+
+#include <algorithm>
+
+#include "engine/run/result_logs.h"
+#include "engine/run/result_words.h"
+
+namespace engine {
+
+using platform::SiteStatus;
+
+std::optional<RunPage> PageOfJobKind(int jobKind) {
+    if (jobKind == 1)
+        return RunPage::Step1;
+    if (jobKind == 3)
+        return RunPage::Step3;
+    return std::nullopt;
+}
+
+RunPage CounterPageOfJobKind(int jobKind) {
+    return jobKind == 1 ? RunPage::Step1 : RunPage::Step3;
+}
+
+RunPageModel::RunPageModel(IRunView& view, const platform::IClock& clock)
+    : view_(view), clock_(clock) {}
+
+void RunPageModel::SetLogs(ResultLogs* logs) {
+    std::lock_guard lock(mutex_);
+    logs_ = logs;
+}
+
+void RunPageModel::BeginRun(int jobKind) {
+    std::lock_guard lock(mutex_);
+    runKind_ = jobKind;
+}
+
+int RunPageModel::RunKind() const {
+    std::lock_guard lock(mutex_);
+    return runKind_;
+}
+
+std::optional<RunPage> RunPageModel::RunningPage() const {
+    std::lock_guard lock(mutex_);
+    return PageOfJobKind(runKind_);
+}
+
+RunPage RunPageModel::CounterPage() const {
+    std::lock_guard lock(mutex_);
+    return CounterPageOfJobKind(runKind_);
+}
+
+void RunPageModel::ShowCounters(const RunCounters& counters) {
+    const RunPage page = CounterPage();
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(page).Counters = counters;
+    }
+    view_.ShowCounters(page, counters);
+}
+
+void RunPageModel::DisableRunButtons() {
+    view_.DisableRunButtons();
+}
+void RunPageModel::EnableRunButtons() {
+    view_.EnableRunButtons();
+}
+bool RunPageModel::ValidateLinksModal() {
+    return view_.ValidateLinksModal();
+}
+
+void RunPageModel::HideMailProgress() {
+    const RunPage page = CounterPage();
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(page).MailProgressVisible = false;
+    }
+    view_.HideMailProgress(page);
+}
+
+void RunPageModel::ShowMailProgress() {
+    const RunPage page = CounterPage();
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(page).MailProgressVisible = true;
+    }
+    view_.ShowMailProgress(page);
+}
+
+void RunPageModel::SetMailProgress(int position) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(*page).MailProgress = position;
+    }
+    view_.SetMailProgress(*page, position);
+}
+
+void RunPageModel::ShowCurrentSite(const std::string& site) {
+    const RunPage page = CounterPage();
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(page).CurrentSite = site;
+    }
+    view_.ShowCurrentSite(page, site);
+}
+
+void RunPageModel::AddSiteRow(const std::string& site) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    const SiteRow row{TimeText(clock_.Now()), site, std::string(kBlankCell)};
+    {
+        std::lock_guard lock(mutex_);
+        auto& rows = PageOf(*page).SiteRows;
+        rows.insert(rows.begin(), row);
+    }
+    view_.AddSiteRow(*page, row);
+}
+
+void RunPageModel::AddStepRow(const std::string& site) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    const StepRow row{TimeText(clock_.Now()), site, std::string(kBlankCell),
+                      std::string(kBlankCell)};
+    {
+        std::lock_guard lock(mutex_);
+        auto& rows = PageOf(*page).StepRows;
+        rows.insert(rows.begin(), row);
+    }
+    view_.AddStepRow(*page, row);
+}
+
+void RunPageModel::HideTimeoutLabel() {
+    const RunPage page = CounterPage();
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(page).TimeoutLabelVisible = false;
+    }
+    view_.HideTimeoutLabel(page);
+}
+
+void RunPageModel::ShowChannelLeds(std::string_view channel) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    ChannelLamps lamps;
+    if (channel == "HTTP")
+        lamps.Http = true;
+    else if (channel == "EMAIL")
+        lamps.Email = true;
+    else if (channel == "FTP")
+        lamps.Ftp = true;
+    else
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(*page).Lamps = lamps;
+    }
+    view_.ShowChannelLeds(*page, lamps);
+}
+
+void RunPageModel::ShowChannelAction(std::string_view channel, bool doNotUseSMTP) {
+    if (channel == "HTTP") {
+        ShowAction("HTTP operation");
+    } else if (channel == "EMAIL") {
+        ShowAction("Sending E-Mail");
+        SetMailProgress(0);
+        if (!doNotUseSMTP)
+            ShowMailProgress();
+    } else if (channel == "FTP") {
+        ShowAction("FTP operation");
+    }
+}
+
+void RunPageModel::ShowAction(const std::string& text) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(*page).Action = text;
+    }
+    view_.ShowAction(*page, text);
+}
+
+void RunPageModel::ShowStepTitle(const std::string& title) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        auto& rows = PageOf(*page).StepRows;
+        if (rows.empty())
+            return;
+        rows.front().Action = title;
+    }
+    view_.SetStepAction(*page, title);
+}
+
+void RunPageModel::SetStepResult(RunPage page, const std::string& result) {
+    {
+        std::lock_guard lock(mutex_);
+        auto& rows = PageOf(page).StepRows;
+        if (rows.empty())
+            return;
+        rows.front().Result = result;
+    }
+    view_.SetStepResult(page, result);
+}
+
+StepMark RunPageModel::MarkResultDone(std::string_view stepTitle, SiteStatus status) {
+    StepMark mark;
+    if (IsEnteringLoginStep(stepTitle))
+        mark.AccountEntered = true;
+    mark.Skipped = status == SiteStatus::Exists;
+    if (const auto page = RunningPage())
+        SetStepResult(*page, std::string(StepDoneWord(status)));
+    ResultLogs* logs;
+    {
+        std::lock_guard lock(mutex_);
+        logs = logs_;
+    }
+    if (logs)
+        logs->AppendDetailResult(*this);
+    return mark;
+}
+
+StepMark RunPageModel::MarkResultFailed(std::string_view stepTitle, SiteStatus status,
+                                        bool requestTimedOut) {
+    StepMark mark;
+    if (IsEnteringLoginStep(stepTitle))
+        mark.AccountEntered = false;
+    mark.Skipped = false;
+    if (const auto page = RunningPage())
+        SetStepResult(*page, std::string(StepFailedWord(status, requestTimedOut)));
+    ResultLogs* logs;
+    {
+        std::lock_guard lock(mutex_);
+        logs = logs_;
+    }
+    if (logs)
+        logs->AppendDetailResult(*this);
+    return mark;
+}
+
+void RunPageModel::ReportSiteDone() {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    std::string site;
+    {
+        std::lock_guard lock(mutex_);
+        auto& rows = PageOf(*page).SiteRows;
+        if (rows.empty())
+            return;
+        rows.front().Result = std::string(kDoneWord);
+        site = rows.front().Site;
+    }
+    view_.SetSiteResult(*page, std::string(kDoneWord));
+    ShowStatus(SiteDoneStatusLine(site));
+}
+
+void RunPageModel::ReportSiteFailure(SiteStatus status, bool requestTimedOut,
+                                     const std::string& lastHttpError) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    std::optional<std::string> result;
+    std::optional<std::string> statusLine;
+    {
+        std::lock_guard lock(mutex_);
+        auto& rows = PageOf(*page).SiteRows;
+        if (rows.empty())
+            return;
+        SiteFailureWords words =
+            SiteFailureResult(rows.front().Site, status, requestTimedOut, lastHttpError);
+        if (words.Result)
+            rows.front().Result = *words.Result;
+        result = std::move(words.Result);
+        statusLine = std::move(words.StatusLine);
+    }
+    if (result)
+        view_.SetSiteResult(*page, *result);
+    if (statusLine)
+        ShowStatus(*statusLine);
+}
+
+void RunPageModel::MarkSitePending() {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        auto& rows = PageOf(*page).SiteRows;
+        if (rows.empty())
+            return;
+        rows.front().Result = std::string(kPendingWord);
+    }
+    view_.SetSiteResult(*page, std::string(kPendingWord));
+}
+
+void RunPageModel::UpdatePercentComplete(int processed, int total) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    const int percent = PercentComplete(processed, total);
+    const std::string label = PercentCompleteLabel(percent);
+    {
+        std::lock_guard lock(mutex_);
+        PageOf(*page).Progress = percent;
+        PageOf(*page).PercentLabel = label;
+    }
+    view_.ShowPercentComplete(*page, percent, label);
+}
+
+void RunPageModel::ShowRetryNotice(const std::string& site) {
+    const auto page = RunningPage();
+    if (page) {
+        int siteRows = 0;
+        int stepRows = 0;
+        {
+            std::lock_guard lock(mutex_);
+            RunPageState& state = PageOf(*page);
+            // Only the site's own rows at the top go: an earlier row of the same name further
+            // down belongs to another attempt or another entry and stays.
+            const auto notOfSite = [&](const auto& row) { return row.Site != site; };
+            siteRows = static_cast<int>(
+                std::find_if(state.SiteRows.begin(), state.SiteRows.end(), notOfSite) -
+                state.SiteRows.begin());
+            stepRows = static_cast<int>(
+                std::find_if(state.StepRows.begin(), state.StepRows.end(), notOfSite) -
+                state.StepRows.begin());
+            state.SiteRows.erase(state.SiteRows.begin(), state.SiteRows.begin() + siteRows);
+            state.StepRows.erase(state.StepRows.begin(), state.StepRows.begin() + stepRows);
+        }
+        view_.RemoveTopRows(*page, siteRows, stepRows);
+    }
+    ShowStatus(RetryNoticeText(site));
+}
+
+void RunPageModel::ShowStatus(const std::string& text) {
+    {
+        std::lock_guard lock(mutex_);
+        statusLine_ = text;
+    }
+    view_.ShowStatus(text);
+}
+
+void RunPageModel::UncheckCurrentSite(const std::string& site) {
+    view_.UncheckCurrentSite(site);
+}
+
+void RunPageModel::StoreSiteAccount(const std::string& site, const std::string& login,
+                                    const std::string& password) {
+    view_.StoreSiteAccount(site, login, password);
+}
+
+void RunPageModel::ShowErrorBox(const std::string& text) {
+    view_.ShowErrorBox(text);
+}
+void RunPageModel::GoToNextStep() {
+    view_.GoToNextStep();
+}
+
+RunPageState RunPageModel::Page(RunPage page) const {
+    std::lock_guard lock(mutex_);
+    return PageOf(page);
+}
+
+std::optional<SiteRow> RunPageModel::TopSiteRow() const {
+    std::lock_guard lock(mutex_);
+    const auto page = PageOfJobKind(runKind_);
+    if (!page || PageOf(*page).SiteRows.empty())
+        return std::nullopt;
+    return PageOf(*page).SiteRows.front();
+}
+
+std::optional<StepRow> RunPageModel::TopStepRow() const {
+    std::lock_guard lock(mutex_);
+    const auto page = PageOfJobKind(runKind_);
+    if (!page || PageOf(*page).StepRows.empty())
+        return std::nullopt;
+    return PageOf(*page).StepRows.front();
+}
+
+std::string RunPageModel::StatusLine() const {
+    std::lock_guard lock(mutex_);
+    return statusLine_;
+}
+
+void RunPageModel::RestorePage(RunPage page, RunPageState state) {
+    std::lock_guard lock(mutex_);
+    PageOf(page) = std::move(state);
+}
+
+}  // namespace engine
