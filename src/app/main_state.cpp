@@ -59,10 +59,24 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
     if (!state.FirstRun)
         state.Settings.LoadINI();
 
-    state.SiteStatus = std::make_unique<product::SiteDatabaseStatus>(*state.Sites, state.SitesView);
+    state.SiteList = std::make_unique<sitedb::SiteListController>(*state.Sites, state.AppFolder);
+    state.Sites->SetView(state.SiteList.get());
+    state.AccountList = std::make_unique<sitedb::SiteAccountsList>(state.Accounts);
+    state.SiteList->SetAccounts(state.AccountList.get());
+    state.SiteList->SetBlacklist(&state.Settings.BlacklistedSites);
+    state.SiteList->SetPasswordsToPlaceFlag(&state.PasswordsToPlace);
+    state.SiteList->SetToday(state.Today);
+    state.SiteList->SetOptions([&state] {
+        return sitedb::SiteListOptions{state.Settings.Values.AutoCheck,
+                                       state.Settings.Values.HideUnsuitable};
+    });
+    state.SiteList->SetSaveSettings([&state] { state.Settings.SaveINI(); });
+    state.SiteStatus = std::make_unique<product::SiteDatabaseStatus>(*state.Sites, *state.SiteList);
     state.Product = std::make_unique<product::ProductSession>(
         state.ProductsFolder, platform::FindShippedFile(state.AppFolder, "states.dat"),
         state.Accounts, *state.SiteStatus, *state.Clock);
+    state.SiteListProduct = std::make_unique<SessionProductSide>(*state.Product);
+    state.SiteList->SetProduct(state.SiteListProduct.get());
     state.Product->ClearProgramData();
 }
 

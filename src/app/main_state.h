@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/site_list_product.h"
 #include "platform/app_folder.h"
 #include "platform/date_time.h"
 #include "product/product_session.h"
@@ -15,6 +16,7 @@
 #include "sitedb/password_file.h"
 #include "sitedb/site_database.h"
 #include "sitedb/site_view.h"
+#include "sitedb/sitelist/site_list_controller.h"
 
 namespace app {
 
@@ -63,6 +65,10 @@ struct MainState {
     // The Sites page as the site database sees it; a no-op until that page is built.
     sitedb::NoSitesView SitesView;
     sitedb::SiteAccounts Accounts;
+    // The Sites page's rules and rows, the site database's view; made by StartMainState.
+    std::unique_ptr<sitedb::SiteListController> SiteList;
+    std::unique_ptr<SessionProductSide> SiteListProduct;
+    std::unique_ptr<sitedb::SiteAccountsList> AccountList;  // the Accounts rows it reads
     std::unique_ptr<product::SiteDatabaseStatus> SiteStatus;
     // The product editor's model with its own state (modified, PAD import, version
     // submitted), cleared at start.

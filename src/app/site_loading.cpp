@@ -23,4 +23,25 @@ void SiteDatabaseLoading::LoadPasswords() {
         sitedb::LoadPasswords(sites_.Table(), *accounts_);
 }
 
+std::vector<std::string> SiteDatabaseLoading::LoadColumnLayout() {
+    return list_ ? list_->LoadColumnLayout() : std::vector<std::string>{};
+}
+
+void SiteDatabaseLoading::LoadFilter() {
+    if (list_)
+        list_->LoadFilter(list_->Today());
+}
+
+void SiteDatabaseLoading::LoadFastCats() {
+    if (list_)
+        list_->LoadFastCats();
+}
+
+void SiteDatabaseLoading::CheckSitesComplexity() {
+    sites_.CheckSitesComplexity();
+    // The rows are built again, so no row keeps the place of a removed site.
+    if (list_)
+        list_->RefreshSites();
+}
+
 }  // namespace app

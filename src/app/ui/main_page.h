@@ -17,6 +17,9 @@ class MainPage : public QWidget {
     virtual void ApplyLayout(const QString& key) { (void)key; }
     // Whether the user may move from this page to another one.
     virtual bool CanLeave() const { return true; }
+    // The page came to the front / went behind another.
+    virtual void PageShown() {}
+    virtual void PageHidden() {}
 
   private:
     QString caption_;

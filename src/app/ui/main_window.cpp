@@ -2,14 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <cmath>
 
 #include "app/build_info.h"
 #include "app/site_loading.h"
@@ -32,6 +35,9 @@
 #include "sitedb/site_update.h"
 #include "sitedb/ui/update_report.h"
 #include "sitedb/ui/update_window.h"
+#include "sitedb/ui/category_panel.h"
+#include "sitedb/ui/legend_form.h"
+#include "sitedb/ui/sites_panel.h"
 
 namespace {
 
@@ -58,10 +64,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     RegisterPage(new ProductInformationPage(Product));
     accountsPage_ = new AccountsPage(Product);
     RegisterPage(accountsPage_);
-    RegisterPage(new CategoryPage(Product));
+    categoryPage_ = new CategoryPage(Product);
+    RegisterPage(categoryPage_);
     sitesPage_ = new SitesPage(Product);
     RegisterPage(sitesPage_);
     RegisterPage(new SubmitPage(Product));
+    shownPage_ = pages_.front();
     Product->SetGuard([this](int from, int to) { return PageChangeAllowed(from, to); });
     setCentralWidget(Product);
     statusBar()->setObjectName("StatusBar1");
@@ -71,7 +79,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     legend_->setObjectName("Legend");
     legend_->resize(legend_->sizeHint());
     legend_->hide();
-    connect(legend_, &QPushButton::clicked, this, [this] { NotBuiltYet("Legend"); });
+    connect(legend_, &QPushButton::clicked, this, [this] {
+        if (sitesPage_->Panel())
+            sitesPage_->Panel()->BitBtn2Click();
+    });
 
     connect(Product, &QTabWidget::currentChanged, this,
             [this](int index) { ProductChange(index); });
@@ -96,6 +107,9 @@ TForm1::~TForm1() {
     Product->SetGuard({});
     pageHost_.reset();
     delete productPages_;  // closing saves nothing, so page changes no longer reach the product
+    // The site pages read the state's site list; they go before it.
+    categoryPage_->Detach();
+    sitesPage_->Detach();
     if (state_)
         app::EndMainState(*state_);
 }
@@ -167,8 +181,10 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         state_.reset();
         return false;
     }
-    if (!services_)
-        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites, &state_->Accounts);
+    if (!services_) {
+        services_ = std::make_unique<app::SiteDatabaseLoading>(
+            *state_->Sites, &state_->Accounts, state_->SiteList.get());
+    }
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
     productHost_ = std::make_unique<product::ui::WindowHost>();
     productHost_->Status = [this](const std::string& text) {
@@ -206,11 +222,14 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     accountsPage_->Attach(*state_, *productPages_, [this] {
         Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
     });
+    AttachSitePages();
     pageHost_ = std::make_unique<PageChangeHost>(
         *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
         PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
                                [this] { UpdateSitesDatabase1Click(); },
-                               [this](const QString& text) { ShowStatus(text); }});
+                               [this](const QString& text) { ShowStatus(text); },
+                               [this] { return LegendWindowOpen(); },
+                               [this] { CloseLegendWindow(); }});
     quickTips_->setChecked(state_->Settings.Values.QuickTips);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -262,6 +281,50 @@ void TForm1::FormActivate() {
     }
 }
 
+void TForm1::AttachSitePages() {
+    sitedb::SiteListController& list = *state_->SiteList;
+    list.SetSaveSettings([this] { SaveINI(); });
+    list.SetDateFormatter([](platform::DateTime value) {
+        const QDateTime moment =
+            QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(std::llround(value * 86400000.0));
+        const QLocale locale = QLocale::system();
+        if (moment.time() == QTime(0, 0))
+            return locale.toString(moment.date(), QLocale::ShortFormat).toStdString();
+        return (locale.toString(moment.date(), QLocale::ShortFormat) + " " +
+                locale.toString(moment.time(), QLocale::LongFormat))
+            .toStdString();
+    });
+    sitesPage_->Attach(list);
+    sitedb::ui::TSitesPanel* panel = sitesPage_->Panel();
+    panel->OpenUrl = [this](const std::string& address) { OpenCheckedUrl(address, false); };
+    categoryPage_->Attach(list, *panel, *state_->Product);
+    categoryPage_->Panel()->ContactUs = [this] {
+        const std::string address = state_->Install.SupportAddress;
+        if (address.empty()) {
+            ShowStatus("The support address is not set for this installation.");
+            return;
+        }
+        OpenCheckedUrl("mailto:" + address + "?subject=Add%20New%20Category", true);
+    };
+}
+
+bool TForm1::LegendWindowOpen() const {
+    const sitedb::ui::TSitesPanel* panel = sitesPage_->Panel();
+    return panel && panel->Legend() && panel->Legend()->isVisible();
+}
+
+void TForm1::CloseLegendWindow() {
+    if (LegendWindowOpen())
+        sitesPage_->Panel()->BitBtn2Click();
+}
+
+void TForm1::OpenCheckedUrl(const std::string& address, bool mail) {
+    const QUrl url(QString::fromStdString(address));
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "http" || scheme == "https" || (mail && scheme == "mailto"))
+        openUrl_(url);
+}
+
 bool TForm1::Ask(const QString& text) {
     return ask_ && ask_(text);
 }
@@ -298,6 +361,12 @@ void TForm1::ProductChange(int index) {
         return;
     if (state_)
         state_->LayoutKey = page->LayoutKey().toStdString();
+    MainPage* left = shownPage_;
+    shownPage_ = page;
+    if (left && left != page)
+        left->PageHidden();
+    if (left != page)
+        page->PageShown();
     legend_->setVisible(page == sitesPage_);
     if (page == accountsPage_ && accountsPage_->Passwords())
         accountsPage_->Passwords()->PagePasswordsShow();
@@ -485,7 +554,8 @@ void TForm1::CollectProductStats1Click() {
 }
 
 void TForm1::BlacklistedSites1Click() {
-    NotBuiltYet("Blacklisted sites");
+    if (sitesPage_->Panel())
+        sitesPage_->Panel()->BitBtn14Click();
 }
 
 void TForm1::Exit1Click() {

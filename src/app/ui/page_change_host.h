@@ -18,6 +18,8 @@ class PageChangeHost : public app::IPageChangeHost {
         std::function<bool(const QString&)> Ask;
         std::function<void()> UpdateSitesDatabase;
         std::function<void(const QString&)> ShowStatus;
+        std::function<bool()> LegendOpen;
+        std::function<void()> CloseLegend;
     };
 
     PageChangeHost(product::ui::ProductPages& pages, QPushButton& legend, const MainPage& submit,
@@ -25,8 +27,11 @@ class PageChangeHost : public app::IPageChangeHost {
 
     void HideLegendButton() override;
     bool WizardPastFirstStep() const override;
-    bool LegendWindowOpen() const override { return false; }  // the Sites page has none yet
-    void CloseLegendWindow() override {}
+    bool LegendWindowOpen() const override { return window_.LegendOpen && window_.LegendOpen(); }
+    void CloseLegendWindow() override {
+        if (window_.CloseLegend)
+            window_.CloseLegend();
+    }
     bool ProductListEmpty() const override;
     std::optional<app::SelectedProductRow> SelectedRow() const override;
     product::CatalogueSelection Selection() const override;

@@ -1,0 +1,154 @@
+// The Sites list over 1,000 and 10,000 sites: a whole rebuild (filter, rows, order, icons,
+// category cells), sorting by a text, a date and a number column, and a refresh of the
+// list's model as a view reads it.
+#include <QApplication>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "sitedb/sitelist/site_list_controller.h"
+#include "sitedb/ui/site_list_model.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Fixture {
+    fs::path home;
+    sitedb::SiteDatabase database;
+    sitedb::SiteListController list;
+    sitedb::NoProductSide product;
+
+    explicit Fixture(int sites)
+        : home(fs::temp_directory_path() /
+               ("tarvolen-list-bench-" + std::to_string(::getpid()) + "-" + std::to_string(sites))),
+          database(sitedb::SiteDatabaseConfig{home, home / "Temp00000"}),
+          list(database, home) {
+        fs::create_directories(home);
+        list.SetProduct(&product);
+        list.SetToday(45000);
+        database.SetView(&list);
+        list.LoadColumnLayout();
+        list.RequestIndexes();
+        for (const sitedb::FilterFlag& flag : sitedb::FilterFlags())
+            list.Filter.*flag.Field = true;
+        list.Filter.SubmittedBefore = false;
+        list.Filter.Language = "English, German, ";
+        std::mt19937 random(5);
+        const char* accepts[] = {"All", "Freeware only", "Games only", "Shareware only"};
+        const char* languages[] = {"English", "German", "French"};
+        sitedb::SiteTable table(static_cast<std::size_t>(sites));
+        for (int i = 0; i < sites; ++i) {
+            sitedb::SitesR& s = table[static_cast<std::size_t>(i)];
+            s.SiteName = "site" + std::to_string(random() % 100000) + ".example.com";
+            s.Accepts = accepts[random() % 4];
+            s.Language = languages[random() % 3];
+            s.OSSupport = random() % 2 ? "ALL" : "Windows";
+            s.AcceptsCategories = random() % 2;
+            s.Submitted = random() % 3 ? std::to_string(40000 + random() % 5000) : "";
+            s.Downloads = std::to_string(random() % 100000);
+            s.SubmittedVersion = "1." + std::to_string(random() % 10);
+            s.PasswordType = random() % 2 ? "LOGINPASSWORD" : "n/a";
+        }
+        database.SetTable(std::move(table));
+    }
+    ~Fixture() {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+};
+
+Fixture& TheFixture(int sites) {
+    static Fixture small(1000);
+    static Fixture large(10000);
+    return sites == 1000 ? small : large;
+}
+
+void BM_Rebuild(benchmark::State& state) {
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        f.list.RefreshSites();
+        f.list.List.ClearSitesCategories();
+        f.list.List.RefreshSitesCategories(f.database.Table());
+        benchmark::DoNotOptimize(f.list.List.Rows.data());
+    }
+    state.counters["rows"] = static_cast<double>(f.list.List.Rows.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void Sort(benchmark::State& state, const char* caption) {
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    f.list.RefreshSites();
+    const auto it = std::find(f.list.Captions.begin(), f.list.Captions.end(), caption);
+    sitedb::SortState sort;
+    sort.SortColumn = static_cast<int>(it - f.list.Captions.begin());
+    sort.SortColumnName = caption;
+    for (auto _ : state) {
+        sort.SortAscending = !sort.SortAscending;
+        sitedb::SortRows(f.list.List, f.database.Table(), sort);
+        benchmark::DoNotOptimize(f.list.List.Rows.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_SortByName(benchmark::State& state) {
+    Sort(state, "Site Name");
+}
+void BM_SortBySubmitted(benchmark::State& state) {
+    Sort(state, "Submitted");
+}
+void BM_SortByDownloads(benchmark::State& state) {
+    Sort(state, "No. Downloads");
+}
+BENCHMARK(BM_SortByName)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortBySubmitted)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortByDownloads)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
+// A reset of the model, then every row's name, tick and icon and one screen of cells.
+void BM_ModelRefresh(benchmark::State& state) {
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    f.list.RefreshSites();
+    sitedb::ui::SiteListModel model(f.list);
+    for (auto _ : state) {
+        model.Reset();
+        const int rows = model.rowCount();
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model.index(r, 0);
+            benchmark::DoNotOptimize(model.data(index, Qt::DisplayRole));
+            benchmark::DoNotOptimize(model.data(index, Qt::CheckStateRole));
+            benchmark::DoNotOptimize(model.data(index, Qt::DecorationRole));
+        }
+        for (int r = 0; r < std::min(rows, 40); ++r) {
+            for (int c = 1; c < model.columnCount(); ++c)
+                benchmark::DoNotOptimize(model.data(model.index(r, c), Qt::DisplayRole));
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ModelRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/date_time.h"
+#include "sitedb/password_file.h"
+#include "sitedb/site_record.h"
+#include "sitedb/sitelist/columns.h"
+
+namespace sitedb {
+
+// One row of the Sites list: the site name as caption and one text cell per further column.
+struct SiteRow {
+    std::string Caption;
+    std::vector<std::string> Cells;
+    int Record = -1;  // the site's index in the table; -1 when the row has none
+    bool Checked = false;
+    int Icon = 0;
+};
+
+// A row of the product's affiliate sites list.
+struct AffSiteRow {
+    std::string Site;
+    std::string RegNow;
+    std::string RegSoft;
+    std::string ShareIt;
+    std::string ESellerate;
+    std::string Affiliate;
+};
+
+// A row of the Category page's list: a shown site that takes categories.
+struct CategoryRow {
+    std::string Site;
+    std::string Category;
+};
+
+inline constexpr const char* kAllSitesEntry = " -= ALL SITES =- ";
+inline constexpr const char* kNotAvailableCell = "--== Not Available ==--";
+
+// The date a "Submitted" value holds: a date-time number ("." or ","), else a text date such
+// as "12-Aug-2005"; nothing for an empty text, " ", "-" or anything else.
+std::optional<platform::DateTime> ReadSubmittedDate(std::string_view text);
+// Whether a "Submitted" value says the product was never submitted there.
+bool NeverSubmitted(std::string_view text);
+
+// Shows a date-time value; the window gives the system's short date and long time form.
+using DateFormatter = std::function<std::string(platform::DateTime)>;
+// "yyyy-mm-dd hh:mm:ss", the time left out at midnight.
+std::string DefaultDateText(platform::DateTime value);
+// What the Submitted cell shows: empty when never submitted, the date when it reads as one,
+// else the text as stored.
+std::string SubmittedCell(const std::string& submitted, const DateFormatter& format);
+
+// Exact names, for the blacklist.
+class NameSet {
+  public:
+    NameSet() = default;
+    explicit NameSet(const std::vector<std::string>& names) : names_(names.begin(), names.end()) {}
+    bool Contains(const std::string& name) const { return names_.count(name) != 0; }
+
+  private:
+    std::unordered_set<std::string> names_;
+};
+
+// What one rebuild of the lists needs besides the table.
+struct RebuildInputs {
+    const std::vector<int>* FilterIndex = nullptr;  // -1 hides a site; null shows every site
+    const NameSet* Blacklist = nullptr;
+    ColumnPositions Positions;
+    std::size_t CellCount = 0;  // columns of the list minus one
+    bool AutoCheck = false;
+    DateFormatter FormatDate;
+};
+
+// The Sites list with the three lists the same rebuild fills, and the name lookups of the
+// current rows (rebuilt with them, after every sort and removal).
+class SiteList {
+  public:
+    std::vector<SiteRow> Rows;
+    std::vector<CategoryRow> CategoryRows;   // sorted by site
+    std::vector<AffSiteRow> AffSites;        // sorted by site
+    std::vector<std::string> BackLinkSites;  // " -= ALL SITES =- " first, then sorted
+    ColumnPositions Positions;
+
+    void Rebuild(const SiteTable& table, const RebuildInputs& inputs);
+    // The lookups after the rows changed order or number.
+    void ReindexRows();
+
+    // The first row named exactly so / ignoring ASCII case; -1 when none.
+    int RowOf(std::string_view name) const;
+    int RowOfNoCase(std::string_view name) const;
+    int CategoryRowOf(std::string_view name) const;
+
+    // The record behind a row, or null when it has none (also when the table changed since).
+    const SitesR* RecordOf(const SiteRow& row, const SiteTable& table) const;
+    SitesR* RecordOf(const SiteRow& row, SiteTable& table) const;
+
+    // The cell of a field, or null when no column shows it.
+    std::string* Cell(SiteRow& row, CellField field) const;
+    const std::string* Cell(const SiteRow& row, CellField field) const;
+
+    void RemoveRow(int index);
+
+    // Accounts into the Login and Password cells: each account's first row by name ignoring
+    // case; "-" for an empty value. Rows without an account keep their cells.
+    void PlacePasswords(const std::vector<AccountRow>& accounts);
+    // Category cells: "-" except "not available" ones / from the records.
+    void ClearSitesCategories();
+    void RememberCats(SiteTable& table) const;
+    void RefreshSitesCategories(const SiteTable& table);
+    // The status cells after the product's status was cleared.
+    void ClearStatusCells();
+
+  private:
+    using Index = std::unordered_map<std::string, int>;
+    Index exact_;
+    Index folded_;
+    Index categoryRows_;
+};
+
+// The cells a record gives a row, in the fill order of the recognised captions.
+void FillRowCells(SiteRow& row, const SitesR& site, const ColumnPositions& positions,
+                  const DateFormatter& format);
+
+}  // namespace sitedb

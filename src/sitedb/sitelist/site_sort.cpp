@@ -1,0 +1,115 @@
+#include "sitedb/sitelist/site_sort.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/ascii_case.h"
+#include "platform/tag_line_file.h"
+#include "platform/text_helpers.h"
+#include "sitedb/sitelist/site_rows.h"
+
+namespace sitedb {
+
+namespace {
+
+constexpr const char* kLast = "ZZZZZ";
+
+}  // namespace
+
+SortKind SortKindOf(const std::string& name) {
+    if (name == "Submitted")
+        return SortKind::Submitted;
+    if (name == "Version Listed" || name == "Version Submitted")
+        return SortKind::Version;
+    if (name == "No. Downloads")
+        return SortKind::Number;
+    return SortKind::Text;
+}
+
+SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& state) {
+    SortKey key;
+    key.Name = row.Caption;
+    const std::string& name = state.SortColumnName;
+    const SortKind kind = SortKindOf(name);
+    if (kind == SortKind::Submitted) {
+        // From the record, not the cell; a row without a record ranks as never submitted.
+        if (record) {
+            if (const auto date = ReadSubmittedDate(record->Submitted))
+                key.Date = *date;
+        }
+        return key;
+    }
+    const int column = state.SortColumn;
+    if (column == 0) {
+        key.Text = row.Caption;
+    } else if (column > 0 && static_cast<std::size_t>(column - 1) < row.Cells.size()) {
+        key.Text = row.Cells[static_cast<std::size_t>(column - 1)];
+    }
+    key.Text = platform::AsciiUpper(key.Text);
+    std::string& t = key.Text;
+    if (kind == SortKind::Number) {
+        key.Number = platform::ExtractInteger(t.empty() ? "-1" : t);
+    } else if (name == "Program Listed") {
+        if (t.empty())
+            t = kLast;
+        else if (t == "NO")
+            t = "ZZZZ";
+    } else if (name == "PAD Submission" || name == "Comments") {
+        if (t.empty())
+            t = kLast;
+    } else if (name == "Login" || name == "Password") {
+        if (t == "N/A")
+            t = kLast;
+    } else if (kind == SortKind::Text && platform::ContainsNoCase(name, "Aff")) {
+        if (t == "-")
+            t = kLast;
+    }
+    return key;
+}
+
+void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
+    const std::size_t n = list.Rows.size();
+    std::vector<SortKey> keys;
+    keys.reserve(n);
+    for (const SiteRow& row : list.Rows)
+        keys.push_back(MakeSortKey(row, list.RecordOf(row, table), state));
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const SortKind kind = SortKindOf(state.SortColumnName);
+    const bool ascending = state.SortAscending;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return CompareSortKeys(keys[a], keys[b], kind, ascending) < 0;
+    });
+    std::vector<SiteRow> sorted;
+    sorted.reserve(n);
+    for (std::size_t i : order)
+        sorted.push_back(std::move(list.Rows[i]));
+    list.Rows = std::move(sorted);
+    list.ReindexRows();
+}
+
+void ColumnClicked(SortState& state, int column, const std::string& caption) {
+    state.SortColumnName.clear();
+    if (column == state.SortColumn) {
+        state.SortAscending = !state.SortAscending;
+    } else {
+        state.SortColumn = column;
+        state.SortAscending = true;
+    }
+    state.SortColumnName = caption;
+}
+
+void FindSortColumn(SortState& state, const std::vector<std::string>& captions) {
+    if (!state.SortColumnName.empty()) {
+        const auto it = std::find(captions.begin(), captions.end(), state.SortColumnName);
+        if (it != captions.end()) {
+            state.SortColumn = static_cast<int>(it - captions.begin());
+            return;
+        }
+    }
+    state.SortColumnName.clear();
+    const auto it = std::find(captions.begin(), captions.end(), "Site Name");
+    state.SortColumn = it != captions.end() ? static_cast<int>(it - captions.begin()) : 0;
+}
+
+}  // namespace sitedb

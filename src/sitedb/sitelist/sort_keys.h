@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Kept free of containers so that a check built with the library's debug containers can use
+// it too.
+namespace sitedb {
+
+// How a column's keys compare.
+enum class SortKind {
+    Text,       // ordinal, upper-cased key
+    Submitted,  // the record's date: the most recent first
+    Version,    // the larger version text first
+    Number,     // whole numbers, the smaller first
+};
+
+// One row's key for one sort, computed once per sort.
+struct SortKey {
+    std::string Text;
+    double Date = 0;
+    std::int64_t Number = 0;
+    std::string Name;  // the row's caption: equal keys are ordered by it, with case
+};
+
+// -1 when a belongs before b, 1 when after, 0 when both keys and names are equal; a strict
+// weak ordering in either direction.
+int CompareSortKeys(const SortKey& a, const SortKey& b, SortKind kind, bool ascending);
+
+}  // namespace sitedb

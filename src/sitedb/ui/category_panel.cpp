@@ -1,0 +1,152 @@
+#include "sitedb/ui/category_panel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "sitedb/ui/sites_panel.h"
+
+namespace sitedb::ui {
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<CategoryNode>& nodes) {
+    for (const CategoryNode& node : nodes) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, Q(node.Text));
+        AddNodes(item, tree, node.Children);
+    }
+}
+
+}  // namespace
+
+QString SelectedFastCategoryLabel(const std::string& path) {
+    if (path.empty() || path == "none")
+        return "Selected Fast Category: none";
+    return "Selected Fast Category: " + Q(path).replace("&", "&&");
+}
+
+TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& sitesPage,
+                               QWidget* parent)
+    : QWidget(parent), controller_(controller), sitesPage_(sitesPage) {
+    setObjectName("CategoryPanel");
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    Label116 = new QLabel("Selected Fast Category: none", this);
+    Label116->setObjectName("Label116");
+    Label116->setWordWrap(true);
+    left->addWidget(Label116);
+    CatsList = new QTreeWidget(this);
+    CatsList->setObjectName("CatsList");
+    CatsList->setHeaderHidden(true);
+    CatsList->installEventFilter(this);
+    left->addWidget(CatsList, 1);
+    auto* note = new QLabel("Do you want us to add new fast category?", this);
+    note->setWordWrap(true);
+    left->addWidget(note);
+    contact_ = new QLabel("Contact us!", this);
+    contact_->setObjectName("ContactUs");
+    contact_->setCursor(Qt::PointingHandCursor);
+    contact_->setStyleSheet("color: blue; text-decoration: underline;");
+    contact_->installEventFilter(this);
+    left->addWidget(contact_);
+    layout->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    Sites2 = new QTreeWidget(this);
+    Sites2->setObjectName("Sites2");
+    Sites2->setRootIsDecorated(false);
+    Sites2->setColumnCount(2);
+    Sites2->setHeaderLabels({"Site Name", "Category"});
+    Sites2->header()->resizeSection(0, 150);
+    right->addWidget(Sites2, 1);
+    padFields_ = new QVBoxLayout;
+    right->addLayout(padFields_);
+    layout->addLayout(right, 1);
+
+    connect(CatsList, &QTreeWidget::itemClicked, this, [this] { CatsListClick(); });
+    connect(&sitesPage_, &TSitesPanel::SideListsRebuilt, this, &TCategoryPanel::RefreshSites2);
+    connect(&sitesPage_, &TSitesPanel::FastCategoriesLoaded, this, &TCategoryPanel::LoadFastCats);
+    LoadFastCats();
+}
+
+void TCategoryPanel::LoadFastCats() {
+    CatsList->clear();
+    AddNodes(nullptr, CatsList, controller_.CategoryTree);
+}
+
+std::string TCategoryPanel::NodePath(const QTreeWidgetItem* item) {
+    std::vector<std::string> levels;
+    for (; item; item = item->parent())
+        levels.insert(levels.begin(), item->text(0).toStdString());
+    return JoinCategoryPath(levels);
+}
+
+void TCategoryPanel::SelectFastCat(const std::string& path) {
+    const std::vector<int> node = controller_.SelectFastCat(path);
+    QTreeWidgetItem* item = nullptr;
+    for (std::size_t depth = 0; depth < node.size(); ++depth) {
+        item = depth == 0 ? CatsList->topLevelItem(node[0])
+               : item     ? item->child(node[depth])
+                          : nullptr;
+    }
+    if (item) {
+        CatsList->setCurrentItem(item);
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+    }
+}
+
+void TCategoryPanel::CatsListClick() {
+    const std::string path = NodePath(CatsList->currentItem());
+    controller_.CatsListClick(path);
+    Label116->setText(SelectedFastCategoryLabel(controller_.Product().SelectedFastCategory()));
+    RefreshSites2();
+}
+
+void TCategoryPanel::RefreshSites2() {
+    Sites2->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const CategoryRow& row : controller_.List.CategoryRows) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, Q(row.Site));
+        item->setText(1, Q(row.Category));
+        items.push_back(item);
+    }
+    Sites2->addTopLevelItems(items);
+}
+
+void TCategoryPanel::TabSheet10Show() {
+    SelectFastCat(controller_.Product().SelectedFastCategory());
+    CatsListClick();
+}
+
+void TCategoryPanel::TabSheet10Hide() {
+    sitesPage_.ShowFastCategory(controller_.Product().SelectedFastCategory(), true);
+}
+
+bool TCategoryPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == contact_ && event->type() == QEvent::MouseButtonRelease) {
+        if (ContactUs)
+            ContactUs();
+        return true;
+    }
+    if (watched == CatsList && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+            key == Qt::Key_Up || key == Qt::Key_Down) {
+            CatsListClick();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace sitedb::ui

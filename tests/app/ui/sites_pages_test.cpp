@@ -1,0 +1,114 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/category_page.h"
+#include "app/ui/main_page_control.h"
+#include "app/ui/main_window.h"
+#include "app/ui/sites_page.h"
+#include "platform/tag_line_file.h"
+#include "platform/zip/zip_archive.h"
+#include "sitedb/ui/category_panel.h"
+#include "sitedb/ui/sites_panel.h"
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program folder that has run before, with three sites and two fast categories.
+void WriteProgramFolder(const fs::path& folder) {
+    platform::SaveStringToFile(folder / "Prefs.ini", "");
+    const fs::path sites = folder / "Sites";
+    fs::create_directories(sites);
+    std::string index;
+    const char* blocks[] = {
+        "<SITENAME>Arcade Town</SITENAME>\r\n<CATEGORIES>YES</CATEGORIES>\r\n"
+        "<OSSupport>ALL</OSSupport>\r\n<URL>www.arcade.test</URL>\r\n",
+        "<SITENAME>Disk Depot</SITENAME>\r\n<OSSupport>Windows</OSSupport>\r\n"
+        "<LANGUAGE>German</LANGUAGE>\r\n",
+        "<SITENAME>Palm Place</SITENAME>\r\n<OSSupport>Palm</OSSupport>\r\n",
+    };
+    for (const char* block : blocks)
+        index += std::string("<SITE>\r\n") + block + "</SITE>\r\n";
+    platform::SaveStringToFile(sites / "sites.dat", index);
+    for (const char* name : {"Arcade Town", "Disk Depot", "Palm Place"})
+        platform::zip::WriteArchive(sites / (std::string(name) + ".dat"),
+                                    {{std::string(name) + ".sub", "step"}});
+    platform::zip::WriteArchive(
+        sites / "fastcats.dat",
+        {{"Categories.lst", "Games - Arcade\r\nUtilities - Disk - Cleaners"},
+         {"Games - Arcade.fct", "h\r\nArcade Town\r\nArcade\r\n@\r\nDisk Depot"}});
+}
+
+TEST(SitesPages, LoadShowAndCategorise) {
+    App();
+    TempFolder folder;
+    WriteProgramFolder(folder.path());
+    TForm1 window;
+    std::vector<QUrl> opened;
+    window.SetOpenUrl([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    app::StartupInputs in;
+    in.AppFolder = folder.path();
+    ASSERT_TRUE(window.FormCreate(in));
+
+    // The loading sequence wrote the default layout and filled the list and the combo; no
+    // "filter.ini" yet, so the shipped default filter shows every site.
+    EXPECT_EQ(platform::LoadFileToList(folder.path() / "columns.ini").size(), 60u);
+    sitedb::ui::TSitesPanel* sites = window.Sites()->Panel();
+    ASSERT_NE(sites, nullptr);
+    EXPECT_EQ(sites->Cats2->count(), 3);
+
+    window.PageControl()->setCurrentWidget(window.Sites());
+    QAbstractItemModel* model = sites->Sites->model();
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Arcade Town");
+
+    sites->Cats2->setCurrentIndex(1);  // "Games - Arcade", as the user picks it
+    emit sites->Cats2->activated(1);
+    EXPECT_EQ(window.State()->Product->SelectedFastCategory, "Games - Arcade");
+    EXPECT_EQ(model->index(0, 1).data().toString(), "Arcade");
+    EXPECT_EQ(window.State()->Product->ExcludedSites, std::vector<std::string>{"Disk Depot"});
+
+    sites->Sites->setCurrentIndex(model->index(0, 0));
+    sites->Opensiteinwebbrowser1Click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "http://www.arcade.test");
+
+    // The Category page shows the chosen fast category and the sites that take categories.
+    window.PageControl()->setCurrentWidget(window.Categories());
+    sitedb::ui::TCategoryPanel* categories = window.Categories()->Panel();
+    EXPECT_EQ(categories->Label116->text(), "Selected Fast Category: Games - Arcade");
+    ASSERT_EQ(categories->Sites2->topLevelItemCount(), 1);
+    EXPECT_EQ(categories->Sites2->topLevelItem(0)->text(1), "Arcade");
+    EXPECT_TRUE(window.State()->Product->ProductModified);
+
+    // The three-level path survives a visit of the Category page.
+    categories->SelectFastCat("Utilities - Disk - Cleaners");
+    categories->CatsListClick();
+    window.PageControl()->setCurrentWidget(window.Sites());
+    EXPECT_EQ(window.State()->Product->SelectedFastCategory, "Utilities - Disk - Cleaners");
+    EXPECT_EQ(sites->Cats2->currentText(), "Utilities - Disk - Cleaners");
+
+    // "Blacklisted sites" in the main menu opens the dialog.
+    bool shown = false;
+    OnNextModal([&](QWidget* dialog) {
+        shown = dialog->windowTitle() == "Blacklisted sites";
+        dialog->findChild<QPushButton*>("Button1")->click();
+    });
+    window.findChild<QAction*>("BlacklistedSites1")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fs::exists(folder.path() / "blacklist.ini"));
+}
+
+}  // namespace

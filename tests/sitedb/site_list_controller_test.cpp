@@ -1,0 +1,304 @@
+#include "sitedb/sitelist/site_list_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/tag_line_file.h"
+#include "platform/zip/zip_archive.h"
+#include "support/temp_folder.h"
+
+namespace sitedb {
+namespace {
+
+namespace fs = std::filesystem;
+
+SitesR Site(const std::string& name) {
+    SitesR s;
+    s.SiteName = name;
+    s.OSSupport = "ALL";
+    s.Submitted = "";
+    return s;
+}
+
+// A program folder with a site table shown through the controller, every filter flag on.
+struct Fixture {
+    support::TempFolder folder;
+    SiteDatabase database{SiteDatabaseConfig{folder.path(), folder.path() / "Temp12345"}};
+    SiteListController list{database, folder.path()};
+    SiteAccounts accounts;
+    SiteAccountsList accountList{accounts};
+    NoProductSide product;
+    int saves = 0;
+
+    Fixture() {
+        list.SetAccounts(&accountList);
+        list.SetProduct(&product);
+        list.SetSaveSettings([this] { ++saves; });
+        list.SetToday(50000);  // long after every submission of the fixtures
+        database.SetView(&list);
+        list.LoadColumnLayout();
+        list.RequestIndexes();
+        for (const FilterFlag& flag : FilterFlags())
+            list.Filter.*flag.Field = true;
+        list.Filter.SubmittedBefore = false;
+        list.Filter.Language = "ALL";
+    }
+    void Show(SiteTable table) { database.SetTable(std::move(table)); }
+    std::string Cell(const std::string& site, CellField field) {
+        const int r = list.List.RowOf(site);
+        EXPECT_GE(r, 0) << site;
+        const std::string* cell =
+            list.List.Cell(list.List.Rows[static_cast<std::size_t>(r)], field);
+        return cell ? *cell : "<no column>";
+    }
+    void WriteFastCats(const std::vector<platform::zip::Member>& members) {
+        fs::create_directories(folder.path() / "Sites");
+        platform::zip::WriteArchive(folder.path() / "Sites" / "fastcats.dat", members);
+    }
+};
+
+TEST(RefreshSites, RowsAndSideLists) {
+    Fixture f;
+    SiteTable table{Site("Beta"), Site("alpha"), Site("Banned"), Site("Free")};
+    table[0].AcceptsCategories = true;
+    table[0].PasswordType = "PASSWORD";
+    table[0].Submitted = "38000";
+    table[0].MustBeChecked = "YES";
+    table[1].PasswordType = "LOGINPASSWORD";
+    table[1].Affiliate = "Required";
+    table[2].LinkRequired = "YES";
+    table[2].Affiliate = "Supported";
+    table[2].AcceptsCategories = true;
+    table[3].Accepts = "Freeware only";  // hidden by the filter
+    table[3].LinkRequired = "YES";
+    table[3].PasswordType = "other";
+    std::vector<std::string> blacklist{"Banned", "beta"};  // case counts
+    f.list.SetBlacklist(&blacklist);
+    f.list.Filter.ShowFreeware = false;
+    f.list.SetOptions([] { return SiteListOptions{true, false}; });
+    f.Show(table);
+
+    ASSERT_EQ(f.list.List.Rows.size(), 2u);
+    EXPECT_EQ(f.list.List.Rows[0].Caption, "alpha");  // by name, case ignored
+    EXPECT_EQ(f.list.List.Rows[1].Caption, "Beta");
+    EXPECT_FALSE(f.list.List.Rows[0].Checked);
+    EXPECT_TRUE(f.list.List.Rows[1].Checked);  // auto-checked
+    EXPECT_EQ(f.Cell("Beta", CellField::Login), "n/a");
+    EXPECT_EQ(f.Cell("Beta", CellField::Password), "-");
+    EXPECT_EQ(f.Cell("alpha", CellField::Login), "-");
+    EXPECT_EQ(f.Cell("alpha", CellField::Category), kNotAvailableCell);
+    EXPECT_EQ(f.Cell("Beta", CellField::Submitted), "2004-01-14");
+    ASSERT_EQ(f.list.List.CategoryRows.size(), 1u);  // the blacklisted site has none
+    EXPECT_EQ(f.list.List.BackLinkSites,
+              (std::vector<std::string>{" -= ALL SITES =- ", "Banned", "Free"}));
+    ASSERT_EQ(f.list.List.AffSites.size(), 2u);  // neither filter nor blacklist apply
+    EXPECT_EQ(f.list.List.AffSites[0].Site, "Banned");
+    EXPECT_EQ(f.list.Counters.Total, 4);
+
+    // Accounts are placed once, first row by name ignoring case, "-" for empty values.
+    f.accounts.Rows = {{"ALPHA", "me", "", "LOGIN", "", ""}, {"Beta", "", "pw", "LOGIN", "", ""}};
+    EXPECT_FALSE(f.list.PasswordsToPlace());  // a rebuild alone does not ask for them
+    f.list.PasswordsToPlace() = true;
+    f.list.PlacePasswordstoSites();
+    EXPECT_EQ(f.Cell("alpha", CellField::Login), "me");
+    EXPECT_EQ(f.Cell("alpha", CellField::Password), "-");
+    EXPECT_EQ(f.Cell("Beta", CellField::Password), "pw");
+    f.accounts.Rows[1].Password = "changed";
+    f.list.PlacePasswordstoSites();  // the flag was cleared: nothing changes
+    EXPECT_EQ(f.Cell("Beta", CellField::Password), "pw");
+
+    // The blacklist command removes the row and saves, also without a row.
+    f.list.BlacklistRow(0);
+    EXPECT_EQ(blacklist.back(), "alpha");
+    EXPECT_EQ(f.list.List.RowOf("alpha"), -1);
+    f.list.BlacklistRow(-1);
+    EXPECT_EQ(f.saves, 2);
+    f.list.ApplyBlacklist({});
+    EXPECT_EQ(f.list.List.Rows.size(), 3u);
+}
+
+TEST(RefreshSites, LayoutWithoutAccountColumns) {
+    Fixture f;
+    f.list.Columns = {{"Site Name", "Y", "100"}, {"Accepts", "Y", "100"}};
+    f.list.RefreshColumns();
+    f.list.RequestIndexes();
+    f.Show({Site("One")});
+    f.accounts.Rows = {{"One", "me", "pw", "LOGIN", "", ""}};
+    f.list.PasswordsToPlace() = true;
+    f.list.PlacePasswordstoSites();
+    EXPECT_FALSE(f.list.PasswordsToPlace());
+    EXPECT_EQ(f.list.List.Rows[0].Cells, (std::vector<std::string>{"All"}));
+}
+
+TEST(RefreshSites, SortColumnFollowsItsCaptionThroughTheEditor) {
+    Fixture f;
+    f.list.SitesColumnClick(3);  // "Accepts"
+    ASSERT_EQ(f.list.Sort.SortColumnName, "Accepts");
+    std::vector<ColumnEditorEntry> entries{{"Accepts", true}, {"Site Name", true}};
+    f.list.ApplyColumnEditor(entries);
+    EXPECT_EQ(f.list.Captions, (std::vector<std::string>{"Accepts", "Site Name"}));
+    EXPECT_EQ(f.list.Sort.SortColumn, 0);
+    f.list.ApplyColumnEditor({{"Site Name", true}, {"Login", true}});
+    EXPECT_EQ(f.list.Sort.SortColumn, 0);
+    EXPECT_EQ(f.list.Sort.SortColumnName, "");
+    EXPECT_EQ(platform::LoadFileToList(f.folder.path() / "columns.ini").size(), 6u);
+}
+
+TEST(FastCategories, SitesPageAndCategoryPage) {
+    Fixture f;
+    SiteTable table{Site("Takes"), Site("Plain"), Site("Unavailable"), Site("Excluded")};
+    table[0].AcceptsCategories = true;
+    table[2].AcceptsCategories = true;
+    table[2].Category = "Old";
+    f.Show(table);
+    f.WriteFastCats({
+        {"Categories.lst", "Games - Arcade\r\nUtilities - Disk - Cleaners\r\n../x"},
+        {"games - arcade.FCT",  // found ignoring case
+         "header\r\nTakes\r\nArcade\r\nPlain\r\nArcade games\r\nUnavailable\r\nNot Available\r\n"
+         "Nobody\r\nX\r\n@\r\nExcluded"},
+        {"Utilities - Disk - Cleaners.fct", "header\r\nTakes\r\nCleaners"},
+        {"../x.fct", "header\r\nTakes\r\nFrom a strange name"},
+    });
+    f.list.LoadFastCats();
+    EXPECT_EQ(f.list.FastCategories,
+              (std::vector<std::string>{kNoFastCategory, "../x", "Games - Arcade",
+                                        "Utilities - Disk - Cleaners"}));
+    ASSERT_EQ(f.list.CategoryTree.size(), 4u);
+    EXPECT_EQ(f.list.CategoryTree[3].Text, "Utilities");
+    EXPECT_EQ(f.list.CategoryTree[3].Children[0].Children[0].Text, "Cleaners");
+
+    // Sites page: every named site, "not available" skipped, exclusions taken.
+    f.list.Cats2Change("Games - Arcade");
+    EXPECT_EQ(f.database.Site(0).Category, "Arcade");
+    EXPECT_EQ(f.database.Site(1).Category, "Arcade games");
+    EXPECT_EQ(f.database.Site(2).Category, "Old");
+    EXPECT_EQ(f.Cell("Takes", CellField::Category), "Arcade");
+    EXPECT_EQ(f.Cell("Plain", CellField::Category), kNotAvailableCell);
+    EXPECT_EQ(f.product.ExcludedSites(), (std::vector<std::string>{"Excluded"}));
+    EXPECT_EQ(f.product.SelectedFastCategory(), "Games - Arcade");
+    EXPECT_EQ(f.list.List.Rows[static_cast<std::size_t>(f.list.List.RowOf("Excluded"))].Icon,
+              kIconExcluded);
+
+    // "Do not use" keeps categories and exclusions.
+    f.list.Cats2Change(kNoFastCategory);
+    EXPECT_EQ(f.product.SelectedFastCategory(), "none");
+    EXPECT_EQ(f.database.Site(0).Category, "Arcade");
+    EXPECT_EQ(f.product.ExcludedSites().size(), 1u);
+
+    // Category page: only sites that take categories, "not available" included; the root
+    // empties the exclusions.
+    f.list.CatsListClick("Games - Arcade");
+    EXPECT_EQ(f.database.Site(2).Category, "Not Available");
+    EXPECT_EQ(f.list.List.CategoryRows[0].Category, "Arcade");
+    f.list.CatsListClick(kNoFastCategory);
+    EXPECT_TRUE(f.product.ExcludedSites().empty());
+    EXPECT_EQ(f.product.SelectedFastCategory(), "none");
+
+    // Three levels are found level by level; an unknown path selects the first node.
+    EXPECT_EQ(f.list.SelectFastCat("Utilities - Disk - Cleaners"), (std::vector<int>{3, 0, 0}));
+    EXPECT_EQ(f.product.SelectedFastCategory(), "Utilities - Disk - Cleaners");
+    EXPECT_EQ(f.list.SelectFastCat("Utilities - Disk"), (std::vector<int>{3, 0}));
+    EXPECT_EQ(f.list.SelectFastCat("Games - Puzzle"), (std::vector<int>{0}));
+
+    // A member name is looked up in the archive only; nothing is written anywhere.
+    f.list.Cats2Change("../x");
+    EXPECT_EQ(f.database.Site(0).Category, "From a strange name");
+    EXPECT_FALSE(fs::exists(f.folder.path() / "x.fct"));
+    EXPECT_FALSE(fs::exists(f.folder.path() / "Temp12345"));
+
+    // A missing member clears the cells and fills them again from the records.
+    f.list.Cats2Change("Games - Puzzle");
+    EXPECT_EQ(f.Cell("Takes", CellField::Category), "From a strange name");
+}
+
+TEST(FastCategories, MissingArchive) {
+    Fixture f;
+    f.list.LoadFastCats();
+    EXPECT_EQ(f.list.FastCategories, (std::vector<std::string>{kNoFastCategory}));
+    ASSERT_EQ(f.list.CategoryTree.size(), 1u);
+}
+
+TEST(FastCategoryFile, Pairs) {
+    const FastCategoryFile a = ParseFastCategoryFile({"h", "s1", "c1", "s2", "@", "x1", "", "x2"});
+    EXPECT_EQ(a.Pairs.size(), 1u);
+    EXPECT_EQ(a.Excluded, (std::vector<std::string>{"x1", "x2"}));
+    const FastCategoryFile b = ParseFastCategoryFile({"h", "s1", "c1", "lonely"});
+    EXPECT_EQ(b.Pairs.size(), 1u);
+    EXPECT_TRUE(b.Excluded.empty());
+    EXPECT_TRUE(ParseFastCategoryFile({}).Pairs.empty());
+}
+
+TEST(CorrectFastCats, PlatformCategoriesFromTheMap) {
+    const platform::Lines caa{
+        "<Mac>ALL</Mac>",      "Mac default", "<Mac>Games stuff</Mac>", "Mac games",
+        "<Palm>Games</Palm>",  "Palm games",  "<Mac>More games</Mac>",  "Mac more games",
+        "<Mac>Utilities</Mac>"};  // no value line
+    EXPECT_EQ(PlatformCategory(caa, "Mac", "Games"), "Mac more games");
+    EXPECT_EQ(PlatformCategory(caa, "Mac", "Business"), "Mac default");
+    EXPECT_EQ(PlatformCategory(caa, "Palm", "Business"), std::nullopt);
+    EXPECT_EQ(CategoryPlatform("Mac OS X"), "Mac");
+    EXPECT_EQ(CategoryPlatform("Windows CE"), "Pocket");
+    EXPECT_EQ(CategoryPlatform("Palm OS 3.1"), "Palm");
+    EXPECT_EQ(TopCategory("Games - Arcade"), "Games");
+    EXPECT_EQ(TopCategory(" - Arcade"), "");
+}
+
+TEST(CategorySearch, FindAndKeywords) {
+    const std::vector<std::string> entries{"-", "Games", "Arcade Games", "Games Arcade", "Other"};
+    EXPECT_EQ(FindCategoryAfter(entries, -1, "game"), 1);
+    EXPECT_EQ(FindCategoryAfter(entries, 1, "game"), 2);
+    EXPECT_EQ(FindCategoryAfter(entries, 3, "game"), 3);  // no wrap around
+    EXPECT_EQ(FindCategoryAfter(entries, 2, ""), 2);
+
+    EXPECT_EQ(KeywordWords("Games,,Arcade "), (std::vector<std::string>{"GAMES", "ARCADE"}));
+    EXPECT_EQ(BestKeywordEntry(entries, 0, KeywordWords("Games,Arcade")), 2);
+    EXPECT_EQ(BestKeywordEntry(entries, 2, KeywordWords("Games, Arcade")), 3);
+    EXPECT_EQ(BestKeywordEntry(entries, 1, KeywordWords("Games")), 2);
+    EXPECT_EQ(BestKeywordEntry(entries, 1, KeywordWords("Nothing")), 1);
+    EXPECT_EQ(BestKeywordEntry(entries, 1, KeywordWords(" , ")), 1);  // empty words count for none
+}
+
+TEST(BrowserAddress, SchemesOpened) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://a.test/", "http://a.test/"},
+        {"HTTPS://a.test/", "HTTPS://a.test/"},
+        {"www.a.test", "http://www.a.test"},
+        {"a.test:8080/x", "http://a.test:8080/x"},
+        {"javascript:alert(1)", ""},
+        {"file:///etc/passwd", ""},
+        {"ftp://a.test", ""},
+        {"", ""},
+    };
+    for (const auto& [url, opened] : cases)
+        EXPECT_EQ(BrowserAddress(url), opened) << url;
+}
+
+TEST(SiteProperties, DialogContents) {
+    SitesR s = Site("Takes");
+    s.Accepts = "Games and Freeware";
+    s.RegNowAff = "Supported";
+    s.Affiliate = "Required";
+    s.AcceptsCategories = true;
+    s.Category = "Arcade";
+    const std::vector<AccountRow> accounts{{"Takes", "me", "pw", "LOGIN", "", ""}};
+    const SiteProperties p = PropertiesOf(s, accounts, {"Puzzle", "12", "Arcade", "13"});
+    EXPECT_TRUE(p.AcceptsGames && p.AcceptsFreeware && !p.AcceptsAll);
+    EXPECT_TRUE(p.RegNow && p.AffiliateRequired && !p.ShareIt);
+    EXPECT_EQ(p.Categories, (std::vector<std::string>{"-", "Puzzle", "Arcade"}));
+    EXPECT_EQ(p.SelectedCategory, 2);
+    EXPECT_EQ(p.Login, "me");
+    EXPECT_EQ(ChosenCategory(p, 0), "-");
+    EXPECT_EQ(ChosenCategory(p, 1), "Puzzle");
+
+    s.AcceptsCategories = false;
+    const SiteProperties none = PropertiesOf(s, {}, {});
+    EXPECT_EQ(none.Categories, (std::vector<std::string>{kNotAvailableCell}));
+    EXPECT_EQ(ChosenCategory(none, 0), "");
+    EXPECT_EQ(none.Login, "n/a");
+    EXPECT_EQ(SplitPadCategories(" Games , ,Arcade,"),
+              (std::vector<std::string>{"Games", "Arcade"}));
+    EXPECT_FALSE(StorableAccountValue("a<b"));
+    EXPECT_TRUE(StorableAccountValue("user@mail"));
+}
+
+}  // namespace
+}  // namespace sitedb
