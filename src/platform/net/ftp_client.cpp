@@ -1,4 +1,5 @@
 #include "platform/net/ftp_client.h"
+#include "platform/net/curl_multi_loop.h"
 
 #include <curl/curl.h>
 
@@ -276,34 +277,14 @@ FtpConnectResult FtpClient::Connect(const FtpEndpoint& endpoint, std::chrono::mi
     if (timeout.count() > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
 
-    curl_multi_add_handle(multi, easy);
-    bool done = false;
-    while (!done) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
-            break;
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                done = true;
-                if (msg->data.result == CURLE_OPERATION_TIMEDOUT)
-                    result.timedOut = true;
-                else if (!greeting.received)
-                    result.error =
-                        errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(msg->data.result);
-            }
-        }
-        if (done || greeting.received)
-            break;
-        if (aborted()) {
-            result.aborted = true;
-            break;
-        }
-        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-        if (aborted()) {
-            result.aborted = true;
-            break;
-        }
+    const MultiRun run =
+        RunOnMulti(multi, easy, errorBuffer, aborted, [&] { return greeting.received; });
+    if (run.aborted) {
+        result.aborted = true;
+    } else if (run.code == CURLE_OPERATION_TIMEDOUT) {
+        result.timedOut = true;
+    } else if (!greeting.received) {
+        result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(run.code);
     }
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
@@ -506,36 +487,9 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
         }
     }
 
-    curl_multi_add_handle(multi, easy);
-    CURLcode code = CURLE_OK;
-    bool done = false, wasAborted = false;
-    while (!done) {
-        int running = 0;
-        const CURLMcode mc = curl_multi_perform(multi, &running);
-        if (mc != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
-            std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
-            break;
-        }
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                code = msg->data.result;
-                done = true;
-            }
-        }
-        if (done)
-            break;
-        if (aborted()) {
-            wasAborted = true;
-            break;
-        }
-        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-        if (aborted()) {
-            wasAborted = true;
-            break;
-        }
-    }
+    const MultiRun run = RunOnMulti(multi, easy, errorBuffer, aborted);
+    const CURLcode code = run.code;
+    bool wasAborted = run.aborted;
     if (transfer.tlsAgreed)
         secure_ = true;
     curl_off_t reported = -1;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/ascii_case.h"
+#include "platform/net/curl_multi_loop.h"
 
 namespace platform::net {
 
@@ -387,45 +388,16 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             curl_easy_setopt(easy, CURLOPT_PROXY, "");
         }
 
-        curl_multi_add_handle(impl_->multi, easy);
-        CURLcode code = CURLE_OK;
-        bool done = false, wasAborted = false, deadline = false, stalled = false;
-        while (!done) {
-            int running = 0;
-            CURLMcode mc = curl_multi_perform(impl_->multi, &running);
-            if (mc != CURLM_OK) {
-                code = CURLE_FAILED_INIT;
-                std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
-                break;
-            }
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued)) {
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                    code = msg->data.result;
-                    done = true;
-                }
-            }
-            if (done)
-                break;
-            if (aborted()) {
-                wasAborted = true;
-                break;
-            }
-            if (tick()) {
-                deadline = true;
-                break;
-            }
-            if (stall.On() &&
-                stall.Stalled(movedBefore + hop.bytesSent + hop.bytesReceived + hop.headerBytes)) {
-                stalled = true;
-                break;
-            }
-            curl_multi_poll(impl_->multi, nullptr, 0, 50, nullptr);
-            if (aborted()) {
-                wasAborted = true;
-                break;
-            }
-        }
+        bool deadline = false, stalled = false;
+        const MultiRun run = RunOnMulti(impl_->multi, easy, errorBuffer, aborted, [&] {
+            deadline = tick();
+            stalled =
+                !deadline && stall.On() &&
+                stall.Stalled(movedBefore + hop.bytesSent + hop.bytesReceived + hop.headerBytes);
+            return deadline || stalled;
+        });
+        const CURLcode code = run.code;
+        const bool wasAborted = run.aborted;
         curl_multi_remove_handle(impl_->multi, easy);
         curl_slist_free_all(headers);
 

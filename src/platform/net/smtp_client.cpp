@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/ascii_case.h"
+#include "platform/net/curl_multi_loop.h"
 
 namespace platform::net {
 
@@ -156,36 +157,9 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
     // No proxy for mail: the proxy settings are for the web clients.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
 
-    curl_multi_add_handle(impl_->multi, easy);
-    CURLcode code = CURLE_OK;
-    bool done = false, wasAborted = false;
-    while (!done) {
-        int running = 0;
-        CURLMcode mc = curl_multi_perform(impl_->multi, &running);
-        if (mc != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
-            std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(mc));
-            break;
-        }
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                code = msg->data.result;
-                done = true;
-            }
-        }
-        if (done)
-            break;
-        if (aborted()) {
-            wasAborted = true;
-            break;
-        }
-        curl_multi_poll(impl_->multi, nullptr, 0, 50, nullptr);
-        if (aborted()) {
-            wasAborted = true;
-            break;
-        }
-    }
+    const MultiRun run = RunOnMulti(impl_->multi, easy, errorBuffer, aborted);
+    CURLcode code = run.code;
+    bool wasAborted = run.aborted;
     if (code == CURLE_ABORTED_BY_CALLBACK)
         wasAborted = true;
     long reply = 0;
@@ -203,7 +177,7 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
         result.error = "Sending aborted";
         return result;
     }
-    if (done && code == CURLE_OK) {
+    if (run.done && code == CURLE_OK) {
         result.ok = true;
         result.code = 0;
         return result;
