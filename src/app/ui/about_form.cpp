@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/build_info.h"
+#include "app/ui/style_picture.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TAboutForm::TAboutForm(QString website, QString contactAddress,
     setWindowTitle("About Tarvolen");
     auto* picture = new QLabel;
     picture->setObjectName("Image1");
-    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(64, 64));
+    picture->setPixmap(StylePicture(style()->standardIcon(QStyle::SP_MessageBoxInformation), 64));
     picture->setAlignment(Qt::AlignCenter);
     line_->setObjectName("VersionLabel");
     line_->setTextFormat(Qt::PlainText);

@@ -5,21 +5,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/ui/style_picture.h"
+
 namespace {
 
 constexpr int kPictureSize = 48;
 constexpr int kWidth = 400;
-
-// The icon at the picture's size, enlarged when the style has it only smaller.
-QPixmap Picture(const QIcon& icon) {
-    QPixmap picture = icon.pixmap(kPictureSize, kPictureSize);
-    if (picture.deviceIndependentSize().width() < kPictureSize) {
-        picture = picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation);
-        picture.setDevicePixelRatio(1.0);
-    }
-    return picture;
-}
 
 }  // namespace
 
@@ -33,7 +24,7 @@ TForm23::TForm23(std::function<void()> showFirstPage, QWidget* parent)
     setModal(false);
     auto* image = new QLabel;
     image->setObjectName("Image1");
-    image->setPixmap(Picture(style()->standardIcon(QStyle::SP_DirIcon)));
+    image->setPixmap(StylePicture(style()->standardIcon(QStyle::SP_DirIcon), kPictureSize));
     image->setFixedSize(kPictureSize, kPictureSize);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(image, 0, Qt::AlignHCenter);

@@ -157,6 +157,9 @@ TEST(MainWindow, AboutBoxShowsItsLine) {
         EXPECT_EQ(box->windowTitle(), "About Tarvolen");
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text(), "Tarvolen v1.32 by Orvane      Released: 18 August 2005");
+        auto* picture = box->findChild<QLabel*>("Image1");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(64, 64));
         auto* link = box->findChild<QLabel*>("WebsiteLink");
         EXPECT_TRUE(link->text().contains("https://tarvolen.example/"));
         emit link->linkActivated("https://tarvolen.example/");
