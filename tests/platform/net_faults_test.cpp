@@ -1,5 +1,5 @@
-// The HTTP client against servers that misbehave on the wire: every fault ends the request
-// with an error, well within its deadline.
+// The HTTP, SMTP and FTP clients against servers that misbehave on the wire: every fault ends
+// the call with an error, well within its deadline.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/ftp_client.h"
 #include "platform/net/http_client.h"
+#include "platform/net/smtp_client.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ class RawServer {
         for (const int fd : fds_)
             ::close(fd);
     }
+    int Port() const { return port_; }
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
@@ -182,6 +185,92 @@ TEST(NetFaults, EachEndsWithItsErrorWithinItsDeadline) {
         EXPECT_TRUE(fault.expected(result)) << fault.name << ": " << result.error;
         EXPECT_FALSE(result.error.empty()) << fault.name;
         EXPECT_LE(took, fault.timeout + 1000ms) << fault.name;
+    }
+}
+
+// A line-based server that answers each command from a table and drops the connection, with
+// no reply, at the first command that starts with `dropAt`.
+RawServer::Script DropAt(std::string greeting,
+                         std::vector<std::pair<std::string, std::string>> replies,
+                         std::string dropAt) {
+    return [=](int fd, const std::atomic<bool>&) {
+        SendAll(fd, greeting);
+        std::string pending;
+        char buf[1024];
+        for (;;) {
+            const std::size_t end = pending.find("\r\n");
+            if (end == std::string::npos) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    return;
+                pending.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 2);
+            if (line.rfind(dropAt, 0) == 0) {
+                ::shutdown(fd, SHUT_RDWR);
+                return;
+            }
+            std::string reply = "500 unknown\r\n";
+            for (const auto& [command, answer] : replies)
+                if (line.rfind(command, 0) == 0)
+                    reply = answer;
+            SendAll(fd, reply);
+        }
+    };
+}
+
+TEST(NetFaults, MailAndFtpServersThatDropMidCommandEndTheCallWithItsError) {
+    const std::vector<std::pair<std::string, std::string>> smtp = {
+        {"EHLO", "250-test\r\n250 OK\r\n"},
+        {"HELO", "250 OK\r\n"},
+        {"MAIL", "250 OK\r\n"},
+        {"RCPT", "250 OK\r\n"},
+    };
+    for (const char* dropAt : {"MAIL", "RCPT", "DATA"}) {
+        RawServer server(DropAt("220 test ESMTP\r\n", smtp, dropAt));
+        platform::net::SmtpClient client;
+        platform::net::SmtpMessage message;
+        message.envelopeFrom = "ann@example.org";
+        message.envelopeTo = "bob@example.org";
+        message.data = "Subject: x\r\n\r\nbody\r\n";
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = client.Send({"127.0.0.1", server.Port(), "", ""}, message, 5000ms);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        std::printf("[net fault] smtp drop at %-10s %6lld ms  %s\n", dropAt,
+                    static_cast<long long>(took.count()), result.error.c_str());
+        EXPECT_FALSE(result.ok) << dropAt;
+        EXPECT_FALSE(result.error.empty()) << dropAt;
+        EXPECT_LE(took, 6000ms) << dropAt;
+    }
+
+    const std::vector<std::pair<std::string, std::string>> ftp = {
+        {"AUTH", "502 no TLS here\r\n"}, {"USER", "331 password please\r\n"},
+        {"PASS", "230 welcome\r\n"},     {"PWD", "257 \"/\"\r\n"},
+        {"TYPE", "200 OK\r\n"},
+    };
+    for (const char* dropAt : {"USER", "PASS", "PWD"}) {
+        RawServer server(DropAt("220 test FTP\r\n", ftp, dropAt));
+        platform::net::FtpClient client;
+        platform::net::FtpOptions options;
+        options.endpoint.host = "127.0.0.1";
+        options.endpoint.port = server.Port();
+        options.user = "ann";
+        options.password = "s3cret";
+        options.timeout = 5000ms;
+        client.Configure(options);
+        const auto start = std::chrono::steady_clock::now();
+        const platform::net::FtpResult result = client.Login();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        std::printf("[net fault] ftp drop at %-11s %6lld ms  %s\n", dropAt,
+                    static_cast<long long>(took.count()), result.error.c_str());
+        EXPECT_FALSE(result.ok()) << dropAt;
+        EXPECT_FALSE(result.error.empty()) << dropAt;
+        EXPECT_EQ(result.error.find("s3cret"), std::string::npos) << dropAt;
+        EXPECT_LE(took, 6000ms) << dropAt;
     }
 }
 
