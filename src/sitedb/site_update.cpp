@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/address_order.h"
 #include "platform/ascii_case.h"
 #include "platform/io_error.h"
 #include "platform/numbers.h"
@@ -11,17 +12,6 @@
 namespace sitedb {
 
 namespace {
-
-// The text from the second-last "." to the end, empty when there are fewer than two.
-std::string LastTwoParts(const std::string& address) {
-    const auto last = address.rfind('.');
-    if (last == std::string::npos || last == 0)
-        return {};
-    const auto before = address.rfind('.', last - 1);
-    if (before == std::string::npos)
-        return {};
-    return address.substr(before);
-}
 
 double NumberOrZero(std::string_view text) {
     return platform::ParseFloat(platform::ToLocalDecimal(text)).value_or(0);
@@ -55,15 +45,7 @@ std::vector<std::string> UpdateAddressList(const std::vector<std::string>& local
     }
     list.emplace_back("0.0.0.0");
     list.emplace_back();
-    for (std::size_t i = list.size(); i-- > 0;) {
-        if (list[i] == "192.168.0.1") {
-            list.erase(list.begin() + static_cast<long>(i));
-        } else if (LastTwoParts(list[i]) == ".0.1") {
-            std::string moved = std::move(list[i]);
-            list.erase(list.begin() + static_cast<long>(i));
-            list.push_back(std::move(moved));
-        }
-    }
+    platform::DemoteRouterAddresses(list);
     std::vector<std::string> once;
     for (std::string& a : list) {
         if (std::find(once.begin(), once.end(), a) == once.end())
