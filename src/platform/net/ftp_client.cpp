@@ -192,8 +192,6 @@ bool IsUsableRemoteName(std::string_view name) {
 struct FtpClient::Impl {
     std::mutex multiMutex;  // Abort wakes the handle while Quit may replace it
     CURLM* multi = nullptr;
-    std::atomic<std::uint64_t> generation{0};
-    std::atomic<std::uint64_t> abortGeneration{0};
 
     CURLM* Multi() {
         std::lock_guard<std::mutex> lock(multiMutex);
@@ -213,9 +211,8 @@ FtpClient::~FtpClient() {
 }
 
 void FtpClient::Abort() {
-    if (!busy_.load())
+    if (!gate_.MarkAbort())
         return;
-    impl_->abortGeneration.store(impl_->generation.load());
     std::lock_guard<std::mutex> lock(impl_->multiMutex);
     if (impl_->multi != nullptr)
         curl_multi_wakeup(impl_->multi);
@@ -230,15 +227,8 @@ FtpConnectResult FtpClient::Connect(const FtpEndpoint& endpoint, std::chrono::mi
                                     const std::function<bool()>& cancelled,
                                     const std::string& localAddress) {
     FtpConnectResult result;
-    const std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
-    busy_.store(true);
-    struct BusyReset {
-        std::atomic<bool>& flag;
-        ~BusyReset() { flag.store(false); }
-    } busyReset{busy_};
-    auto aborted = [&] {
-        return impl_->abortGeneration.load() == myGeneration || (cancelled && cancelled());
-    };
+    const CallGate::Scope thisCall(gate_);
+    auto aborted = [&] { return thisCall.Aborted() || (cancelled && cancelled()); };
 
     const bool viaProxy = !endpoint.proxyHost.empty();
     const std::string host = viaProxy ? endpoint.proxyHost : endpoint.host;
@@ -360,15 +350,9 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
                          const std::filesystem::path& local, const FtpProgress& progress,
                          std::int64_t* size) {
     FtpResult result;
-    const std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
-    busy_.store(true);
-    struct BusyReset {
-        std::atomic<bool>& flag;
-        ~BusyReset() { flag.store(false); }
-    } busyReset{busy_};
+    const CallGate::Scope thisCall(gate_);
     auto aborted = [&] {
-        return impl_->abortGeneration.load() == myGeneration ||
-               (options_.cancelled && options_.cancelled());
+        return thisCall.Aborted() || (options_.cancelled && options_.cancelled());
     };
     auto fail = [&](FtpErrorKind kind, std::string error) {
         result.kind = kind;

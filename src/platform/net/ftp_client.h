@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/call_gate.h"
+
 namespace platform::net {
 
 // Where an FTP connection goes. With a proxy host the connection is opened to the proxy,
@@ -111,7 +113,7 @@ class FtpClient {
     bool Secure() const { return secure_; }
 
     void Abort();
-    bool Busy() const { return busy_.load(); }
+    bool Busy() const { return gate_.Busy(); }
 
   private:
     enum class Call { Login, Size, Download, Upload, MakeDirectory, ChangeDirectory };
@@ -121,7 +123,7 @@ class FtpClient {
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::atomic<bool> busy_{false};
+    CallGate gate_;
     FtpOptions options_;
     std::vector<std::string> folder_;  // the current remote folder below the login folder
     bool loggedIn_ = false;

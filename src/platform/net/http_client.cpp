@@ -228,8 +228,6 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;  // reset for every hop; kept for its buffers
-    std::atomic<std::uint64_t> generation{0};
-    std::atomic<std::uint64_t> abortGeneration{0};
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
@@ -245,28 +243,15 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::Abort() {
-    // Busy first: a request that starts now has its generation already, so it is the one
-    // that ends.
-    if (!busy_.load())
-        return;
-    std::uint64_t g = impl_->generation.load();
-    impl_->abortGeneration.store(g);
-    curl_multi_wakeup(impl_->multi);
+    if (gate_.MarkAbort())
+        curl_multi_wakeup(impl_->multi);
 }
 
 HttpResult HttpClient::Perform(const HttpRequest& request) {
     HttpResult result;
-    std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
-    busy_.store(true);
-    struct BusyReset {
-        std::atomic<bool>& flag;
-        ~BusyReset() { flag.store(false); }
-    } busyReset{busy_};
+    const CallGate::Scope thisCall(gate_);
 
-    auto aborted = [&] {
-        return impl_->abortGeneration.load() == myGeneration ||
-               (request.cancelled && request.cancelled());
-    };
+    auto aborted = [&] { return thisCall.Aborted() || (request.cancelled && request.cancelled()); };
     using Clock = std::chrono::steady_clock;
     Clock::duration activeTime{0};
     Clock::time_point last = Clock::now();

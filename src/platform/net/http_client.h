@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/call_gate.h"
+
 namespace platform::net {
 
 enum class HttpMethod { Get, Head, Post };
@@ -105,12 +107,12 @@ class HttpClient {
     // Ends the request in progress; does nothing when idle. A request started afterwards
     // runs normally.
     void Abort();
-    bool Busy() const { return busy_.load(); }
+    bool Busy() const { return gate_.Busy(); }
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::atomic<bool> busy_{false};
+    CallGate gate_;
 };
 
 // The address a redirect's Location names, resolved against the address that was requested.

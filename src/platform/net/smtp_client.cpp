@@ -64,8 +64,6 @@ bool IsLoopbackHost(const std::string& host) {
 
 struct SmtpClient::Impl {
     CURLM* multi = nullptr;
-    std::atomic<std::uint64_t> generation{0};
-    std::atomic<std::uint64_t> abortGeneration{0};
 };
 
 SmtpClient::SmtpClient() : impl_(std::make_unique<Impl>()) {
@@ -79,10 +77,8 @@ SmtpClient::~SmtpClient() {
 }
 
 void SmtpClient::Abort() {
-    if (!busy_.load())
-        return;
-    impl_->abortGeneration.store(impl_->generation.load());
-    curl_multi_wakeup(impl_->multi);
+    if (gate_.MarkAbort())
+        curl_multi_wakeup(impl_->multi);
 }
 
 SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message,
@@ -90,14 +86,9 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
                             const std::function<bool()>& cancelled,
                             const std::function<void(std::size_t)>& onSent) {
     SmtpResult result;
-    const std::uint64_t myGeneration = impl_->generation.fetch_add(1) + 1;
-    busy_.store(true);
-    struct BusyReset {
-        std::atomic<bool>& flag;
-        ~BusyReset() { flag.store(false); }
-    } busyReset{busy_};
+    const CallGate::Scope thisCall(gate_);
     const std::function<bool()> aborted = [&] {
-        return impl_->abortGeneration.load() == myGeneration || (cancelled && cancelled());
+        return thisCall.Aborted() || (cancelled && cancelled());
     };
     if (aborted()) {
         result.aborted = true;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/call_gate.h"
+
 namespace platform::net {
 
 struct SmtpServer {
@@ -55,12 +57,12 @@ class SmtpClient {
                     const std::function<void(std::size_t)>& onSent = {});
 
     void Abort();
-    bool Busy() const { return busy_.load(); }
+    bool Busy() const { return gate_.Busy(); }
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::atomic<bool> busy_{false};
+    CallGate gate_;
 };
 
 // True for "localhost", "127.x.x.x" and "::1": a relay on this machine.
