@@ -202,6 +202,14 @@ std::string DefaultPadFileName(const std::string& productName) {
     return name + ".xml";
 }
 
+std::string ReplaceQuestion(const std::string& path) {
+    return path + " already exists.\r\nDo you want to replace it?";
+}
+
+std::string CreateQuestion(const std::string& path) {
+    return path + " does not exist.\r\nDo you want to create it?";
+}
+
 std::string WithXmlExtension(const std::string& fileName) {
     if (platform::ContainsNoCase(fileName, ".xml"))
         return fileName;

@@ -21,4 +21,12 @@ std::string WithXmlExtension(const std::string& fileName);
 
 inline constexpr const char* kPadFilesFolder = "PAD Files";
 
+inline constexpr const char* kExportFieldsMessage =
+    "Not all fields were filled out correctly. Return to blinking tabs and make necessary "
+    "corrections. The fields that should be corrected are blinking, too. Point them with the "
+    "mouse to learn what changes you have to make.";
+// The save dialog's questions, asked once ".xml" has been added to the chosen name.
+std::string ReplaceQuestion(const std::string& path);
+std::string CreateQuestion(const std::string& path);
+
 }  // namespace product::pad

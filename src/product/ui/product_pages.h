@@ -25,6 +25,8 @@ struct WindowHost : IProductHost {
     std::function<void()> Opened;
     std::function<void(const std::filesystem::path&)> OpenResume;
     std::function<void(const std::filesystem::path&)> DeleteResume;
+    std::function<std::string()> PadFolder;
+    std::function<void(const std::string&)> RememberPadFolder;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
@@ -63,6 +65,11 @@ struct WindowHost : IProductHost {
     void DeleteResumeInfo(const std::filesystem::path& folder) override {
         if (DeleteResume)
             DeleteResume(folder);
+    }
+    std::string XmlDir() override { return PadFolder ? PadFolder() : std::string(); }
+    void RememberXmlDir(const std::string& folder) override {
+        if (RememberPadFolder)
+            RememberPadFolder(folder);
     }
 };
 

@@ -23,6 +23,7 @@
 #include "product/ui/product_page.h"
 #include "product/ui/product_pages.h"
 #include "product/ui/rate_box.h"
+#include "product/ui/test_app.h"
 
 namespace product::ui {
 namespace {
@@ -30,11 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "product_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return TestApp();
 }
 
 // Answers from a script; every text shown is recorded.
