@@ -33,11 +33,11 @@
 #include "product/ui/product_pages.h"
 #include "sitedb/ftp_update_session.h"
 #include "sitedb/site_update.h"
+#include "sitedb/ui/update_report.h"
+#include "sitedb/ui/update_window.h"
 #include "sitedb/ui/category_panel.h"
 #include "sitedb/ui/legend_form.h"
 #include "sitedb/ui/sites_panel.h"
-#include "sitedb/ui/update_report.h"
-#include "sitedb/ui/update_window.h"
 
 namespace {
 
@@ -182,8 +182,8 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         return false;
     }
     if (!services_) {
-        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites, &state_->Accounts,
-                                                               state_->SiteList.get());
+        services_ = std::make_unique<app::SiteDatabaseLoading>(
+            *state_->Sites, &state_->Accounts, state_->SiteList.get());
     }
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
     productHost_ = std::make_unique<product::ui::WindowHost>();
