@@ -233,6 +233,11 @@ TEST(ProductPagePad, CreatePadStopsOnFieldErrors) {
 
 TEST(PadFileGeneration, ButtonsAndSizes) {
     App();
+    const std::string explanation =
+        "Before you can proceed with your product submitting, you have to generate a new PAD "
+        "file and to upload it to your site's FTP server because your product version has been "
+        "changed. You can skip the step of the PAD file uploading if you would like to upload it "
+        "manually.";
     for (const QSize size : {QSize(1024, 768), QSize(780, 560)}) {
         QWidget main;
         main.resize(size);
@@ -257,12 +262,12 @@ TEST(PadFileGeneration, ButtonsAndSizes) {
             seen->reject();  // Escape goes on
         });
         const bool onward = ShowPadFileGeneration(
-            &main, "Generate a new PAD file.", [&] { ++generated; }, [&] { ++uploaded; });
+            &main, explanation, [&] { ++generated; }, [&] { ++uploaded; });
         EXPECT_TRUE(onward);
         EXPECT_EQ(generated, 1);
         EXPECT_EQ(uploaded, 1);
         ASSERT_NE(seen, nullptr);
-        EXPECT_EQ(seen->Memo1->toPlainText().toStdString(), "Generate a new PAD file.");
+        EXPECT_EQ(seen->Memo1->toPlainText().toStdString(), explanation);
         EXPECT_EQ(seen->windowTitle().toStdString(), "PAD File Generation");
         EXPECT_FALSE(seen->windowFlags() & Qt::WindowCloseButtonHint);
 
