@@ -299,6 +299,18 @@ TEST_F(Sending, ErrorsRefusalsAndEmptyRepliesAreFailures) {
         EXPECT_TRUE(TempEmpty()) << c.Name;
     }
 
+    // A gateway that takes the report and then says nothing ends by the stall rule.
+    support::ScriptedReply silent;
+    silent.neverAnswer = true;
+    server.On("/cgi-bin/mail.cgi", silent);
+    engine::ErrorReportInput dead = f.Input();
+    dead.GatewayHost = server.HostPort();
+    dead.HTTPExpire = 1;
+    const engine::ErrorReportResult stalled = Send(dead);
+    EXPECT_FALSE(stalled.Sent);
+    EXPECT_EQ(stalled.Error, "The transfer stalled");
+    EXPECT_TRUE(TempEmpty());
+
     engine::ErrorReportInput refused = f.Input();
     refused.GatewayHost = "127.0.0.1:" + std::to_string(support::ClosedPort());
     EXPECT_FALSE(Send(refused).Sent);
