@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/net/ftp_client.h"
@@ -77,10 +78,10 @@ TForm38::TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWi
     };
 
     Edit1 = Field("Edit1", this);
-    SpeedButton21 = new QPushButton("...", this);
+    SpeedButton21 = new QToolButton(this);
+    SpeedButton21->setText("...");
     SpeedButton21->setObjectName("SpeedButton21");
     SpeedButton21->setToolTip("Open XML PAD file");
-    SpeedButton21->setFixedWidth(SpeedButton21->fontMetrics().horizontalAdvance("...") + 24);
     Edit2 = Field("Edit2", this);
     Edit3 = Field("Edit3", this);
     Edit4 = Field("Edit4", this);
@@ -157,7 +158,7 @@ TForm38::TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWi
 
     connect(Button1, &QPushButton::clicked, this, &TForm38::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm38::Button2Click);
-    connect(SpeedButton21, &QPushButton::clicked, this, &TForm38::SpeedButton21Click);
+    connect(SpeedButton21, &QToolButton::clicked, this, &TForm38::SpeedButton21Click);
 }
 
 TForm38::~TForm38() {

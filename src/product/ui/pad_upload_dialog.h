@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace platform::net {
@@ -44,7 +45,7 @@ class TForm38 : public QDialog {
     QCheckBox* CheckBox2;        // lower-case file name
     QPushButton* Button1;        // "Upload"
     QPushButton* Button2;        // "Continue"
-    QPushButton* SpeedButton21;  // browse
+    QToolButton* SpeedButton21;  // browse
     QWidget* Panel1;             // the progress strip
     QProgressBar* ProgressBar1;
     QLabel* Label9;  // status text

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -225,7 +226,7 @@ TEST(UploadPad, FitsTheSmallestWindow) {
         for (QWidget* w : d.form->findChildren<QWidget*>()) {
             const bool shown =
                 w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
-                                   qobject_cast<QPushButton*>(w));
+                                   qobject_cast<QAbstractButton*>(w));
             if (shown) {
                 EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
             }
