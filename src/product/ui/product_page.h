@@ -36,6 +36,8 @@ class IProductHost {
     virtual bool SubmissionRunning() { return false; }
     // The Accounts page in front, in its retrieval mode.
     virtual void RetrieveAccounts() {}
+    // The statistics window for the product in the editor.
+    virtual void CollectProductStats() {}
     virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
     virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
 };
@@ -64,6 +66,7 @@ class TProductPage : public QWidget {
     void SpeedButton6Click();   // delete product
     void SpeedButton7Click();   // "Edit"
     void SpeedButton13Click();  // "Retrieve"
+    void SpeedButton27Click();  // "Stats"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
