@@ -67,8 +67,10 @@ struct StatsFixture {
     std::vector<QString> suggested;
     int refreshed = 0;
 
-    explicit StatsFixture(const std::vector<SiteSpec>& sites) {
+    explicit StatsFixture(const std::vector<SiteSpec>& sites, const std::string& installIni = "") {
         platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
+        if (!installIni.empty())
+            platform::SaveStringToFile(folder.path() / "Install.ini", installIni);
         const fs::path sitesFolder = folder.path() / "Sites";
         fs::create_directories(sitesFolder);
         std::string index;
@@ -236,19 +238,22 @@ TEST(StatsWindow, ListAndCountersFromASiteTable) {
 TEST(StatsWindow, RunOnLoopbackThenExport) {
     support::HttpTestServer server;
     server.On("/found", ScriptedReply::Text("Super Notes <p>Version: 3.0</p><p>Downloads: 77</p>"));
-    server.On("/none", ScriptedReply::Text("<p>Nothing matches.</p>"));
+    server.On("/none/Super-Notes", ScriptedReply::Text("<p>Nothing matches.</p>"));
     const std::string host = server.HostPort();
     const std::string info = kAll + "<STATS_INFO>12</STATS_INFO>\r\n";
-    StatsFixture f({
-        {"Listed",
-         info,
-         {{"150", Step(host, "/found", -2, 151, "Super")},
-          {"151",
-           Step("", "", -2, -1, "",
-                {"EXTRACTTEXT", "Downloads: |Custom2|", "EXTRACTVERSION", "Version: |Custom1|"})}}},
-        {"Absent", info, {{"150", Step(host, "/none", -2, -1, "Super")}}},
-        {"Untouched", info, {{"150", Step(host, "/none", -2, -1, "Super")}}},
-    });
+    StatsFixture f(
+        {
+            {"Listed",
+             info,
+             {{"150", Step(host, "/found", -2, 151, "Super")},
+              {"151", Step("", "", -2, -1, "",
+                           {"EXTRACTTEXT", "Downloads: |Custom2|", "EXTRACTVERSION",
+                            "Version: |Custom1|"})}}},
+            // The one site that searches by the name's slug.
+            {"Absent", info, {{"150", Step(host, "/none/|Custom10|", -2, -1, "Super")}}},
+            {"Untouched", info, {{"150", Step(host, "/none", -2, -1, "Super")}}},
+        },
+        "<Slug_Site_Name>Absent</Slug_Site_Name>");
     f.Site("Absent").Listed = "YES";
     f.Site("Absent").Downloads = "5";
     auto w = f.Window();
@@ -282,7 +287,8 @@ TEST(StatsWindow, RunOnLoopbackThenExport) {
     EXPECT_TRUE(w->BitBtn13->isVisible());
     EXPECT_TRUE(w->ListBox1->isEnabled());
     EXPECT_FALSE(f.state.SubmissionRunning);
-    EXPECT_EQ(server.Requests().size(), 2u);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[0].Path(), "/none/Super-Notes");
     // The status file of the product holds what was found.
     const platform::Lines saved = platform::LoadFileToList(f.folder.path() / "Products" / "Acme" /
                                                            "Super Notes" / "sites.dat");
