@@ -8,6 +8,7 @@
 #include <QPolygon>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "product/ui/description_panel.h"
 #include "product/ui/field_flashing.h"
@@ -161,7 +162,10 @@ bool TForm18::OverEditor(const QWidget* widget) const {
 QWidget* TForm18::FieldAt(QWidget* widget) {
     if (!OverEditor(widget))
         return nullptr;
-    if (editor_->DescriptionTabs != knownTabs_)
+    // Language tabs come and go, and a new tab's fields may take a deleted one's place.
+    const bool gone = std::any_of(fields_.begin(), fields_.end(),
+                                  [](const Field& field) { return field.Widget.isNull(); });
+    if (gone || editor_->DescriptionTabs != knownTabs_)
         RefreshFields();
     for (QWidget* w = widget; w && w != editor_; w = w->parentWidget()) {
         if (Find(w))
@@ -257,7 +261,10 @@ QPixmap TForm18::PictureFor(BalloonPicture picture) const {
 
 void TForm18::Render() {
     const BalloonPicture picture = state_.Picture();
-    if (!state_.Visible() || !state_.Placed() || picture == BalloonPicture::Empty) {
+    // The idle sign belongs beside the editor's fields, not over the other pages.
+    const bool idleAway =
+        picture == BalloonPicture::Idle && (!editor_ || !editor_->isVisibleTo(&window_));
+    if (!state_.Visible() || !state_.Placed() || picture == BalloonPicture::Empty || idleAway) {
         hide();
         return;
     }

@@ -75,8 +75,12 @@ TEST(QuickHelp, BalloonOverTheEditorFollowsTheQuickTipsMenu) {
         window.grab().save(dir + "/main_window_quick_help.png");
     }
 
+    // Idle while another main page is in front, and out of its way.
     window.PageControl()->setCurrentIndex(0);
     EXPECT_EQ(balloon->State().Picture(), product::BalloonPicture::Idle);
+    EXPECT_FALSE(balloon->isVisible());
+    window.PageControl()->setCurrentIndex(1);
+    EXPECT_TRUE(balloon->isVisible());
 }
 
 }  // namespace

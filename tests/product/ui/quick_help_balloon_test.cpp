@@ -316,6 +316,14 @@ TEST(QuickHelpBalloon, FieldsOfANewLanguageTabGetTheirHelp) {
     EXPECT_EQ(w.Help(), HelpOf("Keywords"));
     w.MoveOver(german->Desc2000->viewport());
     EXPECT_EQ(w.Help(), HelpOf("Char_Desc_2000"));
+
+    // Another product's tabs: new fields, perhaps where the old ones were.
+    w.editor->ClearTabs();
+    w.editor->CreateTab("French");
+    EditorWindow::Settle();
+    w.MoveOver(w.editor->DescriptionTabs.back()->Desc80);
+    ASSERT_TRUE(w.Shown());
+    EXPECT_EQ(w.Help(), HelpOf("Char_Desc_80"));
 }
 
 }  // namespace
