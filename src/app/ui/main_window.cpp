@@ -32,6 +32,7 @@
 #include "platform/io_error.h"
 #include "platform/proxy_env.h"
 #include "product/ui/product_pages.h"
+#include "product/ui/quick_help_balloon.h"
 #include "sitedb/ftp_update_session.h"
 #include "sitedb/site_update.h"
 #include "sitedb/ui/category_panel.h"
@@ -247,6 +248,9 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
     });
     AttachSitePages();
+    quickHelp_ = new product::ui::TForm18(
+        *this, [this] { return state_ && state_->Settings.Values.QuickTips; });
+    quickHelp_->Attach(*productPages_->Editor, Product);
     pageHost_ = std::make_unique<PageChangeHost>(
         *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
         PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
