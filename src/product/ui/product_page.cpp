@@ -25,6 +25,7 @@
 #include "product/ui/ask.h"
 #include "product/ui/pad_files.h"
 #include "product/ui/pad_generation_form.h"
+#include "product/ui/pad_upload_dialog.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 
@@ -33,7 +34,9 @@ namespace product::ui {
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
-constexpr const char* kNotYet = "This function is not available in this version yet.";
+constexpr const char* kDownloadForStatsQuestion =
+    "A new site database should be downloaded before you can collect product stats. Would you "
+    "like to download it now?";
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -173,10 +176,10 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
             &TProductPage::SpeedButton5Click);
     connect(findChild<QPushButton*>("SpeedButton8"), &QPushButton::clicked, this,
             &TProductPage::SpeedButton9Click);
-    for (const char* later : {"SpeedButton9", "SpeedButton10"}) {
-        connect(findChild<QPushButton*>(later), &QPushButton::clicked, this,
-                [this] { host_.ShowStatus(kNotYet); });
-    }
+    connect(findChild<QPushButton*>("SpeedButton10"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton29Click);
+    connect(findChild<QPushButton*>("SpeedButton9"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton27Click);
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
     ListView1->installEventFilter(this);
     connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { SpeedButton7Click(); });
@@ -556,6 +559,33 @@ bool TProductPage::ShowPadFileGeneration(const std::string& explanation) {
             if (auto* upload = findChild<QPushButton*>("SpeedButton10"))
                 upload->click();
         });
+}
+
+void TProductPage::SpeedButton29Click() {
+    ShowPadUpload(window(), host_, editor_, ask_);
+}
+
+void TProductPage::SpeedButton27Click() {
+    // The window opens after either answer, then with no sites to list.
+    if (host_.SiteTableEmpty() && ask_.YesNo(kDownloadForStatsQuestion))
+        host_.UpdateSitesDatabase();
+    if (host_.SubmissionRunning())
+        return;
+    session_.ClearProgramData();
+    editor_.LoadEditor();
+    if (SelectedRow(ListView2) < 0) {
+        ask_.Information(kSelectProductFirst);
+        return;
+    }
+    RequestSelectedProduct();
+    try {
+        session_.OpenProgramData(Selection());
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+        return;
+    }
+    editor_.LoadEditor();
+    host_.CollectProductStats();
 }
 
 }  // namespace product::ui

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "product/pad_upload.h"
 #include "product/product_session.h"
 
 class QPushButton;
@@ -39,12 +40,17 @@ class IProductHost {
     virtual bool SubmissionRunning() { return false; }
     // The Accounts page in front, in its retrieval mode.
     virtual void RetrieveAccounts() {}
+    // The statistics window for the product in the editor.
+    virtual void CollectProductStats() {}
     virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
     virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
     // The folder where the PAD import's open dialog starts, and remembering a new one (the
     // settings are saved).
     virtual std::string XmlDir() { return {}; }
     virtual void RememberXmlDir(const std::string& /*folder*/) {}
+    // The PAD upload's settings, and storing them with the other settings.
+    virtual PadUploadSettings UploadSettings() { return {}; }
+    virtual void StoreUploadSettings(const PadUploadSettings& /*settings*/) {}
 };
 
 // The "Product" page: companies on the left, the selected company's products on the right.
@@ -81,6 +87,8 @@ class TProductPage : public QWidget {
     bool ShowPadFileGeneration(const std::string& explanation);
     // The file pickers of the PAD import and export (the platform's dialogs by default).
     void SetPadFiles(IPadFiles& files) { padFiles_ = &files; }
+    void SpeedButton29Click();  // "Upload PAD"
+    void SpeedButton27Click();  // "Stats"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

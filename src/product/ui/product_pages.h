@@ -22,11 +22,14 @@ struct WindowHost : IProductHost {
     std::function<void()> Editor;
     std::function<bool()> Running;
     std::function<void()> Retrieve;
+    std::function<void()> Stats;
     std::function<void()> Opened;
     std::function<void(const std::filesystem::path&)> OpenResume;
     std::function<void(const std::filesystem::path&)> DeleteResume;
     std::function<std::string()> PadFolder;
     std::function<void(const std::string&)> RememberPadFolder;
+    std::function<PadUploadSettings()> Upload;
+    std::function<void(const PadUploadSettings&)> StoreUpload;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
@@ -50,6 +53,10 @@ struct WindowHost : IProductHost {
         if (Retrieve)
             Retrieve();
     }
+    void CollectProductStats() override {
+        if (Stats)
+            Stats();
+    }
     void ShowEditor() override {
         if (Editor)
             Editor();
@@ -70,6 +77,11 @@ struct WindowHost : IProductHost {
     void RememberXmlDir(const std::string& folder) override {
         if (RememberPadFolder)
             RememberPadFolder(folder);
+    }
+    PadUploadSettings UploadSettings() override { return Upload ? Upload() : PadUploadSettings{}; }
+    void StoreUploadSettings(const PadUploadSettings& settings) override {
+        if (StoreUpload)
+            StoreUpload(settings);
     }
 };
 

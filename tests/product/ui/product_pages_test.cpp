@@ -23,7 +23,6 @@
 #include "product/ui/product_page.h"
 #include "product/ui/product_pages.h"
 #include "product/ui/rate_box.h"
-#include "product/ui/test_app.h"
 
 namespace product::ui {
 namespace {
@@ -31,7 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 
 QApplication& App() {
-    return TestApp();
+    // Other test files of this program may have made it first.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *app;
+    static int argc = 1;
+    static char name[] = "product_ui_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's own devices outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Answers from a script; every text shown is recorded.

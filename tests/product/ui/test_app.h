@@ -6,6 +6,8 @@ namespace product::ui {
 
 // The one application object of the test program, whichever test file needs it first.
 inline QApplication& TestApp() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *app;
     static int argc = 1;
     static char name[] = "product_ui_tests";
     static char* argv[] = {name, nullptr};
