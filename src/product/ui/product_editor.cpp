@@ -248,6 +248,8 @@ QWidget* TProductInformation::ProgramPage() {
     auto* right = new QFormLayout;
     columns->addLayout(left);
     columns->addLayout(right);
+    // The lists stand under their captions however tall the other column is.
+    columns->setAlignment(right, Qt::AlignTop);
     using R = ProductRecord;
     Text(left, "Program Name:", "Program_Name", &R::Program_Name);
     Text(left, "Version:", "Program_Version", &R::Program_Version);
@@ -362,7 +364,7 @@ QWidget* TProductInformation::AuthorPage() {
     Text(left, "ASP Member ID:", "ASP_Member_Number", &R::ASP_Member_Number);
     left->addRow(Check("TPA_Member", "TPA Member", &R::TPA_Member));
     Text(left, "TPA Member ID:", "TPA_Member_ID", &R::TPA_Member_ID);
-    companyForm_ = right;
+    contactForm_ = left;
     Text(right, "Company Name:", "Company_Name", &R::Company_Name);
     Text(right, "Address1:", "Address_1", &R::Address_1);
     Text(right, "Address2:", "Address_2", &R::Address_2);
@@ -433,7 +435,11 @@ QWidget* TProductInformation::UrlPage() {
 
 QWidget* TProductInformation::AffiliatesPage() {
     auto* inner = new QWidget;
-    auto* form = new QFormLayout(inner);
+    auto* columns = new QHBoxLayout(inner);
+    auto* form = new QFormLayout;
+    auto* sites = new QVBoxLayout;
+    columns->addLayout(form, 1);
+    columns->addLayout(sites, 1);
     using R = ProductRecord;
     Text(form, "RegNow Product ID:", "RegNowAff", &R::RegNowAff);
     Rate(form, "RegNowCommission", &R::RegNowCommission);
@@ -452,7 +458,7 @@ QWidget* TProductInformation::AffiliatesPage() {
         {"CheckBox9", "ShareIt! Affiliate Support"},
         {"CheckBox10", "eSellerate Affiliate Support"},
     };
-    auto* support = new QGridLayout;
+    auto* support = new QVBoxLayout;
     for (int i = 0; i < 4; ++i) {
         auto* box = new QCheckBox(boxes[i].second);
         box->setObjectName(boxes[i].first);
@@ -463,21 +469,21 @@ QWidget* TProductInformation::AffiliatesPage() {
             TabSheet19Show();
         });
         affiliateBoxes_.push_back(box);
-        support->addWidget(box, i / 2, i % 2);
+        support->addWidget(box);
     }
-    form->addRow(support);
+    sites->addLayout(support);
     auto* note = new QLabel(kAffiliateNote);
     note->setObjectName("AffiliateNote");
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
-    form->addRow(note);
+    sites->addWidget(note);
     AffSites = new QTreeWidget;
     AffSites->setObjectName("AffSites");
     AffSites->setRootIsDecorated(false);
     AffSites->setHeaderLabels({"Site", "RegNow", "RegSoft", "ShareIt!", "eSellerate", "Affiliate"});
     AffSites->setMinimumHeight(120);
-    form->addRow(new QLabel("Affiliate sites:"));
-    form->addRow(AffSites);
+    sites->addWidget(new QLabel("Affiliate sites:"));
+    sites->addWidget(AffSites, 1);
     return Scrolled(inner);
 }
 
@@ -707,9 +713,8 @@ void TProductInformation::CreateTab(const std::string& language) {
     PageControl3->addTab(panel, Q(language));
     WireDescriptionPanel(panel);
     if (compact_) {
-        panel->Desc250->setFixedHeight(kCompactEditor.Desc250Height);
-        panel->Desc450->setFixedHeight(kCompactEditor.Desc450Height);
-        panel->Desc2000->setFixedHeight(kCompactEditor.Desc2000Height);
+        panel->Compact(kCompactEditor.Desc250Height, kCompactEditor.Desc450Height,
+                       kCompactEditor.Desc2000Height);
     }
     PageControl3->setCurrentWidget(panel);
 }
@@ -1134,19 +1139,19 @@ void TProductInformation::CompactLayout() {
         b.Memo->setFixedHeight(f.AdditionalMemoHeight);
     std::vector<TDescriptionPanel*> panels{English};
     panels.insert(panels.end(), DescriptionTabs.begin(), DescriptionTabs.end());
-    for (TDescriptionPanel* panel : panels) {
-        panel->Desc250->setFixedHeight(f.Desc250Height);
-        panel->Desc450->setFixedHeight(f.Desc450Height);
-        panel->Desc2000->setFixedHeight(f.Desc2000Height);
-    }
-    // The author's three fields join the company's without their group's frame.
-    if (authorGroup_ && companyForm_) {
+    for (TDescriptionPanel* panel : panels)
+        panel->Compact(f.Desc250Height, f.Desc450Height, f.Desc2000Height);
+    // The author's three fields stand with the contact's, without their group's frame.
+    if (authorGroup_ && contactForm_) {
         auto* form = qobject_cast<QFormLayout*>(authorGroup_->layout());
         auto* heading = new QLabel("Author Information");
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
-        companyForm_->addRow(heading);
+        int at = 0;
+        QFormLayout::ItemRole role;
+        contactForm_->getWidgetPosition(authorGroup_, &at, &role);
+        contactForm_->insertRow(++at, heading);
         while (form && form->rowCount() > 0) {
             const QFormLayout::TakeRowResult row = form->takeRow(0);
             QWidget* label = row.labelItem ? row.labelItem->widget() : nullptr;
@@ -1154,7 +1159,7 @@ void TProductInformation::CompactLayout() {
             delete row.labelItem;
             delete row.fieldItem;
             if (label && field)
-                companyForm_->addRow(label, field);
+                contactForm_->insertRow(++at, label, field);
         }
         authorGroup_->hide();
     }

@@ -227,7 +227,7 @@ class TProductInformation : public QWidget {
     std::vector<sitedb::AffSiteRow> affSiteRows_;
     std::vector<std::string> backLinkSites_;
     QWidget* authorGroup_ = nullptr;
-    QFormLayout* companyForm_ = nullptr;
+    QFormLayout* contactForm_ = nullptr;
     bool compact_ = false;
 };
 
