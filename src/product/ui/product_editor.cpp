@@ -248,8 +248,7 @@ QWidget* TProductInformation::ProgramPage() {
     auto* right = new QFormLayout;
     columns->addLayout(left);
     columns->addLayout(right);
-    // The lists stand under their captions however tall the other column is.
-    columns->setAlignment(right, Qt::AlignTop);
+    programLists_ = right;
     using R = ProductRecord;
     Text(left, "Program Name:", "Program_Name", &R::Program_Name);
     Text(left, "Version:", "Program_Version", &R::Program_Version);
@@ -1135,6 +1134,12 @@ void TProductInformation::CompactLayout() {
     const CompactEditorFigures& f = kCompactEditor;
     osList_->setFixedHeight(f.OsListHeight);
     languageList_->setFixedHeight(f.LanguageListHeight);
+    // The lists no longer take the column's spare height: it goes below them.
+    if (programLists_) {
+        auto* filler = new QWidget;
+        filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        programLists_->addRow(filler);
+    }
     for (const MemoBinding& b : memos_)
         b.Memo->setFixedHeight(f.AdditionalMemoHeight);
     std::vector<TDescriptionPanel*> panels{English};

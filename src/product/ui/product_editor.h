@@ -228,6 +228,7 @@ class TProductInformation : public QWidget {
     std::vector<std::string> backLinkSites_;
     QWidget* authorGroup_ = nullptr;
     QFormLayout* contactForm_ = nullptr;
+    QFormLayout* programLists_ = nullptr;
     bool compact_ = false;
 };
 
