@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -31,6 +32,8 @@
 #include "platform/app_folder.h"
 #include "platform/io_error.h"
 #include "platform/proxy_env.h"
+#include "product/editor_pages.h"
+#include "product/ui/product_editor.h"
 #include "product/ui/product_pages.h"
 #include "product/ui/quick_help_balloon.h"
 #include "sitedb/ftp_update_session.h"
@@ -252,6 +255,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     accountsPage_->Attach(*state_, *productPages_, [this] {
         Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
     });
+    AttachEditor();
     AttachSitePages();
     quickHelp_ = new product::ui::TForm18(
         *this, [this] { return state_ && state_->Settings.Values.QuickTips; });
@@ -299,6 +303,7 @@ void TForm1::FormActivate() {
         if (s && app::IsSmallScreen(s->size().width(), s->size().height())) {
             setMinimumHeight(kSmallScreenHeight);
             resize(width(), kSmallScreenHeight);
+            productPages_->Editor->CompactLayout();
         }
     }
     switch (action) {
@@ -311,6 +316,45 @@ void TForm1::FormActivate() {
             break;
         case app::FirstActivationAction::None:
             break;
+    }
+}
+
+void TForm1::AttachEditor() {
+    product::ui::TProductInformation& editor = *productPages_->Editor;
+    editor.OperatorMode = state_->OperatorMode;
+    auto folder = [this](product::PickerFolder which) -> std::string& {
+        app::Settings& s = state_->Settings.Values;
+        switch (which) {
+            case product::PickerFolder::XMLDir:
+                return s.XMLDir;
+            case product::PickerFolder::IconDir:
+                return s.IconDir;
+            case product::PickerFolder::ShotDir:
+                return s.ShotDir;
+            case product::PickerFolder::EXEDir:
+                break;
+        }
+        return s.EXEDir;
+    };
+    editor.Pickers.Folder = [folder](product::PickerFolder which) { return folder(which); };
+    editor.Pickers.Remember = [this, folder](product::PickerFolder which, const std::string& f) {
+        folder(which) = f;
+        SaveINI();
+    };
+    editor.BackLinkCodeOf = [this](const std::string& site) {
+        return state_->Sites ? product::SiteBackLinkCode(*state_->Sites, site) : std::string();
+    };
+    // The default login and password of the Accounts page are checked with the product.
+    editor.OtherText = [this](const std::string& tag) -> std::string* {
+        if (tag == "Common_Login")
+            return &state_->Accounts.CommonLogin;
+        if (tag == "Common_Password")
+            return &state_->Accounts.CommonPassword;
+        return nullptr;
+    };
+    if (sitedb::ui::TPasswordsPage* passwords = accountsPage_->Passwords()) {
+        editor.WatchOtherField(passwords->DefaultLogin, "Common_Login");
+        editor.WatchOtherField(passwords->DefaultPassword, "Common_Password");
     }
 }
 
@@ -329,6 +373,13 @@ void TForm1::AttachSitePages() {
     });
     sitesPage_->Attach(list);
     sitedb::ui::TSitesPanel* panel = sitesPage_->Panel();
+    product::ui::TProductInformation* editor = productPages_->Editor;
+    auto sideLists = [editor, &list] {
+        editor->SetAffiliateSites(list.List.AffSites);
+        editor->SetBackLinkSites(list.List.BackLinkSites);
+    };
+    connect(panel, &sitedb::ui::TSitesPanel::SideListsRebuilt, editor, sideLists);
+    sideLists();
     panel->OpenUrl = [this](const std::string& address) { OpenCheckedUrl(address, false); };
     categoryPage_->Attach(list, *panel, *state_->Product);
     categoryPage_->Panel()->ContactUs = [this] {

@@ -98,8 +98,12 @@ class ProductPages : public QObject {
 
     // What leaving and showing the two pages does.
     void PageChanged(QWidget* left, QWidget* shown);
+    // Whether the "Product Information" tab stands out, as it does while it is in front.
+    bool EditorTabHighlighted() const;
 
   private:
+    void HighlightEditorTab(bool on);
+
     MessageBoxAsk ask_;
     FormDialogs dialogs_;
     QTabWidget& pages_;
