@@ -136,6 +136,10 @@ class ProductSession {
     // The fast category "fastcat.dat" holds.
     std::string FastCategoryValue() const;
 
+    // Every site's status for the product reset (the PAD import starts from none).
+    void ClearSites() { sites_.ClearSites(); }
+    sitedb::SiteAccounts& Accounts() { return accounts_; }
+
   private:
     void WriteProductFiles(const std::filesystem::path& companyFolder,
                            const std::filesystem::path& productFolder);

@@ -227,6 +227,11 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_->DeleteResume = [this](const std::filesystem::path& f) {
         resume_->DeleteResumeInfo(f);
     };
+    productHost_->PadFolder = [this] { return state_->Settings.Values.XMLDir; };
+    productHost_->RememberPadFolder = [this](const std::string& folder) {
+        state_->Settings.Values.XMLDir = folder;
+        SaveINI();
+    };
     productHost_->Upload = [this] {
         const app::Settings& v = state_->Settings.Values;
         return product::PadUploadSettings{

@@ -1,7 +1,9 @@
 #include "product/ui/product_page.h"
 
 #include <algorithm>
+#include <system_error>
 
+#include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,10 +13,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/ascii_case.h"
+#include "platform/atomic_file.h"
+#include "platform/file_helpers.h"
 #include "platform/io_error.h"
+#include "platform/path_case.h"
 #include "product/catalogue.h"
 #include "product/catalogue_texts.h"
+#include "product/pad/pad_import.h"
+#include "product/pad/pad_writer.h"
 #include "product/ui/ask.h"
+#include "product/ui/pad_files.h"
+#include "product/ui/pad_generation_form.h"
 #include "product/ui/pad_upload_dialog.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
@@ -24,7 +34,6 @@ namespace product::ui {
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
-constexpr const char* kNotYet = "This function is not available in this version yet.";
 constexpr const char* kDownloadForStatsQuestion =
     "A new site database should be downloaded before you can collect product stats. Would you "
     "like to download it now?";
@@ -72,6 +81,20 @@ void SelectRow(QTreeWidget* list, int row) {
     list->topLevelItem(row)->setSelected(true);
 }
 
+// The import's questions and notices through the page's message boxes and status bar.
+class PageImportView : public pad::IPadImportView {
+  public:
+    PageImportView(IAsk& ask, IProductHost& host) : ask_(ask), host_(host) {}
+    void Error(const std::string& text) override { ask_.Error(text); }
+    void Information(const std::string& text) override { ask_.Information(text); }
+    bool YesNo(const std::string& text) override { return ask_.YesNo(text); }
+    void ShowStatus(const std::string& text) override { host_.ShowStatus(text); }
+
+  private:
+    IAsk& ask_;
+    IProductHost& host_;
+};
+
 }  // namespace
 
 TProductPage::TProductPage(ProductSession& session, TProductInformation& editor, IAsk& ask,
@@ -84,7 +107,9 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
       editor_(editor),
       ask_(ask),
       dialogs_(dialogs),
-      host_(host) {
+      host_(host),
+      dialogFiles_(std::make_unique<DialogPadFiles>(this)),
+      padFiles_(dialogFiles_.get()) {
     setObjectName("ProductLists");
     Splitter1->setObjectName("Splitter1");
     ListView1->setColumnWidth(0, 190);
@@ -145,20 +170,24 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
             &TProductPage::SpeedButton7Click);
     connect(findChild<QPushButton*>("SpeedButton13"), &QPushButton::clicked, this,
             &TProductPage::SpeedButton13Click);
+    connect(findChild<QPushButton*>("SpeedButton2"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton2Click);
+    connect(findChild<QPushButton*>("SpeedButton5"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton5Click);
+    connect(findChild<QPushButton*>("SpeedButton8"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton9Click);
     connect(findChild<QPushButton*>("SpeedButton10"), &QPushButton::clicked, this,
             &TProductPage::SpeedButton29Click);
     connect(findChild<QPushButton*>("SpeedButton9"), &QPushButton::clicked, this,
             &TProductPage::SpeedButton27Click);
-    for (const char* later : {"SpeedButton2", "SpeedButton5", "SpeedButton8"}) {
-        connect(findChild<QPushButton*>(later), &QPushButton::clicked, this,
-                [this] { host_.ShowStatus(kNotYet); });
-    }
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
     ListView1->installEventFilter(this);
     connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { SpeedButton7Click(); });
     connect(Splitter1, &QSplitter::splitterMoved, this,
             [this] { ListView1->setColumnWidth(0, ListView1->width() - 4); });
 }
+
+TProductPage::~TProductPage() = default;
 
 QPushButton* TProductPage::Button(const char* name, const char* caption, const char* hint) {
     auto* button = new QPushButton(caption);
@@ -403,6 +432,133 @@ void TProductPage::SpeedButton13Click() {
     host_.ShowStatus("Editing " + name);
     host_.ProductOpened();
     host_.RetrieveAccounts();
+}
+
+void TProductPage::ShowCatalogue(const std::optional<CompanyEntry>& company,
+                                 const std::string& product) {
+    ListView1->clear();
+    ListView2->clear();
+    int companyRow = 0;
+    for (const CompanyEntry& entry : ListCompanies(session_.ProductsFolder())) {
+        if (company && platform::SameNameIgnoringCase(entry.Folder, company->Folder))
+            companyRow = ListView1->topLevelItemCount();
+        auto* item = new QTreeWidgetItem(ListView1, {Q(entry.Name)});
+        item->setData(0, kFolderRole, Q(entry.Folder));
+    }
+    SelectRow(ListView1, companyRow);
+    ShowListOfProducts();
+    int productRow = 0;
+    for (int row = 0; row < ListView2->topLevelItemCount(); ++row) {
+        if (platform::EqualsNoCase(ListView2->topLevelItem(row)->text(0).toStdString(), product))
+            productRow = row;
+    }
+    SelectRow(ListView2, productRow);
+    ShowHint();
+}
+
+void TProductPage::SpeedButton5Click() {
+    const std::optional<std::filesystem::path> file = padFiles_->OpenPadFile(host_.XmlDir());
+    if (!file)
+        return;
+    host_.RememberXmlDir(file->parent_path().string());
+    const std::optional<CompanyEntry> shown = Selection().Company;
+    PageImportView view(ask_, host_);
+    pad::PadImportResult result;
+    try {
+        result = pad::ImportPad(session_, *file, view, QDate::currentDate().year());
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+        editor_.LoadEditor();
+        ShowCatalogue(shown, {});
+        return;
+    }
+    if (result.Outcome == pad::PadImportOutcome::Nothing ||
+        result.Outcome == pad::PadImportOutcome::Refused)
+        return;
+    ShowCatalogue(result.Company, result.Product);
+    editor_.LoadEditor();
+    if (result.NewProduct)
+        editor_.ShowFirstPages();
+}
+
+void TProductPage::SpeedButton2Click() {
+    const std::optional<std::filesystem::path> file = padFiles_->OpenPadFile(host_.XmlDir());
+    if (!file)
+        return;
+    PageImportView view(ask_, host_);
+    std::vector<CompanyEntry> created;
+    try {
+        created = pad::ImportPadCompanies(session_, *file, view);
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+    }
+    editor_.LoadEditor();
+    for (const CompanyEntry& entry : created) {
+        auto* item = new QTreeWidgetItem({Q(entry.Name)});
+        item->setData(0, kFolderRole, Q(entry.Folder));
+        ListView1->insertTopLevelItem(0, item);
+        SelectRow(ListView1, 0);
+        ListView1Click();
+    }
+    ShowHint();
+}
+
+void TProductPage::SpeedButton9Click() {
+    if (ListView2->topLevelItemCount() == 0)
+        return;
+    session_.ClearProgramData();
+    RequestSelectedProduct();
+    const int row = SelectedRow(ListView2);
+    if (row < 0) {
+        editor_.LoadEditor();
+        return;
+    }
+    session_.CurrentProduct = ListView2->topLevelItem(row)->text(0).toStdString();
+    const std::filesystem::path folder =
+        session_.ProductsFolder().parent_path() / pad::kPadFilesFolder;
+    try {
+        platform::ForceDirs(folder);
+        // The file is written from the product as saved.
+        session_.OpenProgramData(Selection());
+    } catch (const platform::IoError& error) {
+        editor_.LoadEditor();
+        ask_.Error(error.what());
+        return;
+    }
+    editor_.LoadEditor();
+    if (!editor_.ExamineErrors(true)) {
+        ask_.Information(pad::kExportFieldsMessage);
+        return;
+    }
+    session_.GetValues();
+    editor_.LoadEditor();
+    const std::optional<std::filesystem::path> chosen =
+        padFiles_->SavePadFile(folder, pad::DefaultPadFileName(session_.CurrentProduct));
+    if (!chosen)
+        return;
+    const std::filesystem::path target =
+        chosen->parent_path() / pad::WithXmlExtension(chosen->filename().string());
+    std::error_code error;
+    const bool exists = std::filesystem::exists(target, error);
+    if (!ask_.YesNo(exists ? pad::ReplaceQuestion(target.string())
+                           : pad::CreateQuestion(target.string())))
+        return;
+    try {
+        platform::WriteFileAtomic(target, pad::WritePad(session_.Values));
+    } catch (const platform::IoError& e) {
+        ask_.Error("The PAD file could not be written: " + std::string(e.what()));
+        return;
+    }
+    host_.ShowStatus("PAD file saved: " + target.string());
+}
+
+bool TProductPage::ShowPadFileGeneration(const std::string& explanation) {
+    return ui::ShowPadFileGeneration(
+        window(), explanation, [this] { SpeedButton9Click(); },
+        [this] {
+            if (auto* upload = findChild<QPushButton*>("SpeedButton10"))
+                upload->click();
+        });
 }
 
 void TProductPage::SpeedButton29Click() {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "product/pad_upload.h"
@@ -14,6 +16,7 @@ class QTreeWidget;
 namespace product::ui {
 
 class IAsk;
+class IPadFiles;
 class IProductDialogs;
 class TProductInformation;
 
@@ -41,6 +44,10 @@ class IProductHost {
     virtual void CollectProductStats() {}
     virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
     virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
+    // The folder where the PAD import's open dialog starts, and remembering a new one (the
+    // settings are saved).
+    virtual std::string XmlDir() { return {}; }
+    virtual void RememberXmlDir(const std::string& /*folder*/) {}
     // The PAD upload's settings, and storing them with the other settings.
     virtual PadUploadSettings UploadSettings() { return {}; }
     virtual void StoreUploadSettings(const PadUploadSettings& /*settings*/) {}
@@ -52,6 +59,7 @@ class TProductPage : public QWidget {
   public:
     TProductPage(ProductSession& session, TProductInformation& editor, IAsk& ask,
                  IProductDialogs& dialogs, IProductHost& host, QWidget* parent = nullptr);
+    ~TProductPage() override;
 
     QSplitter* Splitter1;
     QTreeWidget* ListView1;  // companies
@@ -70,6 +78,15 @@ class TProductPage : public QWidget {
     void SpeedButton6Click();   // delete product
     void SpeedButton7Click();   // "Edit"
     void SpeedButton13Click();  // "Retrieve"
+    void SpeedButton2Click();   // "Import" company from a PAD file
+    void SpeedButton5Click();   // "Import PAD"
+    void SpeedButton9Click();   // "Create PAD"
+
+    // The "PAD File Generation" prompt over the main window: "&Generate PAD" runs "Create PAD",
+    // "&Upload to FTP" what "Upload PAD" does. Returns when the user goes on.
+    bool ShowPadFileGeneration(const std::string& explanation);
+    // The file pickers of the PAD import and export (the platform's dialogs by default).
+    void SetPadFiles(IPadFiles& files) { padFiles_ = &files; }
     void SpeedButton29Click();  // "Upload PAD"
     void SpeedButton27Click();  // "Stats"
 
@@ -80,12 +97,16 @@ class TProductPage : public QWidget {
     QPushButton* Button(const char* name, const char* caption, const char* hint);
     void ShowHint();
     void OpenInEditor();
+    // The lists read again from disk with the company and product selected.
+    void ShowCatalogue(const std::optional<CompanyEntry>& company, const std::string& product);
 
     ProductSession& session_;
     TProductInformation& editor_;
     IAsk& ask_;
     IProductDialogs& dialogs_;
     IProductHost& host_;
+    std::unique_ptr<IPadFiles> dialogFiles_;
+    IPadFiles* padFiles_;
 };
 
 }  // namespace product::ui

@@ -26,6 +26,8 @@ struct WindowHost : IProductHost {
     std::function<void()> Opened;
     std::function<void(const std::filesystem::path&)> OpenResume;
     std::function<void(const std::filesystem::path&)> DeleteResume;
+    std::function<std::string()> PadFolder;
+    std::function<void(const std::string&)> RememberPadFolder;
     std::function<PadUploadSettings()> Upload;
     std::function<void(const PadUploadSettings&)> StoreUpload;
 
@@ -70,6 +72,11 @@ struct WindowHost : IProductHost {
     void DeleteResumeInfo(const std::filesystem::path& folder) override {
         if (DeleteResume)
             DeleteResume(folder);
+    }
+    std::string XmlDir() override { return PadFolder ? PadFolder() : std::string(); }
+    void RememberXmlDir(const std::string& folder) override {
+        if (RememberPadFolder)
+            RememberPadFolder(folder);
     }
     PadUploadSettings UploadSettings() override { return Upload ? Upload() : PadUploadSettings{}; }
     void StoreUploadSettings(const PadUploadSettings& settings) override {

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/tag_line_file.h"
+#include "product/pad/pad_reader.h"
+#include "product/pad/pad_text.h"
+#include "product/pad/pad_writer.h"
+
+namespace product::pad {
+namespace {
+
+namespace fs = std::filesystem;
+
+ProductValues GoldenValues() {
+    ProductValues v;
+    v.Company_Name = "Smith & Sons <Tools>";
+    v.Address_1 = "1 Main St";
+    v.City_Town = "Springfield";
+    v.State_Province = "Ohio";
+    v.Zip_Postal_Code = "12345";
+    v.Country = "USA";
+    v.Company_WebSite_URL = "http://example.com/?a=1&b=2";
+    v.Author_First_Name = "Ann";
+    v.Author_Last_Name = "O'Neil";
+    v.Author_Email = "ann@example.com";
+    v.Contact_First_Name = "Bob";
+    v.Contact_Last_Name = "Smith";
+    v.Contact_Email = "bob@example.com";
+    v.Sales_Email = "sales@example.com";
+    v.Support_Email = "help@example.com";
+    v.General_Email = "info@example.com";
+    v.Sales_Phone = "555-1";
+    v.Support_Phone = "555-2";
+    v.General_Phone = "555-3";
+    v.Program_Name = "Tiny Tool";
+    v.Program_Version = "1.2";
+    v.Program_Release_Month = "03";
+    v.Program_Release_Day = "07";
+    v.Program_Release_Year = "2025";
+    v.Program_Cost_Dollars = "19.95";
+    v.Program_Type = "Shareware";
+    v.Program_Release_Status = "New Release";
+    v.Program_Install_Support = "Install and Uninstall";
+    v.Program_OS_Support = "Win95,WinXP";
+    v.Program_Language = "English,German";
+    v.Filename_Versioned = "tiny12.zip";
+    v.File_Size_Bytes = "1234567";
+    v.File_Size_K = "1205";
+    v.File_Size_MB = "1.18";
+    v.Has_Expire_Info = "Y";
+    v.Expire_Count = "30";
+    v.Expire_Based_On = "Days";
+    v.Program_Change_Info = "Fixed a \"crash\".";
+    v.Program_Specific_Category = "Utilities";
+    v.Program_Category_Class = "System Utilities::Other";
+    v.Program_Categories = "tool";
+    v.Program_Limitations = "30 days";
+    v.Includes_JAVA_VM = "N";
+    v.Includes_VB_Runtime = "N";
+    v.Includes_DirectX = "N";
+    v.Descriptions = {{"English", "A tiny tool", "A tiny tool for all", "Two fifty", "Four fifty",
+                       "Two thousand", "tiny, tool"},
+                      {"German", "Ein Werkzeug", "Ein Werkzeug f\xC3\xBCr alle", "Zwei", "Vier",
+                       "Zweitausend", "klein"}};
+    v.RegSoft_Commission = "30";
+    v.RegNow_Order_URL = "https://www.regnow.com/softsell/nph-softsell.cgi?item=1234-5";
+    v.RegNow_Company_ID = "1234";
+    v.RegNow_ID = "1234-5";
+    v.RegNow_Commission = "25";
+    v.ShareIt_Commission = "30";
+    v.eSellerate_Commission = "30";
+    v.Application_Info_URL = "http://example.com/tiny";
+    v.Application_Order_URL = "http://example.com/buy?x=1&y=2";
+    v.Application_XML_File_URL = "http://example.com/tiny.xml";
+    v.Primary_Download_URL = "http://example.com/tiny.zip";
+    v.EULA = "Use it freely.";
+    v.ASP_Member = "N";
+    v.ASP_Member_Number = "A&B";
+    v.TPA_Member = "Y";
+    v.TPA_Member_ID = "77";
+    return v;
+}
+
+TEST(WritePad, MatchesTheGoldenFile) {
+    const std::string golden =
+        platform::LoadFileToString(fs::path(TARVOLEN_TEST_DATA) / "pad" / "golden.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(WritePad(GoldenValues()), golden);
+}
+
+TEST(WritePad, EscapesEveryValueAndLanguageName) {
+    ProductValues v;
+    v.Program_Name = "A&B <\"x\"> 'y'";
+    v.TPA_Member_ID = "1&2";
+    v.EULA = "line one\r\nline two";
+    v.Address_2 = std::string("bell\a here");
+    v.Descriptions = {{"Chinese Simplified", "k&", "", "", "", "", ""}};
+    const std::string file = WritePad(v);
+    EXPECT_NE(file.find("<Program_Name>A&amp;B &lt;&quot;x&quot;&gt; &apos;y&apos;</Program_Name>"),
+              std::string::npos);
+    EXPECT_NE(file.find("<TPA_Member_ID>1&amp;2</TPA_Member_ID>"), std::string::npos);
+    EXPECT_NE(file.find("<EULA>line one&#13;&#10;line two</EULA>"), std::string::npos);
+    EXPECT_NE(file.find("<Address_2>bell here</Address_2>"), std::string::npos);
+    EXPECT_NE(file.find("\r\n<Chinese_Simplified>\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\n</Chinese_Simplified>\r\n"), std::string::npos);
+    EXPECT_NE(file.find("<Char_Desc_45>k&amp;</Char_Desc_45>"), std::string::npos);
+}
+
+TEST(DefaultPadFileName, Table) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"My \"Best\" App v2.0", "My_Best_App_v20.xml"},
+        {"a'b:c,d/e\\f", "abcdef.xml"},
+        {"Tool", "Tool.xml"},
+    };
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ(DefaultPadFileName(name), file) << name;
+}
+
+TEST(WithXmlExtension, Table) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"MyApp", "MyApp.xml"},         {"MyApp.xml", "MyApp.xml"},
+        {"MyApp.XML", "MyApp.XML"},     {"My.XML.backup", "My.XML.backup"},
+        {"MyApp.txt", "MyApp.txt.xml"},
+    };
+    for (const auto& [chosen, used] : cases)
+        EXPECT_EQ(WithXmlExtension(chosen), used) << chosen;
+}
+
+// What the writer puts out, the reader takes back: the values of the written product.
+TEST(WritePad, ReadsBackUnchanged) {
+    ProductValues v = GoldenValues();
+    v.Company_Name = "Caf\xC3\xA9 & Co \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC";
+    v.Program_Name = "Tiny \"Tool\"";
+    v.Program_Change_Info = "Fixed &amp; things";
+    v.Descriptions.push_back({"Chinese Simplified", "\xE5\xB0\x8F", "\xE5\xB0\x8F\xE5\xB7\xA5",
+                              "a & b", "c", "d", "\xE5\xB7\xA5"});
+    ProductRecord r;
+    const PadReadReport report = ReadPad(SplitPadLines(WritePad(v)), r, 2026);
+    EXPECT_TRUE(report.AngleBracketsRemoved.empty());
+    EXPECT_EQ(r.Company_Name, v.Company_Name);
+    EXPECT_EQ(r.Program_Name, v.Program_Name);
+    EXPECT_EQ(r.Program_Change_Info, (platform::Lines{"Fixed &amp; things"}));
+    EXPECT_EQ(r.Application_Order_URL, v.Application_Order_URL);
+    EXPECT_EQ(r.Author_Last_Name, "O'Neil");
+    EXPECT_EQ(r.Program_Release_Month, "March");
+    EXPECT_EQ(r.Program_Release_Day, "07");
+    EXPECT_EQ(r.RegNowAff, "1234-5");
+    EXPECT_EQ(r.RegNowCommission, "25");
+    EXPECT_EQ(r.EULA, (platform::Lines{"Use it freely."}));
+    EXPECT_TRUE(r.TPA_Member);
+    EXPECT_EQ(r.TPA_Member_ID, "77");
+    EXPECT_EQ(r.Program_Language, (std::vector<std::string>{"English", "German"}));
+    EXPECT_EQ(r.Program_OS_Support, (std::vector<std::string>{"Windows 95", "Windows XP"}));
+    EXPECT_EQ(r.English.Keywords, "tiny, tool");
+    ASSERT_EQ(r.DescriptionTabs.size(), 2u);
+    EXPECT_EQ(r.DescriptionTabs[0].Desc80, "Ein Werkzeug f\xC3\xBCr alle");
+    EXPECT_EQ(r.DescriptionTabs[1].Language, "Chinese Simplified");
+    EXPECT_EQ(r.DescriptionTabs[1].Desc250, (platform::Lines{"a & b"}));
+    EXPECT_EQ(r.DescriptionTabs[1].Keywords, "\xE5\xB7\xA5");
+}
+
+}  // namespace
+}  // namespace product::pad
