@@ -33,11 +33,11 @@
 #include "product/ui/product_pages.h"
 #include "sitedb/ftp_update_session.h"
 #include "sitedb/site_update.h"
-#include "sitedb/ui/update_report.h"
-#include "sitedb/ui/update_window.h"
 #include "sitedb/ui/category_panel.h"
 #include "sitedb/ui/legend_form.h"
 #include "sitedb/ui/sites_panel.h"
+#include "sitedb/ui/update_report.h"
+#include "sitedb/ui/update_window.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     RegisterPage(categoryPage_);
     sitesPage_ = new SitesPage(Product);
     RegisterPage(sitesPage_);
-    RegisterPage(new SubmitPage(Product));
+    submitPage_ = new SubmitPage(Product);
+    RegisterPage(submitPage_);
     shownPage_ = pages_.front();
     Product->SetGuard([this](int from, int to) { return PageChangeAllowed(from, to); });
     setCentralWidget(Product);
@@ -98,11 +99,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     httpProxy_ = [] { return platform::GetSystemHttpProxy(); };
     ftpProxy_ = [] { return platform::GetSystemFtpProxy(); };
-    resume_ =
-        std::make_unique<ResumeNotAvailable>([this](const QString& text) { ShowStatus(text); });
+    resume_ = std::make_unique<SubmitResumeInfo>(*submitPage_);
 }
 
 TForm1::~TForm1() {
+    submitPage_->Shutdown();
     accountsPage_->Shutdown();
     Product->SetGuard({});
     pageHost_.reset();
@@ -182,8 +183,8 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         return false;
     }
     if (!services_) {
-        services_ = std::make_unique<app::SiteDatabaseLoading>(
-            *state_->Sites, &state_->Accounts, state_->SiteList.get());
+        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites, &state_->Accounts,
+                                                               state_->SiteList.get());
     }
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
     productHost_ = std::make_unique<product::ui::WindowHost>();
@@ -223,6 +224,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
     });
     AttachSitePages();
+    AttachSubmitPage();
     pageHost_ = std::make_unique<PageChangeHost>(
         *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
         PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
@@ -306,6 +308,48 @@ void TForm1::AttachSitePages() {
         }
         OpenCheckedUrl("mailto:" + address + "?subject=Add%20New%20Category", true);
     };
+}
+
+void TForm1::AttachSubmitPage() {
+    SubmitPage::Host host;
+    host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    host.LayOut = [this] {
+        state_->LayoutKey = submitPage_->LayoutKey().toStdString();
+        FormResize();
+    };
+    host.ShowMainPage = [this](app::MainPageKind page) {
+        Product->setCurrentIndex(static_cast<int>(page));
+    };
+    host.ExamineErrors = [this] { return productPages_->Editor->ExamineErrors(false); };
+    host.GetValues = [this] {
+        productPages_->Editor->StoreEditor();
+        state_->Product->GetValues();
+    };
+    host.SaveChanges = [this] { productPages_->Editor->Button23Click(); };
+    host.SitesChanged = [this] {
+        if (sitesPage_->Panel())
+            sitesPage_->Panel()->RowsUpdated();
+    };
+    host.AccountsChanged = [this] {
+        accountsPage_->SaveProgramPasswords();
+        if (accountsPage_->Passwords())
+            accountsPage_->Passwords()->FillList();
+    };
+    host.AccountDefaults = [this] {
+        const sitedb::SiteAccounts& a = state_->Accounts;
+        return std::vector<std::string>{a.CommonLogin, a.CommonEMailLogin, a.CommonPassword};
+    };
+    host.SetAccountDefaults = [this](const std::vector<std::string>& values) {
+        if (values.size() != 3)
+            return;
+        sitedb::SiteAccounts& a = state_->Accounts;
+        a.CommonLogin = values[0];
+        a.CommonEMailLogin = values[1];
+        a.CommonPassword = values[2];
+        if (accountsPage_->Passwords())
+            accountsPage_->Passwords()->FillList();
+    };
+    submitPage_->Attach(*state_, std::move(host));
 }
 
 bool TForm1::LegendWindowOpen() const {
