@@ -192,9 +192,10 @@ QWidget* SubmitPage::BuildStep2() {
     auto* note = new QPlainTextEdit(page);
     note->setObjectName("Memo2");
     note->setReadOnly(true);
+    // The lines are pieces of two paragraphs; the memo wraps them at its own width.
     QString text;
     for (const std::string& line : engine::Step2NoteLines())
-        text += Q(line) + "\n";
+        text += line.empty() ? QString("\n\n") : Q(line);
     note->setPlainText(text.trimmed());
 
     auto* side = new QVBoxLayout;

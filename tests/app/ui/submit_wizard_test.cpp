@@ -119,6 +119,7 @@ struct Desk {
     std::vector<QString> messages;
     bool answerResume = false;
     bool answerStop = true;
+    std::function<bool()> stopAnswer;
     int sounds = 0;
 
     // sites: name and the path its step asks for.
@@ -172,11 +173,12 @@ struct Desk {
         };
         submit->AskYesNo = [this](const QString& q) {
             asked.push_back(q);
-            return answerStop;
+            return stopAnswer ? stopAnswer() : answerStop;
         };
         submit->PlaySound = [this] { ++sounds; };
     }
 
+    void AnswerStopWith(std::function<bool()> answer) { stopAnswer = std::move(answer); }
     fs::path Products() const { return folder.path() / "Products"; }
     fs::path ProductFolder() const { return Products() / "Acme" / "Super Notes"; }
     SubmitPage& Submit() const { return *window.Submit(); }
@@ -384,6 +386,39 @@ TEST(SubmitWizard, AStoppedSubmissionResumesWhereItStopped) {
 }  // namespace
 
 namespace {
+
+// Pause holds the run at its next check point; Resume lets it go on. A Stop whose
+// question is still open when the run reaches its end leaves the wizard where the end moved
+// it: it moves once, and the submission is not kept for resuming.
+TEST(SubmitWizard, PauseAndAStopOvertakenByTheNormalEnd) {
+    Desk d({{"Alpha Site", "/a"}, {"Beta Site", "/b"}}, 60);
+    ScriptedReply slow = ScriptedReply::Text("Thank you");
+    slow.delay = 400ms;
+    d.server.On("/a", slow);
+    d.server.On("/b", slow);
+    d.OpenProduct();
+    d.Tick({"Alpha Site", "Beta Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(d.server.WaitForRequests(1, 10s));
+    s.Step1->Start->click();
+    EXPECT_EQ(s.Step1->Start->text(), "Resume");
+    WaitFor([] { return false; }, 900);  // the first request ends; the run holds after it
+    EXPECT_EQ(d.server.RequestCount(), 1u);
+    s.Step1->Start->click();  // "Resume"
+    EXPECT_EQ(s.Step1->Start->text(), "Pause");
+
+    d.AnswerStopWith([&] {
+        WaitFor([&] { return s.Step() != 1; }, 10000);
+        return true;
+    });
+    s.Step1->Stop->click();
+    EXPECT_EQ(s.Step(), 5);
+    EXPECT_EQ(d.sounds, 1);
+    EXPECT_FALSE(s.Running());
+    EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));
+}
 
 // Every step page at the program's smallest window and a common screen: each button reads in
 // full and the lists keep room. With TARVOLEN_UI_GRABS set to a folder, each page is saved.
