@@ -26,11 +26,13 @@
 #include "app/ui/product_information_page.h"
 #include "app/ui/product_page.h"
 #include "app/ui/sites_page.h"
+#include "app/ui/stats_window.h"
 #include "app/ui/submit_page.h"
 #include "platform/app_folder.h"
 #include "platform/io_error.h"
 #include "platform/proxy_env.h"
 #include "product/ui/product_pages.h"
+#include "product/ui/quick_help_balloon.h"
 #include "sitedb/ftp_update_session.h"
 #include "sitedb/site_update.h"
 #include "sitedb/ui/category_panel.h"
@@ -104,6 +106,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 
 TForm1::~TForm1() {
     submitPage_->Shutdown();
+    // A statistics run still going ends before the state it works on.
+    delete form12_;
+    form12_ = nullptr;
     accountsPage_->Shutdown();
     Product->SetGuard({});
     pageHost_.reset();
@@ -135,7 +140,8 @@ void TForm1::BuildMenus() {
     };
     QMenu* main = menuBar()->addMenu("&Main");
     main->setObjectName("Main1");
-    add(main, "CollectProductStats1", "&Collect Product Stats", &TForm1::CollectProductStats1Click);
+    add(main, "RequestProgramStatistics1", "&Collect Product Stats",
+        &TForm1::RequestProgramStatistics1Click);
     add(main, "UpdateSitesDatabase1", "&Update Site Database", &TForm1::UpdateSitesDatabase1Click);
     add(main, "BlacklistedSites1", "&Blacklisted sites", &TForm1::BlacklistedSites1Click);
     main->addSeparator();
@@ -208,6 +214,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         if (accountsPage_->Passwords())
             accountsPage_->Passwords()->Button16Click();
     };
+    productHost_->Stats = [this] { Button18Click(); };
     productHost_->Opened = [this] {
         state_->PasswordsToPlace = true;
         state_->Totals = {};
@@ -218,6 +225,24 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_->DeleteResume = [this](const std::filesystem::path& f) {
         resume_->DeleteResumeInfo(f);
     };
+    productHost_->Upload = [this] {
+        const app::Settings& v = state_->Settings.Values;
+        return product::PadUploadSettings{
+            v.UploadFTPDir,      v.UploadFTPHost,    v.UploadFTPPort,      v.UploadFTPUser,
+            v.UploadFTPPassword, v.UploadFTPPassive, v.UploadFTPLowerCase, v.FTPProxyAuth,
+            v.FTPProxyServer,    v.FTPProxyPort};
+    };
+    productHost_->StoreUpload = [this](const product::PadUploadSettings& s) {
+        app::Settings& v = state_->Settings.Values;
+        v.UploadFTPDir = s.Dir;
+        v.UploadFTPHost = s.Host;
+        v.UploadFTPPort = s.Port;
+        v.UploadFTPUser = s.User;
+        v.UploadFTPPassword = s.Password;
+        v.UploadFTPPassive = s.Passive;
+        v.UploadFTPLowerCase = s.LowerCase;
+        SaveINI();
+    };
     productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
                                                   *Page(0), *Page(1));
     accountsPage_->Attach(*state_, *productPages_, [this] {
@@ -225,6 +250,9 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     });
     AttachSitePages();
     AttachSubmitPage();
+    quickHelp_ = new product::ui::TForm18(
+        *this, [this] { return state_ && state_->Settings.Values.QuickTips; });
+    quickHelp_->Attach(*productPages_->Editor, Product);
     pageHost_ = std::make_unique<PageChangeHost>(
         *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
         PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
@@ -593,8 +621,45 @@ void TForm1::OpenDownloadPage() {
     openUrl_(url);
 }
 
-void TForm1::CollectProductStats1Click() {
-    NotBuiltYet("Collect Product Stats");
+void TForm1::RequestProgramStatistics1Click() {
+    if (!state_)
+        return;
+    if (state_->Sites && state_->Sites->Count() == 0) {
+        if (Ask("A new site database should be downloaded before you can collect product "
+                "stats. Would you like to download it now?"))
+            UpdateSitesDatabase1Click();
+        return;
+    }
+    if (state_->SubmissionRunning)
+        return;
+    if (Product->currentIndex() == 0 && productPages_)
+        productPages_->Page->SpeedButton27Click();
+    else
+        Button18Click();
+}
+
+void TForm1::Button18Click() {
+    if (!state_ || !state_->Product)
+        return;
+    if (!form12_) {
+        TForm12::Hooks hooks;
+        hooks.StoreEditor = [this] {
+            if (productPages_)
+                productPages_->Editor->StoreEditor();
+        };
+        hooks.RefreshSites = [this] {
+            if (state_->SiteList)
+                state_->SiteList->RefreshSites();
+        };
+        form12_ = new TForm12(*state_, std::move(hooks), this);
+    }
+    if (productPages_)
+        productPages_->Editor->StoreEditor();
+    const product::ProductRecord& editor = state_->Product->Editor;
+    form12_->Prepare(QString::fromStdString(editor.Program_Name),
+                     QString::fromStdString(editor.Program_Version));
+    form12_->move(geometry().center() - form12_->rect().center());
+    form12_->exec();
 }
 
 void TForm1::BlacklistedSites1Click() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "product/pad_upload.h"
 #include "product/product_session.h"
 
 class QPushButton;
@@ -36,8 +37,13 @@ class IProductHost {
     virtual bool SubmissionRunning() { return false; }
     // The Accounts page in front, in its retrieval mode.
     virtual void RetrieveAccounts() {}
+    // The statistics window for the product in the editor.
+    virtual void CollectProductStats() {}
     virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
     virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
+    // The PAD upload's settings, and storing them with the other settings.
+    virtual PadUploadSettings UploadSettings() { return {}; }
+    virtual void StoreUploadSettings(const PadUploadSettings& /*settings*/) {}
 };
 
 // The "Product" page: companies on the left, the selected company's products on the right.
@@ -64,6 +70,8 @@ class TProductPage : public QWidget {
     void SpeedButton6Click();   // delete product
     void SpeedButton7Click();   // "Edit"
     void SpeedButton13Click();  // "Retrieve"
+    void SpeedButton29Click();  // "Upload PAD"
+    void SpeedButton27Click();  // "Stats"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,9 +22,12 @@ struct WindowHost : IProductHost {
     std::function<void()> Editor;
     std::function<bool()> Running;
     std::function<void()> Retrieve;
+    std::function<void()> Stats;
     std::function<void()> Opened;
     std::function<void(const std::filesystem::path&)> OpenResume;
     std::function<void(const std::filesystem::path&)> DeleteResume;
+    std::function<PadUploadSettings()> Upload;
+    std::function<void(const PadUploadSettings&)> StoreUpload;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
@@ -48,6 +51,10 @@ struct WindowHost : IProductHost {
         if (Retrieve)
             Retrieve();
     }
+    void CollectProductStats() override {
+        if (Stats)
+            Stats();
+    }
     void ShowEditor() override {
         if (Editor)
             Editor();
@@ -63,6 +70,11 @@ struct WindowHost : IProductHost {
     void DeleteResumeInfo(const std::filesystem::path& folder) override {
         if (DeleteResume)
             DeleteResume(folder);
+    }
+    PadUploadSettings UploadSettings() override { return Upload ? Upload() : PadUploadSettings{}; }
+    void StoreUploadSettings(const PadUploadSettings& settings) override {
+        if (StoreUpload)
+            StoreUpload(settings);
     }
 };
 
