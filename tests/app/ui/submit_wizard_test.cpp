@@ -415,8 +415,9 @@ TEST(SubmitWizard, PauseAndAStopOvertakenByTheNormalEnd) {
     });
     s.Step1->Stop->click();
     EXPECT_EQ(s.Step(), 5);
+    EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
+    EXPECT_EQ(s.Step(), 5);
     EXPECT_EQ(d.sounds, 1);
-    EXPECT_FALSE(s.Running());
     EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));
 }
 
