@@ -499,6 +499,12 @@ void SubmitPage::SaveResume(int jobKind) {
 void SubmitPage::TabSheet4Show() {
     if (!state_ || !state_->SiteList || run_)
         return;
+    if (!state_->Product || !state_->Product->HasOpenProduct()) {
+        // Nothing opened on the "Product" page: there is nothing to submit or to save.
+        for (QPushButton* b : {Step1->Start, Step1->Skip, Step1->Stop})
+            b->setEnabled(false);
+        return;
+    }
     sitedb::SiteListController& sites = *state_->SiteList;
     const bool resume = ResumeMode();
     Step1->HTTPTimeoutLabel->hide();

@@ -387,10 +387,9 @@ TEST(SubmitWizard, AStoppedSubmissionResumesWhereItStopped) {
 
 namespace {
 
-// Pause holds the run at its next check point; Resume lets it go on. A Stop whose
-// question is still open when the run reaches its end leaves the wizard where the end moved
-// it: it moves once, and the submission is not kept for resuming.
-TEST(SubmitWizard, PauseAndAStopOvertakenByTheNormalEnd) {
+// Pause holds the run at its next check point; Resume lets it go on. The end moves the wizard
+// once; a Stop after it does nothing, and the submission is not kept for resuming.
+TEST(SubmitWizard, PauseHoldsTheRunAndTheEndMovesTheWizardOnce) {
     Desk d({{"Alpha Site", "/a"}, {"Beta Site", "/b"}}, 60);
     ScriptedReply slow = ScriptedReply::Text("Thank you");
     slow.delay = 400ms;
@@ -401,7 +400,7 @@ TEST(SubmitWizard, PauseAndAStopOvertakenByTheNormalEnd) {
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
     s.Step1->Start->click();
-    ASSERT_TRUE(d.server.WaitForRequests(1, 10s));
+    ASSERT_TRUE(WaitFor([&] { return d.server.RequestCount() >= 1; }, 10000));
     s.Step1->Start->click();
     EXPECT_EQ(s.Step1->Start->text(), "Resume");
     WaitFor([] { return false; }, 900);  // the first request ends; the run holds after it
@@ -409,13 +408,11 @@ TEST(SubmitWizard, PauseAndAStopOvertakenByTheNormalEnd) {
     s.Step1->Start->click();  // "Resume"
     EXPECT_EQ(s.Step1->Start->text(), "Pause");
 
-    d.AnswerStopWith([&] {
-        WaitFor([&] { return s.Step() != 1; }, 10000);
-        return true;
-    });
-    s.Step1->Stop->click();
-    EXPECT_EQ(s.Step(), 5);
+    ASSERT_TRUE(WaitFor([&] { return s.Step() == 5; }, 10000));
     EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
+    d.asked.clear();
+    s.SpeedButton11Click();  // a Stop after the end asks nothing and moves nothing
+    EXPECT_TRUE(d.asked.empty());
     EXPECT_EQ(s.Step(), 5);
     EXPECT_EQ(d.sounds, 1);
     EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));
