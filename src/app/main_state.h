@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "app/site_list_product.h"
+#include "engine/run/resume_writer.h"
 #include "platform/app_folder.h"
 #include "platform/date_time.h"
 #include "product/product_session.h"
@@ -20,17 +21,9 @@
 
 namespace app {
 
-// The totals of the last submission run, shown on its last page; zeroed when a product is
-// opened.
-struct SubmissionTotals {
-    std::int32_t SitesProcessed = 0;
-    std::int32_t SuccessfulCount = 0;
-    std::int32_t ElapsedSeconds = 0;
-    std::int32_t EmailsSent = 0;
-    std::int32_t HTTPRequests = 0;
-    std::int32_t HTTPBytesSent = 0;
-    std::int32_t HTTPBytesReceived = 0;
-};
+// The totals of the submission, shown on its last page and kept in its resume state; zeroed
+// when a product is opened. Counted 64-bit.
+using SubmissionTotals = engine::SubmissionTotals;
 
 // What the main window knows from start-up on: folders, flags and the settings.
 struct MainState {

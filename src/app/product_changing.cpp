@@ -1,5 +1,6 @@
 #include "app/product_changing.h"
 
+#include "engine/run/resume_reader.h"
 #include "product/catalogue_texts.h"
 
 namespace app {
@@ -24,8 +25,9 @@ bool LeaveProductPage(MainState& state, IPageChangeHost& host, IResumeInfo& resu
     host.ShowStatus("Editing " + row->Name);
     state.PasswordsToPlace = true;
     state.Totals = {};
-    if (unfinished) {
-        const std::filesystem::path folder = session.ProductFolder() / "Resume";
+    const std::filesystem::path folder = engine::ResumeFolderOf(session.ProductFolder());
+    // A folder whose state cannot be read back is not offered, and stays as it is.
+    if (unfinished && engine::ResumeOffered(folder)) {
         if (host.AskYesNo(product::ResumeQuestion(row->Name, row->Version))) {
             resume.OpenResumeInfo(folder);
             return false;

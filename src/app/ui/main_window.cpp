@@ -73,7 +73,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     RegisterPage(categoryPage_);
     sitesPage_ = new SitesPage(Product);
     RegisterPage(sitesPage_);
-    RegisterPage(new SubmitPage(Product));
+    submitPage_ = new SubmitPage(Product);
+    RegisterPage(submitPage_);
     shownPage_ = pages_.front();
     Product->SetGuard([this](int from, int to) { return PageChangeAllowed(from, to); });
     setCentralWidget(Product);
@@ -103,11 +104,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     httpProxy_ = [] { return platform::GetSystemHttpProxy(); };
     ftpProxy_ = [] { return platform::GetSystemFtpProxy(); };
-    resume_ =
-        std::make_unique<ResumeNotAvailable>([this](const QString& text) { ShowStatus(text); });
+    resume_ = std::make_unique<SubmitResumeInfo>(*submitPage_);
 }
 
 TForm1::~TForm1() {
+    submitPage_->Shutdown();
     // A statistics run still going ends before the state it works on.
     delete form12_;
     form12_ = nullptr;
@@ -257,6 +258,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     });
     AttachEditor();
     AttachSitePages();
+    AttachSubmitPage();
     quickHelp_ = new product::ui::TForm18(
         *this, [this] { return state_ && state_->Settings.Values.QuickTips; });
     quickHelp_->Attach(*productPages_->Editor, Product);
@@ -390,6 +392,48 @@ void TForm1::AttachSitePages() {
         }
         OpenCheckedUrl("mailto:" + address + "?subject=Add%20New%20Category", true);
     };
+}
+
+void TForm1::AttachSubmitPage() {
+    SubmitPage::Host host;
+    host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    host.LayOut = [this] {
+        state_->LayoutKey = submitPage_->LayoutKey().toStdString();
+        FormResize();
+    };
+    host.ShowMainPage = [this](app::MainPageKind page) {
+        Product->setCurrentIndex(static_cast<int>(page));
+    };
+    host.ExamineErrors = [this] { return productPages_->Editor->ExamineErrors(false); };
+    host.GetValues = [this] {
+        productPages_->Editor->StoreEditor();
+        state_->Product->GetValues();
+    };
+    host.SaveChanges = [this] { productPages_->Editor->Button23Click(); };
+    host.SitesChanged = [this] {
+        if (sitesPage_->Panel())
+            sitesPage_->Panel()->RowsUpdated();
+    };
+    host.AccountsChanged = [this] {
+        accountsPage_->SaveProgramPasswords();
+        if (accountsPage_->Passwords())
+            accountsPage_->Passwords()->FillList();
+    };
+    host.AccountDefaults = [this] {
+        const sitedb::SiteAccounts& a = state_->Accounts;
+        return std::vector<std::string>{a.CommonLogin, a.CommonEMailLogin, a.CommonPassword};
+    };
+    host.SetAccountDefaults = [this](const std::vector<std::string>& values) {
+        if (values.size() != 3)
+            return;
+        sitedb::SiteAccounts& a = state_->Accounts;
+        a.CommonLogin = values[0];
+        a.CommonEMailLogin = values[1];
+        a.CommonPassword = values[2];
+        if (accountsPage_->Passwords())
+            accountsPage_->Passwords()->FillList();
+    };
+    submitPage_->Attach(*state_, std::move(host));
 }
 
 bool TForm1::LegendWindowOpen() const {

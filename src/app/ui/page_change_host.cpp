@@ -62,8 +62,3 @@ void PageChangeHost::ShowEditorFirstPages() {
 void PageChangeHost::SaveChanges() {
     pages_.Editor->SaveOnLeaving();
 }
-
-void ResumeNotAvailable::OpenResumeInfo(const std::filesystem::path&) {
-    if (status_)
-        status_("Resuming a submission is not available in this version yet.");
-}

@@ -48,15 +48,3 @@ class PageChangeHost : public app::IPageChangeHost {
     const MainPage& submit_;
     Window window_;
 };
-
-// Until the wizard can resume a submission: says so, and keeps what was saved.
-class ResumeNotAvailable : public app::IResumeInfo {
-  public:
-    explicit ResumeNotAvailable(std::function<void(const QString&)> status)
-        : status_(std::move(status)) {}
-    void OpenResumeInfo(const std::filesystem::path&) override;
-    void DeleteResumeInfo(const std::filesystem::path&) override {}
-
-  private:
-    std::function<void(const QString&)> status_;
-};

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/run_control.h"
+#include "sitedb/password_file.h"
+
+namespace engine {
+
+// ---- The entry to the "Submit" tab -------------------------------------------------------
+
+inline constexpr const char* kFieldsGateMessage =
+    "Not all fields were filed out correctly. Return to blinking tabs and make necessary "
+    "corrections. The fields that should be corrected are blinking, too. Point them with the "
+    "mouse to learn what changes you have to make.";
+inline constexpr const char* kSitesGateMessage =
+    "At least one site must be selected to start a submission. Return to the \"Sites\" tab and "
+    "select sites to which you would like to submit your product.";
+inline constexpr const char* kStartStatus = "Click on \"Start\" button to start submission.";
+inline constexpr const char* kPadVersionChangedText =
+    "Before you can proceed with your product submitting, you have to generate a new PAD file "
+    "and to upload it to your site's FTP server because your product version has been changed. "
+    "You can skip the step of the PAD file uploading if you would like to upload it manually.";
+inline constexpr const char* kPadNotImportedText =
+    "The product information has been enterend without using of PAD file, so it must be "
+    "generated and uploaded to your server before you can begin submitting. You can skip the "
+    "step of the PAD file uploading if you wish to upload it manually.";
+
+struct EntryGateInputs {
+    bool ResumeMode = false;
+    bool FieldsPass = true;  // the whole-form field check found nothing
+    int TickedSites = 0;
+    // Ticked sites that take categories and have none or "-", in list order.
+    std::vector<std::string> SitesWithoutCategory;
+};
+
+enum class EntryGate { Open, Fields, Sites, Categories };
+
+struct EntryGateResult {
+    EntryGate Gate = EntryGate::Open;
+    // The information box to show (Fields, Sites); empty for the others.
+    std::string Message;
+    bool StartEnabled = false;  // Skip and Stop are always disabled on entry
+    std::string Status;         // the status line afterwards
+};
+
+// Which gate stops the entry. A resumed submission passes every gate.
+EntryGateResult CheckEntryGates(const EntryGateInputs& inputs);
+
+// The "PAD File Generation" prompt's text on entry; empty when the prompt is not shown.
+std::string PadPromptText(bool versionChanged, bool padImported);
+
+// ---- Moving the wizard after a run ------------------------------------------------------
+
+// The wizard's step pages as the decision below sees them.
+class IWizardSteps {
+  public:
+    virtual ~IWizardSteps() = default;
+    // Shows step 1 to 5; its show handler runs at once (step 4 sets the job kind to 4).
+    virtual void ShowStep(int step) = 0;
+    // The completion sound; any failure in playing it is ignored.
+    virtual void PlayCompletionSound() = 0;
+};
+
+struct WizardFlow {
+    int JobKind = 1;
+    bool StepChangeAllowed = false;
+};
+
+struct NextStepInputs {
+    bool Aborted = false;  // the site status is "Abort" (the user stopped)
+    bool PendingEmpty = true;
+    int ErrorCount = 0;
+    bool PlaySound = false;
+};
+
+// `GoToNextStep`: after a stopped run the report page first, then by the job kind as the
+// shown pages left it: step 1 leads to step 2 (pending accounts), 4 (failures) or 5; step 3
+// to 4 or 5.
+void GoToNextStep(WizardFlow& flow, const NextStepInputs& inputs, IWizardSteps& steps);
+
+// ---- Skip and Stop ----------------------------------------------------------------------
+
+// How Skip and Stop treat the transfer in progress, by its kind: a "POST" runs to its end,
+// anything else is aborted.
+bool AbortsTransfer(std::string_view requestKind);
+
+// "Skip": the site ends at the run's next check point; a paused run goes on.
+void SkipSite(platform::RunControl& control);
+// "Stop" answered Yes: the run ends at its next check point, also when it was paused.
+void StopRun(platform::RunControl& control);
+
+// ---- Step 2: the accounts waiting for the user -------------------------------------------
+
+inline constexpr const char* kStep2Status =
+    "Enter account logins and passwords for sites listed above(they were sent to you via "
+    "e-mail).";
+inline constexpr const char* kValidateWord = "VALIDATE";
+
+// The note beside the step 2 list, line by line.
+const std::vector<std::string>& Step2NoteLines();
+
+struct PasswordRow {
+    std::string Site;
+    std::string Login;
+    std::string Password;
+    std::string LoginIs;     // "LOGIN" or "E-MAIL"
+    std::string Validation;  // "VALIDATE" or empty
+    bool operator==(const PasswordRow&) const = default;
+};
+
+// The step 2 list: for each pending site, in order, every Accounts row of that site (ignoring
+// case), then sorted by site name ignoring case (rows of one site keep their order).
+std::vector<PasswordRow> BuildPasswordRows(
+    const std::vector<std::string>& pending, const std::vector<sitedb::AccountRow>& accounts,
+    const std::function<bool(const std::string& site)>& asksValidation);
+
+// "Proceed": for each row, in order, the first Accounts row of its site (ignoring case)
+// takes the row's login and password.
+void WritePasswordRowsBack(const std::vector<PasswordRow>& rows,
+                           std::vector<sitedb::AccountRow>& accounts);
+
+// The label beside the login edit: "E-Mail:" for an "E-MAIL" account, else "Login:".
+std::string LoginCaption(std::string_view loginIs);
+
+// The first name equal to the wanted one ignoring case; -1 when none.
+int FindNameNoCase(const std::vector<std::string>& names, std::string_view wanted);
+
+}  // namespace engine

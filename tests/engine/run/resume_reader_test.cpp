@@ -1,0 +1,122 @@
+#include "engine/run/resume_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/tag_line_file.h"
+#include "support/temp_folder.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run that has finished sites on both pages.
+ResumeStateInput Sample(const fs::path& productFolder, int jobKind) {
+    ResumeStateInput input;
+    input.ProductFolder = productFolder;
+    input.JobKind = jobKind;
+    input.Step1.SiteRows = {{"10:00:02", "B", "Failed"}, {"10:00:01", "A", "Done"}};
+    input.Step1.StepRows = {{"10:00:02", "B", "Adding", "Failed"},
+                            {"10:00:01", "A", "Adding", "Done"}};
+    input.Step1.Counters = {3, 2, 1};
+    input.Step1.Progress = 40;
+    if (jobKind == 3) {
+        input.Step3.SiteRows = {{"11:00:01", "C", "Done"}};
+        input.Step3.StepRows = {{"11:00:01", "C", "Entering login", "Done"}};
+        input.Step3.Counters = {7, 8, 9};
+        input.Step3.Progress = 47;
+    }
+    input.WorkSites = {"S1", "S2", "S3"};
+    input.WorkPosition = 1;
+    input.PendingSites = {"P"};
+    input.HttpErrors = {"B", "Error connecting to host."};
+    input.Totals = {4, 2, 61, 1, 12, 5'000'000'000, 7};
+    input.LastPages = {{"B", "B.htm2"}};
+    return input;
+}
+
+TEST(ResumeReader, RoundTripWithTheWriterForEveryKind) {
+    for (int kind : {1, 2, 3}) {
+        SCOPED_TRACE(kind);
+        support::TempFolder home;
+        const ResumeStateInput input = Sample(home.path(), kind);
+        SaveResumeState(input);
+        const fs::path folder = home.path() / "Resume";
+        ASSERT_TRUE(ResumeOffered(folder));
+        const std::optional<ResumeInfo> info = ReadResumeInfo(folder);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->JobKind, kind);
+        EXPECT_EQ(info->Sites, (std::vector<std::string>{"S2", "S3"}));
+        EXPECT_EQ(info->PendingSites,
+                  kind < 3 ? std::vector<std::string>{"P"} : std::vector<std::string>{});
+        EXPECT_EQ(info->HttpErrors, input.HttpErrors);
+        EXPECT_EQ(info->Totals.HTTPBytesSent, 5'000'000'000);
+        EXPECT_EQ(info->Totals.ElapsedSeconds, 61);
+        EXPECT_EQ(info->Totals.HTTPBytesReceived, 7);
+        // Both steps' rows come back, also the step 1 rows of a step 2 or 3 save.
+        EXPECT_EQ(info->Step1SiteRows, input.Step1.SiteRows);
+        EXPECT_EQ(info->Step1StepRows, input.Step1.StepRows);
+        EXPECT_EQ(info->Step3SiteRows, input.Step3.SiteRows);
+        EXPECT_EQ(info->Step3StepRows, input.Step3.StepRows);
+        ASSERT_EQ(info->LastPages.size(), 1u);
+        EXPECT_EQ(info->LastPages[0].PageName, "B.htm2");
+        const RunCounters counters = kind == 1   ? RunCounters{3, 2, 1}
+                                     : kind == 3 ? RunCounters{7, 8, 9}
+                                                 : RunCounters{};
+        EXPECT_EQ(info->Counters, counters);
+        EXPECT_EQ(info->Progress, kind == 1 ? 40 : kind == 3 ? 47 : 0);
+    }
+}
+
+TEST(ResumeReader, AnOldFolderWithoutTheAdditionStillResumes) {
+    support::TempFolder home;
+    SaveResumeState(Sample(home.path(), 2));
+    const fs::path folder = home.path() / "Resume";
+    fs::remove(folder / "resume2.dat");
+    const auto info = ReadResumeInfo(folder);
+    ASSERT_TRUE(info);
+    // As the files alone tell it: the log rows go to step 1, whose details were not saved.
+    EXPECT_EQ(info->Step1SiteRows.size(), 2u);
+    EXPECT_TRUE(info->Step1StepRows.empty());
+    EXPECT_TRUE(info->Step3SiteRows.empty());
+
+    // A broken addition is ignored the same way.
+    platform::SaveStringToFile(folder / "resume2.dat", "many\r\nrows");
+    EXPECT_EQ(ReadResumeInfo(folder)->Step1SiteRows.size(), 2u);
+}
+
+TEST(ResumeReader, WhatIsNotOfferedAndNumbersThatAreNone) {
+    support::TempFolder home;
+    const fs::path folder = home.path() / "Resume";
+    fs::create_directories(folder);
+    platform::SaveStringToFile(folder / "sites.dat", "A");
+    EXPECT_FALSE(ResumeOffered(folder));  // no "resume.dat"
+    for (const char* first : {"0", "4", "x", ""}) {
+        platform::SaveStringToFile(folder / "resume.dat", std::string(first) + "\r\n1\r\n2");
+        EXPECT_FALSE(ResumeOffered(folder)) << first;
+        EXPECT_FALSE(ReadResumeInfo(folder)) << first;
+    }
+    platform::SaveStringToFile(folder / "resume.dat", "1\r\nlots\r\n2\r\n3\r\n50%\r\n5\r\nten");
+    const auto info = ReadResumeInfo(folder);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Counters, (RunCounters{0, 2, 3}));
+    EXPECT_EQ(info->Progress, 0);
+    EXPECT_EQ(info->Totals.SitesProcessed, 5);
+    EXPECT_EQ(info->Totals.SuccessfulCount, 0);
+    EXPECT_EQ(info->Totals.HTTPBytesReceived, 0);  // missing lines read as 0
+    EXPECT_TRUE(fs::exists(folder / "sites.dat"));
+}
+
+TEST(ResumeReader, DeleteRemovesTheWholeFolderAndIgnoresAMissingOne) {
+    support::TempFolder home;
+    SaveResumeState(Sample(home.path(), 1));
+    const fs::path folder = home.path() / "Resume";
+    support::WriteFile(folder / ".hidden", "x");
+    DeleteResumeInfo(folder);
+    EXPECT_FALSE(fs::exists(folder));
+    DeleteResumeInfo(folder);  // nothing there: nothing happens
+    EXPECT_FALSE(ResumeOffered(folder));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/run/wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+TEST(WizardEntryGates, EachGateStopsWithItsMessageAndResumeModePassesThemAll) {
+    struct Case {
+        const char* Name;
+        EntryGateInputs In;
+        EntryGate Gate;
+        std::string Message;
+        bool Start;
+        std::string Status;
+    };
+    const std::vector<std::string> noCategory = {"Arcade Town"};
+    const Case cases[] = {
+        {"all pass", {false, true, 2, {}}, EntryGate::Open, "", true, kStartStatus},
+        {"fields fail", {false, false, 2, {}}, EntryGate::Fields, kFieldsGateMessage, false, ""},
+        {"fields before sites",
+         {false, false, 0, noCategory},
+         EntryGate::Fields,
+         kFieldsGateMessage,
+         false,
+         ""},
+        {"nothing ticked", {false, true, 0, {}}, EntryGate::Sites, kSitesGateMessage, false, ""},
+        {"category \"-\"", {false, true, 1, noCategory}, EntryGate::Categories, "", false, ""},
+        {"resume mode", {true, false, 0, noCategory}, EntryGate::Open, "", true, kStartStatus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const EntryGateResult r = CheckEntryGates(c.In);
+        EXPECT_EQ(r.Gate, c.Gate);
+        EXPECT_EQ(r.Message, c.Message);
+        EXPECT_EQ(r.StartEnabled, c.Start);
+        EXPECT_EQ(r.Status, c.Status);
+    }
+    EXPECT_NE(std::string(kSitesGateMessage).find("the \"Sites\" tab"), std::string::npos);
+    EXPECT_EQ(std::string(kFieldsGateMessage).rfind("Not all fields were filed out", 0), 0u);
+}
+
+TEST(WizardEntryGates, PadPromptByVersionChangeAndImport) {
+    EXPECT_EQ(PadPromptText(true, true), kPadVersionChangedText);
+    EXPECT_EQ(PadPromptText(true, false), kPadVersionChangedText);
+    EXPECT_EQ(PadPromptText(false, false), kPadNotImportedText);
+    EXPECT_EQ(PadPromptText(false, true), "");
+}
+
+// The wizard's pages as a list of what was shown and played; step 4 sets the kind to 4.
+struct FakeSteps : IWizardSteps {
+    WizardFlow* Flow = nullptr;
+    std::vector<std::string> Calls;
+    void ShowStep(int step) override {
+        Calls.push_back("show " + std::to_string(step));
+        if (step == 4)
+            Flow->JobKind = 4;
+    }
+    void PlayCompletionSound() override { Calls.push_back("sound"); }
+};
+
+TEST(WizardGoToNextStep, EveryRowOfTheDecisionTable) {
+    struct Case {
+        const char* Name;
+        int Kind;
+        NextStepInputs In;
+        std::vector<std::string> Calls;
+        int KindAfter;
+    };
+    using V = std::vector<std::string>;
+    const Case cases[] = {
+        {"1 done, no failures", 1, {false, true, 0, true}, V{"sound", "show 5"}, 1},
+        {"1 done, failures", 1, {false, true, 3, true}, V{"sound", "show 4"}, 4},
+        {"1 pending and failures: step 2 first",
+         1,
+         {false, false, 3, true},
+         V{"show 2", "sound"},
+         1},
+        {"1 done, no sound", 1, {false, true, 0, false}, V{"show 5"}, 1},
+        {"3 done, no failures", 3, {false, true, 0, true}, V{"show 5", "sound"}, 3},
+        {"3 done, failures", 3, {false, false, 1, true}, V{"show 4", "sound"}, 4},
+        {"1 stopped with failures: step 4, no sound", 1, {true, true, 2, true}, V{"show 4"}, 4},
+        {"1 stopped, pending, no failures: step 5 then step 2",
+         1,
+         {true, false, 0, true},
+         V{"show 5", "show 2", "sound"},
+         1},
+        {"3 stopped with failures", 3, {true, true, 1, true}, V{"show 4"}, 4},
+        {"other kind: nothing", 2, {false, true, 0, true}, V{}, 2},
+        {"other kind stopped: nothing", 4, {true, true, 0, true}, V{}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WizardFlow flow{c.Kind, false};
+        FakeSteps steps;
+        steps.Flow = &flow;
+        GoToNextStep(flow, c.In, steps);
+        EXPECT_EQ(steps.Calls, c.Calls);
+        EXPECT_EQ(flow.JobKind, c.KindAfter);
+        EXPECT_EQ(flow.StepChangeAllowed, !c.Calls.empty());
+    }
+}
+
+TEST(WizardSkipAndStop, APostRunsToItsEndEverythingElseIsAborted) {
+    for (const char* kind : {"POST", "GET", "EMAIL", "FTP", "VALIDATE", ""}) {
+        SCOPED_TRACE(kind);
+        const bool aborts = std::string(kind) != "POST";
+        EXPECT_EQ(AbortsTransfer(kind), aborts);
+
+        platform::RunControl control;
+        control.BeginRun();
+        control.SetRequestKind(kind);
+        int aborted = 0;
+        const auto token = control.SetAbort([&] { ++aborted; });
+        control.Pause();
+        SkipSite(control);
+        EXPECT_EQ(control.Status(), platform::SiteStatus::Skip);
+        EXPECT_FALSE(control.Paused());  // Skip while paused goes on
+        EXPECT_EQ(aborted, aborts ? 1 : 0);
+
+        control.Pause();
+        StopRun(control);
+        EXPECT_TRUE(control.StopRequested());
+        EXPECT_FALSE(control.Paused());  // the run sees "Abort" at its next check point
+        EXPECT_EQ(aborted, aborts ? 2 : 0);
+        control.ClearAbort(token);
+    }
+}
+
+TEST(WizardStep2, RowsMatchPendingSitesIgnoringCaseAndWriteBackToTheFirstRow) {
+    std::vector<sitedb::AccountRow> accounts = {
+        {"zeta Soft", "z1", "pz", "LOGIN", "", ""},
+        {"Alpha", "a1", "pa", "E-MAIL", "", ""},
+        {"ZETA SOFT", "z2", "pz2", "LOGIN", "", ""},
+        {"Beta", "b1", "pb", "LOGIN", "", ""},
+    };
+    const std::vector<std::string> pending = {"Zeta soft", "ALPHA", "Missing"};
+    const auto rows = BuildPasswordRows(pending, accounts,
+                                        [](const std::string& site) { return site == "Alpha"; });
+    const std::vector<PasswordRow> expected = {
+        {"Alpha", "a1", "pa", "E-MAIL", "VALIDATE"},
+        {"zeta Soft", "z1", "pz", "LOGIN", ""},
+        {"ZETA SOFT", "z2", "pz2", "LOGIN", ""},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(LoginCaption(rows[0].LoginIs), "E-Mail:");
+    EXPECT_EQ(LoginCaption(rows[1].LoginIs), "Login:");
+
+    std::vector<PasswordRow> edited = rows;
+    edited[0].Login = "me@example.com";
+    edited[1].Password = "new1";
+    edited[2].Password = "new2";  // the same site: the first Accounts row takes it too
+    WritePasswordRowsBack(edited, accounts);
+    EXPECT_EQ(accounts[1].Login, "me@example.com");
+    EXPECT_EQ(accounts[0].Password, "new2");
+    EXPECT_EQ(accounts[2].Password, "pz2");  // a later row of the site is left alone
+    EXPECT_EQ(accounts[3].Password, "pb");
+
+    EXPECT_EQ(FindNameNoCase({"Beta", "zeta soft"}, "ZETA Soft"), 1);
+    EXPECT_EQ(FindNameNoCase({"Beta"}, "Gamma"), -1);
+}
+
+TEST(WizardStep2, NoteHasTwelveLinesWithTheQuotedWord) {
+    const auto& lines = Step2NoteLines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[10], "with \"VALIDATE\" word. Instructions about account ");
+}
+
+}  // namespace
+}  // namespace engine
