@@ -5,6 +5,7 @@
 
 #include "engine/run_variables.h"
 #include "platform/ascii_case.h"
+#include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/text/encoding.h"
 #include "sitedb/site_record.h"
@@ -39,13 +40,13 @@ std::string TimeText(platform::DateTime now) {
     return Two(seconds / 3600) + ":" + Two(seconds / 60 % 60) + ":" + Two(seconds % 60);
 }
 
-// Text between XML tags: the entities, angle brackets too, and no control character XML
-// forbids.
+// Text between XML tags: the entities, angle brackets too, and no character XML forbids
+// (control characters, U+FFFE and U+FFFF), which a site's page may well hold.
 std::string XmlText(std::string_view text) {
     std::string clean;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = platform::text::NextCodePoint(text, pos);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
             continue;
         if (c == '<')
             clean += "&lt;";
@@ -58,7 +59,7 @@ std::string XmlText(std::string_view text) {
         else if (c == '\'')
             clean += "&apos;";
         else
-            clean += c;
+            platform::text::AppendUtf8(clean, c);
     }
     return clean;
 }
@@ -252,6 +253,17 @@ std::string StatsExportFileName(std::string chosen, bool xml) {
     if (platform::EndsWithNoCase(chosen, "HTML") || platform::EndsWithNoCase(chosen, "XML"))
         return chosen;
     return chosen + (xml ? ".xml" : ".html");
+}
+
+std::filesystem::path SaveStatsExport(const std::filesystem::path& chosen, bool xml,
+                                      std::string_view name, std::string_view version,
+                                      const StatsSummary& summary,
+                                      const std::vector<StatsRow>& rows, platform::DateTime now) {
+    const std::filesystem::path file =
+        chosen.parent_path() / StatsExportFileName(chosen.filename().string(), xml);
+    platform::WriteFileAtomic(file, xml ? StatsXml(name, version, summary, rows, now)
+                                        : StatsHtml(name, version, summary, rows, now));
+    return file;
 }
 
 }  // namespace engine

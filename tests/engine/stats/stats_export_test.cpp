@@ -33,6 +33,11 @@ TEST(StatsExport, XmlDropsForbiddenControlCharacters) {
          {"YES", "", "", "", "", "", ""}}};
     const std::string xml = StatsXml("N", "V", kSummary, rows, 0);
     EXPECT_NE(xml.find("<Name>AB</Name>"), std::string::npos);
+    // U+FFFF and U+FFFE are no XML characters either, not even as references.
+    rows[0].Caption =
+        "A\xEF\xBF\xBF"
+        "B\xEF\xBF\xBE\xE2\x82\xAC";
+    EXPECT_NE(StatsXml("N", "V", kSummary, rows, 0).find("<Name>AB\x80</Name>"), std::string::npos);
 }
 
 TEST(StatsExport, FileNames) {
