@@ -63,8 +63,11 @@ ino_t InodeOf(const fs::path& path) {
 // first file the save writes) are written; then `onLimit` decides what happens.
 class FaultyWriter {
   public:
-    FaultyWriter(int target, std::size_t budget, std::function<ssize_t()> onLimit)
-        : target_(target), budget_(budget), onLimit_(std::move(onLimit)) {}
+    // `retried`: the save writes the file again after a failure; the fault holds for those
+    // writes too, as a disk that stays full does.
+    FaultyWriter(int target, std::size_t budget, std::function<ssize_t()> onLimit,
+                 bool retried = false)
+        : target_(target), budget_(budget), onLimit_(std::move(onLimit)), retried_(retried) {}
 
     ssize_t operator()(int fd, const void* data, std::size_t n) {
         const ino_t inode = InodeOf(fd);
@@ -73,7 +76,7 @@ class FaultyWriter {
             inodes.push_back(inode);
         }
         const int file = static_cast<int>(inodes.size()) - 1;
-        if (file != target_)
+        if (retried_ ? file < target_ : file != target_)
             return ::write(fd, data, n);
         if (written_ >= budget_)
             return onLimit_();
@@ -91,6 +94,7 @@ class FaultyWriter {
     std::size_t budget_;
     std::size_t written_ = 0;
     std::function<ssize_t()> onLimit_;
+    bool retried_;
     ino_t lastInode_ = 0;
 };
 
@@ -117,6 +121,8 @@ struct SavePath {
     const char* fullDisk = "File too large";
     // Each save adds to the file, so no one "new" file exists to compare with.
     bool grows = false;
+    // A failed write of the file is tried again within the same save.
+    bool retried = false;
 };
 
 const fs::path kProduct = fs::path("Products") / "Acme Inc" / "Super Tool";
@@ -246,9 +252,9 @@ SavePath SiteIndexPath() {
                         throw std::runtime_error("Site database update failed.");
                 };
             },
-            fs::path("Sites") / "sites.dat",
-            "Site database update failed.",
-            "Site database update failed.",
+            fs::path("Sites") / "sites.dat", "Site database update failed.",
+            "Site database update failed.", true,
+            // The update's close writes a changed index once more.
             true};
 }
 
@@ -419,7 +425,7 @@ class SaveFaults : public ::testing::TestWithParam<SavePath> {
 TEST_P(SaveFaults, FailedWriteKeepsTheOldFileAndReportsIt) {
     for (const std::size_t after :
          {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{9000}}) {
-        FaultyWriter writer(fileIndex, after, DiskFull);
+        FaultyWriter writer(fileIndex, after, DiskFull, GetParam().retried);
         ScopedWriter scoped(std::ref(writer));
         try {
             save(Big("new"));

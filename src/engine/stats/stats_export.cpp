@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/run_variables.h"
 #include "platform/ascii_case.h"
@@ -117,8 +118,13 @@ StatsSummary SummariseStats(const std::vector<sitedb::SitesR>& sites, int shownR
     s.ShownSites = shownRows;
     const std::string version = platform::NormalizeFloatText(productVersion);
     for (const sitedb::SitesR& site : sites) {
-        if (site.StatsInfo[2])
-            s.TotalDownloads += DownloadCount(site.Downloads);
+        // The counts come from the sites' pages: a sum past the largest number stays there.
+        if (site.StatsInfo[2]) {
+            const std::int64_t count = DownloadCount(site.Downloads);
+            if (__builtin_add_overflow(s.TotalDownloads, count, &s.TotalDownloads))
+                s.TotalDownloads = count > 0 ? std::numeric_limits<std::int64_t>::max()
+                                             : std::numeric_limits<std::int64_t>::min();
+        }
         if (site.Listed == "YES")
             ++s.ListedOn;
         // A site with no listed version has not listed the latest one.
