@@ -264,6 +264,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     req.cancelled = [cancelled] { return cancelled->load(); };
     req.lowSpeedTime = call.stallLimit;
     req.lowSpeedBytesPerSecond = call.stallBytesPerSecond;
+    req.maxRedirects = call.maxRedirects;
     req.onSetCookie = [this](const std::string& c) { HTTPCookie(c); };
     std::string currentUrl = call.url;
     req.onRedirect = [&](const std::string& location, std::string& next) {

@@ -85,6 +85,8 @@ struct HttpCall {
     std::int64_t stallBytesPerSecond = 1024;
     // The reply, kept in the result or written to the page file, up to this size.
     std::size_t maxKeptBytes = 16 * 1024 * 1024;
+    // Redirects followed at most.
+    int maxRedirects = 20;
 };
 
 enum class ClientRole { Main, Links };

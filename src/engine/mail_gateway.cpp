@@ -50,6 +50,8 @@ platform::net::HttpResult PostMailGateway(platform::net::HttpClient& client,
     req.body = BuildGatewayBody(post.Mail);
     req.proxy = post.Proxy;
     req.timeout = post.Timeout;
+    req.lowSpeedTime = post.StallLimit;
+    req.lowSpeedBytesPerSecond = post.StallBytesPerSecond;
     req.cancelled = post.Cancelled;
     req.maxKeptBytes = 4 * 1024 * 1024;
     if (post.OnSent)

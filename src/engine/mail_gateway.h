@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,9 @@ struct GatewayPost {
     GatewayMail Mail;
     platform::net::HttpProxy Proxy;
     std::chrono::milliseconds Timeout{60000};
+    // Ends the post when, over this window, fewer bytes a second than the rate moved; 0 = off.
+    std::chrono::seconds StallLimit{0};
+    std::int64_t StallBytesPerSecond = 1;
     std::string Agent;
     // Asked throughout the post: true ends it.
     std::function<bool()> Cancelled;

@@ -37,7 +37,8 @@ FtpServer::FtpServer(Options options) : options_(std::move(options)) {
         throw std::runtime_error("pipe");
     std::vector<std::string> args = {
         kPython,  ScriptPath().string(), "--root",     options_.root.string(),
-        "--user", options_.user,         "--password", options_.password};
+        "--user", options_.user,         "--password", options_.password,
+        "--perm", options_.permissions};
     if (options_.tls) {
         std::filesystem::create_directories(options_.tlsDir);
         args.insert(args.end(), {"--tls-dir", options_.tlsDir.string()});

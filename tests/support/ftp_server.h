@@ -36,6 +36,8 @@ class FtpServer {
         std::filesystem::path tlsDir;
         // Bytes per second the server sends at most (0: no limit).
         int writeLimit = 0;
+        // The user's rights in pyftpdlib's letters; "elr" can only look and read.
+        std::string permissions = "elradfmwMT";
     };
 
     explicit FtpServer(Options options);

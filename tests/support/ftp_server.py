@@ -46,10 +46,11 @@ def main():
     ap.add_argument("--password", required=True)
     ap.add_argument("--tls-dir", default="")
     ap.add_argument("--write-limit", type=int, default=0)
+    ap.add_argument("--perm", default="elradfmwMT")
     args = ap.parse_args()
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    authorizer.add_user(args.user, args.password, args.root, perm=args.perm)
     if args.tls_dir:
         from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 

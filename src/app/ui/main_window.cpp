@@ -217,6 +217,24 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     productHost_->DeleteResume = [this](const std::filesystem::path& f) {
         resume_->DeleteResumeInfo(f);
     };
+    productHost_->Upload = [this] {
+        const app::Settings& v = state_->Settings.Values;
+        return product::PadUploadSettings{
+            v.UploadFTPDir,      v.UploadFTPHost,    v.UploadFTPPort,      v.UploadFTPUser,
+            v.UploadFTPPassword, v.UploadFTPPassive, v.UploadFTPLowerCase, v.FTPProxyAuth,
+            v.FTPProxyServer,    v.FTPProxyPort};
+    };
+    productHost_->StoreUpload = [this](const product::PadUploadSettings& s) {
+        app::Settings& v = state_->Settings.Values;
+        v.UploadFTPDir = s.Dir;
+        v.UploadFTPHost = s.Host;
+        v.UploadFTPPort = s.Port;
+        v.UploadFTPUser = s.User;
+        v.UploadFTPPassword = s.Password;
+        v.UploadFTPPassive = s.Passive;
+        v.UploadFTPLowerCase = s.LowerCase;
+        SaveINI();
+    };
     productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
                                                   *Page(0), *Page(1));
     accountsPage_->Attach(*state_, *productPages_, [this] {

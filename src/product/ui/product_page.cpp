@@ -15,6 +15,7 @@
 #include "product/catalogue.h"
 #include "product/catalogue_texts.h"
 #include "product/ui/ask.h"
+#include "product/ui/pad_upload_dialog.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 
@@ -141,8 +142,9 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
             &TProductPage::SpeedButton7Click);
     connect(findChild<QPushButton*>("SpeedButton13"), &QPushButton::clicked, this,
             &TProductPage::SpeedButton13Click);
-    for (const char* later :
-         {"SpeedButton2", "SpeedButton5", "SpeedButton8", "SpeedButton9", "SpeedButton10"}) {
+    connect(findChild<QPushButton*>("SpeedButton10"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton29Click);
+    for (const char* later : {"SpeedButton2", "SpeedButton5", "SpeedButton8", "SpeedButton9"}) {
         connect(findChild<QPushButton*>(later), &QPushButton::clicked, this,
                 [this] { host_.ShowStatus(kNotYet); });
     }
@@ -396,6 +398,10 @@ void TProductPage::SpeedButton13Click() {
     host_.ShowStatus("Editing " + name);
     host_.ProductOpened();
     host_.RetrieveAccounts();
+}
+
+void TProductPage::SpeedButton29Click() {
+    ShowPadUpload(window(), host_, editor_, ask_);
 }
 
 }  // namespace product::ui

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "product/pad_upload.h"
 #include "product/product_session.h"
 
 class QPushButton;
@@ -38,6 +39,9 @@ class IProductHost {
     virtual void RetrieveAccounts() {}
     virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
     virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
+    // The PAD upload's settings, and storing them with the other settings.
+    virtual PadUploadSettings UploadSettings() { return {}; }
+    virtual void StoreUploadSettings(const PadUploadSettings& /*settings*/) {}
 };
 
 // The "Product" page: companies on the left, the selected company's products on the right.
@@ -64,6 +68,7 @@ class TProductPage : public QWidget {
     void SpeedButton6Click();   // delete product
     void SpeedButton7Click();   // "Edit"
     void SpeedButton13Click();  // "Retrieve"
+    void SpeedButton29Click();  // "Upload PAD"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -25,6 +25,8 @@ struct WindowHost : IProductHost {
     std::function<void()> Opened;
     std::function<void(const std::filesystem::path&)> OpenResume;
     std::function<void(const std::filesystem::path&)> DeleteResume;
+    std::function<PadUploadSettings()> Upload;
+    std::function<void(const PadUploadSettings&)> StoreUpload;
 
     void ShowStatus(const std::string& text) override {
         if (Status)
@@ -63,6 +65,11 @@ struct WindowHost : IProductHost {
     void DeleteResumeInfo(const std::filesystem::path& folder) override {
         if (DeleteResume)
             DeleteResume(folder);
+    }
+    PadUploadSettings UploadSettings() override { return Upload ? Upload() : PadUploadSettings{}; }
+    void StoreUploadSettings(const PadUploadSettings& settings) override {
+        if (StoreUpload)
+            StoreUpload(settings);
     }
 };
 

@@ -30,11 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 
 QApplication& App() {
+    // Other test files of this program may have made it first.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *app;
     static int argc = 1;
     static char name[] = "product_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own devices outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Answers from a script; every text shown is recorded.

@@ -1,0 +1,231 @@
+#include "product/pad_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/net/ftp_client.h"
+#include "support/ftp_peer.h"
+#include "support/ftp_server.h"
+#include "support/temp_folder.h"
+
+namespace product {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(RemoteFolder, NormalisesAndSplits) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"pad\\files", "/pad/files", {"pad", "files"}},
+        {"", "/", {}},
+        {"/", "/", {}},
+        {"\\www\\\\pad\\", "/www//pad/", {"www", "pad"}},
+        {"/a b/c", "/a b/c", {"a b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(NormalizeRemoteFolder(c.typed), c.shown);
+        EXPECT_EQ(RemoteFolderNames(NormalizeRemoteFolder(c.typed)), c.names);
+    }
+}
+
+TEST(UploadPercent, RoundsAndNeverDividesByZero) {
+    const struct {
+        std::int64_t done, size;
+        int percent;
+    } cases[] = {{0, 0, 0},     {5, 0, 0},     {1, 3, 33}, {2, 3, 67},
+                 {10, 10, 100}, {12, 10, 100}, {-1, 10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UploadPercent(c.done, c.size), c.percent) << c.done << "/" << c.size;
+}
+
+struct RecordingView : IPadUploadView {
+    std::vector<std::string> statuses;
+    std::vector<int> progress;
+    void ShowUploadStatus(const std::string& text) override { statuses.push_back(text); }
+    void ShowUploadProgress(int percent) override { progress.push_back(percent); }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class PadUploadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!support::FtpServerAvailable())
+            GTEST_SKIP() << "pyftpdlib is not installed";
+        fs::create_directories(root());
+        pad_ = home_.path() / "local" / "MyApp.XML";
+        support::WriteFile(pad_, content_);
+    }
+    fs::path root() const { return home_.path() / "root"; }
+    PadUploadJob Job(std::uint16_t port, const std::string& dir) const {
+        PadUploadSettings s;
+        s.Dir = dir;
+        s.Host = "127.0.0.1";
+        s.Port = std::to_string(port);
+        s.User = "tester";
+        s.Password = "s3cret";
+        PadUploadJob job = MakeUploadJob(pad_, s);
+        job.Timeout = 10s;
+        return job;
+    }
+
+    support::TempFolder home_;
+    fs::path pad_;
+    std::string content_ = "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO>" + std::string(70000, 'p') +
+                           "</XML_DIZ_INFO>\r\n";
+};
+
+TEST_F(PadUploadTest, MakesAndEntersFoldersInEitherMode) {
+    support::FtpServer server{support::FtpServer::Options(root())};
+    for (const bool passive : {false, true}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        PadUploadJob job = Job(server.Port(), passive ? "pad\\files" : "pad\\active");
+        job.Passive = passive;
+        job.LowerCase = true;
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+        ASSERT_TRUE(out.Ok) << out.Message;
+        EXPECT_EQ(out.Message, kUploadDone);
+        const std::string folder = passive ? "/pad/files" : "/pad/active";
+        EXPECT_EQ(out.RemoteDir, folder);
+        EXPECT_EQ(ReadAll(root() / folder.substr(1) / "myapp.xml"), content_);
+        EXPECT_EQ(view.statuses, (std::vector<std::string>{"Connecting...", "Authorizing...",
+                                                           "Creating dir...", "Uploading..."}));
+        ASSERT_FALSE(view.progress.empty());
+        EXPECT_EQ(view.progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(view.progress.begin(), view.progress.end()));
+        EXPECT_FALSE(ftp.LoggedIn());  // the session was closed
+    }
+}
+
+TEST_F(PadUploadTest, ExistingFolderAndLoginFolderKeepTheName) {
+    fs::create_directories(root() / "pad");
+    support::FtpServer server{support::FtpServer::Options(root())};
+    for (const std::string dir : {"pad", ""}) {
+        SCOPED_TRACE(dir);
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out = UploadPadFile(Job(server.Port(), dir), ftp, view);
+        ASSERT_TRUE(out.Ok) << out.Message;
+        EXPECT_EQ(ReadAll(root() / dir / "MyApp.XML"), content_);
+        EXPECT_FALSE(fs::exists(root() / dir / "myapp.xml"));
+    }
+}
+
+TEST_F(PadUploadTest, EachFailingStepGivesItsMessage) {
+    support::FtpServer server{support::FtpServer::Options(root())};
+    support::FtpServer::Options readOnlyOptions(root());
+    readOnlyOptions.permissions = "elr";
+    support::FtpServer readOnly{readOnlyOptions};
+    struct Case {
+        const char* name;
+        std::uint16_t port;
+        std::string password;
+        std::string dir;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wrong password", server.Port(), "Wr0ngPa55", "pad", kUploadLoginFailed},
+        {"closed port", support::ClosedPort(), "s3cret", "pad", kUploadNoConnection},
+        {"read-only user, new folder", readOnly.Port(), "s3cret", "new", kUploadNoFolder},
+        {"read-only user, login folder", readOnly.Port(), "s3cret", "", kUploadFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PadUploadJob job = Job(c.port, c.dir);
+        job.Password = c.password;
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+        EXPECT_FALSE(out.Ok);
+        EXPECT_EQ(out.Message.rfind(c.message, 0), 0u) << out.Message;
+        EXPECT_EQ(out.Message.find(c.password), std::string::npos) << out.Message;
+        EXPECT_FALSE(ftp.LoggedIn());
+    }
+    EXPECT_FALSE(fs::exists(root() / "new"));
+    EXPECT_FALSE(fs::exists(root() / "MyApp.XML"));
+}
+
+TEST_F(PadUploadTest, MissingOrEmptyFileIsRefusedBeforeConnecting) {
+    support::FtpPeer peer;
+    support::WriteFile(home_.path() / "empty.xml", "");
+    struct Case {
+        fs::path file;
+        const char* message;
+    } const cases[] = {
+        {home_.path() / "nothere.xml", "The PAD file cannot be found: "},
+        {"", "The PAD file cannot be found: "},
+        {home_.path() / "empty.xml", "The PAD file is empty: "},
+        {home_.path(), "The PAD file cannot be found: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        PadUploadJob job = Job(peer.Port(), "pad");
+        job.LocalFile = c.file;
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+        EXPECT_FALSE(out.Ok);
+        EXPECT_EQ(out.Message, c.message + c.file.string());
+        EXPECT_TRUE(view.statuses.empty());
+    }
+    EXPECT_EQ(peer.Connections(), 0);
+}
+
+TEST_F(PadUploadTest, SecureServerIsVerified) {
+    support::FtpServer server{
+        support::FtpServer::Options::Secure(root(), home_.path() / "certificates")};
+    PadUploadJob job = Job(server.Port(), "secure");
+    // Debian's libcurl 7.88 cannot take an active data connection over TLS.
+    job.Passive = true;
+    {
+        // Its certificate is not one the system trusts.
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+        EXPECT_FALSE(out.Ok);
+        EXPECT_EQ(out.Message.rfind(kUploadNoConnection, 0), 0u) << out.Message;
+    }
+    job.CaFile = server.Certificate().string();
+    platform::net::FtpClient ftp;
+    RecordingView view;
+    const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+    ASSERT_TRUE(out.Ok) << out.Message;
+    EXPECT_EQ(ReadAll(root() / "secure" / "MyApp.XML"), content_);
+}
+
+TEST(PadUploadJob, BadPortIsRefusedBeforeConnecting) {
+    support::TempFolder home;
+    support::WriteFile(home.path() / "a.xml", "x");
+    support::FtpPeer peer;
+    for (const char* port : {"abc", "0", "70000", "21x"}) {
+        PadUploadSettings s;
+        s.Host = "127.0.0.1";
+        s.Port = port;
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out =
+            UploadPadFile(MakeUploadJob(home.path() / "a.xml", s), ftp, view);
+        EXPECT_FALSE(out.Ok) << port;
+        EXPECT_EQ(out.Message, "The FTP port must be a number from 1 to 65535.");
+    }
+    EXPECT_EQ(peer.Connections(), 0);
+}
+
+}  // namespace
+}  // namespace product

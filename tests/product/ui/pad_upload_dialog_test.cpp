@@ -1,0 +1,240 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "product/product_fixture.h"
+#include "product/ui/ask.h"
+#include "product/ui/pad_upload_dialog.h"
+#include "product/ui/product_dialogs.h"
+#include "product/ui/product_editor.h"
+#include "product/ui/product_page.h"
+#include "support/ftp_peer.h"
+#include "support/ftp_server.h"
+
+namespace product::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+QApplication& UploadApp() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *app;
+    static int argc = 1;
+    static char name[] = "product_ui_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's own devices outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+struct NoticeAsk : IAsk {
+    std::vector<std::string> shown;
+    void Information(const std::string& text) override { shown.push_back("info: " + text); }
+    void Error(const std::string& text) override { shown.push_back("error: " + text); }
+    bool YesNo(const std::string&) override { return false; }
+    bool OkCancel(const std::string&) override { return false; }
+};
+
+struct NoDialogs : IProductDialogs {
+    bool CompanyName(std::string&) override { return false; }
+    bool ProductNameAndVersion(std::string&, std::string&) override { return false; }
+    bool LanguageName(std::string&) override { return false; }
+};
+
+struct SettingsHost : IProductHost {
+    PadUploadSettings settings;
+    std::vector<PadUploadSettings> stored;
+    PadUploadSettings UploadSettings() override { return settings; }
+    void StoreUploadSettings(const PadUploadSettings& s) override {
+        stored.push_back(s);
+        settings = s;
+    }
+};
+
+struct AppFirst {
+    AppFirst() { UploadApp(); }
+};
+
+struct UploadDialog : AppFirst, testing::SessionFixture {
+    NoticeAsk ask;
+    NoDialogs dialogs;
+    SettingsHost host;
+    TProductInformation editor{session, ask, dialogs};
+    QWidget owner;
+    TForm38* form = nullptr;
+
+    UploadDialog() {
+        owner.resize(1024, 768);
+        form = new TForm38(host, editor, ask, &owner);
+        form->Timeout = 2s;
+    }
+    QLineEdit* PadField() { return editor.findChild<QLineEdit*>("Upload_PAD_Location"); }
+    bool WaitFor(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    void SaveGrab(const QString& name) {
+        if (const char* dir = std::getenv("TARVOLEN_UI_GRABS"))
+            form->grab().save(QString(dir) + "/" + name + ".png");
+    }
+};
+
+TEST(UploadPad, EscapeInThePasswordFieldKeepsEverythingAndCloses) {
+    UploadDialog d;
+    d.host.settings.Host = "ftp.old.test";
+    d.host.settings.ProxyServer = "proxy.test";
+    d.PadField()->setText("/pads/old.xml");
+    d.form->open();
+    EXPECT_EQ(d.form->Edit1->text(), "/pads/old.xml");
+    EXPECT_EQ(d.form->Edit3->text(), "ftp.old.test");
+    EXPECT_FALSE(d.form->CheckBox1->isChecked());  // active mode unless asked
+
+    d.form->Edit1->setText("/pads/new.xml");
+    d.form->Edit2->setText("pad");
+    d.form->Edit3->setText("ftp.new.test");
+    d.form->Edit4->setText("2121");
+    d.form->Edit5->setText("me");
+    d.form->Edit6->setText("pa ss");
+    d.form->CheckBox1->setChecked(true);
+    d.form->CheckBox2->setChecked(true);
+    EXPECT_EQ(d.form->Edit6->echoMode(), QLineEdit::Password);
+    d.form->Edit6->setFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.form->Edit6, &escape);
+
+    EXPECT_FALSE(d.form->isVisible());
+    EXPECT_EQ(d.form->result(), QDialog::Accepted);
+    ASSERT_EQ(d.host.stored.size(), 1u);
+    const PadUploadSettings& s = d.host.stored[0];
+    EXPECT_EQ(s.Dir, "pad");
+    EXPECT_EQ(s.Host, "ftp.new.test");
+    EXPECT_EQ(s.Port, "2121");
+    EXPECT_EQ(s.User, "me");
+    EXPECT_EQ(s.Password, "pa ss");
+    EXPECT_TRUE(s.Passive);
+    EXPECT_TRUE(s.LowerCase);
+    EXPECT_EQ(s.ProxyServer, "proxy.test");
+    EXPECT_EQ(d.PadField()->text(), "/pads/new.xml");
+
+    // Closing the window does the same; the next showing reloads the fields.
+    d.form->open();
+    EXPECT_EQ(d.form->Edit3->text(), "ftp.new.test");
+    d.form->Edit3->setText("ftp.third.test");
+    d.form->close();
+    EXPECT_FALSE(d.form->isVisible());
+    ASSERT_EQ(d.host.stored.size(), 2u);
+    EXPECT_EQ(d.host.stored[1].Host, "ftp.third.test");
+}
+
+TEST(UploadPad, UploadsOnAWorkerAndShowsTheOutcome) {
+    if (!support::FtpServerAvailable())
+        GTEST_SKIP() << "pyftpdlib is not installed";
+    UploadDialog d;
+    const fs::path root = d.temp.path() / "ftproot";
+    fs::create_directories(root);
+    support::FtpServer server{support::FtpServer::Options(root)};
+    const fs::path pad = d.temp.path() / "MyApp.XML";
+    support::WriteFile(pad, "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO/>\r\n");
+    d.host.settings = {"pad\\files",
+                       "127.0.0.1",
+                       std::to_string(server.Port()),
+                       "tester",
+                       "s3cret",
+                       false,
+                       true,
+                       false,
+                       "",
+                       ""};
+    d.PadField()->setText(QString::fromStdString(pad.string()));
+    d.form->open();
+    d.form->Button1->click();
+    EXPECT_TRUE(d.form->Uploading());
+    EXPECT_FALSE(d.form->Button2->isEnabled());
+    EXPECT_FALSE(d.form->Edit6->isEnabled());
+    EXPECT_TRUE(d.form->Panel1->isVisible());
+    EXPECT_EQ(d.form->Edit2->text(), "/pad/files");
+    ASSERT_TRUE(d.WaitFor([&] { return !d.form->Uploading(); }));
+
+    EXPECT_EQ(d.ask.shown, (std::vector<std::string>{"info: PAD file was successfully uploaded"}));
+    std::ifstream in(root / "pad" / "files" / "myapp.xml", std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO/>\r\n");
+    EXPECT_FALSE(d.form->Panel1->isVisible());
+    EXPECT_TRUE(d.form->Button2->isEnabled());
+    EXPECT_TRUE(d.host.stored.empty());  // Upload alone stores nothing
+    EXPECT_TRUE(d.form->isVisible());
+    d.form->Button2->click();
+    EXPECT_FALSE(d.form->isVisible());
+}
+
+TEST(UploadPad, CannotBeClosedMidTransfer) {
+    UploadDialog d;
+    support::FtpPeer silent("");  // accepts and never answers
+    const fs::path pad = d.temp.path() / "pad.xml";
+    support::WriteFile(pad, "x");
+    d.host.settings.Host = "127.0.0.1";
+    d.host.settings.Port = std::to_string(silent.Port());
+    d.PadField()->setText(QString::fromStdString(pad.string()));
+    d.form->open();
+    d.form->Button1->click();
+    ASSERT_TRUE(d.WaitFor([&] { return d.form->Label9->text() == "Connecting..."; }));
+    d.SaveGrab("upload_pad_busy_1024x768");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.form, &escape);
+    d.form->close();
+    d.form->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.form->isVisible());
+    EXPECT_TRUE(d.host.stored.empty());
+
+    ASSERT_TRUE(d.WaitFor([&] { return !d.form->Uploading(); }));
+    ASSERT_EQ(d.ask.shown.size(), 1u);
+    EXPECT_EQ(d.ask.shown[0].rfind("error: Unable to connect to FTP server", 0), 0u)
+        << d.ask.shown[0];
+    EXPECT_TRUE(d.form->isVisible());
+}
+
+TEST(UploadPad, FitsTheSmallestWindow) {
+    UploadDialog d;
+    d.host.settings = {"/pad", "ftp.example.com", "21", "author", "secret", false, true, false, "",
+                       ""};
+    d.PadField()->setText("/home/author/pads/MyApplication.xml");
+    for (const QSize size : {QSize(1024, 768), QSize(780, 560)}) {
+        d.owner.resize(size);
+        d.form->open();
+        EXPECT_LE(d.form->width(), size.width());
+        EXPECT_LE(d.form->height(), size.height());
+        for (QWidget* w : d.form->findChildren<QWidget*>()) {
+            const bool shown =
+                w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                                   qobject_cast<QAbstractButton*>(w));
+            if (shown) {
+                EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+            }
+        }
+        d.SaveGrab(QString("upload_pad_%1x%2").arg(size.width()).arg(size.height()));
+        d.form->Button2->click();
+    }
+}
+
+}  // namespace
+}  // namespace product::ui
