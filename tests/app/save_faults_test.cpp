@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "engine/reports/html_reports.h"
 #include "engine/run/headless_driver.h"
 #include "engine/run/resume_writer.h"
 #include "engine/stats/stats_export.h"
@@ -360,6 +361,12 @@ std::vector<SavePath> SavePaths() {
             view.StoreSiteAccount("Site 7", text.substr(0, 40), "secret");
         };
     };
+    auto report = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            engine::SaveReport(folder / "Super Tool report.html",
+                               {"<html>", "<body>", "<p>" + text + "</p>", "</body>", "</html>"});
+        };
+    };
     return {
         {"settings Prefs.ini", settings, "Prefs.ini"},
         {"settings blacklist.ini", settings, "blacklist.ini"},
@@ -376,6 +383,7 @@ std::vector<SavePath> SavePaths() {
         {"resume step 1 rows resume2.dat", resume, fs::path("Resume") / "resume2.dat"},
         {"stats export XML", statsExport(true), "Super Tool_1.0_Stats_14-Mar-2026.xml"},
         {"stats export HTML", statsExport(false), "Super Tool_1.0_Stats_14-Mar-2026.html"},
+        {"HTML report", report, "Super Tool report.html"},
         {"site list columns.ini", columns, "columns.ini"},
         {"site filter filter.ini", filter, "filter.ini"},
         {"account stored by a run", runAccount, "password.dat"},
