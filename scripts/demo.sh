@@ -21,20 +21,32 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOLEN_TESTS
 cmake --build "$build" --parallel "${DEMO_JOBS:-$(nproc)}" --target Tarvolen demo_sites
 
 log=$(mktemp)
-"$build/bin/demo_sites" "$home" "${DEMO_PACE_MS:-700}" >"$log" 2>&1 &
-server=$!
-stop_server() {
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  tail -n 1 "$log"
+server=""
+app=""
+# Tarvolen's end, or this script's, stops the server.
+stop_all() {
+  set +e
+  if [[ -n "$app" ]]; then
+    kill "$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+  fi
+  if [[ -n "$server" ]]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    tail -n 1 "$log"
+  fi
   rm -f "$log"
 }
-trap stop_server EXIT
+trap stop_all EXIT
+trap 'exit 143' TERM INT
+"$build/bin/demo_sites" "$home" "${DEMO_PACE_MS:-700}" >"$log" 2>&1 &
+server=$!
 # The folder is written before the server says it is ready.
 for _ in $(seq 1 100); do
   grep -q '^ready$' "$log" && break
   if ! kill -0 "$server" 2>/dev/null; then
     cat "$log" >&2
+    server=""
     exit 1
   fi
   sleep 0.1
@@ -42,8 +54,9 @@ done
 grep -q '^ready$' "$log" || { echo "demo_sites did not start" >&2; exit 1; }
 grep -v '^ready$' "$log"
 echo "Starting Tarvolen on $home"
-set +e
-TARVOLEN_HOME="$home" "$build/bin/Tarvolen" "$@"
-status=$?
-set -e
+TARVOLEN_HOME="$home" "$build/bin/Tarvolen" "$@" &
+app=$!
+status=0
+wait "$app" || status=$?
+app=""
 exit $status
