@@ -54,6 +54,7 @@ InstallSettings LoadInstallSettings(const fs::path& appFolder) {
         {"<Default_Site_Key>", &InstallSettings::DefaultSiteKey},
         {"<Support_Address>", &InstallSettings::SupportAddress},
         {"<Website>", &InstallSettings::Website},
+        {"<Slug_Site_Name>", &InstallSettings::SlugSiteName},
     };
     for (const std::string& line : LoadFileToList(appFolder / "Install.ini")) {
         if (ContainsNoCase(line, "<Update_Port>")) {

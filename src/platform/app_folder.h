@@ -30,6 +30,8 @@ struct InstallSettings {
     std::string DefaultSiteKey = kDefaultDefaultSiteKey;
     std::string SupportAddress;
     std::string Website;
+    // The one download site whose statistics search needs the product name as a slug.
+    std::string SlugSiteName;
 
     // The documented defaults of the two site data keys.
     static constexpr const char* kDefaultSiteDataKey = "TarvolenSiteKey1";

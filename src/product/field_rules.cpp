@@ -8,6 +8,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text_helpers.h"
 #include "product/description_languages.h"
+#include "product/file_sizes.h"
 
 namespace product {
 
@@ -501,7 +502,10 @@ FieldCheck ExamineField(ProductRecord& record, const FieldRef& field, const Chec
         return result;
     if (text) {
         for (const Reduce& reduce : kReductions) {
-            if (field.Tag == reduce.Field) {
+            // The short form of a size in megabytes may be scientific ("1.5E+02"):
+            // reducing it would make another number of it.
+            if (field.Tag == reduce.Field &&
+                !(field.Tag == "File_Size_MB" && IsShortScientific(*text))) {
                 std::string kept = platform::KeepChars(*text, reduce.Keep);
                 result.Changed = kept != *text;
                 *text = std::move(kept);

@@ -97,6 +97,7 @@ class ProductSession {
     bool HasOpenProduct() const { return opened_.has_value(); }
 
     const std::filesystem::path& ProductsFolder() const { return productsFolder_; }
+    const std::filesystem::path& StatesFile() const { return statesFile_; }
     std::filesystem::path CompanyFolder() const;
     std::filesystem::path ProductFolder() const;
 

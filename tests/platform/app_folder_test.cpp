@@ -39,7 +39,8 @@ TEST(InstallSettings, DefaultsAndTags) {
                        "<Site_Data_Key>ABCDEFGH12345678</Site_Data_Key>\r\n"
                        "<Default_Site_Key></Default_Site_Key>\r\n"
                        "<Mail_Gateway_Host>mail.example.test</Mail_Gateway_Host>\r\n"
-                       "<Website>https://tarvolen.example.test</Website>");
+                       "<Website>https://tarvolen.example.test</Website>\r\n"
+                       "<Slug_Site_Name>Soft Place</Slug_Site_Name>");
     const InstallSettings s = LoadInstallSettings(temp.path());
     EXPECT_EQ(s.UpdateHost, "ftp.example.test");
     EXPECT_EQ(s.UpdatePort, 2121);
@@ -49,6 +50,7 @@ TEST(InstallSettings, DefaultsAndTags) {
     EXPECT_EQ(s.DefaultSiteKey, InstallSettings::kDefaultDefaultSiteKey);
     EXPECT_EQ(s.MailGatewayHost, "mail.example.test");
     EXPECT_EQ(s.Website, "https://tarvolen.example.test");
+    EXPECT_EQ(s.SlugSiteName, "Soft Place");
 }
 
 TEST(ShippedFiles, OwnCopyWinsOverTheShippedOne) {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,18 +27,22 @@
 #include "app/ui/product_information_page.h"
 #include "app/ui/product_page.h"
 #include "app/ui/sites_page.h"
+#include "app/ui/stats_window.h"
 #include "app/ui/submit_page.h"
 #include "platform/app_folder.h"
 #include "platform/io_error.h"
 #include "platform/proxy_env.h"
+#include "product/editor_pages.h"
+#include "product/ui/product_editor.h"
 #include "product/ui/product_pages.h"
+#include "product/ui/quick_help_balloon.h"
 #include "sitedb/ftp_update_session.h"
 #include "sitedb/site_update.h"
-#include "sitedb/ui/update_report.h"
-#include "sitedb/ui/update_window.h"
 #include "sitedb/ui/category_panel.h"
 #include "sitedb/ui/legend_form.h"
 #include "sitedb/ui/sites_panel.h"
+#include "sitedb/ui/update_report.h"
+#include "sitedb/ui/update_window.h"
 
 namespace {
 
@@ -103,6 +108,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
 }
 
 TForm1::~TForm1() {
+    // A statistics run still going ends before the state it works on.
+    delete form12_;
+    form12_ = nullptr;
     accountsPage_->Shutdown();
     Product->SetGuard({});
     pageHost_.reset();
@@ -134,7 +142,8 @@ void TForm1::BuildMenus() {
     };
     QMenu* main = menuBar()->addMenu("&Main");
     main->setObjectName("Main1");
-    add(main, "CollectProductStats1", "&Collect Product Stats", &TForm1::CollectProductStats1Click);
+    add(main, "RequestProgramStatistics1", "&Collect Product Stats",
+        &TForm1::RequestProgramStatistics1Click);
     add(main, "UpdateSitesDatabase1", "&Update Site Database", &TForm1::UpdateSitesDatabase1Click);
     add(main, "BlacklistedSites1", "&Blacklisted sites", &TForm1::BlacklistedSites1Click);
     main->addSeparator();
@@ -182,8 +191,8 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         return false;
     }
     if (!services_) {
-        services_ = std::make_unique<app::SiteDatabaseLoading>(
-            *state_->Sites, &state_->Accounts, state_->SiteList.get());
+        services_ = std::make_unique<app::SiteDatabaseLoading>(*state_->Sites, &state_->Accounts,
+                                                               state_->SiteList.get());
     }
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
     productHost_ = std::make_unique<product::ui::WindowHost>();
@@ -207,6 +216,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         if (accountsPage_->Passwords())
             accountsPage_->Passwords()->Button16Click();
     };
+    productHost_->Stats = [this] { Button18Click(); };
     productHost_->Opened = [this] {
         state_->PasswordsToPlace = true;
         state_->Totals = {};
@@ -240,7 +250,11 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     accountsPage_->Attach(*state_, *productPages_, [this] {
         Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
     });
+    AttachEditor();
     AttachSitePages();
+    quickHelp_ = new product::ui::TForm18(
+        *this, [this] { return state_ && state_->Settings.Values.QuickTips; });
+    quickHelp_->Attach(*productPages_->Editor, Product);
     pageHost_ = std::make_unique<PageChangeHost>(
         *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
         PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
@@ -284,6 +298,7 @@ void TForm1::FormActivate() {
         if (s && app::IsSmallScreen(s->size().width(), s->size().height())) {
             setMinimumHeight(kSmallScreenHeight);
             resize(width(), kSmallScreenHeight);
+            productPages_->Editor->CompactLayout();
         }
     }
     switch (action) {
@@ -296,6 +311,45 @@ void TForm1::FormActivate() {
             break;
         case app::FirstActivationAction::None:
             break;
+    }
+}
+
+void TForm1::AttachEditor() {
+    product::ui::TProductInformation& editor = *productPages_->Editor;
+    editor.OperatorMode = state_->OperatorMode;
+    auto folder = [this](product::PickerFolder which) -> std::string& {
+        app::Settings& s = state_->Settings.Values;
+        switch (which) {
+            case product::PickerFolder::XMLDir:
+                return s.XMLDir;
+            case product::PickerFolder::IconDir:
+                return s.IconDir;
+            case product::PickerFolder::ShotDir:
+                return s.ShotDir;
+            case product::PickerFolder::EXEDir:
+                break;
+        }
+        return s.EXEDir;
+    };
+    editor.Pickers.Folder = [folder](product::PickerFolder which) { return folder(which); };
+    editor.Pickers.Remember = [this, folder](product::PickerFolder which, const std::string& f) {
+        folder(which) = f;
+        SaveINI();
+    };
+    editor.BackLinkCodeOf = [this](const std::string& site) {
+        return state_->Sites ? product::SiteBackLinkCode(*state_->Sites, site) : std::string();
+    };
+    // The default login and password of the Accounts page are checked with the product.
+    editor.OtherText = [this](const std::string& tag) -> std::string* {
+        if (tag == "Common_Login")
+            return &state_->Accounts.CommonLogin;
+        if (tag == "Common_Password")
+            return &state_->Accounts.CommonPassword;
+        return nullptr;
+    };
+    if (sitedb::ui::TPasswordsPage* passwords = accountsPage_->Passwords()) {
+        editor.WatchOtherField(passwords->DefaultLogin, "Common_Login");
+        editor.WatchOtherField(passwords->DefaultPassword, "Common_Password");
     }
 }
 
@@ -314,6 +368,13 @@ void TForm1::AttachSitePages() {
     });
     sitesPage_->Attach(list);
     sitedb::ui::TSitesPanel* panel = sitesPage_->Panel();
+    product::ui::TProductInformation* editor = productPages_->Editor;
+    auto sideLists = [editor, &list] {
+        editor->SetAffiliateSites(list.List.AffSites);
+        editor->SetBackLinkSites(list.List.BackLinkSites);
+    };
+    connect(panel, &sitedb::ui::TSitesPanel::SideListsRebuilt, editor, sideLists);
+    sideLists();
     panel->OpenUrl = [this](const std::string& address) { OpenCheckedUrl(address, false); };
     categoryPage_->Attach(list, *panel, *state_->Product);
     categoryPage_->Panel()->ContactUs = [this] {
@@ -567,8 +628,45 @@ void TForm1::OpenDownloadPage() {
     openUrl_(url);
 }
 
-void TForm1::CollectProductStats1Click() {
-    NotBuiltYet("Collect Product Stats");
+void TForm1::RequestProgramStatistics1Click() {
+    if (!state_)
+        return;
+    if (state_->Sites && state_->Sites->Count() == 0) {
+        if (Ask("A new site database should be downloaded before you can collect product "
+                "stats. Would you like to download it now?"))
+            UpdateSitesDatabase1Click();
+        return;
+    }
+    if (state_->SubmissionRunning)
+        return;
+    if (Product->currentIndex() == 0 && productPages_)
+        productPages_->Page->SpeedButton27Click();
+    else
+        Button18Click();
+}
+
+void TForm1::Button18Click() {
+    if (!state_ || !state_->Product)
+        return;
+    if (!form12_) {
+        TForm12::Hooks hooks;
+        hooks.StoreEditor = [this] {
+            if (productPages_)
+                productPages_->Editor->StoreEditor();
+        };
+        hooks.RefreshSites = [this] {
+            if (state_->SiteList)
+                state_->SiteList->RefreshSites();
+        };
+        form12_ = new TForm12(*state_, std::move(hooks), this);
+    }
+    if (productPages_)
+        productPages_->Editor->StoreEditor();
+    const product::ProductRecord& editor = state_->Product->Editor;
+    form12_->Prepare(QString::fromStdString(editor.Program_Name),
+                     QString::fromStdString(editor.Program_Version));
+    form12_->move(geometry().center() - form12_->rect().center());
+    form12_->exec();
 }
 
 void TForm1::BlacklistedSites1Click() {

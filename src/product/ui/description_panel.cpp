@@ -87,6 +87,7 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
     }
 
     auto* grid = new QGridLayout;
+    grid_ = grid;
     for (int i = 0; i < 6; ++i) {
         fields[i]->setObjectName(names[i]);
         grid->addWidget(new QLabel(kCaptions[i], this), i, 0, Qt::AlignTop);
@@ -104,6 +105,7 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
         grid->addWidget(counter, i, 2, Qt::AlignTop);
     }
     auto* buttons = new QHBoxLayout;
+    buttons_ = buttons;
     buttons->addStretch();
     buttons->addWidget(Button12);
     buttons->addWidget(Button22);
@@ -126,6 +128,28 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
     }
     connect(Button12, &QPushButton::clicked, this, &TDescriptionPanel::AddLanguage);
     connect(Button22, &QPushButton::clicked, this, &TDescriptionPanel::DeleteLanguage);
+}
+
+void TDescriptionPanel::Compact(int height250, int height450, int height2000) {
+    Desc250->setFixedHeight(height250);
+    Desc450->setFixedHeight(height450);
+    Desc2000->setFixedHeight(height2000);
+    if (!buttons_)
+        return;
+    // The two buttons go beside the two lower boxes, under their counters, saving a row.
+    const std::pair<int, QPushButton*> places[] = {{4, Button12}, {5, Button22}};
+    for (const auto& [row, button] : places) {
+        QLineEdit* counter = Counters[static_cast<std::size_t>(row - 1)];
+        grid_->removeWidget(counter);
+        buttons_->removeWidget(button);
+        auto* cell = new QVBoxLayout;
+        cell->addWidget(counter, 0, Qt::AlignLeft);
+        cell->addStretch();
+        cell->addWidget(button);
+        grid_->addLayout(cell, row, 2);
+    }
+    delete buttons_;
+    buttons_ = nullptr;
 }
 
 void TDescriptionPanel::SetCounter(int role, int left) {

@@ -5,6 +5,8 @@
 
 #include "product/product_record.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,6 +40,9 @@ class TDescriptionPanel : public QWidget {
     // Updates the counter of one description field.
     void CheckDescriptions(QWidget* field);
 
+    // The small-screen form: lower description boxes, the buttons beside them.
+    void Compact(int height250, int height450, int height2000);
+
   signals:
     void Changed();
     void AddLanguage();
@@ -45,6 +50,9 @@ class TDescriptionPanel : public QWidget {
 
   private:
     void SetCounter(int role, int left);
+
+    QGridLayout* grid_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
 };
 
 // Lines of a multi-line field and back: "" is no line at all.

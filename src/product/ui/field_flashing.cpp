@@ -42,7 +42,6 @@ QString TFieldFlashing::ErrorText(const QWidget* field) {
 
 void TFieldFlashing::SetErrorText(QWidget* field, const QString& text) {
     field->setProperty(kErrorText, text);
-    field->setToolTip(text);
 }
 
 bool TFieldFlashing::CheckIfExists(const QWidget* field) const {

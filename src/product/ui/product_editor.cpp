@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,19 +17,27 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <limits>
 
 #include "platform/ascii_case.h"
+#include "platform/file_helpers.h"
 #include "platform/io_error.h"
+#include "platform/states.h"
 #include "product/description_languages.h"
+#include "product/editor_layout.h"
+#include "product/file_sizes.h"
 #include "product/product_lists.h"
 #include "product/product_session.h"
 #include "product/ui/ask.h"
 #include "product/ui/description_panel.h"
 #include "product/ui/field_flashing.h"
+#include "product/ui/file_dialog.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/rate_box.h"
+#include "sitedb/ui/site_icons.h"
 
 namespace product::ui {
 
@@ -106,6 +115,17 @@ constexpr const char* kTagMarksNotSaved =
     "The product cannot be saved while a field holds the characters < or >. The fields are "
     "marked.";
 
+constexpr int kAffiliatesPage = 5;
+constexpr int kBackLinkPage = 7;
+
+const char* const kAffiliateNote =
+    "To submit to the sites listed below you have to be registered at one of the following "
+    "services as vendor and to offer Affiliate Program: RegNow, RegSoft, ShareIt! or "
+    "eSellerate.";
+const char* const kBackLinkNote =
+    "The sites listed below ask for a link back to them. Place a link to each of them on your "
+    "links page (Links Page URL). The HTML code for each site is shown below.";
+
 const char* const kPageCaptions[] = {
     "Program",      "Additional", "Descriptions",      "Author and Company",
     "URL and File", "Affiliates", "Registration code", "Back link"};
@@ -122,7 +142,9 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
       Flashing(new TFieldFlashing(this)),
       session_(session),
       ask_(ask),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      ownDialog_(std::make_unique<QtFileDialog>(this)),
+      fileDialog_(ownDialog_.get()) {
     setObjectName("ProductEditor");
     PageControl2->setObjectName("PageControl2");
     Button23->setObjectName("Button23");
@@ -131,7 +153,7 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
     // "Search Options" is never shown and holds nothing that is stored, so it has no page:
     // a hidden tab breaks the row's layout once the tabs need more than the window's width.
     for (int i = 0; i < 8; ++i)
-        PageControl2->addTab(pages[i], kPageCaptions[i]);
+        PageControl2->addTab(WithProceed(pages[i]), kPageCaptions[i]);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl2);
@@ -141,9 +163,13 @@ TProductInformation::TProductInformation(ProductSession& session, IAsk& ask,
     layout->addLayout(bottom);
     connect(Button23, &QPushButton::clicked, this, [this] { Button23Click(); });
     // Another inner page in front: a modified product is saved.
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
         if (session_.ProductModified && session_.HasOpenProduct())
             Button23Click();
+        if (index == kAffiliatesPage)
+            TabSheet19Show();
+        if (index == kBackLinkPage)
+            TabSheet21Show();
     });
     LoadEditor();
 }
@@ -215,16 +241,6 @@ TRateBox* TProductInformation::Rate(QFormLayout* form, const char* tag,
     return box;
 }
 
-QPushButton* TProductInformation::LaterButton(const char* name, const char* caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, [this] {
-        if (OnStatus)
-            OnStatus("This function is not available in this version yet.");
-    });
-    return button;
-}
-
 QWidget* TProductInformation::ProgramPage() {
     auto* inner = new QWidget;
     auto* columns = new QHBoxLayout(inner);
@@ -232,6 +248,7 @@ QWidget* TProductInformation::ProgramPage() {
     auto* right = new QFormLayout;
     columns->addLayout(left);
     columns->addLayout(right);
+    programLists_ = right;
     using R = ProductRecord;
     Text(left, "Program Name:", "Program_Name", &R::Program_Name);
     Text(left, "Version:", "Program_Version", &R::Program_Version);
@@ -271,7 +288,10 @@ QWidget* TProductInformation::ProgramPage() {
     Text(left, "Size in Bytes:", "File_Size_Bytes", &R::File_Size_Bytes);
     Text(left, "Size in KB:", "File_Size_K", &R::File_Size_K);
     Text(left, "Size in MB:", "File_Size_MB", &R::File_Size_MB);
-    left->addRow(LaterButton("CalculateSize", "Let Tarvolen &calculate"));
+    auto* calculate = new QPushButton("Let Tarvolen &calculate");
+    calculate->setObjectName("Button11");
+    connect(calculate, &QPushButton::clicked, this, &TProductInformation::Button11Click);
+    left->addRow(calculate);
 
     osList_ = new QListWidget;
     osList_->setObjectName("Program_OS_Support");
@@ -338,10 +358,12 @@ QWidget* TProductInformation::AuthorPage() {
     Text(authorForm, "Last Name:", "Author_Last_Name", &R::Author_Last_Name);
     Text(authorForm, "E-Mail:", "Author_Email", &R::Author_Email);
     left->addRow(author);
+    authorGroup_ = author;
     left->addRow(Check("ASP_Member", "ASP Member", &R::ASP_Member));
     Text(left, "ASP Member ID:", "ASP_Member_Number", &R::ASP_Member_Number);
     left->addRow(Check("TPA_Member", "TPA Member", &R::TPA_Member));
     Text(left, "TPA Member ID:", "TPA_Member_ID", &R::TPA_Member_ID);
+    contactForm_ = left;
     Text(right, "Company Name:", "Company_Name", &R::Company_Name);
     Text(right, "Address1:", "Address_1", &R::Address_1);
     Text(right, "Address2:", "Address_2", &R::Address_2);
@@ -400,7 +422,11 @@ QWidget* TProductInformation::UrlPage() {
     for (const Picker& picker : pickers) {
         auto* row = new QHBoxLayout;
         row->addWidget(Text(nullptr, "", picker.Tag, picker.Member));
-        row->addWidget(LaterButton((std::string(picker.Tag) + "_Browse").c_str(), "..."));
+        auto* browse = new QPushButton("...");
+        browse->setObjectName(FindPicker(picker.Tag)->Button);
+        const char* tag = picker.Tag;
+        connect(browse, &QPushButton::clicked, this, [this, tag] { PickFile(tag); });
+        row->addWidget(browse);
         form->addRow(picker.Caption, row);
     }
     return Scrolled(inner);
@@ -408,7 +434,11 @@ QWidget* TProductInformation::UrlPage() {
 
 QWidget* TProductInformation::AffiliatesPage() {
     auto* inner = new QWidget;
-    auto* form = new QFormLayout(inner);
+    auto* columns = new QHBoxLayout(inner);
+    auto* form = new QFormLayout;
+    auto* sites = new QVBoxLayout;
+    columns->addLayout(form, 1);
+    columns->addLayout(sites, 1);
     using R = ProductRecord;
     Text(form, "RegNow Product ID:", "RegNowAff", &R::RegNowAff);
     Rate(form, "RegNowCommission", &R::RegNowCommission);
@@ -420,6 +450,39 @@ QWidget* TProductInformation::AffiliatesPage() {
     Text(form, "eSellerate Product ID:", "ESellerateAff", &R::ESellerateAff);
     Text(form, "eSellerate Company ID:", "ESellerateCompanyAff", &R::ESellerateCompanyAff);
     Rate(form, "ESellerateCommission", &R::ESellerateCommission);
+
+    const std::pair<const char*, const char*> boxes[] = {
+        {"CheckBox1", "RegNow Affiliate Support"},
+        {"CheckBox2", "RegSoft Affiliate Support"},
+        {"CheckBox9", "ShareIt! Affiliate Support"},
+        {"CheckBox10", "eSellerate Affiliate Support"},
+    };
+    auto* support = new QVBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new QCheckBox(boxes[i].second);
+        box->setObjectName(boxes[i].first);
+        const auto reseller = static_cast<Reseller>(i);
+        // The boxes only show what the IDs say.
+        connect(box, &QCheckBox::clicked, this, [this, reseller] {
+            UpdateAffiliateBox(reseller);
+            TabSheet19Show();
+        });
+        affiliateBoxes_.push_back(box);
+        support->addWidget(box);
+    }
+    sites->addLayout(support);
+    auto* note = new QLabel(kAffiliateNote);
+    note->setObjectName("AffiliateNote");
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    sites->addWidget(note);
+    AffSites = new QTreeWidget;
+    AffSites->setObjectName("AffSites");
+    AffSites->setRootIsDecorated(false);
+    AffSites->setHeaderLabels({"Site", "RegNow", "RegSoft", "ShareIt!", "eSellerate", "Affiliate"});
+    AffSites->setMinimumHeight(120);
+    sites->addWidget(new QLabel("Affiliate sites:"));
+    sites->addWidget(AffSites, 1);
     return Scrolled(inner);
 }
 
@@ -460,8 +523,42 @@ QWidget* TProductInformation::RegistrationPage() {
 
 QWidget* TProductInformation::BackLinkPage() {
     auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
     Text(form, "Links Page URL:", "Links_Page", &ProductRecord::Links_Page);
+    layout->addLayout(form);
+    auto* note = new QLabel(kBackLinkNote);
+    note->setObjectName("BackLinkNote");
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    layout->addWidget(note);
+    auto* lists = new QHBoxLayout;
+    ListBox1 = new QListWidget;
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->setMaximumWidth(220);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &TProductInformation::ListBox1Click);
+    BackLinkMemo = new QPlainTextEdit;
+    BackLinkMemo->setObjectName("BackLinkMemo");
+    BackLinkMemo->setReadOnly(true);
+    lists->addWidget(ListBox1);
+    lists->addWidget(BackLinkMemo, 1);
+    layout->addLayout(lists, 1);
+    return page;
+}
+
+QWidget* TProductInformation::WithProceed(QWidget* content) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 8, 4);
+    row->addStretch();
+    auto* proceed = new QPushButton("P&roceed");
+    proceed->setObjectName("BitBtn3");
+    connect(proceed, &QPushButton::clicked, this, [this, page] { BitBtn3Click(page); });
+    row->addWidget(proceed);
+    layout->addLayout(row);
     return page;
 }
 
@@ -522,6 +619,9 @@ void TProductInformation::LoadEditor() {
         CreateTab(tab.Language);
         DescriptionTabs.back()->SetTexts(tab);
     }
+    for (int i = 0; i < 4; ++i)
+        UpdateAffiliateBox(static_cast<Reseller>(i));
+    TabSheet19Show();
     filling_ = false;
 }
 
@@ -611,6 +711,10 @@ void TProductInformation::CreateTab(const std::string& language) {
     DescriptionTabs.push_back(panel);
     PageControl3->addTab(panel, Q(language));
     WireDescriptionPanel(panel);
+    if (compact_) {
+        panel->Compact(kCompactEditor.Desc250Height, kCompactEditor.Desc450Height,
+                       kCompactEditor.Desc2000Height);
+    }
     PageControl3->setCurrentWidget(panel);
 }
 
@@ -699,7 +803,9 @@ QWidget* TProductInformation::FieldWidget(const FieldRef& field) const {
 bool TProductInformation::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && Find(widget))
+        if (widget && widget == state_)
+            ComboBox14Exit();
+        else if (widget && Find(widget))
             Edit1Exit(widget);
     }
     return QWidget::eventFilter(watched, event);
@@ -736,12 +842,27 @@ void TProductInformation::Apply(QWidget* widget, const FieldCheck& check, bool r
 void TProductInformation::Edit1Change(QWidget* field) {
     if (filling_)
         return;
-    Modified();
+    const bool other =
+        std::find(otherFields_.begin(), otherFields_.end(), field) != otherFields_.end();
+    if (!other)
+        Modified();  // the accounts save their own fields
     const Watched* watched = Find(field);
     if (!watched)
         return;
-    if (watched->Tag == "Program_Version")
+    const std::string tag = watched->Tag;
+    if (tag == "Program_Version")
         session_.VersionChanged = true;
+    if (const char* codeType = CodeTypeOfField(tag)) {
+        for (std::size_t i = 0; i < codeTypes_.size(); ++i) {
+            if (CodeTypes()[i] == codeType)
+                codeTypes_[i]->setChecked(true);
+        }
+    }
+    if (RefreshesAffiliateMarks(tag)) {
+        if (const std::optional<Reseller> reseller = ResellerOfField(tag))
+            UpdateAffiliateBox(*reseller);
+        TabSheet19Show();
+    }
     if (!TFieldFlashing::ErrorText(field).isEmpty())
         ExamineField(field, false);
 }
@@ -811,6 +932,242 @@ void TProductInformation::Button10Click() {
     FillCheckList(languageList_, session_.Editor.LanguageList, session_.Editor.Program_Language);
     filling_ = false;
     Modified();
+}
+
+}  // namespace product::ui
+
+namespace product::ui {
+
+void TProductInformation::WatchOtherField(QWidget* field, const std::string& tag) {
+    Watch(field, tag);
+    otherFields_.push_back(field);
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
+}
+
+std::string TProductInformation::FieldText(const char* tag) const {
+    const auto* edit = qobject_cast<const QLineEdit*>(FieldWidget({tag, -1}));
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+void TProductInformation::SetFileDialog(IFileDialog* dialog) {
+    fileDialog_ = dialog ? dialog : ownDialog_.get();
+}
+
+void TProductInformation::Button11Click() {
+    const std::optional<std::string> path =
+        fileDialog_->OpenFile("Select file", DialogFilter(kAllFilesFilter), "");
+    if (!path)
+        return;
+    const std::int64_t size = platform::GetFileSize(*path);
+    if (size < 0)
+        return;  // gone before it could be measured
+    const SizeFields fields = FileSizeFields(size);
+    const std::pair<const char*, const std::string*> sizes[] = {{"File_Size_Bytes", &fields.Bytes},
+                                                                {"File_Size_K", &fields.K},
+                                                                {"File_Size_MB", &fields.MB}};
+    for (const auto& [tag, text] : sizes) {
+        if (auto* edit = qobject_cast<QLineEdit*>(FieldWidget({tag, -1})))
+            edit->setText(Q(*text));
+    }
+}
+
+void TProductInformation::CorrectSizes() {
+    StoreEditor();
+    product::CorrectSizes(session_.Editor);
+    const ProductRecord& e = session_.Editor;
+    const std::pair<const char*, const std::string*> sizes[] = {
+        {"File_Size_Bytes", &e.File_Size_Bytes},
+        {"File_Size_K", &e.File_Size_K},
+        {"File_Size_MB", &e.File_Size_MB}};
+    for (const auto& [tag, text] : sizes) {
+        if (auto* edit = qobject_cast<QLineEdit*>(FieldWidget({tag, -1})))
+            edit->setText(Q(*text));
+    }
+}
+
+void TProductInformation::PickFile(const char* field) {
+    const FilePicker* picker = FindPicker(field);
+    auto* edit = qobject_cast<QLineEdit*>(FieldWidget({field, -1}));
+    if (!picker || !edit)
+        return;
+    const std::string folder = Pickers.Folder ? Pickers.Folder(picker->Folder) : std::string();
+    const std::optional<std::string> path =
+        fileDialog_->OpenFile(picker->Title, DialogFilter(picker->Filter), folder);
+    if (!path)
+        return;
+    std::error_code ec;
+    if (std::filesystem::exists(*path, ec))
+        edit->setText(Q(*path));
+    if (Pickers.Remember)
+        Pickers.Remember(picker->Folder, RememberedFolder(*path));
+}
+
+void TProductInformation::SpeedButton21Click() {
+    PickFile("Upload_File_Location");
+}
+void TProductInformation::SpeedButton22Click() {
+    PickFile("Upload_PAD_Location");
+}
+void TProductInformation::SpeedButton23Click() {
+    PickFile("Upload_Icon_Location");
+}
+void TProductInformation::SpeedButton31Click() {
+    PickFile("Upload_Screenshot_Location");
+}
+
+AffiliateBoxes TProductInformation::BoxStates() const {
+    ProductRecord ids;
+    ids.RegNowAff = FieldText("RegNowAff");
+    ids.RegSoftAff = FieldText("RegSoftAff");
+    ids.ShareItAff = FieldText("ShareItAff");
+    ids.ShareItCompanyAff = FieldText("ShareItCompanyAff");
+    ids.ESellerateAff = FieldText("ESellerateAff");
+    ids.ESellerateCompanyAff = FieldText("ESellerateCompanyAff");
+    return AffiliateSupport(ids);
+}
+
+void TProductInformation::UpdateAffiliateBox(Reseller reseller) {
+    const auto index = static_cast<std::size_t>(reseller);
+    if (index < affiliateBoxes_.size())
+        affiliateBoxes_[index]->setChecked(BoxStates().Ticked(reseller));
+}
+
+void TProductInformation::SetAffiliateSites(const std::vector<sitedb::AffSiteRow>& rows) {
+    affSiteRows_ = rows;
+    AffSites->clear();
+    QFont bold = AffSites->font();
+    bold.setBold(true);
+    for (const sitedb::AffSiteRow& row : affSiteRows_) {
+        auto* item = new QTreeWidgetItem(
+            AffSites, QStringList{Q(row.Site), Q(row.RegNow), Q(row.RegSoft), Q(row.ShareIt),
+                                  Q(row.ESellerate), Q(row.Affiliate)});
+        // AffSitesCustomDrawSubItem: "Required" stands out in bold red.
+        if (row.Affiliate == kRequiredCell) {
+            item->setFont(5, bold);
+            item->setForeground(5, QColor(Qt::red));
+        }
+    }
+    for (int column = 0; column < AffSites->columnCount(); ++column)
+        AffSites->resizeColumnToContents(column);
+    TabSheet19Show();
+}
+
+void TProductInformation::TabSheet19Show() {
+    AffiliateBoxes boxes;
+    if (affiliateBoxes_.size() == 4) {
+        boxes.RegNow = affiliateBoxes_[0]->isChecked();
+        boxes.RegSoft = affiliateBoxes_[1]->isChecked();
+        boxes.ShareIt = affiliateBoxes_[2]->isChecked();
+        boxes.ESellerate = affiliateBoxes_[3]->isChecked();
+    }
+    const int rows =
+        std::min<int>(AffSites->topLevelItemCount(), static_cast<int>(affSiteRows_.size()));
+    for (int i = 0; i < rows; ++i) {
+        const int image = AffiliateRowImage(affSiteRows_[static_cast<std::size_t>(i)], boxes);
+        QTreeWidgetItem* item = AffSites->topLevelItem(i);
+        item->setIcon(0, sitedb::ui::SiteIcon(image));
+        item->setData(0, Qt::UserRole, image);
+    }
+}
+
+void TProductInformation::SetBackLinkSites(const std::vector<std::string>& sites) {
+    const QString selected = ListBox1->currentItem() ? ListBox1->currentItem()->text() : QString();
+    backLinkSites_ = sites;
+    const QSignalBlocker block(ListBox1);
+    ListBox1->clear();
+    for (const std::string& site : backLinkSites_)
+        ListBox1->addItem(Q(site));
+    const auto found = ListBox1->findItems(selected, Qt::MatchExactly);
+    ListBox1->setCurrentRow(selected.isEmpty() || found.isEmpty() ? -1 : ListBox1->row(found[0]));
+    if (PageControl2->currentIndex() == kBackLinkPage)
+        TabSheet21Show();
+    else
+        BackLinkMemo->clear();
+}
+
+void TProductInformation::TabSheet21Show() {
+    if (ListBox1->currentRow() < 0 && ListBox1->count() > 0) {
+        const QSignalBlocker block(ListBox1);
+        ListBox1->setCurrentRow(0);
+    }
+    ListBox1Click();
+}
+
+void TProductInformation::ListBox1Click() {
+    const auto codeOf = [this](const std::string& site) {
+        return BackLinkCodeOf ? BackLinkCodeOf(site) : std::string();
+    };
+    BackLinkMemo->setPlainText(
+        Q(product::BackLinkCode(backLinkSites_, ListBox1->currentRow(), codeOf)));
+}
+
+void TProductInformation::BitBtn3Click(QWidget* page) {
+    const int index = PageControl2->indexOf(page);
+    if (index < 0)
+        return;
+    if (index == kBackLinkPage) {
+        if (NextMainPage)
+            NextMainPage();
+        return;
+    }
+    std::vector<bool> visible;
+    for (int i = 0; i < PageControl2->count(); ++i)
+        visible.push_back(PageControl2->isTabVisible(i));
+    const int next = NextVisiblePage(index, visible);
+    if (next >= 0)
+        PageControl2->setCurrentIndex(next);
+}
+
+void TProductInformation::ComboBox14Exit() {
+    const std::string text = state_->currentText().toStdString();
+    const std::string state = platform::LookupState(text, session_.StatesFile());
+    if (state != text)
+        state_->setEditText(Q(state));
+    Edit1Exit(state_);
+}
+
+void TProductInformation::CompactLayout() {
+    if (compact_)
+        return;
+    compact_ = true;
+    const CompactEditorFigures& f = kCompactEditor;
+    osList_->setFixedHeight(f.OsListHeight);
+    languageList_->setFixedHeight(f.LanguageListHeight);
+    // The lists no longer take the column's spare height: it goes below them.
+    if (programLists_) {
+        auto* filler = new QWidget;
+        filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        programLists_->addRow(filler);
+    }
+    for (const MemoBinding& b : memos_)
+        b.Memo->setFixedHeight(f.AdditionalMemoHeight);
+    std::vector<TDescriptionPanel*> panels{English};
+    panels.insert(panels.end(), DescriptionTabs.begin(), DescriptionTabs.end());
+    for (TDescriptionPanel* panel : panels)
+        panel->Compact(f.Desc250Height, f.Desc450Height, f.Desc2000Height);
+    // The author's three fields stand with the contact's, without their group's frame.
+    if (authorGroup_ && contactForm_) {
+        auto* form = qobject_cast<QFormLayout*>(authorGroup_->layout());
+        auto* heading = new QLabel("Author Information");
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        int at = 0;
+        QFormLayout::ItemRole role;
+        contactForm_->getWidgetPosition(authorGroup_, &at, &role);
+        contactForm_->insertRow(++at, heading);
+        while (form && form->rowCount() > 0) {
+            const QFormLayout::TakeRowResult row = form->takeRow(0);
+            QWidget* label = row.labelItem ? row.labelItem->widget() : nullptr;
+            QWidget* field = row.fieldItem ? row.fieldItem->widget() : nullptr;
+            delete row.labelItem;
+            delete row.fieldItem;
+            if (label && field)
+                contactForm_->insertRow(++at, label, field);
+        }
+        authorGroup_->hide();
+    }
 }
 
 }  // namespace product::ui

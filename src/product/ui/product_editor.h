@@ -3,11 +3,15 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "product/editor_pages.h"
 #include "product/field_rules.h"
 #include "product/product_record.h"
+#include "product/ui/file_dialog.h"
+#include "sitedb/sitelist/site_rows.h"
 
 class QCheckBox;
 class QFormLayout;
@@ -18,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTreeWidget;
 
 namespace product {
 class ProductSession;
@@ -69,6 +74,53 @@ class TProductInformation : public QWidget {
 
     // "Add New Language" beside the supported languages.
     void Button10Click();
+
+    // A field kept outside the editor (the accounts' default login and password) that is
+    // checked, and blinks, as an editor field does; its text comes through OtherText.
+    void WatchOtherField(QWidget* field, const std::string& tag);
+
+    // "Let Tarvolen calculate": the three size fields from a chosen file.
+    void Button11Click();
+    // The size fields completed from each other (before the Submit tab checks them).
+    void CorrectSizes();
+    // The four file pickers.
+    void SpeedButton21Click();
+    void SpeedButton22Click();
+    void SpeedButton23Click();
+    void SpeedButton31Click();
+    // The dialog the pickers show; the desktop's by default.
+    void SetFileDialog(IFileDialog* dialog);
+    // The folders the pickers start in and remember; Remember also saves the settings.
+    struct PickerSettings {
+        std::function<std::string(PickerFolder)> Folder;
+        std::function<void(PickerFolder, const std::string&)> Remember;
+    };
+    PickerSettings Pickers;
+
+    // The "Affiliates" page: the support boxes follow the reseller IDs, the site marks
+    // follow the boxes.
+    void SetAffiliateSites(const std::vector<sitedb::AffSiteRow>& rows);
+    void TabSheet19Show();
+    QTreeWidget* AffSites = nullptr;
+
+    // The "Back link" page: the sites that ask for a back link and their HTML code.
+    void SetBackLinkSites(const std::vector<std::string>& sites);
+    void TabSheet21Show();
+    void ListBox1Click();
+    QListWidget* ListBox1 = nullptr;
+    QPlainTextEdit* BackLinkMemo = nullptr;  // plain text only: the code comes from the sites
+    // A site's back-link code; no code without it.
+    std::function<std::string(const std::string& site)> BackLinkCodeOf;
+
+    // "P&roceed": the next inner page, or from the last one the next main page.
+    void BitBtn3Click(QWidget* page);
+    std::function<void()> NextMainPage;
+
+    // Leaving the state field puts its text in the form "states.dat" gives.
+    void ComboBox14Exit();
+
+    // The layout for small screens: lower lists and text boxes, fewer rows.
+    void CompactLayout();
 
     // Description languages.
     void CreateTab(const std::string& language);
@@ -134,6 +186,11 @@ class TProductInformation : public QWidget {
     QWidget* AffiliatesPage();
     QWidget* RegistrationPage();
     QWidget* BackLinkPage();
+    QWidget* WithProceed(QWidget* content);
+    void PickFile(const char* field);
+    void UpdateAffiliateBox(Reseller reseller);
+    AffiliateBoxes BoxStates() const;
+    std::string FieldText(const char* tag) const;
 
     QLineEdit* Text(QFormLayout* form, const char* caption, const char* tag,
                     std::string ProductRecord::*member);
@@ -143,7 +200,6 @@ class TProductInformation : public QWidget {
     QPlainTextEdit* Memo(QFormLayout* form, const char* caption, const char* tag,
                          platform::Lines ProductRecord::*member);
     TRateBox* Rate(QFormLayout* form, const char* tag, std::string ProductRecord::*member);
-    QPushButton* LaterButton(const char* name, const char* caption);
     void Modified();
     void WireDescriptionPanel(TDescriptionPanel* panel);
     void LoadCountryAndState();
@@ -164,6 +220,16 @@ class TProductInformation : public QWidget {
     QComboBox* state_ = nullptr;
     std::vector<QRadioButton*> codeTypes_;
     std::vector<Watched> watched_;
+    std::vector<QPointer<QWidget>> otherFields_;
+    std::unique_ptr<IFileDialog> ownDialog_;
+    IFileDialog* fileDialog_ = nullptr;
+    std::vector<QCheckBox*> affiliateBoxes_;  // RegNow, RegSoft, ShareIt!, eSellerate
+    std::vector<sitedb::AffSiteRow> affSiteRows_;
+    std::vector<std::string> backLinkSites_;
+    QWidget* authorGroup_ = nullptr;
+    QFormLayout* contactForm_ = nullptr;
+    QFormLayout* programLists_ = nullptr;
+    bool compact_ = false;
 };
 
 }  // namespace product::ui

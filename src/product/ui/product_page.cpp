@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
 constexpr const char* kNotYet = "This function is not available in this version yet.";
+constexpr const char* kDownloadForStatsQuestion =
+    "A new site database should be downloaded before you can collect product stats. Would you "
+    "like to download it now?";
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -144,7 +147,9 @@ TProductPage::TProductPage(ProductSession& session, TProductInformation& editor,
             &TProductPage::SpeedButton13Click);
     connect(findChild<QPushButton*>("SpeedButton10"), &QPushButton::clicked, this,
             &TProductPage::SpeedButton29Click);
-    for (const char* later : {"SpeedButton2", "SpeedButton5", "SpeedButton8", "SpeedButton9"}) {
+    connect(findChild<QPushButton*>("SpeedButton9"), &QPushButton::clicked, this,
+            &TProductPage::SpeedButton27Click);
+    for (const char* later : {"SpeedButton2", "SpeedButton5", "SpeedButton8"}) {
         connect(findChild<QPushButton*>(later), &QPushButton::clicked, this,
                 [this] { host_.ShowStatus(kNotYet); });
     }
@@ -402,6 +407,29 @@ void TProductPage::SpeedButton13Click() {
 
 void TProductPage::SpeedButton29Click() {
     ShowPadUpload(window(), host_, editor_, ask_);
+}
+
+void TProductPage::SpeedButton27Click() {
+    // The window opens after either answer, then with no sites to list.
+    if (host_.SiteTableEmpty() && ask_.YesNo(kDownloadForStatsQuestion))
+        host_.UpdateSitesDatabase();
+    if (host_.SubmissionRunning())
+        return;
+    session_.ClearProgramData();
+    editor_.LoadEditor();
+    if (SelectedRow(ListView2) < 0) {
+        ask_.Information(kSelectProductFirst);
+        return;
+    }
+    RequestSelectedProduct();
+    try {
+        session_.OpenProgramData(Selection());
+    } catch (const platform::IoError& error) {
+        ask_.Error(error.what());
+        return;
+    }
+    editor_.LoadEditor();
+    host_.CollectProductStats();
 }
 
 }  // namespace product::ui

@@ -37,6 +37,8 @@ class IProductHost {
     virtual bool SubmissionRunning() { return false; }
     // The Accounts page in front, in its retrieval mode.
     virtual void RetrieveAccounts() {}
+    // The statistics window for the product in the editor.
+    virtual void CollectProductStats() {}
     virtual void OpenResumeInfo(const std::filesystem::path& /*folder*/) {}
     virtual void DeleteResumeInfo(const std::filesystem::path& /*folder*/) {}
     // The PAD upload's settings, and storing them with the other settings.
@@ -69,6 +71,7 @@ class TProductPage : public QWidget {
     void SpeedButton7Click();   // "Edit"
     void SpeedButton13Click();  // "Retrieve"
     void SpeedButton29Click();  // "Upload PAD"
+    void SpeedButton27Click();  // "Stats"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "product/ui/product_pages.h"
 
+#include "product/editor_pages.h"
 #include "product/ui/field_flashing.h"
 
 #include <algorithm>
@@ -59,13 +60,38 @@ ProductPages::ProductPages(ProductSession& session, IProductHost& host, QTabWidg
         current_ = pages_.currentWidget();
         PageChanged(left, current_);
     });
+    // The back-link page's "P&roceed" brings the next main page.
+    Editor->NextMainPage = [this] {
+        std::vector<bool> visible;
+        for (int i = 0; i < pages_.count(); ++i)
+            visible.push_back(pages_.isTabVisible(i));
+        const int next = NextVisiblePage(pages_.indexOf(&editorPage_), visible);
+        if (next >= 0)
+            pages_.setCurrentIndex(next);
+    };
     if (current_ == &productPage_)
         Page->TabSheet1Show();
+    if (current_ == &editorPage_)
+        HighlightEditorTab(true);
+}
+
+void ProductPages::HighlightEditorTab(bool on) {
+    const int index = pages_.indexOf(&editorPage_);
+    pages_.tabBar()->setTabTextColor(index,
+                                     on ? pages_.palette().color(QPalette::Highlight) : QColor());
+}
+
+bool ProductPages::EditorTabHighlighted() const {
+    return pages_.tabBar()->tabTextColor(pages_.indexOf(&editorPage_)).isValid();
 }
 
 void ProductPages::PageChanged(QWidget* left, QWidget* shown) {
-    if (left == &editorPage_)
+    if (left == &editorPage_) {
+        HighlightEditorTab(false);
         Editor->LeavePage();
+    }
+    if (shown == &editorPage_)
+        HighlightEditorTab(true);
     if (left == &productPage_)
         Page->TabSheet1Hide();
     if (shown == &productPage_) {

@@ -22,6 +22,7 @@ struct WindowHost : IProductHost {
     std::function<void()> Editor;
     std::function<bool()> Running;
     std::function<void()> Retrieve;
+    std::function<void()> Stats;
     std::function<void()> Opened;
     std::function<void(const std::filesystem::path&)> OpenResume;
     std::function<void(const std::filesystem::path&)> DeleteResume;
@@ -49,6 +50,10 @@ struct WindowHost : IProductHost {
     void RetrieveAccounts() override {
         if (Retrieve)
             Retrieve();
+    }
+    void CollectProductStats() override {
+        if (Stats)
+            Stats();
     }
     void ShowEditor() override {
         if (Editor)
@@ -86,8 +91,12 @@ class ProductPages : public QObject {
 
     // What leaving and showing the two pages does.
     void PageChanged(QWidget* left, QWidget* shown);
+    // Whether the "Product Information" tab stands out, as it does while it is in front.
+    bool EditorTabHighlighted() const;
 
   private:
+    void HighlightEditorTab(bool on);
+
     MessageBoxAsk ask_;
     FormDialogs dialogs_;
     QTabWidget& pages_;

@@ -35,7 +35,9 @@ const std::vector<OsPair>& OsPairs() {
     return pairs;
 }
 
-bool OsMatches(const std::string& osSupport, const std::string& osText) {
+}  // namespace
+
+bool OsSupportMatches(const std::string& osSupport, const std::string& osText) {
     if (ContainsNoCase(osSupport, "ALL"))
         return true;
     for (const OsPair& pair : OsPairs()) {
@@ -48,6 +50,19 @@ bool OsMatches(const std::string& osSupport, const std::string& osText) {
     }
     return false;
 }
+
+bool RefusesProgramType(const SitesR& s, const std::string& programType,
+                        const std::string& categoryText) {
+    if (ContainsNoCase(s.Accepts, "Free") && !ContainsNoCase(programType, "Free") &&
+        !ContainsNoCase(programType, "Adwar") && !ContainsNoCase(programType, "Public"))
+        return true;
+    if (ContainsNoCase(s.Accepts, "game") && !ContainsNoCase(categoryText, "game"))
+        return true;
+    return ContainsNoCase(s.Accepts, "shareware only") &&
+           (ContainsNoCase(programType, "free") || ContainsNoCase(programType, "adware"));
+}
+
+namespace {
 
 bool AffiliateMissing(const SitesR& s, const ProductSuitability& p) {
     if (!Given(s.Affiliate) || !ContainsNoCase(s.Affiliate, "Required"))
@@ -107,17 +122,11 @@ int SuitabilityIcon(const SitesR& s, const SuitabilityContext& c) {
     int icon = kIconReady;
     if (s.LinkRequired == "YES" && (p.LinksPage.empty() || p.LinksPage == "http://"))
         icon = kIconBackLink;
-    if (!OsMatches(s.OSSupport, p.OSText))
+    if (!OsSupportMatches(s.OSSupport, p.OSText))
         icon = kIconOS;
     if (AffiliateMissing(s, p))
         icon = kIconAffiliate;
-    if (ContainsNoCase(s.Accepts, "Free") && !ContainsNoCase(p.ProgramType, "Free") &&
-        !ContainsNoCase(p.ProgramType, "Adwar") && !ContainsNoCase(p.ProgramType, "Public"))
-        icon = kIconType;
-    if (ContainsNoCase(s.Accepts, "game") && !ContainsNoCase(p.CategoryText, "game"))
-        icon = kIconType;
-    if (ContainsNoCase(s.Accepts, "shareware only") &&
-        (ContainsNoCase(p.ProgramType, "free") || ContainsNoCase(p.ProgramType, "adware")))
+    if (RefusesProgramType(s, p.ProgramType, p.CategoryText))
         icon = kIconType;
     if (!s.Skipped) {
         if (const auto submitted = platform::ParseFloat(platform::ToLocalDecimal(s.Submitted))) {

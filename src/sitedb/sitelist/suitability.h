@@ -55,6 +55,12 @@ struct SuitabilityContext {
 int SuitabilityIcon(const SitesR& site, const SuitabilityContext& context);
 // Whether an OS text names some Windows version (Windows CE aside).
 bool RunsOnWindows(const std::string& osText);
+// Whether a site's "OSSupport" takes a product of this OS text ("ALL", or a site and product
+// word pair).
+bool OsSupportMatches(const std::string& osSupport, const std::string& osText);
+// Whether a site refuses the product by its type or game category.
+bool RefusesProgramType(const SitesR& site, const std::string& programType,
+                        const std::string& categoryText);
 
 struct SiteCounters {
     int Showing = 0;

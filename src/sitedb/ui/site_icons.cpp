@@ -27,13 +27,25 @@ QIcon Draw(int index) {
         p.drawPolygon(arrow);
         return QIcon(pixmap);
     }
+    if (index == 11 || index == 12) {
+        // The glyphs of a start and stop button: stop while a run is on, play when idle.
+        p.setPen(Qt::NoPen);
+        if (index == 11) {
+            p.setBrush(QColor(200, 40, 40));
+            p.drawRoundedRect(QRectF(3, 3, 10, 10), 1.5, 1.5);
+        } else {
+            p.setBrush(QColor(46, 160, 67));
+            p.drawPolygon(QPolygon({QPoint(4, 2), QPoint(4, 14), QPoint(13, 8)}));
+        }
+        return QIcon(pixmap);
+    }
     static const std::array<Look, 15> kLooks{{
         {QColor(46, 160, 67), 0},      // 0 ready
         {QColor(128, 128, 128), 'F'},  // 1 fast category
         {QColor(220, 120, 20), 'T'},   // 2 type
         {QColor(200, 40, 40), '$'},    // 3 affiliate
-        {},
-        {},
+        {QColor(70, 110, 200), '>'},   // 4 being worked on
+        {QColor(200, 40, 40), 'X'},    // 5 failed
         {},
         {},
         {QColor(70, 110, 200), 'O'},  // 8 OS

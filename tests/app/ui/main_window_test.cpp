@@ -86,13 +86,15 @@ TEST(MainWindow, MenusHoldEveryCommand) {
     EXPECT_TRUE(window.findChild<QAction*>("QuickTips1")->isCheckable());
 }
 
-TEST(MainWindow, CommandsNotBuiltYetSaySoInTheStatusBar) {
-    App();
-    TForm1 window;
-    window.findChild<QAction*>("CollectProductStats1")->trigger();
-    EXPECT_TRUE(window.statusBar()->currentMessage().contains("not available yet"));
-    window.ShowStatus("Ready");
-    EXPECT_EQ(window.statusBar()->currentMessage(), "Ready");
+TEST(MainWindow, CollectProductStatsWithoutSitesOffersTheDatabaseOnly) {
+    StartedWindow w;
+    w.window.findChild<QAction*>("RequestProgramStatistics1")->trigger();
+    ASSERT_FALSE(w.asked.empty());
+    EXPECT_TRUE(w.asked.back().startsWith(
+        "A new site database should be downloaded before you can collect product stats."));
+    EXPECT_EQ(w.window.StatsWindow(), nullptr);
+    w.window.ShowStatus("Ready");
+    EXPECT_EQ(w.window.statusBar()->currentMessage(), "Ready");
 }
 
 TEST(MainWindow, QuickTipsMenuFollowsAndSavesTheSetting) {

@@ -3,11 +3,15 @@
 // cut at the right edge, and the status bar gives no hint that no longer applies.
 // With TARVOLEN_UI_GRABS set to a folder, each page seen is saved there as a PNG.
 
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -25,6 +29,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
 #include "platform/tag_line_file.h"
+#include "product/ui/product_editor.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -139,6 +144,93 @@ std::string UnreachableTabs(QTabWidget& pages) {
             unreachable << pages.tabText(i);
     }
     return unreachable.join("; ").toStdString();
+}
+
+// Each shown control of a page that is cut: beyond the page's edge, beyond the visible part
+// of a page that does not scroll, wider than its scroll area shows, lower than it needs, or
+// lying over another one.
+std::string ClippedControls(QWidget& page) {
+    QStringList clipped;
+    std::vector<std::pair<QString, QRect>> placed;
+    for (QWidget* w : page.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QAbstractItemView*>(w);
+        if (!control)
+            continue;
+        bool part = false;  // the inner parts of a composite control are its own business
+        bool scrolled = false;
+        QRect shown = page.rect();
+        QRect seen = page.rect();  // what the user sees of it, scrolled or not
+        for (QWidget* a = w->parentWidget(); a && a != &page; a = a->parentWidget()) {
+            if (qobject_cast<QComboBox*>(a) || qobject_cast<QAbstractSpinBox*>(a) ||
+                qobject_cast<QAbstractItemView*>(a) || qobject_cast<QPlainTextEdit*>(a) ||
+                qobject_cast<QTabBar*>(a))
+                part = true;
+            if (auto* area = qobject_cast<QScrollArea*>(a)) {
+                scrolled = true;
+                const QRect view(area->viewport()->mapTo(&page, QPoint(0, 0)),
+                                 area->viewport()->size());
+                shown &= QRect(view.left(), shown.top(), view.width(), shown.height());
+                seen &= view;
+            }
+        }
+        if (part)
+            continue;
+        const QRect at(w->mapTo(&page, QPoint(0, 0)), w->size());
+        const QString name = QString("%1 %2").arg(w->metaObject()->className(), w->objectName());
+        if (!shown.contains(at) &&
+            (scrolled ? at.left() < shown.left() || at.right() > shown.right() : true))
+            clipped << name + " cut by the edge";
+        // A text box or list needs room for two lines; any other control its whole height.
+        const auto* box = qobject_cast<QAbstractScrollArea*>(w);
+        const int needed = box ? 2 * w->fontMetrics().lineSpacing() + 2 * box->frameWidth()
+                               : w->minimumSizeHint().height();
+        if (w->height() < needed)
+            clipped << QString("%1 %2 px high < %3").arg(name).arg(w->height()).arg(needed);
+        const QRect visible = at & seen;
+        for (const auto& [other, rect] : placed) {
+            if (rect.intersects(visible))
+                clipped << name + " over " + other;
+        }
+        if (!visible.isEmpty())
+            placed.emplace_back(name, visible);
+    }
+    return clipped.join("; ").toStdString();
+}
+
+TEST(WindowFit, CompactEditorAt800x600LeavesNoControlClipped) {
+    Window w;
+    // What the first activation does on a screen smaller than 1024 x 768.
+    auto* editor = w.window.findChild<product::ui::TProductInformation*>("ProductEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->CompactLayout();
+    w.Resize({800, 600});
+    auto* eula = w.window.findChild<QPlainTextEdit*>("EULA");
+    ASSERT_NE(eula, nullptr);
+    EXPECT_EQ(eula->height(), 61);  // the compact text boxes
+    auto* author = w.window.findChild<QLineEdit*>("Author_First_Name");
+    ASSERT_NE(author, nullptr);
+    EXPECT_EQ(author->parentWidget(),
+              w.window.findChild<QLineEdit*>("Contact_Email")->parentWidget());
+    auto* pages = w.window.findChild<QTabWidget*>("Product");
+    auto* inner = w.window.findChild<QTabWidget*>("PageControl2");
+    pages->setCurrentIndex(1);
+    for (const WindowSize size : {WindowSize{800, 600}, WindowSize{780, 560}}) {
+        w.Resize(size);
+        for (int i = 0; i < inner->count(); ++i) {
+            inner->setCurrentIndex(i);
+            Window::Settle();
+            const QString where = "compact " + SizeName(size) + " " + inner->tabText(i);
+            Grab(w.window, QString(where).replace(' ', '_'));
+            EXPECT_EQ(ClippedControls(*inner->currentWidget()), "") << where.toStdString();
+            EXPECT_EQ(CutButtons(w.window), "") << where.toStdString();
+        }
+    }
+    pages->setCurrentIndex(0);
 }
 
 TEST(WindowFit, EveryPageShowsWholeButtonsAndEveryInnerTab) {

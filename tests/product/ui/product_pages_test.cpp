@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <optional>
 
 #include "product/description_languages.h"
 #include "product/product_files.h"
@@ -18,6 +22,7 @@
 #include "product/ui/ask.h"
 #include "product/ui/description_panel.h"
 #include "product/ui/field_flashing.h"
+#include "product/ui/file_dialog.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 #include "product/ui/product_page.h"
@@ -730,6 +735,249 @@ TEST(FieldValidation, TagMarksStopTheSaveAndLanguagesAreNotAddedTwice) {
     EXPECT_EQ(languages->item(before)->checkState(), Qt::Unchecked);
     p.editor.StoreEditor();
     EXPECT_EQ(p.session.Editor.LanguageList.back(), "Klingon");
+}
+
+// Answers the pickers' dialog from a script and records what it was shown.
+struct FakeFileDialog : IFileDialog {
+    struct Shown {
+        std::string Title;
+        std::string Filter;
+        std::string Folder;
+    };
+    std::vector<Shown> shown;
+    std::deque<std::optional<std::string>> answers;  // nothing: Cancel
+    std::function<void()> beforeConfirm;
+    std::optional<std::string> OpenFile(const std::string& title, const std::string& filter,
+                                        const std::string& folder) override {
+        shown.push_back({title, filter, folder});
+        if (beforeConfirm)
+            beforeConfirm();
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// The pages with the fake dialog and settings that remember the pickers' folders.
+struct PickerPages : Pages {
+    FakeFileDialog files;
+    std::map<PickerFolder, std::string> folders{{PickerFolder::XMLDir, "/start/xml/"}};
+    int saves = 0;
+    PickerPages() {
+        editor.SetFileDialog(&files);
+        editor.Pickers.Folder = [this](PickerFolder f) { return folders[f]; };
+        editor.Pickers.Remember = [this](PickerFolder f, const std::string& folder) {
+            folders[f] = folder;
+            ++saves;
+        };
+    }
+};
+
+TEST(FilePickers, AChosenFileGoesIntoItsFieldAndItsFolderIsRemembered) {
+    PickerPages p;
+    const fs::path pad = p.temp.path() / "pad" / "TOOL.XML";
+    support::WriteFile(pad, "<XML_DIZ_INFO/>");
+    p.session.ProductModified = false;
+    p.files.answers = {pad.string()};
+    p.Find<QPushButton>("SpeedButton22")->click();
+    ASSERT_EQ(p.files.shown.size(), 1u);
+    EXPECT_EQ(p.files.shown[0].Title, "Select PAD file for upload");
+    EXPECT_EQ(p.files.shown[0].Folder, "/start/xml/");
+    EXPECT_NE(p.files.shown[0].Filter.find("*.XML"), std::string::npos);
+    EXPECT_EQ(p.Edit("Upload_PAD_Location")->text().toStdString(), pad.string());
+    EXPECT_EQ(p.folders[PickerFolder::XMLDir], (p.temp.path() / "pad").string() + "/");
+    EXPECT_EQ(p.saves, 1);
+    EXPECT_TRUE(p.session.ProductModified);
+
+    // The file went before the choice was confirmed: the field stays, the folder is kept.
+    const fs::path shot = p.temp.path() / "shots" / "main.png";
+    support::WriteFile(shot, "png");
+    p.files.beforeConfirm = [&shot] { fs::remove(shot); };
+    p.files.answers = {shot.string()};
+    p.editor.SpeedButton31Click();
+    EXPECT_EQ(p.files.shown.back().Title, "Select screenshot for upload");
+    EXPECT_EQ(p.Edit("Upload_Screenshot_Location")->text(), "");
+    EXPECT_EQ(p.folders[PickerFolder::ShotDir], (p.temp.path() / "shots").string() + "/");
+    EXPECT_EQ(p.saves, 2);
+
+    // Cancel changes nothing and saves nothing.
+    p.files.beforeConfirm = nullptr;
+    p.editor.SpeedButton21Click();
+    EXPECT_EQ(p.files.shown.back().Title, "Select program file for upload");
+    EXPECT_EQ(p.Edit("Upload_File_Location")->text(), "");
+    EXPECT_EQ(p.saves, 2);
+}
+
+TEST(FileSizeCalculator, FillsTheSizesOfAFileOver2GiB) {
+    PickerPages p;
+    const fs::path file = p.temp.path() / "big.iso";
+    support::WriteFile(file, "");
+    fs::resize_file(file, 3ull * 1024 * 1024 * 1024);  // sparse: takes no room
+    p.files.answers = {file.string()};
+    p.Find<QPushButton>("Button11")->click();
+    EXPECT_EQ(p.files.shown.back().Filter, "All files (*)");
+    EXPECT_EQ(p.Edit("File_Size_Bytes")->text(), "3221225472");
+    EXPECT_EQ(p.Edit("File_Size_K")->text(), "3145728");
+    EXPECT_EQ(p.Edit("File_Size_MB")->text(), "3.1E+03");
+
+    // The fields completed from one another, and the check leaves the short form alone.
+    p.Edit("File_Size_Bytes")->setText("");
+    p.Edit("File_Size_K")->setText("");
+    p.Edit("File_Size_MB")->setText("1,5");
+    p.editor.CorrectSizes();
+    EXPECT_EQ(p.Edit("File_Size_Bytes")->text(), "1572864");
+    EXPECT_EQ(p.Edit("File_Size_K")->text(), "1536");
+    EXPECT_EQ(p.Edit("File_Size_MB")->text(), "1.5");
+    p.Edit("File_Size_MB")->setText("1.5E+02");
+    p.editor.Edit1Exit(p.Edit("File_Size_MB"));
+    EXPECT_EQ(p.Edit("File_Size_MB")->text(), "1.5E+02");
+    EXPECT_TRUE(p.editor.Flashing->Empty());
+}
+
+TEST(AffiliatesPage, BoxesFollowTheIdsAndRequiredSitesWarnUntilSatisfied) {
+    Pages p;
+    p.editor.SetAffiliateSites(
+        {{"Alpha", "-", "-", "-", "yes", "Required"}, {"Beta", "yes", "-", "-", "-", "Optional"}});
+    auto image = [&p](int row) {
+        return p.editor.AffSites->topLevelItem(row)->data(0, Qt::UserRole).toInt();
+    };
+    QTreeWidget* sites = p.editor.AffSites;
+    ASSERT_EQ(sites->topLevelItemCount(), 2);
+    EXPECT_EQ(sites->headerItem()->text(5), "Affiliate");
+    EXPECT_EQ(image(0), 3);
+    EXPECT_EQ(image(1), 0);
+    EXPECT_TRUE(sites->topLevelItem(0)->font(5).bold());
+    EXPECT_EQ(sites->topLevelItem(0)->foreground(5).color(), QColor(Qt::red));
+    EXPECT_FALSE(sites->topLevelItem(1)->font(5).bold());
+
+    QCheckBox* regNow = p.Find<QCheckBox>("CheckBox1");
+    QCheckBox* eSellerate = p.Find<QCheckBox>("CheckBox10");
+    regNow->click();
+    EXPECT_FALSE(regNow->isChecked());  // no RegNow product ID
+    p.session.ProductModified = false;
+    p.Edit("RegNowAff")->setText("1234-5");
+    EXPECT_TRUE(regNow->isChecked());
+    EXPECT_TRUE(p.session.ProductModified);
+    regNow->click();
+    EXPECT_TRUE(regNow->isChecked());
+    EXPECT_EQ(image(0), 3);  // the site takes eSellerate only
+
+    p.Edit("ESellerateAff")->setText("SKU1");
+    EXPECT_FALSE(eSellerate->isChecked());
+    EXPECT_EQ(image(0), 3);
+    p.Edit("ESellerateCompanyAff")->setText("STR2");
+    EXPECT_TRUE(eSellerate->isChecked());
+    EXPECT_EQ(image(0), 0);
+    p.Edit("ESellerateAff")->setText("");
+    EXPECT_EQ(image(0), 3);
+}
+
+TEST(BackLinkPage, ShowsTheCodeOfAllSitesOrOneAsPlainText) {
+    Pages p;
+    std::vector<std::string> asked;
+    p.editor.BackLinkCodeOf = [&asked](const std::string& site) {
+        asked.push_back(site);
+        return "<a href=\"http://" + site + ".test\"><b>" + site + "</b></a>";
+    };
+    p.editor.SetBackLinkSites({" -= ALL SITES =- ", "Alpha", "Beta"});
+    p.editor.PageControl2->setCurrentIndex(7);
+    EXPECT_EQ(p.editor.ListBox1->currentRow(), 0);
+    EXPECT_EQ(p.editor.BackLinkMemo->toPlainText(),
+              "<a href=\"http://Alpha.test\"><b>Alpha</b></a>\n"
+              "<a href=\"http://Beta.test\"><b>Beta</b></a>");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Alpha", "Beta"}));
+    p.editor.ListBox1->setCurrentRow(2);
+    EXPECT_EQ(p.editor.BackLinkMemo->toPlainText(), "<a href=\"http://Beta.test\"><b>Beta</b></a>");
+    // A rebuild of the lists keeps the chosen site.
+    p.editor.SetBackLinkSites({" -= ALL SITES =- ", "Beta"});
+    EXPECT_EQ(p.editor.ListBox1->currentItem()->text(), "Beta");
+    EXPECT_EQ(p.editor.BackLinkMemo->toPlainText(), "<a href=\"http://Beta.test\"><b>Beta</b></a>");
+}
+
+TEST(EditorPages, RegistrationOptionProceedAndState) {
+    Pages p;
+    p.Edit("Complex_Code")->setText("two codes: A and B");
+    EXPECT_TRUE(p.Find<QRadioButton>("Code_Type_Complex")->isChecked());
+    p.Edit("Registration_Name")->setText("Reviewer");
+    EXPECT_TRUE(p.Find<QRadioButton>("Code_Type_Personal")->isChecked());
+    p.Edit("Single_Registration_Code")->setText("X-1");
+    EXPECT_TRUE(p.Find<QRadioButton>("Code_Type_Single")->isChecked());
+
+    // "P&roceed": the next inner page; from the back-link page the next main page.
+    QTabWidget* inner = p.editor.PageControl2;
+    inner->setCurrentIndex(0);
+    inner->widget(0)->findChild<QPushButton*>("BitBtn3")->click();
+    EXPECT_EQ(inner->currentIndex(), 1);
+    inner->setTabVisible(2, false);
+    inner->widget(1)->findChild<QPushButton*>("BitBtn3")->click();
+    EXPECT_EQ(inner->currentIndex(), 3);
+    int mainPages = 0;
+    p.editor.NextMainPage = [&mainPages] { ++mainPages; };
+    inner->widget(7)->findChild<QPushButton*>("BitBtn3")->click();
+    EXPECT_EQ(mainPages, 1);
+    EXPECT_EQ(inner->currentIndex(), 3);
+
+    // Leaving the state field puts it in the form "states.dat" gives, then checks it.
+    support::WriteFile(p.states, "ontario\r\nON\r\ntexas\r\nTX");
+    QComboBox* state = p.Find<QComboBox>("State_Province");
+    state->setEditText("Texas");
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(state, &leave);
+    EXPECT_EQ(state->currentText(), "TX");
+    state->setEditText("<b>");
+    QApplication::sendEvent(state, &leave);
+    EXPECT_EQ(TFieldFlashing::ErrorText(state), QString(kTagMarksMessage));
+}
+
+TEST(FieldValidation, DefaultLoginAndPasswordOfTheAccountsAreChecked) {
+    Pages p;
+    QLineEdit login;
+    QLineEdit password;
+    std::string loginText = "abc";
+    std::string passwordText = "secret";
+    p.editor.OtherText = [&](const std::string& tag) -> std::string* {
+        return tag == "Common_Login"      ? &loginText
+               : tag == "Common_Password" ? &passwordText
+                                          : nullptr;
+    };
+    p.editor.WatchOtherField(&login, "Common_Login");
+    p.editor.WatchOtherField(&password, "Common_Password");
+    EXPECT_FALSE(p.editor.ExamineErrors(true));
+    const std::vector<QWidget*> failed = p.editor.Flashing->Fields();
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), &login), 1);
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), &password), 0);
+    EXPECT_EQ(TFieldFlashing::ErrorText(&login),
+              "A Default login must have more than 4 characters.");
+
+    // Typing into it re-checks it without marking the product: the accounts keep it.
+    p.session.ProductModified = false;
+    loginText = "abcde";
+    login.setText("abcde");
+    EXPECT_EQ(TFieldFlashing::ErrorText(&login), "");
+    EXPECT_TRUE(p.editor.Flashing->CheckIfExists(&login));
+    EXPECT_FALSE(p.session.ProductModified);
+}
+
+TEST(ProductPages, TheEditorTabStandsOutWhileInFront) {
+    Pages p;
+    QTabWidget main;
+    auto* productPage = new QWidget;
+    auto* editorPage = new QWidget;
+    auto* accounts = new QWidget;
+    main.addTab(productPage, "Product");
+    main.addTab(editorPage, "Product Information");
+    main.addTab(accounts, "Accounts");
+    RecordingHost host;
+    ProductPages pages(p.session, host, main, *productPage, *editorPage);
+    EXPECT_FALSE(pages.EditorTabHighlighted());
+    main.setCurrentIndex(1);
+    EXPECT_TRUE(pages.EditorTabHighlighted());
+    pages.Editor->PageControl2->setCurrentIndex(7);
+    pages.Editor->PageControl2->currentWidget()->findChild<QPushButton*>("BitBtn3")->click();
+    EXPECT_EQ(main.currentIndex(), 2);
+    EXPECT_FALSE(pages.EditorTabHighlighted());
 }
 
 }  // namespace
