@@ -330,8 +330,13 @@ std::vector<SavePath> SavePaths() {
                 const std::vector<engine::StatsRow> rows = {
                     {"Alpha", {"YES", "2.1", "2.1", text, "5", "4", "3"}},
                     {text, {"NO", "", "---", "---", "---", "---", "---"}}};
-                engine::SaveStatsExport(folder / "Super Tool_1.0_Stats_14-Mar-2026.", xml,
-                                        "Super Tool", "1.0", {1, 1, 1, 2}, rows, 46095.5);
+                // As the statistics window's export writes the file the dialog named.
+                const std::string file = engine::StatsExportFileName(
+                    (folder / "Super Tool_1.0_Stats_14-Mar-2026.").string(), xml);
+                const engine::StatsSummary summary{1, 1, 1, 2};
+                platform::SaveStringToFile(
+                    file, xml ? engine::StatsXml("Super Tool", "1.0", summary, rows, 46095.5)
+                              : engine::StatsHtml("Super Tool", "1.0", summary, rows, 46095.5));
             };
         };
     };

@@ -6,7 +6,6 @@
 
 #include "engine/run_variables.h"
 #include "platform/ascii_case.h"
-#include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/text/encoding.h"
 #include "sitedb/site_record.h"
@@ -259,17 +258,6 @@ std::string StatsExportFileName(std::string chosen, bool xml) {
     if (platform::EndsWithNoCase(chosen, "HTML") || platform::EndsWithNoCase(chosen, "XML"))
         return chosen;
     return chosen + (xml ? ".xml" : ".html");
-}
-
-std::filesystem::path SaveStatsExport(const std::filesystem::path& chosen, bool xml,
-                                      std::string_view name, std::string_view version,
-                                      const StatsSummary& summary,
-                                      const std::vector<StatsRow>& rows, platform::DateTime now) {
-    const std::filesystem::path file =
-        chosen.parent_path() / StatsExportFileName(chosen.filename().string(), xml);
-    platform::WriteFileAtomic(file, xml ? StatsXml(name, version, summary, rows, now)
-                                        : StatsHtml(name, version, summary, rows, now));
-    return file;
 }
 
 }  // namespace engine

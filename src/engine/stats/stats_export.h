@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,13 +49,5 @@ std::string StatsExportDefaultName(std::string_view name, std::string_view versi
 // The file written for a chosen name: a final "." dropped, ".xml" or ".html" added unless the
 // name already ends with "XML" or "HTML", ignoring case.
 std::string StatsExportFileName(std::string chosen, bool xml);
-
-// The export button's write: the XML file or the HTML report to the file named for the chosen
-// name, replacing one that is there, whole or not at all. Returns the file written; raises
-// platform::IoError when it cannot be written.
-std::filesystem::path SaveStatsExport(const std::filesystem::path& chosen, bool xml,
-                                      std::string_view name, std::string_view version,
-                                      const StatsSummary& summary,
-                                      const std::vector<StatsRow>& rows, platform::DateTime now);
 
 }  // namespace engine
