@@ -1,6 +1,8 @@
 // Writes the seed corpus of every fuzz harness, made with the program's own writers, into
 // <folder>/<harness>/. Parts of one input are separated by NUL bytes.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -8,7 +10,10 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "engine/run/resume_writer.h"
+#include "engine/stats/stats_export.h"
 #include "platform/atomic_file.h"
+#include "platform/date_time.h"
 #include "platform/tag_line_file.h"
 #include "platform/text/encoding.h"
 #include "product/product_files.h"
@@ -291,6 +296,75 @@ void IniSeeds() {
     Seed("ini_files", "proxy", Join({"", "proxy.example.com:8080"}));
 }
 
+// Texts of one part for the harnesses that need CR and LF inside a value.
+std::string Texts(std::initializer_list<std::string_view> texts, char separator) {
+    std::string s;
+    bool first = true;
+    for (const std::string_view t : texts) {
+        if (!first)
+            s += separator;
+        s += t;
+        first = false;
+    }
+    return s;
+}
+
+void ResumeSeeds() {
+    engine::ResumeStateInput input;
+    input.Step1.SiteRows = {{"10:00:02", "Beta Files", "Failed"},
+                            {"10:00:01", "Alpha Downloads", "Success"}};
+    input.Step1.StepRows = {{"10:00:02", "Beta Files", "Adding", "Error: Request timed out"},
+                            {"10:00:01", "Alpha Downloads", "Login", "Done"}};
+    input.Step3.SiteRows = {{"10:05:00", "Gamma", "Success"}};
+    input.Step3.StepRows = {{"10:05:00", "Gamma", "Confirm", "Done"}};
+    input.Step3.Counters = {2, 1, 1};
+    input.Step3.Progress = 33;
+    input.WorkSites = {"Alpha Downloads", "Beta Files", "Gamma"};
+    input.WorkPosition = 2;
+    input.PendingSites = {"Alpha Downloads"};
+    input.HttpErrors = {"Beta Files", "Request timed out"};
+    input.Totals = {3, 2, 75, 1, 12, 4096, 65536};
+    input.LastPages = {{"Alpha Downloads", "page1.html"}, {"Gamma", "page7.html"}};
+    for (const int kind : {1, 2, 3}) {
+        input.JobKind = kind;
+        std::string resume2;
+        for (const engine::ResumeFile& file : engine::BuildResumeFiles(input))
+            if (file.Name == "resume2.dat")
+                resume2 = JoinLines(file.Lines);
+        const char* names[] = {"", "step1", "step2", "step3"};
+        Seed("resume_files", names[kind],
+             Join({resume2, std::string(1, static_cast<char>(kind)),
+                   Texts({"10:00:02", "Beta Files", "Failed"}, '\x1E'),
+                   Texts({"10:00:02", "Beta Files", "Adding", "Error:\r\n550 busy"}, '\x1E'),
+                   Texts({"10:05:00", "Gamma", "Success"}, '\x1E'),
+                   Texts({"10:05:00", "Gamma", "Confirm", "Done"}, '\x1E'),
+                   Texts({"Alpha Downloads", "Beta Files", "Gamma"}, '\x1E'), "\x01",
+                   "Alpha Downloads", Texts({"Beta Files", "Request timed out"}, '\x1E'),
+                   Texts({"Gamma", "page7.html"}, '\x1E'),
+                   Texts({"3", "2", "75", "1", "12", "4096", "65536"}, '\x1E'), "\x02", "\x01",
+                   "\x01", "\x21"}));
+    }
+}
+
+void StatsSeeds() {
+    // The records as the statistics run leaves them: all seven values, some unpublished.
+    const std::string sites = Texts(
+        {"Alpha Downloads",          "YES", "2.1", "2.1", "1,024", "4",   "3.5", "12", "\x3F",  //
+         "Tom & Jerry's <Files>",    "NO",  "2.0", "",    "---",   "---", "",    "",   "\x01",  //
+         "Caf\xC3\xA9 \xE2\x82\xAC", "YES", "2.0", "1.9", "9",     "5/5", "",    "1",  "\x07"},
+        '\x1F');
+    const double now = platform::EncodeDate(2026, 3, 14) + 0.5;
+    std::string nowBytes(4, '\0');
+    const auto raw = static_cast<std::uint32_t>(now * 1000.0);
+    std::memcpy(nowBytes.data(), &raw, sizeof raw);
+    Seed("stats_export", "three_sites",
+         Join({"Super Notes", "2.1", "2.1", sites, "\x0A", nowBytes, "xml"}));
+    Seed("stats_export", "one_site",
+         Join({"Tom & Jerry", "2.1 <beta>", "2.10",
+               Texts({"A", "YES", "1", "1", "99999999999999999", "", "", "", "\x04"}, '\x1F'),
+               "\x09", nowBytes, "."}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,5 +382,7 @@ int main(int argc, char** argv) {
     PageSeeds();
     PlaceholderSeeds();
     IniSeeds();
+    ResumeSeeds();
+    StatsSeeds();
     return 0;
 }

@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,13 +20,21 @@
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "engine/reports/html_reports.h"
+#include "engine/run/headless_driver.h"
+#include "engine/run/resume_writer.h"
+#include "engine/stats/stats_export.h"
 #include "platform/atomic_file.h"
 #include "platform/io_error.h"
 #include "platform/tag_line_file.h"
+#include "platform/zip/zip_archive.h"
 #include "product/catalogue.h"
 #include "product/product_session.h"
+#include "sitedb/downloader.h"
 #include "sitedb/password_file.h"
 #include "sitedb/site_database.h"
+#include "sitedb/sitelist/columns.h"
+#include "sitedb/sitelist/site_filter.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 
@@ -53,8 +64,11 @@ ino_t InodeOf(const fs::path& path) {
 // first file the save writes) are written; then `onLimit` decides what happens.
 class FaultyWriter {
   public:
-    FaultyWriter(int target, std::size_t budget, std::function<ssize_t()> onLimit)
-        : target_(target), budget_(budget), onLimit_(std::move(onLimit)) {}
+    // `retried`: the save writes the file again after a failure; the fault holds for those
+    // writes too, as a disk that stays full does.
+    FaultyWriter(int target, std::size_t budget, std::function<ssize_t()> onLimit,
+                 bool retried = false)
+        : target_(target), budget_(budget), onLimit_(std::move(onLimit)), retried_(retried) {}
 
     ssize_t operator()(int fd, const void* data, std::size_t n) {
         const ino_t inode = InodeOf(fd);
@@ -63,7 +77,7 @@ class FaultyWriter {
             inodes.push_back(inode);
         }
         const int file = static_cast<int>(inodes.size()) - 1;
-        if (file != target_)
+        if (retried_ ? file < target_ : file != target_)
             return ::write(fd, data, n);
         if (written_ >= budget_)
             return onLimit_();
@@ -81,6 +95,7 @@ class FaultyWriter {
     std::size_t budget_;
     std::size_t written_ = 0;
     std::function<ssize_t()> onLimit_;
+    bool retried_;
     ino_t lastInode_ = 0;
 };
 
@@ -102,6 +117,13 @@ struct SavePath {
     const char* name;
     std::function<std::function<void(const std::string&)>(const fs::path& folder)> make;
     fs::path file;  // relative to the folder
+    // What the user is told when a write fails or the disk is full.
+    const char* failedWrite = "write failed";
+    const char* fullDisk = "File too large";
+    // Each save adds to the file, so no one "new" file exists to compare with.
+    bool grows = false;
+    // A failed write of the file is tried again within the same save.
+    bool retried = false;
 };
 
 const fs::path kProduct = fs::path("Products") / "Acme Inc" / "Super Tool";
@@ -150,6 +172,109 @@ SavePath SessionPath(const char* name, fs::path file) {
             std::move(file)};
 }
 
+// The update server in memory. It writes what it fetches as the FTP client does, past the
+// save writer; only the program's own saves go through it.
+class ServerInMemory : public sitedb::IUpdateSession {
+  public:
+    std::map<std::string, std::string> files;
+
+    platform::net::FtpResult Connect(const std::string&) override { return {}; }
+    platform::net::FtpResult Login() override {
+        connected_ = true;
+        return {};
+    }
+    platform::net::FtpResult Download(const std::string& remote, const fs::path& local,
+                                      const platform::net::FtpProgress&) override {
+        const auto it = files.find(remote);
+        if (it == files.end()) {
+            platform::net::FtpResult r;
+            r.kind = platform::net::FtpErrorKind::Transfer;
+            r.error = "550 No such file";
+            return r;
+        }
+        std::ofstream(local, std::ios::binary) << it->second;
+        return {};
+    }
+    bool Connected() const override { return connected_; }
+    void Quit() override { connected_ = false; }
+    void Abort() override {}
+    void SetCancelled(std::function<bool()>) override {}
+
+  private:
+    bool connected_ = false;
+};
+
+class QuietUpdateView : public sitedb::IUpdateView {
+  public:
+    void ShowUpdateStatus(const std::string&) override {}
+    void ShowUpdateError(const std::string&) override {}
+    void ShowUpdateCounters(int, int, const std::string&) override {}
+    void ShowCurrentSiteProgress(int) override {}
+    void ShowFastCatsProgress(int) override {}
+    void ShowUpdateResults(const sitedb::UpdateLists&) override {}
+    bool OfferNewVersion(const std::string&) override { return false; }
+};
+
+std::string ZipOf(const fs::path& scratch, const std::string& member, const std::string& bytes) {
+    platform::zip::WriteArchive(scratch, {{member, bytes}});
+    std::string zip = platform::LoadFileToString(scratch);
+    fs::remove(scratch);
+    return zip;
+}
+
+// The site database update: every save brings one site the local index lacks (named by the
+// text's first word), so the index is written once, after that site's archive is in place.
+SavePath SiteIndexPath() {
+    return {"site database update local index",
+            [](const fs::path& folder) {
+                auto server = std::make_shared<ServerInMemory>();
+                auto blocks = std::make_shared<std::string>();
+                return [folder, server, blocks](const std::string& text) {
+                    const std::string name = "Site " + text.substr(0, text.find(' '));
+                    const std::string block = "<SITE>\r\n<SITENAME>" + name +
+                                              "</SITENAME>\r\n<UPDATE>1</UPDATE>\r\n<NOTE>" + text +
+                                              "</NOTE>\r\n</SITE>\r\n";
+                    if (blocks->find("<SITENAME>" + name + "<") == std::string::npos)
+                        *blocks += block;
+                    const fs::path scratch = folder / "server.zip";
+                    server->files["sites.dat"] = ZipOf(scratch, "sites.dat", *blocks + "end\r\n");
+                    std::string remote = name;
+                    for (char& c : remote)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    server->files[remote + ".dat"] = ZipOf(scratch, "x.sub", "step");
+                    server->files["fastcatsinfo.dat"] = "0";
+                    QuietUpdateView view;
+                    sitedb::UpdateConfig config{
+                        folder, folder / "Temp00042", "1.32", {"", "0.0.0.0"}, "", true};
+                    sitedb::TDownloader downloader(config, *server, view);
+                    downloader.Execute();
+                    // What the main window shows for an update that did not succeed.
+                    if (!downloader.Outcome().UpdateSucceeded)
+                        throw std::runtime_error("Site database update failed.");
+                };
+            },
+            fs::path("Sites") / "sites.dat", "Site database update failed.",
+            "Site database update failed.", true,
+            // The update's close writes a changed index once more.
+            true};
+}
+
+// A run that stops while step 3 runs: the step rows hold the text.
+engine::ResumeStateInput ResumeInput(const fs::path& folder, const std::string& text) {
+    engine::ResumeStateInput input;
+    input.ProductFolder = folder;
+    input.JobKind = 3;
+    input.Step1.SiteRows = {{"10:00:01", "Alpha", text}};
+    input.Step1.StepRows = {{"10:00:01", "Alpha", "Adding", text}};
+    input.Step3.SiteRows = {{"10:05:00", "Beta", text}};
+    input.Step3.StepRows = {{"10:05:00", "Beta", "Confirm", text}};
+    input.WorkSites = {"Alpha", "Beta", "Gamma"};
+    input.WorkPosition = 1;
+    input.HttpErrors = {"Alpha", text};
+    input.LastPages = {{"Alpha", "page1.html"}};
+    return input;
+}
+
 std::vector<SavePath> SavePaths() {
     auto settings = [](const fs::path& folder) {
         return [folder](const std::string& text) {
@@ -194,17 +319,80 @@ std::vector<SavePath> SavePaths() {
             product::AddProductName(folder / "Acme", text.substr(0, 3000), true);
         };
     };
+    auto resume = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            engine::SaveResumeState(ResumeInput(folder, text));
+        };
+    };
+    auto statsExport = [](bool xml) {
+        return [xml](const fs::path& folder) {
+            return [folder, xml](const std::string& text) {
+                const std::vector<engine::StatsRow> rows = {
+                    {"Alpha", {"YES", "2.1", "2.1", text, "5", "4", "3"}},
+                    {text, {"NO", "", "---", "---", "---", "---", "---"}}};
+                // As the statistics window's export writes the file the dialog named.
+                const std::string file = engine::StatsExportFileName(
+                    (folder / "Super Tool_1.0_Stats_14-Mar-2026.").string(), xml);
+                const engine::StatsSummary summary{1, 1, 1, 2};
+                platform::SaveStringToFile(
+                    file, xml ? engine::StatsXml("Super Tool", "1.0", summary, rows, 46095.5)
+                              : engine::StatsHtml("Super Tool", "1.0", summary, rows, 46095.5));
+            };
+        };
+    };
+    auto columns = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            sitedb::ColumnTable table = sitedb::DefaultColumns();
+            table[0].Name = text;
+            sitedb::SaveColumns(folder, table);
+        };
+    };
+    auto filter = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            sitedb::FilterR f;
+            f.Language = text;
+            f.ShowShareware = true;
+            sitedb::SavefILTER(folder, f);
+        };
+    };
+    // An account a run got from a site, stored with the rest as it comes.
+    auto runAccount = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            sitedb::SiteAccounts accounts;
+            for (int i = 0; i < 100; ++i)
+                accounts.Rows.push_back({"Site " + std::to_string(i), text.substr(0, 200), "pw",
+                                         "LOGIN", "01-01-2026", "NO"});
+            engine::RecordingRunView view(&accounts, folder / "password.dat");
+            view.StoreSiteAccount("Site 7", text.substr(0, 40), "secret");
+        };
+    };
+    auto report = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            engine::SaveReport(folder / "Super Tool report.html",
+                               {"<html>", "<body>", "<p>" + text + "</p>", "</body>", "</html>"});
+        };
+    };
     return {
         {"settings Prefs.ini", settings, "Prefs.ini"},
         {"settings blacklist.ini", settings, "blacklist.ini"},
         {"product passwords", passwords(false), "password.dat"},
         {"company passwords", passwords(true), "company-password.dat"},
         {"site status", siteStatus, "sites.dat"},
-        {"product list", productList, fs::path("Acme") / "products.dat"},
+        {"product list", productList, fs::path("Acme") / "products.dat", "write failed",
+         "File too large", true},
         SessionPath("product file", kProduct / "product.dat"),
         SessionPath("description file", kProduct / "description.dat"),
         SessionPath("urls file", kProduct / "urls.dat"),
         SessionPath("company file", fs::path("Products") / "Acme Inc" / "Company.dat"),
+        {"resume rows log.dat", resume, fs::path("Resume") / "log.dat"},
+        {"resume step 1 rows resume2.dat", resume, fs::path("Resume") / "resume2.dat"},
+        {"stats export XML", statsExport(true), "Super Tool_1.0_Stats_14-Mar-2026.xml"},
+        {"stats export HTML", statsExport(false), "Super Tool_1.0_Stats_14-Mar-2026.html"},
+        {"HTML report", report, "Super Tool report.html"},
+        {"site list columns.ini", columns, "columns.ini"},
+        {"site filter filter.ini", filter, "filter.ini"},
+        {"account stored by a run", runAccount, "password.dat"},
+        SiteIndexPath(),
     };
 }
 
@@ -250,13 +438,14 @@ class SaveFaults : public ::testing::TestWithParam<SavePath> {
 TEST_P(SaveFaults, FailedWriteKeepsTheOldFileAndReportsIt) {
     for (const std::size_t after :
          {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{9000}}) {
-        FaultyWriter writer(fileIndex, after, DiskFull);
+        FaultyWriter writer(fileIndex, after, DiskFull, GetParam().retried);
         ScopedWriter scoped(std::ref(writer));
         try {
             save(Big("new"));
             ADD_FAILURE() << "no error after " << after << " bytes";
-        } catch (const platform::IoError& e) {
-            EXPECT_NE(std::string(e.what()).find("write failed"), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(GetParam().failedWrite), std::string::npos)
+                << e.what();
         }
         EXPECT_EQ(platform::LoadFileToString(file), oldBytes) << "after " << after;
         EXPECT_EQ(TempFiles(file.parent_path()), 0);
@@ -282,8 +471,8 @@ TEST_P(SaveFaults, FullDiskKeepsTheOldFileAndReportsIt) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
             save(Big("new"));
-        } catch (const platform::IoError& e) {
-            ::_exit(std::string(e.what()).find("File too large") != std::string::npos ? 3 : 4);
+        } catch (const std::exception& e) {
+            ::_exit(std::string(e.what()).find(GetParam().fullDisk) != std::string::npos ? 3 : 4);
         }
         ::_exit(5);
     });
@@ -294,8 +483,8 @@ TEST_P(SaveFaults, FullDiskKeepsTheOldFileAndReportsIt) {
 }
 
 TEST_P(SaveFaults, KilledInMidSaveLeavesTheOldOrTheNewFile) {
-    if (GetParam().file.filename() == "products.dat")
-        GTEST_SKIP() << "the list grows with every save: there is no one new file to compare";
+    if (GetParam().grows)
+        GTEST_SKIP() << "the file grows with every save: there is no one new file to compare";
     save(Big("new"));
     const std::string newBytes = platform::LoadFileToString(file);
     save(Big("old"));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/run_variables.h"
 #include "platform/ascii_case.h"
@@ -39,13 +40,13 @@ std::string TimeText(platform::DateTime now) {
     return Two(seconds / 3600) + ":" + Two(seconds / 60 % 60) + ":" + Two(seconds % 60);
 }
 
-// Text between XML tags: the entities, angle brackets too, and no control character XML
-// forbids.
+// Text between XML tags: the entities, angle brackets too, and no character XML forbids
+// (control characters, U+FFFE and U+FFFF), which a site's page may well hold.
 std::string XmlText(std::string_view text) {
     std::string clean;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = platform::text::NextCodePoint(text, pos);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
             continue;
         if (c == '<')
             clean += "&lt;";
@@ -58,7 +59,7 @@ std::string XmlText(std::string_view text) {
         else if (c == '\'')
             clean += "&apos;";
         else
-            clean += c;
+            platform::text::AppendUtf8(clean, c);
     }
     return clean;
 }
@@ -116,8 +117,13 @@ StatsSummary SummariseStats(const std::vector<sitedb::SitesR>& sites, int shownR
     s.ShownSites = shownRows;
     const std::string version = platform::NormalizeFloatText(productVersion);
     for (const sitedb::SitesR& site : sites) {
-        if (site.StatsInfo[2])
-            s.TotalDownloads += DownloadCount(site.Downloads);
+        // The counts come from the sites' pages: a sum past the largest number stays there.
+        if (site.StatsInfo[2]) {
+            const std::int64_t count = DownloadCount(site.Downloads);
+            if (__builtin_add_overflow(s.TotalDownloads, count, &s.TotalDownloads))
+                s.TotalDownloads = count > 0 ? std::numeric_limits<std::int64_t>::max()
+                                             : std::numeric_limits<std::int64_t>::min();
+        }
         if (site.Listed == "YES")
             ++s.ListedOn;
         // A site with no listed version has not listed the latest one.

@@ -105,6 +105,23 @@ TEST(ParseResumeExtra, ReadsBackWhatTheSaveWrote) {
         EXPECT_FALSE(ParseResumeExtra(bad)) << bad.size();
 }
 
+TEST(BuildResumeFiles, LineBreaksInRowTextsDoNotShiftTheRowsAfterThem) {
+    ResumeStateInput input = SampleInput(3);
+    input.Step1.StepRows = {{"10:00:02", "B", "Adding", "Error: 550 busy\r\n550 try later"},
+                            {"10:00:01", "A\rX", "Login", "\nDone"}};
+    input.HttpErrors = {"B", "line one\r\nline two"};
+    const auto files = BuildResumeFiles(input);
+    // As the reader gets it from disk.
+    const Lines resume2 = platform::SplitLines(platform::JoinLines(FileOf(files, "resume2.dat")));
+    const auto extra = ParseResumeExtra(resume2);
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Step1StepRows,
+              (std::vector<StepRow>{{"10:00:02", "B", "Adding", "Error: 550 busy 550 try later"},
+                                    {"10:00:01", "A X", "Login", " Done"}}));
+    EXPECT_EQ(extra->LastPages[0].PageName, "B.htm2");
+    EXPECT_EQ(FileOf(files, "httperrs.dat"), (Lines{"B", "line one line two"}));
+}
+
 TEST(BuildResumeFiles, PositionPastTheEndGivesNoSites) {
     ResumeStateInput input = SampleInput(1);
     input.WorkPosition = 5;

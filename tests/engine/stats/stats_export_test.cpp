@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/date_time.h"
 #include "platform/tag_line_file.h"
 #include "sitedb/site_record.h"
@@ -33,6 +35,11 @@ TEST(StatsExport, XmlDropsForbiddenControlCharacters) {
          {"YES", "", "", "", "", "", ""}}};
     const std::string xml = StatsXml("N", "V", kSummary, rows, 0);
     EXPECT_NE(xml.find("<Name>AB</Name>"), std::string::npos);
+    // U+FFFF and U+FFFE are no XML characters either, not even as references.
+    rows[0].Caption =
+        "A\xEF\xBF\xBF"
+        "B\xEF\xBF\xBE\xE2\x82\xAC";
+    EXPECT_NE(StatsXml("N", "V", kSummary, rows, 0).find("<Name>AB\x80</Name>"), std::string::npos);
 }
 
 TEST(StatsExport, FileNames) {
@@ -71,6 +78,11 @@ TEST(StatsSummaries, CountersFromATable) {
     EXPECT_EQ(SummariseStats(sites, 3, "2.1"), (StatsSummary{4'000'001'234, 2, 2, 3}));
     // An empty version field does not count the sites without a listed version.
     EXPECT_EQ(SummariseStats(sites, 3, "").LatestVersionListedOn, 0);
+    // Counts a page made up stay at the largest total instead of wrapping round.
+    const std::vector<sitedb::SitesR> huge = {site("-5", true, "", ""),
+                                              site("9223372036854775807", true, "", ""),
+                                              site("9223372036854775807", true, "", "")};
+    EXPECT_EQ(SummariseStats(huge, 3, "").TotalDownloads, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(StatsRows, UnpublishedValuesShowDashes) {

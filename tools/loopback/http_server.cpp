@@ -1,4 +1,4 @@
-#include "support/http_test_server.h"
+#include "tools/loopback/http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 
 #include "platform/ascii_case.h"
 
-namespace support {
+namespace loopback {
 
 namespace {
 
@@ -124,10 +124,10 @@ ScriptedReply& ScriptedReply::Header(std::string name, std::string value) {
     return *this;
 }
 
-HttpTestServer::HttpTestServer() {
+HttpServer::HttpServer() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd_ < 0)
-        throw std::runtime_error("test server: socket failed");
+        throw std::runtime_error("loopback server: socket failed");
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
@@ -137,7 +137,7 @@ HttpTestServer::HttpTestServer() {
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listenFd_, 64) != 0) {
         ::close(listenFd_);
-        throw std::runtime_error("test server: bind or listen failed");
+        throw std::runtime_error("loopback server: bind or listen failed");
     }
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -145,7 +145,7 @@ HttpTestServer::HttpTestServer() {
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
-HttpTestServer::~HttpTestServer() {
+HttpServer::~HttpServer() {
     stopping_.store(true);
     {
         std::lock_guard lock(mutex_);
@@ -167,72 +167,72 @@ HttpTestServer::~HttpTestServer() {
     ::close(listenFd_);
 }
 
-std::string HttpTestServer::HostPort() const {
+std::string HttpServer::HostPort() const {
     return "127.0.0.1:" + std::to_string(port_);
 }
 
-std::string HttpTestServer::Url(std::string_view pathAndQuery) const {
+std::string HttpServer::Url(std::string_view pathAndQuery) const {
     return "http://" + HostPort() + std::string(pathAndQuery);
 }
 
-void HttpTestServer::On(std::string path, ScriptedReply reply) {
+void HttpServer::On(std::string path, ScriptedReply reply) {
     std::lock_guard lock(mutex_);
     routes_[std::move(path)] = std::move(reply);
 }
 
-void HttpTestServer::SetDefault(ScriptedReply reply) {
+void HttpServer::SetDefault(ScriptedReply reply) {
     std::lock_guard lock(mutex_);
     default_ = std::move(reply);
 }
 
-void HttpTestServer::SetHandler(std::function<ScriptedReply(const RecordedRequest&)> handler) {
+void HttpServer::SetHandler(std::function<ScriptedReply(const RecordedRequest&)> handler) {
     std::lock_guard lock(mutex_);
     handler_ = std::move(handler);
 }
 
-void HttpTestServer::SetNeverAnswer(bool on) {
+void HttpServer::SetNeverAnswer(bool on) {
     std::lock_guard lock(mutex_);
     neverAnswer_ = on;
 }
 
-void HttpTestServer::EnableProxy(std::string user, std::string password) {
+void HttpServer::EnableProxy(std::string user, std::string password) {
     std::lock_guard lock(mutex_);
     proxy_ = true;
     proxyUser_ = std::move(user);
     proxyPassword_ = std::move(password);
 }
 
-std::vector<RecordedRequest> HttpTestServer::Requests() const {
+std::vector<RecordedRequest> HttpServer::Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
-std::size_t HttpTestServer::RequestCount() const {
+std::size_t HttpServer::RequestCount() const {
     std::lock_guard lock(mutex_);
     return requests_.size();
 }
 
-bool HttpTestServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+bool HttpServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }
 
-std::size_t HttpTestServer::ConnectionCount() const {
+std::size_t HttpServer::ConnectionCount() const {
     std::lock_guard lock(mutex_);
     return connectionFds_.size();
 }
 
-void HttpTestServer::ClearRequests() {
+void HttpServer::ClearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();
 }
 
-bool HttpTestServer::WaitStopping(std::chrono::milliseconds time) const {
+bool HttpServer::WaitStopping(std::chrono::milliseconds time) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, time, [&] { return stopping_.load(); });
 }
 
-void HttpTestServer::AcceptLoop() {
+void HttpServer::AcceptLoop() {
     while (!stopping_.load()) {
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0)
@@ -250,7 +250,7 @@ void HttpTestServer::AcceptLoop() {
     }
 }
 
-ScriptedReply HttpTestServer::ReplyFor(const RecordedRequest& request) {
+ScriptedReply HttpServer::ReplyFor(const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
     if (neverAnswer_) {
         ScriptedReply r;
@@ -274,7 +274,7 @@ ScriptedReply HttpTestServer::ReplyFor(const RecordedRequest& request) {
     return it != routes_.end() ? it->second : default_;
 }
 
-void HttpTestServer::Serve(int fd) {
+void HttpServer::Serve(int fd) {
     std::string buffer;
     auto readMore = [&]() -> bool {
         for (;;) {
@@ -404,4 +404,4 @@ done : {
     ::close(fd);
 }
 
-}  // namespace support
+}  // namespace loopback
