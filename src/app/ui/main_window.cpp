@@ -17,18 +17,22 @@
 
 #include "app/build_info.h"
 #include "app/site_loading.h"
+#include "app/submit_reports.h"
 #include "app/ui/about_form.h"
 #include "app/ui/accounts_page.h"
 #include "app/ui/category_page.h"
+#include "app/ui/error_report_form.h"
 #include "app/ui/loading_window.h"
 #include "app/ui/main_page_control.h"
 #include "app/ui/page_change_host.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/product_information_page.h"
 #include "app/ui/product_page.h"
+#include "app/ui/report_export.h"
 #include "app/ui/sites_page.h"
 #include "app/ui/stats_window.h"
 #include "app/ui/submit_page.h"
+#include "engine/run/error_analysis.h"
 #include "platform/app_folder.h"
 #include "platform/io_error.h"
 #include "platform/proxy_env.h"
@@ -405,6 +409,7 @@ void TForm1::AttachSubmitPage() {
         Product->setCurrentIndex(static_cast<int>(page));
     };
     host.ExamineErrors = [this] { return productPages_->Editor->ExamineErrors(false); };
+    host.CorrectSizes = [this] { productPages_->Editor->CorrectSizes(); };
     host.GetValues = [this] {
         productPages_->Editor->StoreEditor();
         state_->Product->GetValues();
@@ -434,6 +439,42 @@ void TForm1::AttachSubmitPage() {
             accountsPage_->Passwords()->FillList();
     };
     submitPage_->Attach(*state_, std::move(host));
+
+    submitPage_->PadPrompt = [this](const std::string& text) {
+        productPages_->Page->ShowPadFileGeneration(text);
+    };
+    submitPage_->ValidateLinks = [this] { return submitPage_->CheckProductLinks(); };
+    auto editorNames = [this] {
+        const product::ui::TProductInformation& editor = *productPages_->Editor;
+        auto text = [&](const char* tag, const std::string& fallback) {
+            const auto* edit = qobject_cast<const QLineEdit*>(editor.FieldWidget({tag, -1}));
+            return edit ? edit->text().toStdString() : fallback;
+        };
+        const product::ProductValues& values = state_->Product->Values;
+        return app::EditorNames{text("Program_Name", values.Program_Name),
+                                text("Program_Version", values.Program_Version)};
+    };
+    submitPage_->ExportSubmissionReport = [this,
+                                           editorNames](const engine::SubmissionHistory& history) {
+        ExportSubmissionReport(this, app::SubmissionReportFrom(history, *state_, editorNames()));
+    };
+    submitPage_->ExportErrorReport = [this,
+                                      editorNames](const std::vector<engine::ErrorListRow>& rows) {
+        ExportErrorReport(this, app::ErrorReportHtmlFrom(rows, *state_, editorNames()));
+    };
+    submitPage_->SendErrorReport = [this](const std::vector<engine::ErrorListRow>& rows) {
+        engine::SubmissionState& run = submitPage_->RunState();
+        if (run.SessionDate == 0 && state_->Product)
+            run.SessionDate = engine::GetNowDate(
+                state_->AppFolder, state_->Product->Values.Program_Name, *state_->Clock);
+        engine::ErrorReportInput input = app::ErrorReportFrom(rows, *state_, run.SessionDate);
+        product::ui::MessageBoxAsk ask(this);
+        SendErrorReport(this, errorForm_, std::move(input), ask);
+    };
+    submitPage_->ErrorReportInformation = [this] {
+        product::ui::MessageBoxAsk ask(this);
+        SpeedButton12Click(ask);
+    };
 }
 
 bool TForm1::LegendWindowOpen() const {

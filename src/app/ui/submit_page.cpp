@@ -27,12 +27,14 @@
 
 #include "app/ui/run_panel.h"
 #include "app/ui/wizard_run_view.h"
+#include "engine/links_checker.h"
 #include "engine/run/error_analysis.h"
 #include "engine/run/resume_reader.h"
 #include "engine/run/site_account.h"
 #include "platform/app_folder.h"
 #include "platform/ascii_case.h"
 #include "platform/io_error.h"
+#include "product/ui/link_check_dialog.h"
 #include "sitedb/site_accounts.h"
 #include "sitedb/site_database.h"
 #include "sitedb/sitelist/site_list_controller.h"
@@ -239,9 +241,16 @@ QWidget* SubmitPage::BuildStep4() {
         if (ExportErrorReport)
             ExportErrorReport(errorRows_);
     });
+    SpeedButton12 = Button("?", "SpeedButton12", page);
+    SpeedButton12->setToolTip("What is sent in the error report");
+    connect(SpeedButton12, &QPushButton::clicked, this, [this] {
+        if (ErrorReportInformation)
+            ErrorReportInformation();
+    });
     connect(Button34, &QPushButton::clicked, this, [this] { Button34Click(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button36);
+    buttons->addWidget(SpeedButton12);
     buttons->addWidget(BitBtn13);
     buttons->addStretch();
     buttons->addWidget(Button34);
@@ -312,6 +321,19 @@ void SubmitPage::Attach(app::MainState& state, Host host) {
     model_ = std::make_unique<engine::RunPageModel>(*view_, *state.Clock);
     clients_ = std::make_unique<engine::HttpClients>(http_, control_, *view_);
     writer_ = std::make_unique<engine::RunStateWriter>();
+}
+
+bool SubmitPage::CheckProductLinks() {
+    if (!state_ || !state_->Product || !clients_)
+        return true;
+    const app::Settings& s = state_->Settings.Values;
+    platform::net::HttpProxy proxy{s.ProxyServer, std::atoi(s.ProxyPort.c_str()), {}, {}};
+    if (s.ProxyAuth) {
+        proxy.user = s.ProxyUser;
+        proxy.password = s.ProxyPassword;
+    }
+    engine::HttpLinksChecker checker(*clients_, http_, proxy);
+    return product::ui::ValidateProductLinks(window(), state_->Product->Values, checker, control_);
 }
 
 void SubmitPage::Shutdown() {
@@ -523,6 +545,8 @@ void SubmitPage::TabSheet4Show() {
     const int ticked = static_cast<int>(sites.TickedSiteNames().size());
     if (!resume) {
         runState_.StepSitesLeft = ticked;
+        if (host_.CorrectSizes)
+            host_.CorrectSizes();
         for (TRunPanel* panel : {Step1, Step3}) {
             panel->ShowCounters({});
             panel->ShowPercent(0, "0% Complete");

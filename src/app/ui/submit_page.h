@@ -51,6 +51,8 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
         std::function<void(app::MainPageKind)> ShowMainPage;
         // The whole-form field check; true when no field failed.
         std::function<bool()> ExamineErrors;
+        // The editor's size fields completed from each other.
+        std::function<void()> CorrectSizes;
         // The editor into the product values.
         std::function<void()> GetValues;
         // "Save Changes".
@@ -73,6 +75,9 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     void PageHidden() override { TabSheet4Hide(); }
 
     void Attach(app::MainState& state, Host host);
+    // The product's links checked in "Validating links" with the run's own HTTP clients;
+    // true when every link passed.
+    bool CheckProductLinks();
     // The window closes: a run still going is stopped and waited for.
     void Shutdown();
 
@@ -82,6 +87,7 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     std::function<void(const std::vector<engine::ErrorListRow>&)> SendErrorReport;
     std::function<void(const std::vector<engine::ErrorListRow>&)> ExportErrorReport;
     std::function<void(const engine::SubmissionHistory&)> ExportSubmissionReport;
+    std::function<void()> ErrorReportInformation;  // the small button beside the report
     // Questions, messages and the sound; tests replace them.
     std::function<bool(const QString& text)> AskYesNo;
     std::function<void(QMessageBox::Icon icon, const QString& text)> ShowMessage;
@@ -147,8 +153,9 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     // Step 4.
     QTreeWidget* ErrorsListV;
     QPushButton* Button34;
-    QPushButton* Button36;  // the error report
-    QPushButton* BitBtn13;  // "&Export Error Report"
+    QPushButton* Button36;       // the error report
+    QPushButton* SpeedButton12;  // what the error report holds
+    QPushButton* BitBtn13;       // "&Export Error Report"
     // Step 5.
     QTabWidget* ResultPages;
     QTreeWidget* SuccessList;
