@@ -16,6 +16,7 @@
 #include "platform/date_time.h"
 #include "platform/tag_line_file.h"
 #include "platform/text/encoding.h"
+#include "product/pad/pad_writer.h"
 #include "product/product_files.h"
 #include "sitedb/site_database.h"
 #include "tools/lib/site_db_builder.h"
@@ -344,6 +345,18 @@ void ResumeSeeds() {
                    Texts({"3", "2", "75", "1", "12", "4096", "65536"}, '\x1E'), "\x02", "\x01",
                    "\x01", "\x21"}));
     }
+    // A whole folder as a step 3 save leaves it, after the twenty parts of the checks above.
+    input.JobKind = 3;
+    std::vector<std::string> folder(20);
+    for (const char* name : {"resume.dat", "sites.dat", "log.dat", "details.dat", "pending.dat",
+                             "httperrs.dat", "resume2.dat"})
+        for (const engine::ResumeFile& file : engine::BuildResumeFiles(input))
+            if (file.Name == name)
+                folder.push_back(JoinLines(file.Lines));
+    std::string joined;
+    for (std::size_t i = 0; i < folder.size(); ++i)
+        joined += (i ? std::string(1, '\0') : std::string()) + folder[i];
+    Seed("resume_files", "folder_step3", joined);
 }
 
 void StatsSeeds() {
@@ -365,6 +378,24 @@ void StatsSeeds() {
                "\x09", nowBytes, "."}));
 }
 
+void PadSeeds() {
+    product::ProductValues v;
+    v.Company_Name = "Caf\xC3\xA9 & Co";
+    v.Program_Name = "Super Notes";
+    v.Program_Version = "2.1.0";
+    v.Program_Change_Info = "Fixed &amp; things";
+    v.Descriptions = {{"Chinese Simplified", "k&", "short", "medium", "long", "45", "80"}};
+    const std::string file = product::pad::WritePad(v);
+    Seed("pad_reader", "written", file);
+    // The same file on one line, as some generators leave it.
+    std::string oneLine;
+    for (char c : file)
+        if (c != '\r' && c != '\n')
+            oneLine += c;
+    const std::string nul(1, '\0');
+    Seed("pad_reader", "one_line", oneLine + nul + "&lt;b&gt; &amp;amp; &#233;" + nul + "  a   b ");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -384,5 +415,6 @@ int main(int argc, char** argv) {
     IniSeeds();
     ResumeSeeds();
     StatsSeeds();
+    PadSeeds();
     return 0;
 }

@@ -1,13 +1,18 @@
-// The resume state: "resume2.dat" read as it comes from disk, and every file of a save built
-// from fuzzed run pages, read back as the resume reads them.
+// The resume state: "resume2.dat" read as it comes from disk, every file of a save built
+// from fuzzed run pages, read back as the resume reads them, and a whole folder of fuzzed
+// files read as the resume question reads it.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/run/resume_reader.h"
 #include "engine/run/resume_writer.h"
 #include "engine/run_variables.h"
 #include "fuzz_input.h"
+#include "platform/atomic_file.h"
 #include "platform/tag_line_file.h"
 
 namespace {
@@ -194,11 +199,37 @@ void WriteAndRead(const fuzz::Parts& parts) {
 
 }  // namespace
 
+// The parts from here on are the folder's files; those before drive the other checks.
+constexpr std::size_t kFolderPart = 20;
+
+// A "Resume" folder whose files hold anything, as the resume question reads it when a
+// product is opened.
+void ReadFolder(const fuzz::Parts& parts) {
+    const std::filesystem::path folder = fuzz::ScratchFolder() / "Resume";
+    std::filesystem::create_directories(folder);
+    const char* names[] = {"resume.dat",  "sites.dat",    "log.dat",    "details.dat",
+                           "pending.dat", "httperrs.dat", "resume2.dat"};
+    std::size_t part = kFolderPart;
+    for (const char* name : names) {
+        if (parts.Count() > part)
+            platform::WriteScratchFile(folder / name, parts[part]);
+        else
+            std::filesystem::remove(folder / name);
+        ++part;
+    }
+    const bool offered = engine::ResumeOffered(folder);
+    const std::optional<engine::ResumeInfo> info = engine::ReadResumeInfo(folder);
+    fuzz::Require(info.has_value() == offered, "a folder read is not the folder offered");
+    if (info)
+        fuzz::Require(info->JobKind >= 1 && info->JobKind <= 3, "a resumed step outside 1 to 3");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzz::kMaxInput)
         return 0;
     const fuzz::Parts parts(data, size);
     ReadExtra(parts[0]);
     WriteAndRead(parts);
+    ReadFolder(parts);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "platform/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "product/catalogue.h"
+#include "product/pad/pad_writer.h"
 #include "product/product_session.h"
 #include "sitedb/downloader.h"
 #include "sitedb/password_file.h"
@@ -372,6 +373,15 @@ std::vector<SavePath> SavePaths() {
                                {"<html>", "<body>", "<p>" + text + "</p>", "</body>", "</html>"});
         };
     };
+    // The PAD export's write, as "Create PAD" makes it.
+    auto padExport = [](const fs::path& folder) {
+        return [folder](const std::string& text) {
+            product::ProductValues values;
+            values.Program_Name = "Super Tool";
+            values.EULA = text;
+            platform::WriteFileAtomic(folder / "Super Tool.xml", product::pad::WritePad(values));
+        };
+    };
     return {
         {"settings Prefs.ini", settings, "Prefs.ini"},
         {"settings blacklist.ini", settings, "blacklist.ini"},
@@ -389,6 +399,7 @@ std::vector<SavePath> SavePaths() {
         {"stats export XML", statsExport(true), "Super Tool_1.0_Stats_14-Mar-2026.xml"},
         {"stats export HTML", statsExport(false), "Super Tool_1.0_Stats_14-Mar-2026.html"},
         {"HTML report", report, "Super Tool report.html"},
+        {"PAD export", padExport, "Super Tool.xml"},
         {"site list columns.ini", columns, "columns.ini"},
         {"site filter filter.ini", filter, "filter.ini"},
         {"account stored by a run", runAccount, "password.dat"},
