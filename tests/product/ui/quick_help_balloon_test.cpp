@@ -182,8 +182,9 @@ TEST(QuickHelpBalloon, ShowsHelpAndTheRedErrorLineInsideTheWindow) {
         EXPECT_EQ(w.Error(), error);
         const QRect balloon = w.balloon.geometry();
         EXPECT_TRUE(inside.contains(balloon));
-        // Below the field, not over its text.
-        EXPECT_GE(balloon.top(), w.FieldRect(info).bottom() - 6);
+        // Below the field, not over its text. The field's blink may put an image on its tab
+        // between placing and measuring, which moves the page down a pixel or two.
+        EXPECT_GE(balloon.top(), w.FieldRect(info).bottom() - 8);
 
         const QImage image = Grab(w.window, name + "_error");
         const QRect help = w.balloon.HelpArea->geometry().translated(balloon.topLeft());
