@@ -1,11 +1,9 @@
 #include "app/ui/account_retrieval.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 #include <QTimer>
-#include <stdexcept>
 
+#include "app/ui/main_thread_call.h"
 #include "sitedb/site_database.h"
 #include "sitedb/ui/accounts_page.h"
 
@@ -54,27 +52,7 @@ void AccountRetrieval::Release() {
 }
 
 void AccountRetrieval::OnMain(const std::function<void()>& work) {
-    if (closing_.load())
-        return;
-    if (QThread::currentThread() == thread()) {
-        work();
-        return;
-    }
-    std::string failure;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (closing_.load())
-                return;
-            try {
-                work();
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (!failure.empty())
-        throw std::runtime_error(failure);
+    CallOnThreadOf(*this, work, &closing_);
 }
 
 void AccountRetrieval::EnableCancelButton() {

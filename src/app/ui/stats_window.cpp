@@ -9,18 +9,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 
 #include "app/main_state.h"
+#include "app/ui/main_thread_call.h"
 #include "platform/io_error.h"
 #include "platform/path_case.h"
 #include "platform/tag_line_file.h"
@@ -592,24 +591,8 @@ bool TForm12::ValidRow(int row) const {
 }
 
 void TForm12::Sync(const std::function<void()>& work) {
-    if (QThread::currentThread() == thread()) {
-        work();
-        return;
-    }
     // This thread never waits on the worker without serving these calls, so this returns.
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
+    CallOnThreadOf(*this, work);
 }
 
 int TForm12::RowOfSite(const std::string& name) {

@@ -1,12 +1,10 @@
 #include "app/ui/wizard_run_view.h"
 
 #include <QLabel>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
-#include <stdexcept>
 
+#include "app/ui/main_thread_call.h"
 #include "app/ui/run_panel.h"
 #include "app/ui/submit_page.h"
 #include "engine/run/site_account.h"
@@ -22,27 +20,7 @@ QString Q(const std::string& text) {
 WizardRunView::WizardRunView(SubmitPage& page) : page_(page) {}
 
 void WizardRunView::RunOnMain(const std::function<void()>& work) {
-    if (closing_.load())
-        return;
-    if (QThread::currentThread() == thread()) {
-        work();
-        return;
-    }
-    std::string failure;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (closing_.load())
-                return;
-            try {
-                work();
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (!failure.empty())
-        throw std::runtime_error(failure);
+    CallOnThreadOf(*this, work, &closing_);
 }
 
 TRunPanel* WizardRunView::PanelOf(engine::RunPage page) const {
