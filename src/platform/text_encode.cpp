@@ -80,6 +80,33 @@ std::string EncodeXmlEntities(std::string_view text) {
     return out;
 }
 
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 std::string UrlEncode(std::string_view text, bool spaceAsPercent) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

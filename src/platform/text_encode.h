@@ -17,6 +17,9 @@ void DecodeHtmlEntitiesInPlace(std::string& text);
 // Apostrophe, double quote and ampersand as entities; angle brackets are left as they are.
 std::string EncodeXmlEntities(std::string_view text);
 
+// Text for an HTML page: & < > " and ' as entities (' as "&#39;", which every browser reads).
+std::string HtmlEscape(std::string_view text);
+
 // Form URL encoding byte by byte: letters, digits and * - . @ _ stay, a space becomes "+"
 // (or "%20" when spaceAsPercent is set), every other byte "%" and two upper-case hex digits.
 std::string UrlEncode(std::string_view text, bool spaceAsPercent);

@@ -124,7 +124,7 @@ void MaskSecrets(std::string& bytes, const std::vector<std::string>& secrets) {
         forms.push_back(secret);
         forms.push_back(platform::UrlEncode(secret, false));
         forms.push_back(platform::UrlEncode(secret, true));
-        forms.push_back(HtmlEscape(secret));
+        forms.push_back(platform::HtmlEscape(secret));
         forms.push_back(platform::text::Utf8ToCp1252(secret));
     }
     std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) {

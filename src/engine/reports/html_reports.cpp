@@ -5,6 +5,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/text/encoding.h"
+#include "platform/text_encode.h"
 
 namespace engine {
 
@@ -44,8 +45,9 @@ bool IsWebAddress(std::string_view url) {
 // else when the name is clicked.
 std::string SiteAnchor(const std::string& url, const std::string& site) {
     if (!IsWebAddress(url))
-        return "<a target=\"_blank\">" + HtmlEscape(site) + "</a>";
-    return "<a target=\"_blank\" href=\"" + HtmlEscape(url) + "\">" + HtmlEscape(site) + "</a>";
+        return "<a target=\"_blank\">" + platform::HtmlEscape(site) + "</a>";
+    return "<a target=\"_blank\" href=\"" + platform::HtmlEscape(url) + "\">" +
+           platform::HtmlEscape(site) + "</a>";
 }
 
 std::string NoSeparators(std::string name) {
@@ -62,7 +64,7 @@ void AddHead(platform::Lines& out, const std::string& title) {
                               "<meta http-equiv=\"Content-Type\"",
                               "content=\"text/html; charset=iso-8859-1\">",
                               "<meta name=\"GENERATOR\" content=\"\">",
-                              "<title>" + HtmlEscape(title) + "</title>",
+                              "<title>" + platform::HtmlEscape(title) + "</title>",
                               "</head>",
                               "<body bgcolor=\"#FFFFFF\">",
                               "<center>",
@@ -79,7 +81,7 @@ void AddProductLines(platform::Lines& out, const std::string& name, const std::s
     out.push_back(
         "  <center><b><font color=\"#FF0000\" size=\"5\" face=\"Arial, Helvetica, "
         "sans-serif\"><center>" +
-        HtmlEscape(name) + " v" + HtmlEscape(version) +
+        platform::HtmlEscape(name) + " v" + platform::HtmlEscape(version) +
         "</center></font><font size=\"5\" face=\"Arial, Helvetica, "
         "sans-serif\"></font></b></center>");
     out.push_back(
@@ -113,7 +115,7 @@ void AddTotals(platform::Lines& out, const SubmissionReportInput& in) {
             const TotalCell& cell = rows[r][c];
             out.push_back("        <td align=\"center\" width=\"170\" bgcolor=\"#C0C0C0\"><font");
             out.push_back(std::string("        size=\"2\">") + cell.Caption + "</font></td>");
-            const std::string value = HtmlEscape(cell.Value);
+            const std::string value = platform::HtmlEscape(cell.Value);
             if (r == 3 && c == 2)
                 out.push_back("        <td align=\"center\" width=\"13%\"><b>" + value +
                               "</b></td>");
@@ -179,7 +181,7 @@ void AddSection(platform::Lines& out, Section section, const std::vector<ReportS
                        "                    </tr>",
                        "                    <tr>",
                        "                        <td width=\"100%\" bgcolor=\"#FFFFFF\">" +
-                           HtmlEscape(site.Text) + "</td>",
+                           platform::HtmlEscape(site.Text) + "</td>",
                        "                    </tr>",
                        "                </table>",
                        "                </div></td>",
@@ -190,7 +192,7 @@ void AddSection(platform::Lines& out, Section section, const std::vector<ReportS
                                       "            <tr>",
                                       "                        <td width=\"100%\" "
                                       "bgcolor=\"#FFFFFF\"><strong>Category: " +
-                                          HtmlEscape(site.Category) + "</strong></td>",
+                                          platform::HtmlEscape(site.Category) + "</strong></td>",
                                       "            </tr>",
                                   });
         out.insert(out.end(), {
@@ -209,33 +211,6 @@ void AddSection(platform::Lines& out, Section section, const std::vector<ReportS
 }
 
 }  // namespace
-
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 platform::Lines SubmissionReportLines(const SubmissionReportInput& in) {
     platform::Lines out;
@@ -295,11 +270,11 @@ platform::Lines ErrorReportLines(const ErrorReportHtmlInput& in) {
                                   "        <td width=\"10\" bgcolor=\"#D5E9FF\">" +
                                       SiteAnchor(row.Url, row.Site) + "</td>",
                                   "        <td width=\"10%\" bgcolor=\"#D5E9FF\">" +
-                                      HtmlEscape(row.Problem) + "</td>",
+                                      platform::HtmlEscape(row.Problem) + "</td>",
                                   "        <td width=\"30%\" bgcolor=\"#D5E9FF\">" +
-                                      HtmlEscape(row.Reason) + "</td>",
+                                      platform::HtmlEscape(row.Reason) + "</td>",
                                   "        <td width=\"50%\" bgcolor=\"#D5E9FF\">" +
-                                      HtmlEscape(row.Solution) + "</td>",
+                                      platform::HtmlEscape(row.Solution) + "</td>",
                                   "    </tr>",
                               });
     }

@@ -61,9 +61,6 @@ struct ErrorReportHtmlInput {
     platform::DateTime Now = 0;
 };
 
-// Text for an HTML page: & < > " and ' as entities.
-std::string HtmlEscape(std::string_view text);
-
 // The file's lines in UTF-8, values escaped.
 platform::Lines SubmissionReportLines(const SubmissionReportInput& input);
 platform::Lines ErrorReportLines(const ErrorReportHtmlInput& input);

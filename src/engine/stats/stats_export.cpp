@@ -8,6 +8,7 @@
 #include "platform/ascii_case.h"
 #include "platform/numbers.h"
 #include "platform/text/encoding.h"
+#include "platform/text_encode.h"
 #include "sitedb/site_record.h"
 
 namespace engine {
@@ -62,23 +63,6 @@ std::string XmlText(std::string_view text) {
             platform::text::AppendUtf8(clean, c);
     }
     return clean;
-}
-
-std::string HtmlText(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -174,7 +158,7 @@ std::string StatsXml(std::string_view name, std::string_view version, const Stat
 
 std::string StatsHtml(std::string_view name, std::string_view version, const StatsSummary& summary,
                       const std::vector<StatsRow>& rows, platform::DateTime now) {
-    const std::string n = HtmlText(name), v = HtmlText(version);
+    const std::string n = platform::HtmlEscape(name), v = platform::HtmlEscape(version);
     const std::string date = DateText(now, true, ' ');
     const std::string head =
         R"(        <td width="10%" bgcolor="#000000"><font color="#FFFFFF"><strong>)";
@@ -231,10 +215,10 @@ std::string StatsHtml(std::string_view name, std::string_view version, const Sta
         const char* colour = r % 2 == 0 ? "#91E3BE" : "#D5E9FF";
         l.push_back("<tr>");
         l.push_back(std::string(R"(        <td width="20%" bgcolor=")") + colour + "\">" +
-                    HtmlText(rows[r].Caption) + "</td>");
+                    platform::HtmlEscape(rows[r].Caption) + "</td>");
         for (const std::string& cell : rows[r].Cells)
             l.push_back(std::string(R"(        <td width="10%" bgcolor=")") + colour + "\">" +
-                        HtmlText(cell) + "</td>");
+                        platform::HtmlEscape(cell) + "</td>");
         l.push_back("</tr>");
     }
     l.push_back("");
