@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -201,6 +202,21 @@ void ApplyProxyText(const std::string& proxyText, std::string& server, std::stri
         return;
     server = proxyText.substr(0, colon);
     port = proxyText.substr(colon + 1);
+}
+
+}  // namespace app
+
+namespace app {
+
+platform::net::HttpProxy HttpProxyOf(const Settings& settings) {
+    platform::net::HttpProxy proxy;
+    proxy.host = settings.ProxyServer;
+    proxy.port = std::atoi(settings.ProxyPort.c_str());
+    if (settings.ProxyAuth) {
+        proxy.user = settings.ProxyUser;
+        proxy.password = settings.ProxyPassword;
+    }
+    return proxy;
 }
 
 }  // namespace app

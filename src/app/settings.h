@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/http_client.h"
+
 namespace app {
 
 // Every setting of "Prefs.ini", with its default.
@@ -82,6 +84,9 @@ class SettingsStore {
 std::vector<std::string> PrefsLines(const Settings& settings);
 // Applies the lines of a "Prefs.ini" to the settings.
 void ApplyPrefsLines(const std::vector<std::string>& lines, Settings& settings);
+
+// The HTTP proxy of the settings; its login only when proxy authentication is on.
+platform::net::HttpProxy HttpProxyOf(const Settings& settings);
 
 }  // namespace app
 

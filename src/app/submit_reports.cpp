@@ -128,12 +128,7 @@ engine::ErrorReportInput ErrorReportFrom(const std::vector<engine::ErrorListRow>
     in.GatewayHost = state.Install.MailGatewayHost;
     in.ReportAddress = state.Install.SupportAddress;
     const Settings& s = state.Settings.Values;
-    in.Proxy.host = s.ProxyServer;
-    in.Proxy.port = std::atoi(s.ProxyPort.c_str());
-    if (s.ProxyAuth) {
-        in.Proxy.user = s.ProxyUser;
-        in.Proxy.password = s.ProxyPassword;
-    }
+    in.Proxy = HttpProxyOf(s);
     in.HTTPExpire = s.HTTPExpire;
     in.Secrets = {s.SMTPPassword, s.ProxyPassword, s.FTPProxyPassword, s.UploadFTPPassword,
                   state.Install.UpdatePassword};

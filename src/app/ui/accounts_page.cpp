@@ -44,12 +44,7 @@ void AccountsPage::Attach(app::MainState& state, product::ui::ProductPages& prod
         start.DefaultEmailLogin = s.Accounts.CommonEMailLogin;
         engine::PrepareProductVariables(inputs.Values, inputs.Vars, start);
         const app::Settings& settings = s.Settings.Values;
-        inputs.Request.Proxy.host = settings.ProxyServer;
-        inputs.Request.Proxy.port = std::atoi(settings.ProxyPort.c_str());
-        if (settings.ProxyAuth) {
-            inputs.Request.Proxy.user = settings.ProxyUser;
-            inputs.Request.Proxy.password = settings.ProxyPassword;
-        }
+        inputs.Request.Proxy = app::HttpProxyOf(settings);
         inputs.Request.OperatorMode = s.OperatorMode;
         inputs.HTTPExpire = settings.HTTPExpire;
         return inputs;

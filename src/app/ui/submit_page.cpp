@@ -326,13 +326,7 @@ void SubmitPage::Attach(app::MainState& state, Host host) {
 bool SubmitPage::CheckProductLinks() {
     if (!state_ || !state_->Product || !clients_)
         return true;
-    const app::Settings& s = state_->Settings.Values;
-    platform::net::HttpProxy proxy{s.ProxyServer, std::atoi(s.ProxyPort.c_str()), {}, {}};
-    if (s.ProxyAuth) {
-        proxy.user = s.ProxyUser;
-        proxy.password = s.ProxyPassword;
-    }
-    engine::HttpLinksChecker checker(*clients_, http_, proxy);
+    engine::HttpLinksChecker checker(*clients_, http_, app::HttpProxyOf(state_->Settings.Values));
     return product::ui::ValidateProductLinks(window(), state_->Product->Values, checker, control_);
 }
 
