@@ -130,18 +130,32 @@ std::string TagInnerText(std::string_view line) {
 long PosNoCase(std::string_view text, std::string_view needle) {
     if (needle.empty() || needle.size() > text.size())
         return -1;
-    const char first = AsciiUpper(needle[0]);
-    const std::size_t last = text.size() - needle.size();
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (AsciiUpper(text[i]) != first)
-            continue;
+    // The places where the first character stands, in either case, come from memchr: the tag
+    // readers try every line against many tags, and most lines hold none of them.
+    const char upper = AsciiUpper(needle[0]);
+    const char lower = AsciiLower(needle[0]);
+    const char* const begin = text.data();
+    const char* const end = begin + (text.size() - needle.size()) + 1;  // last start + 1
+    const auto next = [end](const char* from, char c) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* nextUpper = next(begin, upper);
+    const char* nextLower = lower == upper ? end : next(begin, lower);
+    while (true) {
+        const char* at = nextUpper < nextLower ? nextUpper : nextLower;
+        if (at == end)
+            return -1;
         std::size_t j = 1;
-        while (j < needle.size() && AsciiUpper(text[i + j]) == AsciiUpper(needle[j]))
+        while (j < needle.size() && AsciiUpper(at[j]) == AsciiUpper(needle[j]))
             ++j;
         if (j == needle.size())
-            return static_cast<long>(i) + 1;
+            return static_cast<long>(at - begin) + 1;
+        if (at == nextUpper)
+            nextUpper = next(at + 1, upper);
+        if (at == nextLower)
+            nextLower = next(at + 1, lower);
     }
-    return -1;
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view needle) {

@@ -266,29 +266,38 @@ Lines ReadTagFile(const std::filesystem::path& path) {
 
 void ScanTags(const Lines& lines, const std::vector<TagHandler>& tags,
               const std::vector<BlockHandler>& blocks) {
+    // The tag texts are made once; a line without "<" can hold none of them.
+    std::vector<std::string> tagOpens, blockOpens, blockCloses;
+    for (const TagHandler& tag : tags)
+        tagOpens.push_back(Open(tag.Tag));
+    for (const BlockHandler& block : blocks) {
+        blockOpens.push_back(Open(block.Tag));
+        blockCloses.push_back(Close(block.Tag));
+    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
+        if (line.find('<') == std::string::npos)
+            continue;
         bool wasBlock = false;
-        for (const BlockHandler& block : blocks) {
-            if (!platform::ContainsNoCase(line, Open(block.Tag)))
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (!platform::ContainsNoCase(line, blockOpens[b]))
                 continue;
-            const std::string close = Close(block.Tag);
             Lines text;
             std::size_t j = i + 1;
-            while (j < lines.size() && !platform::ContainsNoCase(lines[j], close)) {
+            while (j < lines.size() && !platform::ContainsNoCase(lines[j], blockCloses[b])) {
                 text.push_back(lines[j]);
                 ++j;
             }
-            block.Set(std::move(text));
+            blocks[b].Set(std::move(text));
             i = j;  // the closing line (or the end)
             wasBlock = true;
             break;
         }
         if (wasBlock)
             continue;
-        for (const TagHandler& tag : tags) {
-            if (platform::ContainsNoCase(line, Open(tag.Tag)))
-                tag.Set(platform::TagInnerText(line));
+        for (std::size_t t = 0; t < tags.size(); ++t) {
+            if (platform::ContainsNoCase(line, tagOpens[t]))
+                tags[t].Set(platform::TagInnerText(line));
         }
     }
 }
