@@ -4,7 +4,8 @@
 # harness's executions and coverage, and any crash with the file that reproduces it.
 #   scripts/fuzz.sh [SECONDS] [HARNESS[=SECONDS]...]
 # A harness given as name=SECONDS runs that long instead, so slow and fast ones can share a budget.
-# FUZZ_PARALLEL=N runs N harnesses at a time (default 1), one core each.
+# FUZZ_PARALLEL=N runs N harnesses at a time (default 1), one core each; FUZZ_MAX_LEN caps the
+# input size (default 65536), which keeps the fast line readers fast.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -69,7 +70,7 @@ run_one() {
   [[ -f "$top/fuzz/dict/$h.dict" ]] && dict=(-dict="$top/fuzz/dict/$h.dict")
   local rc=0
   (cd "$crashes" && "$build/bin/fuzz_$h" "$work" "$top/fuzz/corpus/$h" "$build/seeds/$h" \
-    "$top/fuzz/regressions/$h" "${dict[@]}" -max_total_time="${limit[$h]}" -max_len=65536 \
+    "$top/fuzz/regressions/$h" "${dict[@]}" -max_total_time="${limit[$h]}" -max_len="${FUZZ_MAX_LEN:-65536}" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/") \
     >"$log" 2>&1 || rc=$?
   local execs cov ft result

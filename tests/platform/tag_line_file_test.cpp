@@ -42,10 +42,10 @@ TEST(ContainsNoCase, FoldsAsciiLettersOnly) {
         {"xxПривет", "Привет", 3},
         {"\xE9t\xE9", "\xC9T\xC9", -1},  // neither are accented Latin letters
         {"aaab", "aab", 2},
-        {"aAaAb", "AAB", 3},       // candidates of both cases, in order
-        {"xyzABC", "abc", 4},       // at the very end
+        {"aAaAb", "AAB", 3},   // candidates of both cases, in order
+        {"xyzABC", "abc", 4},  // at the very end
         {"abcab", "ABD", -1},
-        {"<a><B>", "<b>", 4},       // a first character without case
+        {"<a><B>", "<b>", 4},  // a first character without case
         {"Aa", "a", 1},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <cmath>
 
@@ -80,6 +81,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Product(new MainPageContr
     submitPage_ = new SubmitPage(Product);
     RegisterPage(submitPage_);
     shownPage_ = pages_.front();
+    HighlightTab(0, true);
     Product->SetGuard([this](int from, int to) { return PageChangeAllowed(from, to); });
     setCentralWidget(Product);
     statusBar()->setObjectName("StatusBar1");
@@ -532,6 +534,8 @@ void TForm1::ProductChange(int index) {
         state_->LayoutKey = page->LayoutKey().toStdString();
     MainPage* left = shownPage_;
     shownPage_ = page;
+    for (int i = 0; i < Product->count(); ++i)
+        HighlightTab(i, i == index);
     if (left && left != page)
         left->PageHidden();
     if (left != page)
@@ -542,6 +546,16 @@ void TForm1::ProductChange(int index) {
     if (legend_->isVisible())
         legend_->raise();
     FormResize();
+}
+
+// The tab of the page in front stands out; leaving the page takes that away again.
+void TForm1::HighlightTab(int index, bool on) {
+    Product->tabBar()->setTabTextColor(
+        index, on ? Product->palette().color(QPalette::Highlight) : QColor());
+}
+
+bool TForm1::TabHighlighted(int index) const {
+    return Product->tabBar()->tabTextColor(index).isValid();
 }
 
 bool TForm1::PageChangeAllowed(int from, int to) {

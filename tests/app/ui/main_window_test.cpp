@@ -150,6 +150,23 @@ TEST(MainWindow, LegendButtonShowsOnTheSitesPageTenPixelsFromTheRightEdge) {
     EXPECT_FALSE(legend->isVisible());
 }
 
+TEST(MainWindow, OnlyTheTabInFrontIsHighlighted) {
+    StartedWindow w;
+    const auto highlighted = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < w.window.PageControl()->count(); ++i)
+            if (w.window.TabHighlighted(i))
+                on.push_back(i);
+        return on;
+    };
+    EXPECT_EQ(highlighted(), std::vector<int>{0});
+    for (const int page : {4, 2, 0})  // Sites, Accounts, back to Product
+    {
+        w.window.PageControl()->setCurrentIndex(page);
+        EXPECT_EQ(highlighted(), std::vector<int>{page});
+    }
+}
+
 TEST(MainWindow, AboutBoxShowsItsLine) {
     StartedWindow w(
         "<Website>https://tarvolen.example/</Website>\r\n"
