@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "platform/thread_priority.h"
 #include "sitedb/ui/update_report.h"
 
 namespace {
@@ -183,6 +184,7 @@ void TForm4::FormShow() {
         return;
     running_ = true;
     thread_ = std::thread([this] {
+        platform::LowerThisThreadPriority();  // the update runs below normal priority
         downloader_->Execute();
         QMetaObject::invokeMethod(
             this, [this] { Finished(); }, Qt::QueuedConnection);

@@ -11,6 +11,7 @@
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 #include "platform/tag_line_file.h"
+#include "platform/thread_priority.h"
 #include "run_fixture.h"
 #include "support/ftp_peer.h"
 
@@ -582,6 +583,30 @@ TEST(SubmissionRun, FailedLinkCheckTouchesNoSite) {
     EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 0);
     EXPECT_EQ(f.Driver.View().Count("DisableRunButtons"), 2);
     EXPECT_FALSE(f.Driver.State().SubmissionRunning.load());
+}
+
+TEST(SubmissionRun, TheFirstPassRunsBelowNormalPriorityTheSecondAtNormal) {
+    const int normal = platform::ThisThreadNice();
+    if (normal >= 19)
+        GTEST_SKIP() << "already at the lowest priority";
+    for (const int jobKind : {1, 3}) {
+        RunFixture f;
+        f.AddSite("Site A", {{"sub", f.Block({.Path = "/ok", .SuccessText = "thank you"})}});
+        f.Server.On("/ok", ScriptedReply::Text("thank you"));
+        std::atomic<int> seen{normal};
+        f.Driver.View().SetOnCall([&](const std::string& call) {
+            if (call.rfind("AddSiteRow", 0) == 0)
+                seen = platform::ThisThreadNice();
+        });
+        HeadlessRunInputs in = f.Inputs({"Site A"});
+        in.JobKind = jobKind;
+        f.Driver.Run(std::move(in));
+        if (jobKind == 1) {
+            EXPECT_GT(seen.load(), normal);
+        } else {
+            EXPECT_EQ(seen.load(), normal);
+        }
+    }
 }
 
 TEST(SubmissionRun, EmptyWorkListMovesTheWizardOn) {
