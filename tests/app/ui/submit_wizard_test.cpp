@@ -418,6 +418,32 @@ TEST(SubmitWizard, PauseHoldsTheRunAndTheEndMovesTheWizardOnce) {
     EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));
 }
 
+// The run reaches its end while the Stop question is still open: the end moves the wizard,
+// and the Yes given afterwards neither stops nor moves anything again.
+TEST(SubmitWizard, TheEndWhileTheStopQuestionIsOpenMovesTheWizardOnce) {
+    Desk d({{"Alpha Site", "/a"}}, 60);
+    ScriptedReply slow = ScriptedReply::Text("Thank you");
+    slow.delay = 500ms;
+    d.server.On("/a", slow);
+    d.OpenProduct();
+    d.Tick({"Alpha Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return d.server.RequestCount() >= 1; }, 10000));
+    bool endedWhileAsked = false;
+    d.AnswerStopWith([&] {
+        endedWhileAsked = WaitFor([&] { return s.Step() != 1; }, 8000);
+        return true;
+    });
+    s.Step1->Stop->click();
+    EXPECT_TRUE(endedWhileAsked);
+    EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));  // the worker is not left paused
+    EXPECT_EQ(s.Step(), 5);
+    EXPECT_EQ(d.sounds, 1);
+    EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));  // a normal end keeps no resume
+}
+
 // Every step page at the program's smallest window and a common screen: each button reads in
 // full and the lists keep room. With TARVOLEN_UI_GRABS set to a folder, each page is saved.
 TEST(SubmitWizard, EveryStepPageFitsTheWindow) {
