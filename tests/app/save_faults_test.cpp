@@ -494,11 +494,30 @@ TEST_P(SaveFaults, FullDiskKeepsTheOldFileAndReportsIt) {
 }
 
 TEST_P(SaveFaults, KilledInMidSaveLeavesTheOldOrTheNewFile) {
-    if (GetParam().grows)
-        GTEST_SKIP() << "the file grows with every save: there is no one new file to compare";
-    save(Big("new"));
-    const std::string newBytes = platform::LoadFileToString(file);
-    save(Big("old"));
+    // The new file is what one whole save over the old one writes. A file that grows with
+    // every save gets it from a save in a child, and the old file is put back after each try.
+    const bool grows = GetParam().grows;
+    const auto wholeSaveInChild = [&] {
+        const int status = InChild([&] { save(Big("new")); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return platform::LoadFileToString(file);
+    };
+    const auto backToOld = [&] {
+        if (grows)
+            platform::SaveStringToFile(file, oldBytes);
+        else
+            save(Big("old"));
+        ASSERT_EQ(platform::LoadFileToString(file), oldBytes);
+    };
+    std::string newBytes;
+    if (grows) {
+        newBytes = wholeSaveInChild();
+    } else {
+        save(Big("new"));
+        newBytes = platform::LoadFileToString(file);
+    }
+    ASSERT_NE(newBytes, oldBytes);
+    backToOld();
     for (const std::size_t after : {std::size_t{0}, std::size_t{4096}, newBytes.size() - 1}) {
         const int status = InChild([&] {
             FaultyWriter writer(fileIndex, after, [] {
@@ -515,8 +534,11 @@ TEST_P(SaveFaults, KilledInMidSaveLeavesTheOldOrTheNewFile) {
         const std::string now = platform::LoadFileToString(file);
         EXPECT_TRUE(now == oldBytes || now == newBytes) << "a mix after " << after << " bytes";
         // The killed writer's temporary file may stay; the next save still works.
-        save(Big("old"));
-        EXPECT_EQ(platform::LoadFileToString(file), oldBytes);
+        if (grows) {
+            backToOld();
+            EXPECT_EQ(wholeSaveInChild(), newBytes) << after;
+        }
+        backToOld();
     }
 }
 
