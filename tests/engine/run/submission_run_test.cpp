@@ -209,6 +209,46 @@ struct StalledRun {
     RunFixture f;
 };
 
+// Each broken server ends its own site with its word within the run's HTTP timeout, and the
+// run goes on to the next site.
+TEST(SubmissionRun, NetworkFaultsEndTheirSiteAndTheRunGoesOn) {
+    RunFixture f;
+    f.Settings.Request.HTTPExpire = 1;
+    ScriptedReply stalls = ScriptedReply::Text(std::string(5000, 'x'));
+    stalls.stallAfter = 100;
+    ScriptedReply silent = ScriptedReply::Text("thank you");
+    silent.neverAnswer = true;
+    ScriptedReply dripping = ScriptedReply::Text(std::string(400, 'x'));
+    dripping.dripEvery = 20ms;  // never done within the timeout
+    f.Server.On("/stall", stalls);
+    f.Server.On("/silent", silent);
+    f.Server.On("/drip", dripping);
+    f.Server.On("/loop", ScriptedReply::Redirect("/loop"));
+    f.Server.On("/ok", ScriptedReply::Text("thank you"));
+    struct Site {
+        const char* name;
+        const char* path;
+        const char* word;
+    };
+    const Site sites[] = {
+        {"Stalling Site", "/stall", "Timeout"}, {"Silent Site", "/silent", "Timeout"},
+        {"Dripping Site", "/drip", "Timeout"},  {"Looping Site", "/loop", "Error"},
+        {"Good Site", "/ok", "Done"},
+    };
+    std::vector<std::string> names;
+    for (const Site& site : sites) {
+        f.AddSite(site.name, {{"sub", f.Block({.Path = site.path, .SuccessText = "thank you"})}});
+        names.push_back(site.name);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    f.Run(names);
+    const auto took = std::chrono::steady_clock::now() - start;
+    for (const Site& site : sites)
+        EXPECT_EQ(f.SiteWord(site.name), site.word) << site.name;
+    // Three timeouts of one second each, and slack for a loaded machine.
+    EXPECT_LT(took, 12s);
+}
+
 TEST(SubmissionRun, SkipEndsTheStalledSiteAndTheRunGoesOn) {
     StalledRun run;
     run.f.Driver.Skip();
