@@ -59,52 +59,32 @@ std::string DecodeHtmlEntities(std::string_view text) {
     return out;
 }
 
-std::string EncodeXmlEntities(std::string_view text) {
+std::string ReplaceChars(std::string_view text, std::initializer_list<CharReplacement> table) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        switch (c) {
-            case '\'':
-                out += "&apos;";
+        const CharReplacement* found = nullptr;
+        for (const CharReplacement& r : table) {
+            if (r.from == c) {
+                found = &r;
                 break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            default:
-                out += c;
+            }
         }
+        if (found)
+            out += found->to;
+        else
+            out += c;
     }
     return out;
 }
 
+std::string EncodeXmlEntities(std::string_view text) {
+    return ReplaceChars(text, {{'\'', "&apos;"}, {'"', "&quot;"}, {'&', "&amp;"}});
+}
+
 std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return ReplaceChars(
+        text, {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}});
 }
 
 std::string UrlEncode(std::string_view text, bool spaceAsPercent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ std::string DecodeHtmlEntities(std::string_view text);
 // The same, over the text itself (no second copy of a large page).
 void DecodeXmlEntitiesInPlace(std::string& text);
 void DecodeHtmlEntitiesInPlace(std::string& text);
+// Each character of the table replaced by its text, every other character kept.
+struct CharReplacement {
+    char from;
+    std::string_view to;
+};
+std::string ReplaceChars(std::string_view text, std::initializer_list<CharReplacement> table);
+
 // Apostrophe, double quote and ampersand as entities; angle brackets are left as they are.
 std::string EncodeXmlEntities(std::string_view text);
 

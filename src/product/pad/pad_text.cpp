@@ -4,6 +4,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/text/encoding.h"
+#include "platform/text_encode.h"
 
 namespace product::pad {
 
@@ -159,37 +160,19 @@ std::string DecodePadValue(std::string_view text) {
 }
 
 std::string EncodePadValue(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
-                    out.push_back(c);
-        }
-    }
-    return out;
+    // Control characters other than tab and the line breaks have no place in a PAD value.
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n')
+            kept.push_back(c);
+    return platform::ReplaceChars(kept, {{'&', "&amp;"},
+                                         {'<', "&lt;"},
+                                         {'>', "&gt;"},
+                                         {'"', "&quot;"},
+                                         {'\'', "&apos;"},
+                                         {'\r', "&#13;"},
+                                         {'\n', "&#10;"}});
 }
 
 std::string RemoveDoubleSpaces(std::string_view text) {

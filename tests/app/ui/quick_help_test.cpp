@@ -31,14 +31,9 @@ void MoveOver(QWidget* widget) {
 TEST(QuickHelp, BalloonOverTheEditorFollowsTheQuickTipsMenu) {
     App();
     TempFolder folder;
-    const fs::path company = folder.path() / "Products" / "Xco";
-    fs::create_directories(company / "Alpha");
-    platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
-    platform::SaveStringToFile(company / "Company.dat", "<Company_Name>Xco</Company_Name>\r\n");
-    platform::SaveStringToFile(company / "products.dat", "Alpha\r\n");
-    platform::SaveStringToFile(company / "Alpha" / "product.dat",
-                               "<Program_Name>Alpha</Program_Name>\r\n"
-                               "<Program_Version>1.0</Program_Version>");
+    WriteXcoFolder(folder.path(),
+                   "<Program_Name>Alpha</Program_Name>\r\n"
+                   "<Program_Version>1.0</Program_Version>");
     TForm1 window;
     window.SetAsk([](const QString&) { return false; });
     app::StartupInputs in;

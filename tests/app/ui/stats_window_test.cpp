@@ -377,14 +377,9 @@ TEST(StatsWindow, ClosingTheWindowDuringARunEndsTheRun) {
 TEST(StatsWindow, ProductPageStatsButtonOpensTheWindow) {
     App();
     TempFolder folder;
-    const fs::path company = folder.path() / "Products" / "Xco";
-    fs::create_directories(company / "Alpha");
-    platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
-    platform::SaveStringToFile(company / "Company.dat", "<Company_Name>Xco</Company_Name>\r\n");
-    platform::SaveStringToFile(company / "products.dat", "Alpha\r\n");
-    platform::SaveStringToFile(company / "Alpha" / "product.dat",
-                               "<Program_Name>Alpha</Program_Name>\r\n"
-                               "<Program_Version>1.5</Program_Version>");
+    WriteXcoFolder(folder.path(),
+                   "<Program_Name>Alpha</Program_Name>\r\n"
+                   "<Program_Version>1.5</Program_Version>");
     fs::create_directories(folder.path() / "Sites");
     platform::SaveStringToFile(folder.path() / "Sites" / "sites.dat",
                                "<SITE>\r\n<SITENAME>One</SITENAME>\r\n" + kAll + "</SITE>\r\n");

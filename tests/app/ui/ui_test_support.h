@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/tag_line_file.h"
 #include "support/temp_folder.h"
 
 inline QApplication& App() {
@@ -19,6 +20,20 @@ inline QApplication& App() {
     // Kept to the end of the process: Qt's input devices must not outlive it at exit.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+// A program folder with quick tips off and the company "Xco"; given product lines, also its one
+// product "Alpha" with them as its "product.dat".
+inline void WriteXcoFolder(const std::filesystem::path& folder, const std::string& product = {}) {
+    const std::filesystem::path company = folder / "Products" / "Xco";
+    std::filesystem::create_directories(company);
+    platform::SaveStringToFile(folder / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
+    platform::SaveStringToFile(company / "Company.dat", "<Company_Name>Xco</Company_Name>\r\n");
+    if (product.empty())
+        return;
+    std::filesystem::create_directories(company / "Alpha");
+    platform::SaveStringToFile(company / "products.dat", "Alpha\r\n");
+    platform::SaveStringToFile(company / "Alpha" / "product.dat", product);
 }
 
 // Runs the event loop until the condition holds or the time is up.

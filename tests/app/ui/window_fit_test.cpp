@@ -51,19 +51,11 @@ struct Window {
     TForm1 window;
 
     explicit Window(bool withProduct = true) {
-        const fs::path company = folder.path() / "Products" / "Xco";
-        fs::create_directories(company);
-        platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
-        platform::SaveStringToFile(company / "Company.dat", "<Company_Name>Xco</Company_Name>\r\n");
-        if (withProduct) {
-            fs::create_directories(company / "Alpha");
-            platform::SaveStringToFile(company / "products.dat", "Alpha\r\n");
-            platform::SaveStringToFile(company / "Alpha" / "product.dat",
-                                       "<Program_Name>Alpha</Program_Name>\r\n"
-                                       "<Program_Version>12.0.1</Program_Version>\r\n"
-                                       "<Edit_Date>15-12-2026</Edit_Date>\r\n"
-                                       "<Version_Submitted>11.9.4</Version_Submitted>");
-        }
+        WriteXcoFolder(folder.path(), withProduct ? "<Program_Name>Alpha</Program_Name>\r\n"
+                                                    "<Program_Version>12.0.1</Program_Version>\r\n"
+                                                    "<Edit_Date>15-12-2026</Edit_Date>\r\n"
+                                                    "<Version_Submitted>11.9.4</Version_Submitted>"
+                                                  : "");
         window.SetAsk([](const QString&) { return false; });
         app::StartupInputs in;
         in.AppFolder = folder.path();

@@ -13,20 +13,10 @@
 
 #include "platform/run_control.h"
 #include "product/ui/link_check_dialog.h"
+#include "product/ui/test_app.h"
 
 namespace product::ui {
 namespace {
-
-QApplication& LinkApp() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "product_ui_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own devices outlive it at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Answers by address; "hang" times out the way the watchdog does. While held, every check
 // waits for Release.
@@ -99,7 +89,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 TEST(ValidatingLinks, RowsShowTheirResultsAndTheWindowClosesItself) {
-    LinkApp();
+    product::ui::TestApp();
     platform::RunControl control;
     FakeChecker checker(control);
     checker.answers = {{"http://t/ok", true}, {"http://t/bad", false}};
@@ -133,7 +123,7 @@ TEST(ValidatingLinks, RowsShowTheirResultsAndTheWindowClosesItself) {
 }
 
 TEST(ValidatingLinks, CannotBeClosedWhileCheckingAndStopsAtATimeOut) {
-    LinkApp();
+    product::ui::TestApp();
     platform::RunControl control;
     FakeChecker checker(control);
     checker.answers = {{"http://t/ok", true}};

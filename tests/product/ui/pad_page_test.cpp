@@ -36,10 +36,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(TARVOLEN_TEST_DATA) / "pad";
 
-QApplication& App() {
-    return TestApp();
-}
-
 struct Ask : IAsk {
     std::vector<std::string> shown;
     std::deque<bool> answers;
@@ -95,7 +91,7 @@ struct Host : IProductHost {
 };
 
 struct AppFirst {
-    AppFirst() { App(); }
+    AppFirst() { product::ui::TestApp(); }
 };
 
 struct Page : AppFirst, testing::SessionFixture {
@@ -232,7 +228,7 @@ TEST(ProductPagePad, CreatePadStopsOnFieldErrors) {
 }
 
 TEST(PadFileGeneration, ButtonsAndSizes) {
-    App();
+    product::ui::TestApp();
     const std::string explanation =
         "Before you can proceed with your product submitting, you have to generate a new PAD "
         "file and to upload it to your site's FTP server because your product version has been "

@@ -20,6 +20,7 @@
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 #include "product/ui/product_page.h"
+#include "product/ui/test_app.h"
 #include "support/ftp_peer.h"
 #include "support/ftp_server.h"
 
@@ -28,17 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-QApplication& UploadApp() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "product_ui_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own devices outlive it at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 struct NoticeAsk : IAsk {
     std::vector<std::string> shown;
@@ -65,7 +55,7 @@ struct SettingsHost : IProductHost {
 };
 
 struct AppFirst {
-    AppFirst() { UploadApp(); }
+    AppFirst() { product::ui::TestApp(); }
 };
 
 struct UploadDialog : AppFirst, testing::SessionFixture {

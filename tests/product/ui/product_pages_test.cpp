@@ -28,23 +28,12 @@
 #include "product/ui/product_page.h"
 #include "product/ui/product_pages.h"
 #include "product/ui/rate_box.h"
+#include "product/ui/test_app.h"
 
 namespace product::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-QApplication& App() {
-    // Other test files of this program may have made it first.
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "product_ui_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own devices outlive it at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Answers from a script; every text shown is recorded.
 struct ScriptedAsk : IAsk {
@@ -120,7 +109,7 @@ struct RecordingHost : IProductHost {
 };
 
 struct AppFirst {
-    AppFirst() { App(); }
+    AppFirst() { product::ui::TestApp(); }
 };
 
 // The two pages over a products folder.
@@ -580,7 +569,7 @@ TEST(Catalogue, EditOffersToResumeAnUnfinishedSubmission) {
 }
 
 TEST(Catalogue, PagesInTheMainPageControlSaveOnLeavingTheEditor) {
-    App();
+    product::ui::TestApp();
     testing::SessionFixture f;
     const CompanyEntry company = CreateCompany(f.products, "Acme");
     ASSERT_EQ(f.session.NewProduct(company, "Tool", "1.0").Message, "");
@@ -606,7 +595,7 @@ TEST(Catalogue, PagesInTheMainPageControlSaveOnLeavingTheEditor) {
 }
 
 TEST(Dialogs, OkNeedsTextAndCancelEmpties) {
-    App();
+    product::ui::TestApp();
     TForm8 company;
     company.Edit1->setText("   ");
     company.Button1Click();

@@ -24,19 +24,10 @@
 #include "product/ui/product_dialogs.h"
 #include "product/ui/product_editor.h"
 #include "product/ui/quick_help_balloon.h"
+#include "product/ui/test_app.h"
 
 namespace product::ui {
 namespace {
-
-QApplication& TheApp() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "product_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 3000) {
     QElapsedTimer timer;
@@ -64,7 +55,7 @@ struct NoDialogs : IProductDialogs {
 
 // A window like the main one: the editor fills it and the balloon floats over it.
 struct EditorWindow : testing::SessionFixture {
-    bool appReady = (TheApp(), true);
+    bool appReady = (product::ui::TestApp(), true);
     SilentAsk ask;
     NoDialogs dialogs;
     bool quickTips = true;
