@@ -420,6 +420,14 @@ void WriteUpdateServerFolder(const fs::path& root, const std::string& hostPort) 
     platform::zip::WriteArchive(
         root / "sites.dat",
         {{"sites.dat", platform::LoadFileToString(scratch / "Sites" / "sites.dat")}});
+    // One fast category, so the update finds a set on the server as it does on the maker's.
+    platform::SaveStringToFile(root / "fastcatsinfo.dat", "1\r\n");
+    std::string fast = "h";
+    for (const DemoSite& site : DemoSites())
+        fast += "\r\n" + site.Name + "\r\nBusiness";
+    platform::zip::WriteArchive(root / "fastcats.dat",
+                                {{"Categories.lst", "Business - Office Suites & Tools"},
+                                 {"Business - Office Suites & Tools.fct", fast + "\r\n@"}});
     for (const DemoSite& site : DemoSites())
         fs::copy_file(scratch / "Sites" / (site.Name + ".dat"), root / (Lower(site.Name) + ".dat"),
                       fs::copy_options::overwrite_existing);

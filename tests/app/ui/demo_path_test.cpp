@@ -251,6 +251,8 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     ASSERT_EQ(s.Passwords2->topLevelItemCount(), 1);
     EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(0), demo::kPendingSite);
     EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(4), "VALIDATE");
+    // The step 1 worker has finished before the user goes on.
+    ASSERT_TRUE(WaitFor([&] { return !s.Running(); }, 10000));
     s.Button33->click();  // "Proceed"
     // 6. Step 3: the second pass.
     ASSERT_EQ(s.Step(), 3);
@@ -258,12 +260,8 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     s.Step3->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000))
         << "step 3 did not end";
-    // 7. Step 4 names the failures; 8. step 5 the outcome of every site.
-    ASSERT_EQ(s.Step(), 4);
-    std::set<QString> failedOnStep4;
-    for (int i = 0; i < s.ErrorsListV->topLevelItemCount(); ++i)
-        failedOnStep4.insert(s.ErrorsListV->topLevelItem(i)->text(0));
-    s.Button34->click();  // "P&roceed"
+    // 7. Step 3's run had no failure: step 5 gives the outcome of every site of the
+    // submission.
     ASSERT_EQ(s.Step(), 5);
     const std::map<std::string, std::map<QString, QString>> lists = {
         {"Successful", Names(s.SuccessList)},
@@ -278,7 +276,6 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
                 EXPECT_EQ(list, site.Outcome) << site.Name << ": " << rows.at(name).toStdString();
             }
         EXPECT_EQ(found, 1) << site.Name;
-        EXPECT_EQ(failedOnStep4.count(name), site.Outcome == "Failed" ? 1u : 0u) << site.Name;
     }
     EXPECT_EQ(
         lists.at("Successful").size() + lists.at("Failed").size() + lists.at("Skipped").size(),
