@@ -17,7 +17,8 @@ TEST(ColumnLayoutFile, FirstSaveWritesTheDefaultLayout) {
     ASSERT_EQ(lines.size(), 60u);
     EXPECT_EQ(lines[0], "<Column_Name>Site Name</Column_Name>");
     EXPECT_EQ(lines[1], "<Column_Visible>Y</Column_Visible>");
-    EXPECT_EQ(lines[2], "<Column_Size>100</Column_Size>");
+    EXPECT_EQ(lines[2], "<Column_Size>150</Column_Size>");  // room for a whole site name
+    EXPECT_EQ(lines[5], "<Column_Size>100</Column_Size>");
     EXPECT_EQ(lines[57], "<Column_Name>OS Supported</Column_Name>");
     EXPECT_EQ(text.substr(text.size() - 2), "e>");  // no line end after the last line
     EXPECT_EQ(table.size(), 20u);

@@ -1,5 +1,6 @@
-// The demo: its program folder, opened as the program opens it, and a run over its sites
-// against the demo site server, each site ending the way the demo promises.
+// The demo: its program folder, opened as the program opens it, the update server's folder
+// the sites come from, and a run over those sites against the demo site server, each site
+// ending the way the demo promises.
 #include "tools/demo/demo_sites.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 
 #include "app/main_state.h"
 #include "engine/run/headless_driver.h"
+#include "platform/app_folder.h"
 #include "platform/date_time.h"
 #include "platform/tag_line_file.h"
+#include "platform/zip/zip_archive.h"
 #include "product/catalogue.h"
+#include "product/field_rules.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 
@@ -19,63 +23,160 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-TEST(DemoFolder, ARunOverItEndsEachSiteAsTheDemoSays) {
+// A demo folder opened as the program opens it, with the demo product in the editor.
+struct OpenedDemo {
+    support::FixedClock clock{platform::EncodeDate(2026, 3, 14) + 0.5};
+    app::MainState state;
+
+    explicit OpenedDemo(const fs::path& folder) : state(folder) {
+        app::StartMainState(
+            state, {folder, &clock, 4242, [] { return std::vector<std::string>{"127.0.0.1"}; }});
+        state.Sites->LoadSites();
+        const auto companies = product::ListCompanies(state.ProductsFolder);
+        const auto company = std::find_if(companies.begin(), companies.end(),
+                                          [](const auto& c) { return c.Name == demo::kCompany; });
+        if (company != companies.end())
+            state.Product->EditProduct({*company, demo::kProduct});
+    }
+    ~OpenedDemo() { app::EndMainState(state); }
+    product::ProductRecord& Product() { return state.Product->Editor; }
+};
+
+demo::DemoServers Servers(const std::string& hostPort = "127.0.0.1:18480") {
+    return {hostPort, 18421, 18425};
+}
+
+// The update's result without the update: the served index and archives as "Sites\".
+void InstallServedSites(const fs::path& served, const fs::path& folder) {
+    const fs::path sites = folder / "Sites";
+    fs::create_directories(sites);
+    ASSERT_EQ(platform::zip::CountEntries(served / "sites.dat"), 1);
+    ASSERT_EQ(platform::zip::ExtractMembers(served / "sites.dat", sites), 1);
+    for (const demo::DemoSite& site : demo::DemoSites()) {
+        std::string lower = site.Name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        ASSERT_TRUE(fs::exists(served / (lower + ".dat"))) << site.Name;
+        fs::copy_file(served / (lower + ".dat"), sites / (site.Name + ".dat"));
+    }
+}
+
+TEST(DemoFolder, ItsProductPassesTheProgramsFieldCheckAndItsSettingsNameTheServers) {
     support::TempFolder home;
     const fs::path folder = home.path() / "Demo";
+    ASSERT_TRUE(demo::WriteDemoFolder(folder, Servers()));
+
+    OpenedDemo opened(folder);
+    EXPECT_FALSE(opened.state.FirstRun);
+    EXPECT_EQ(app::Activate(opened.state), app::FirstActivationAction::None);
+    // No sites yet: they arrive by the update from the server Install.ini names.
+    EXPECT_EQ(opened.state.Sites->Count(), 0u);
+    EXPECT_EQ(opened.state.Install.UpdateHost, "127.0.0.1");
+    EXPECT_EQ(opened.state.Install.UpdatePort, 18421);
+    EXPECT_EQ(opened.state.Install.UpdateUser, demo::kUpdateUser);
+    EXPECT_EQ(opened.state.Install.UpdatePassword, demo::kUpdatePassword);
+    const app::Settings& settings = opened.state.Settings.Values;
+    EXPECT_EQ(settings.SMTPServer, "127.0.0.1");
+    EXPECT_EQ(settings.SMTPPort, "18425");
+    EXPECT_FALSE(settings.DoNotUseSMTP);
+    EXPECT_TRUE(settings.ValidateLinks);
+
+    product::ProductRecord& p = opened.Product();
+    ASSERT_EQ(p.Program_Name, demo::kProduct);
+    product::CheckContext context;
+    sitedb::SiteAccounts& accounts = opened.state.Accounts;
+    context.OtherText = [&accounts](const std::string& tag) -> std::string* {
+        if (tag == "Common_Login")
+            return &accounts.CommonLogin;
+        if (tag == "Common_Password")
+            return &accounts.CommonPassword;
+        return nullptr;
+    };
+    const product::ExamineResult result = product::ExamineErrors(p, false, context);
+    ASSERT_FALSE(result.Visits.empty());
+    for (const product::FieldVisit& visit : result.Visits)
+        EXPECT_TRUE(visit.Check.Passed()) << visit.Field.Tag << ": " << visit.Check.Message;
+    // The product's addresses are the demo server's, so the link check reaches them.
+    for (const std::string* url : {&p.Application_Icon_URL, &p.Application_Screenshot_URL,
+                                   &p.Primary_Download_URL, &p.Application_XML_File_URL})
+        EXPECT_EQ(url->rfind("http://127.0.0.1:18480/", 0), 0u) << *url;
+    EXPECT_EQ(fs::file_size(demo::DemoUploadFile(folder)),
+              static_cast<std::uintmax_t>(std::stoi(p.File_Size_Bytes)));
+}
+
+TEST(DemoFolder, KeepsTheUsersProductUntilReset) {
+    support::TempFolder home;
+    const fs::path folder = home.path() / "Demo";
+    ASSERT_TRUE(demo::WriteDemoFolder(folder, Servers()));
+    {
+        OpenedDemo opened(folder);
+        opened.Product().Program_System_Requirements = "A fast keyboard";
+        ASSERT_EQ(opened.state.Product->Button23Click().Outcome, product::SaveOutcome::Saved);
+    }
+    fs::create_directories(folder / "Sites");
+    platform::SaveStringToFile(folder / "Sites" / "sites.dat", "<SITE>\r\n</SITE>");
+
+    // A later start for other ports: the settings follow, the product and sites stay.
+    EXPECT_FALSE(demo::WriteDemoFolder(folder, {"127.0.0.1:19000", 19001, 19002}));
+    {
+        OpenedDemo opened(folder);
+        EXPECT_EQ(opened.Product().Program_System_Requirements, "A fast keyboard");
+        EXPECT_EQ(opened.state.Settings.Values.SMTPPort, "19002");
+        EXPECT_EQ(opened.state.Install.UpdatePort, 19001);
+    }
+    EXPECT_TRUE(fs::exists(folder / "Sites" / "sites.dat"));
+
+    EXPECT_TRUE(demo::WriteDemoFolder(folder, Servers(), true));
+    EXPECT_FALSE(fs::exists(folder / "Sites"));
+    OpenedDemo opened(folder);
+    EXPECT_EQ(opened.Product().Program_System_Requirements, "Any computer with a keyboard");
+}
+
+TEST(DemoFolder, ARunOverTheServedSitesEndsEachAsTheDemoSays) {
+    support::TempFolder home;
+    const fs::path folder = home.path() / "Demo";
+    const fs::path served = home.path() / "update-server";
     loopback::HttpServer server;
     demo::ServeDemoSites(server, 0ms);
-    // A second start writes the sites again for its own server.
-    demo::WriteDemoFolder(folder, "127.0.0.1:1");
-    demo::WriteDemoFolder(folder, server.HostPort());
+    demo::WriteUpdateServerFolder(served, server.HostPort());
+    EXPECT_TRUE(fs::exists(served / "version.inf"));
+    demo::WriteDemoFolder(folder, Servers(server.HostPort()));
+    InstallServedSites(served, folder);
 
-    // Started on the folder as the program is: settings read, no first-run questions.
-    support::FixedClock clock(platform::EncodeDate(2026, 3, 14) + 0.5);
-    app::MainState state(folder);
-    app::StartMainState(
-        state, {folder, &clock, 4242, [] { return std::vector<std::string>{"127.0.0.1"}; }});
-    ASSERT_FALSE(state.FirstRun);
-    EXPECT_EQ(app::Activate(state), app::FirstActivationAction::None);
-    EXPECT_EQ(state.Settings.Values.HTTPExpire, demo::kHttpExpire);
-    state.Sites->LoadSites();
-    EXPECT_TRUE(state.Sites->SkippedSites().empty());
-
+    OpenedDemo opened(folder);
     std::vector<std::string> names;
     for (const demo::DemoSite& site : demo::DemoSites()) {
-        names.push_back(site.Name);
-        ASSERT_GE(state.Sites->FindDBIndex(site.Name), 0) << site.Name;
+        ASSERT_GE(opened.state.Sites->FindDBIndex(site.Name), 0) << site.Name;
+        // The mail site needs the mail sink; the window's demo test meets it.
+        if (site.Name != demo::kMailSite)
+            names.push_back(site.Name);
     }
-    const auto companies = product::ListCompanies(state.ProductsFolder);
-    const auto company = std::find_if(companies.begin(), companies.end(),
-                                      [](const auto& c) { return c.Name == demo::kCompany; });
-    ASSERT_NE(company, companies.end());
-    state.Product->EditProduct({*company, demo::kProduct});
-    state.Product->GetValues();
-    EXPECT_EQ(state.Product->Values.Program_Name, demo::kProduct);
+    opened.state.Product->GetValues();
 
-    engine::HeadlessDriver driver(*state.Sites, state.Accounts, clock);
+    engine::HeadlessDriver driver(*opened.state.Sites, opened.state.Accounts, opened.clock);
     engine::HeadlessRunInputs inputs;
     inputs.AppFolder = folder;
-    inputs.ProductFolder = state.Product->ProductFolder();
-    inputs.Product = state.Product->Values;
+    inputs.ProductFolder = opened.state.Product->ProductFolder();
+    inputs.Product = opened.state.Product->Values;
     inputs.Sites = names;
-    inputs.Settings.ValidateLinks = state.Settings.Values.ValidateLinks;
-    inputs.Settings.DoNotUseSMTP = state.Settings.Values.DoNotUseSMTP;
-    inputs.Settings.Request.HTTPExpire = state.Settings.Values.HTTPExpire;
+    inputs.Settings.ValidateLinks = false;
+    inputs.Settings.Request.HTTPExpire = 1;
     driver.Run(inputs);
 
     const engine::RunPageState page = driver.Model().Page(engine::RunPage::Step1);
     for (const demo::DemoSite& site : demo::DemoSites()) {
+        if (site.Name == demo::kMailSite)
+            continue;
         const auto row = std::find_if(page.SiteRows.begin(), page.SiteRows.end(),
                                       [&](const auto& r) { return r.Site == site.Name; });
         ASSERT_NE(row, page.SiteRows.end()) << site.Name;
         EXPECT_EQ(row->Result, site.Word) << site.Name << ": " << site.Behaviour;
     }
-    EXPECT_EQ(page.Counters.Successful, 2);
-    // The product's status file has what the run did.
-    const std::string status =
-        platform::LoadFileToString(state.Product->ProductFolder() / "sites.dat");
-    EXPECT_NE(status.find("Demo Files"), std::string::npos);
-    app::EndMainState(state);
+    const sitedb::SitesR& listed =
+        opened.state.Sites->Site(opened.state.Sites->FindDBIndex(demo::kListingSite));
+    EXPECT_EQ(listed.Listed, "YES");
+    EXPECT_EQ(listed.ListedVersion, demo::kListedVersion);
+    EXPECT_EQ(listed.Downloads, demo::kListedDownloads);
 }
 
 TEST(DemoFolder, LeavesAFolderOfItsOwnAlone) {
@@ -83,7 +184,7 @@ TEST(DemoFolder, LeavesAFolderOfItsOwnAlone) {
     const fs::path folder = home.path() / "Mine";
     fs::create_directories(folder / "Products");
     platform::SaveStringToFile(folder / "Prefs.ini", "<SMTP_Server>mail</SMTP_Server>");
-    EXPECT_THROW(demo::WriteDemoFolder(folder, "127.0.0.1:1"), std::runtime_error);
+    EXPECT_THROW(demo::WriteDemoFolder(folder, Servers()), std::runtime_error);
     EXPECT_EQ(platform::LoadFileToString(folder / "Prefs.ini"), "<SMTP_Server>mail</SMTP_Server>");
 }
 

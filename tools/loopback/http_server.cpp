@@ -124,7 +124,7 @@ ScriptedReply& ScriptedReply::Header(std::string name, std::string value) {
     return *this;
 }
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer(std::uint16_t port) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd_ < 0)
         throw std::runtime_error("loopback server: socket failed");
@@ -133,11 +133,13 @@ HttpServer::HttpServer() {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(port);
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listenFd_, 64) != 0) {
         ::close(listenFd_);
-        throw std::runtime_error("loopback server: bind or listen failed");
+        throw std::runtime_error(port != 0
+                                     ? "port " + std::to_string(port) + " on 127.0.0.1 is taken"
+                                     : "loopback server: bind or listen failed");
     }
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);

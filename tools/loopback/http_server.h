@@ -54,7 +54,8 @@ struct ScriptedReply {
 // method "TLS" and cut off (never answered in the never-answering mode).
 class HttpServer {
   public:
-    HttpServer();
+    // Port 0 takes a free port; a given port that is taken raises std::runtime_error naming it.
+    explicit HttpServer(std::uint16_t port = 0);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/style_picture.h"
+#include "engine/mail_gateway.h"
 #include "product/ui/ask.h"
 
 const char* const kErrorReportSentText =
@@ -19,6 +20,9 @@ const char* const kErrorReportSentText =
     "for your support.";
 const char* const kErrorReportFailedText =
     "An error has happened during sending the Error Report. Please try again.";
+const char* const kErrorReportNoGatewayText =
+    "The Error Report cannot be sent: the mail gateway is not set for this installation "
+    "(Install.ini <Mail_Gateway_Host>).";
 const char* const kErrorReportInfoText =
     "Error reports are used by Orvane support to update Tarvolen site database faster and more "
     "frequently to keep submitter up-to-date all the time.\r\n\r\n"
@@ -141,6 +145,10 @@ int SendErrorReport(QWidget* parent, QPointer<TForm28>& form, engine::ErrorRepor
                     product::ui::IAsk& ask) {
     if (form && form->Sending())
         return 0;
+    if (engine::GatewayAddressOf(input.GatewayHost).Url.empty()) {
+        ask.Error(kErrorReportNoGatewayText);
+        return TForm28::kFailed;
+    }
     if (!form)
         form = new TForm28(parent);
     form->SetStatus("Creating Error Report...");

@@ -59,7 +59,8 @@ class TForm28 : public QDialog {
 };
 
 // "Send Error Report to Tarvolen support team": shows the window (made once as a child of
-// parent, kept in form), then what came of it. Returns the window's result.
+// parent, kept in form), then what came of it. Returns the window's result. An installation
+// without a mail gateway says so at once: sending again could not help.
 int SendErrorReport(QWidget* parent, QPointer<TForm28>& form, engine::ErrorReportInput input,
                     product::ui::IAsk& ask);
 
@@ -68,4 +69,5 @@ void SpeedButton12Click(product::ui::IAsk& ask);
 
 extern const char* const kErrorReportSentText;
 extern const char* const kErrorReportFailedText;
+extern const char* const kErrorReportNoGatewayText;
 extern const char* const kErrorReportInfoText;

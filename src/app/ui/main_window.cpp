@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -277,7 +279,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
                                [this] { CloseLegendWindow(); }});
     quickTips_->setChecked(state_->Settings.Values.QuickTips);
     if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+        FitToScreen(s->availableGeometry());
     show();
     FormShow();
     // The first activation's work waits until the window stands loaded.
@@ -301,19 +303,41 @@ void TForm1::FormShow() {
     }
 }
 
+void TForm1::FitToScreen(const QRect& available) {
+    // Before the first show the window manager has not framed the window yet: room is kept
+    // for a usual title bar and border.
+    QMargins frame(4, 32, 4, 4);
+    if (isVisible() && frameGeometry() != geometry()) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const int roomWidth = available.width() - frame.left() - frame.right();
+    const int roomHeight = available.height() - frame.top() - frame.bottom();
+    const QScreen* s = screen();
+    const bool smallScreen =
+        s != nullptr && app::IsSmallScreen(s->size().width(), s->size().height());
+    if ((smallScreen || roomHeight < kHeight) && !compacted_) {
+        compacted_ = true;
+        productPages_->Editor->CompactLayout();
+    }
+    if (compacted_)
+        setMinimumHeight(std::min(kSmallScreenHeight, std::max(roomHeight, 400)));
+    setMinimumWidth(std::min(kWidth, std::max(roomWidth, 600)));
+    resize(std::min(width(), std::max(roomWidth, minimumWidth())),
+           std::min(compacted_ ? kSmallScreenHeight : height(),
+                    std::max(roomHeight, minimumHeight())));
+    const int outerWidth = width() + frame.left() + frame.right();
+    const int outerHeight = height() + frame.top() + frame.bottom();
+    move(available.left() + std::max((available.width() - outerWidth) / 2, 0),
+         available.top() + std::max((available.height() - outerHeight) / 2, 0));
+}
+
 void TForm1::FormActivate() {
     if (!state_ || !state_->FirstShowDone)
         return;
-    const bool first = state_->FirstActivation;
     const app::FirstActivationAction action = app::Activate(*state_);
-    if (first) {
-        const QScreen* s = screen();
-        if (s && app::IsSmallScreen(s->size().width(), s->size().height())) {
-            setMinimumHeight(kSmallScreenHeight);
-            resize(width(), kSmallScreenHeight);
-            productPages_->Editor->CompactLayout();
-        }
-    }
     switch (action) {
         case app::FirstActivationAction::OfferPreferences:
             if (Ask(QString::fromStdString(app::FirstRunQuestion())))

@@ -9,10 +9,14 @@
 #include "platform/file_helpers.h"
 #include "platform/io_error.h"
 
+void NameApplication(QApplication& application) {
+    application.setApplicationName(app::ProgramName);
+    application.setApplicationVersion(app::ProgramVersion);
+}
+
 int ProgramMain(int argc, char** argv) {
     QApplication application(argc, argv);
-    application.setApplicationName(app::ProgramName);
-    application.setApplicationDisplayName(QString::fromStdString(app::ApplicationTitle()));
+    NameApplication(application);
 
     const std::filesystem::path folder = platform::AppFolder();
     try {

@@ -62,6 +62,8 @@ ColumnTable DefaultColumns() {
     ColumnTable table;
     for (const char* name : kNames)
         table.push_back({name, "Y", "100"});
+    // Site names run longer than the other columns' values: shown whole from the first start.
+    table.front().Size = "150";
     return table;
 }
 

@@ -1,11 +1,16 @@
 #include "sitedb/ui/sites_panel.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +37,31 @@ QLabel* Counter(const char* name, QWidget* parent) {
     label->setFont(bold);
     return label;
 }
+
+// Captions that do not fit their column end in "..." instead of being cut at both sides.
+class ElidingHeader : public QHeaderView {
+  public:
+    explicit ElidingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect;
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+        int room = rect.width() - 2 * margin;
+        if (!option.icon.isNull())
+            room -= style()->pixelMetric(QStyle::PM_SmallIconSize, &option, this) + margin;
+        option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, std::max(room, 0));
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -75,6 +105,7 @@ TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
     Sites->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Sites->setShowGrid(true);
     Sites->setWordWrap(false);
+    Sites->setHorizontalHeader(new ElidingHeader(Sites));
     Sites->verticalHeader()->hide();
     Sites->verticalHeader()->setDefaultSectionSize(Sites->fontMetrics().height() + 6);
     Sites->horizontalHeader()->setSectionsClickable(true);
@@ -153,16 +184,30 @@ void TSitesPanel::ApplyWidths() {
         if (c.Visible != "Y")
             continue;
         if (column < model_->columnCount())
-            Sites->setColumnWidth(column, ColumnWidth(c));
+            Sites->setColumnWidth(column, ColumnWidth(c) + (column == 0 ? FirstColumnExtra() : 0));
         ++column;
     }
     applyingWidths_ = false;
 }
 
-void TSitesPanel::StoreWidths() {
+int TSitesPanel::FirstColumnExtra() const {
+    // The row's check box and icon stand in the first column beside the name.
+    const QStyle* s = Sites->style();
+    const int margin = s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Sites) + 1;
+    return s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Sites) +
+           s->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Sites) + 4 * margin;
+}
+
+std::vector<int> TSitesPanel::ColumnWidths() const {
     std::vector<int> widths;
     for (int i = 0; i < model_->columnCount(); ++i)
-        widths.push_back(Sites->columnWidth(i));
+        widths.push_back(i == 0 ? std::max(Sites->columnWidth(i) - FirstColumnExtra(), 0)
+                                : Sites->columnWidth(i));
+    return widths;
+}
+
+void TSitesPanel::StoreWidths() {
+    const std::vector<int> widths = ColumnWidths();
     try {
         controller_.StoreColumnWidths(widths);
     } catch (const std::exception&) {
@@ -174,10 +219,7 @@ void TSitesPanel::RowsChanged() {
     // A rebuild keeps the widths the user gave the columns, saved or not yet.
     if (model_->columnCount() == static_cast<int>(controller_.Captions.size()) &&
         Sites->horizontalHeader()->count() == model_->columnCount()) {
-        std::vector<int> widths;
-        for (int i = 0; i < model_->columnCount(); ++i)
-            widths.push_back(Sites->columnWidth(i));
-        sitedb::StoreColumnWidths(controller_.Columns, widths);
+        sitedb::StoreColumnWidths(controller_.Columns, ColumnWidths());
     }
     const int focused = FocusedRow();
     const std::string name = focused >= 0 ? controller_.List.Rows[focused].Caption : "";

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "sitedb/sitelist/site_list_controller.h"
 
@@ -79,6 +80,10 @@ class TSitesPanel : public QWidget, public ISiteListDisplay {
   private:
     void ApplyWidths();
     void StoreWidths();
+    // What the first column is wider than its stored size, so that its name has the size.
+    int FirstColumnExtra() const;
+    // The column sizes as the layout stores them.
+    std::vector<int> ColumnWidths() const;
     void CreateProperties();
 
     SiteListController& controller_;

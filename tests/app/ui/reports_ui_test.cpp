@@ -137,6 +137,17 @@ TEST(ErrorReportWindow, ShowsWhatTheGatewayAnswered) {
         EXPECT_FALSE(form->isVisible());
     }
     EXPECT_EQ(report.server.RequestCount(), 2u);
+
+    // Without a gateway nothing is tried, and the message names what is missing.
+    engine::ErrorReportInput none = report.Input();
+    none.GatewayHost.clear();
+    RecordingAsk ask;
+    EXPECT_EQ(SendErrorReport(nullptr, form, none, ask), TForm28::kFailed);
+    EXPECT_TRUE(ask.infos.empty());
+    EXPECT_EQ(ask.errors, std::vector<std::string>{kErrorReportNoGatewayText});
+    EXPECT_NE(std::string(kErrorReportNoGatewayText).find("<Mail_Gateway_Host>"),
+              std::string::npos);
+    EXPECT_EQ(report.server.RequestCount(), 2u);
     delete form;
 }
 

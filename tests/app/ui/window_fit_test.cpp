@@ -10,26 +10,38 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "app/build_info.h"
+#include "app/ui/about_form.h"
 #include "app/ui/loading_window.h"
 #include "app/ui/main_page_control.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
+#include "app/ui/program_main.h"
+#include "app/ui/sites_page.h"
 #include "platform/tag_line_file.h"
+#include "platform/zip/zip_archive.h"
+#include "product/catalogue.h"
 #include "product/ui/product_editor.h"
+#include "sitedb/ui/sites_panel.h"
+#include "tools/demo/demo_sites.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -382,6 +394,133 @@ TEST(WindowFit, RegistrationOptionCaptionsWrapAndAClickOnOnePicksIt) {
         QApplication::sendEvent(caption, &click);
     }
     EXPECT_TRUE(complex->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+int Occurrences(const QString& text, const QString& part) {
+    return text.count(part);
+}
+
+// What a window manager shows as the title: on X11 Qt appends the display name when one is
+// set and the title does not end with it already.
+QString ShownTitle(const QWidget& window, bool displayNameSet) {
+    const QString title = window.windowTitle();
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!displayNameSet || title.endsWith(name))
+        return title;
+    return title.isEmpty() ? name : title + QString::fromUtf8(" \u2014 ") + name;
+}
+
+TEST(WindowTitles, NameTheProgramOnce) {
+    QApplication& app = App();
+    NameApplication(app);
+    // Whether a display name is set: unset, it follows the application name.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("probe");
+    const bool displayNameSet = QGuiApplication::applicationDisplayName() != "probe";
+    QCoreApplication::setApplicationName(name);
+    EXPECT_FALSE(displayNameSet) << QGuiApplication::applicationDisplayName().toStdString();
+
+    Window w;
+    w.window.State()->Product->EditProduct(
+        {product::ListCompanies(w.window.State()->ProductsFolder).front(), "Alpha"});
+    QStringList titles;
+    OnNextModal([&](QWidget* modal) {
+        titles << ShownTitle(*modal, displayNameSet);
+        modal->close();
+    });
+    w.window.About1Click();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!top->windowTitle().isEmpty())
+            titles << ShownTitle(*top, displayNameSet);
+    ASSERT_FALSE(titles.isEmpty());
+    for (const QString& title : titles)
+        EXPECT_LE(Occurrences(title, app::ProgramName), 1) << title.toStdString();
+    EXPECT_EQ(ShownTitle(w.window, displayNameSet).toStdString(), app::ApplicationTitle());
+}
+
+// The main window from its first show: wholly inside the screen's free area with room for a
+// title bar above it, the menu bar inside the window.
+TEST(WindowFit, MainWindowStandsWhollyOnSmallScreens) {
+    for (const QRect screen : {QRect(0, 0, 800, 600), QRect(0, 0, 1024, 600)}) {
+        Window w;
+        w.window.FitToScreen(screen);
+        Window::Settle();
+        const QRect frame = w.window.frameGeometry();
+        const QRect inner = w.window.geometry();
+        const std::string where =
+            std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        EXPECT_TRUE(screen.contains(frame)) << where;
+        EXPECT_GT(inner.top(), frame.top()) << where << ": no title bar";
+        EXPECT_LE(inner.bottom(), screen.bottom()) << where;
+        EXPECT_GE(inner.left(), screen.left()) << where;
+        EXPECT_LE(inner.right(), screen.right()) << where;
+        const QRect menu = w.window.menuBar()->geometry();
+        EXPECT_TRUE(w.window.rect().contains(menu)) << where;
+        Grab(w.window, QString("fit_%1x%2").arg(screen.width()).arg(screen.height()));
+    }
+    // The window made on the test's own screen fits it from the start.
+    Window w;
+    const QRect available = w.window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(w.window.frameGeometry()));
+    EXPECT_LE(w.window.geometry().bottom(), available.bottom());
+}
+
+// At the default column layout the Sites page shows the longest demo site name whole: the
+// row's check box and icon stand beside the name, not inside its width.
+TEST(WindowFit, SitesPageFirstColumnShowsTheLongestDemoSiteName) {
+    App();
+    TempFolder folder;
+    WriteXcoFolder(folder.path());
+    std::string index;
+    fs::create_directories(folder.path() / "Sites");
+    for (const demo::DemoSite& site : demo::DemoSites()) {
+        index += "<SITE>\r\n<SITENAME>" + site.Name +
+                 "</SITENAME>\r\n<OSSupport>ALL</OSSupport>\r\n</SITE>\r\n";
+        platform::zip::WriteArchive(folder.path() / "Sites" / (site.Name + ".dat"),
+                                    {{site.Name + ".sub", "step"}});
+    }
+    platform::SaveStringToFile(folder.path() / "Sites" / "sites.dat", index);
+    TForm1 window;
+    window.SetAsk([](const QString&) { return false; });
+    app::StartupInputs in;
+    in.AppFolder = folder.path();
+    ASSERT_TRUE(window.FormCreate(in));
+    for (const WindowSize size : {WindowSize{1024, 768}, WindowSize{800, 600}}) {
+        window.setMinimumSize(size.Width, size.Height);
+        window.resize(size.Width, size.Height);
+        window.PageControl()->setCurrentWidget(window.Sites());
+        Window::Settle();
+        Grab(window, "sites_" + SizeName(size));
+    }
+    QTableView* list = window.Sites()->Panel()->Sites;
+    QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->rowCount(), static_cast<int>(demo::DemoSites().size()));
+    const QStyle* style = list->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(index);
+        option.features = QStyleOptionViewItem::HasCheckIndicator |
+                          QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+        const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+        option.decorationSize = QSize(icon, icon);
+        option.text = index.data().toString();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(option.text) + 2 * margin, text.width())
+            << option.text.toStdString();
+    }
+    // The stored layout keeps the width the user sees for the name itself.
+    window.PageControl()->setCurrentIndex(0);
+    Window::Settle();
+    const platform::Lines columns = platform::LoadFileToList(folder.path() / "columns.ini");
+    ASSERT_GE(columns.size(), 3u);
+    EXPECT_EQ(columns[2], "<Column_Size>150</Column_Size>");
 }
 
 }  // namespace
