@@ -226,6 +226,24 @@ TEST(ReadPad, LongBlocksAreCut) {
     EXPECT_EQ(r.English.Desc250[0], text.substr(0, 250));
 }
 
+// A section of six texts for a language.
+std::string Section(const std::string& element, const std::string& text) {
+    std::string section = "<" + element + ">\r\n";
+    for (const char* tag : {"Keywords", "Char_Desc_45", "Char_Desc_80", "Char_Desc_250",
+                            "Char_Desc_450", "Char_Desc_2000"})
+        section += std::string("<") + tag + ">" + text + "</" + tag + ">\r\n";
+    return section + "</" + element + ">\r\n";
+}
+
+TEST(ReadPad, SectionsWhoseNameCannotBeALanguageMakeNoTab) {
+    // A file of another tool may hold elements the editor would refuse as language names.
+    const ProductRecord r = Read(Pad("<Program_Descriptions>\r\n" +
+                                     Section("2nd_Language", "a, b") + Section("-Dialect", "a, b") +
+                                     Section("Dialect-2", "c, d") + "</Program_Descriptions>"));
+    ASSERT_EQ(r.DescriptionTabs.size(), 1u);
+    EXPECT_EQ(r.DescriptionTabs[0].Language, "Dialect-2");
+}
+
 TEST(ReadPad, NamesWithAngleBrackets) {
     const char* files[] = {
         "<Company_Name>A &lt;B&gt;</Company_Name>",
