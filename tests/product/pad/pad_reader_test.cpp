@@ -235,6 +235,28 @@ std::string Section(const std::string& element, const std::string& text) {
     return section + "</" + element + ">\r\n";
 }
 
+TEST(ReadPad, ARepeatedLanguageSectionMakesNoSecondTab) {
+    // The first complete section of a language wins, whatever the case of the later ones; a
+    // first one without all six texts leaves the place to the next.
+    const ProductRecord r = Read(
+        Pad("<Program_Descriptions>\r\n" + Section("English", "first, one") +
+            Section("German", "eins, zwei") + Section("ENGLISH", "second, two") +
+            Section("german", "drei, vier") +
+            "<French>\r\n<Keywords>x</Keywords>\r\n</French>\r\n" + Section("FRENCH", "un, deux") +
+            Section("GERMAN", "fünf, sechs") + Section("Chinese_Simplified", "a, b") +
+            Section("chinese_simplified", "c, d") + "</Program_Descriptions>"));
+    EXPECT_EQ(r.English.Keywords, "first, one");
+    EXPECT_EQ(r.English.Desc250, (platform::Lines{"first, one"}));
+    EXPECT_EQ(r.English.Desc2000, (platform::Lines{"first, one"}));
+    ASSERT_EQ(r.DescriptionTabs.size(), 3u);
+    EXPECT_EQ(r.DescriptionTabs[0].Language, "German");
+    EXPECT_EQ(r.DescriptionTabs[0].Keywords, "eins, zwei");
+    EXPECT_EQ(r.DescriptionTabs[0].Desc450, (platform::Lines{"eins, zwei"}));
+    EXPECT_EQ(r.DescriptionTabs[1].Language, "FRENCH");
+    EXPECT_EQ(r.DescriptionTabs[2].Language, "Chinese Simplified");
+    EXPECT_EQ(r.DescriptionTabs[2].Keywords, "a, b");
+}
+
 TEST(ReadPad, SectionsWhoseNameCannotBeALanguageMakeNoTab) {
     // A file of another tool may hold elements the editor would refuse as language names.
     const ProductRecord r = Read(Pad("<Program_Descriptions>\r\n" +
