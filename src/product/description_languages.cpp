@@ -5,18 +5,41 @@
 
 namespace product {
 
+namespace {
+
+// Characters that may begin an XML element name (XML 1.0, fifth edition), ":" left out.
+bool NameStartChar(char32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// Characters that may follow in one; "." is left out with the other ASCII punctuation.
+bool NameChar(char32_t c) {
+    return NameStartChar(c) || c == '-' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+}  // namespace
+
 bool IsValidLanguageName(const std::string& name) {
-    bool nonBlank = false;
-    for (const char ch : name) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        const bool ok = c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_';
-        if (!ok)
+    if (name.empty() || !platform::text::IsValidUtf8(name))
+        return false;
+    // The name heads its section of "description.dat" and, a blank written as "_", its
+    // element of the PAD file.
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < name.size()) {
+        const char32_t c = platform::text::NextCodePoint(name, pos);
+        if (first ? !NameStartChar(c) : (c != ' ' && !NameChar(c)))
             return false;
-        if (c != ' ')
-            nonBlank = true;
+        first = false;
     }
-    return nonBlank && platform::text::IsValidUtf8(name);
+    return true;
 }
 
 bool IsDescriptionTag(const std::string& name) {

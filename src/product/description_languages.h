@@ -13,8 +13,10 @@ inline constexpr int kDesc250Limit = 250;
 inline constexpr int kDesc450Limit = 450;
 inline constexpr int kDesc2000Limit = 2000;
 
-// A language name becomes the tag of its section in "description.dat": letters (any
-// non-ASCII character counts as one), digits, blanks, "-" and "_", and not blanks only.
+// A language name becomes the tag of its section in "description.dat" and, each blank
+// written as "_", the element of its section in the PAD file: it begins with a letter or "_"
+// and holds only letters, digits, blanks, "-" and "_" (letters and marks beyond ASCII as XML
+// allows them in element names).
 bool IsValidLanguageName(const std::string& name);
 
 enum class AddLanguageOutcome { Added, Exists, Invalid, Reserved };
@@ -23,7 +25,12 @@ struct AddLanguageResult {
     std::string Message;  // to show when nothing was added
 };
 inline constexpr const char* kInvalidLanguageName =
-    "A language name may hold only letters, digits, blanks, \"-\" and \"_\".";
+    "A language name must begin with a letter or \"_\" and may hold only letters, digits, "
+    "blanks, \"-\" and \"_\".";
+// An entry of the program's language list is kept between tags of the product file, which
+// cannot hold "<" or ">".
+inline constexpr const char* kListLanguageTagMarks =
+    "A language name cannot contain the characters < and >.";
 // A name that is also a tag of its section in "description.dat" would end the section early.
 bool IsDescriptionTag(const std::string& name);
 // The message for such a name.

@@ -100,6 +100,10 @@ std::string JoinAsSentences(const platform::Lines& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line;
+        // Blanks at the end are not the end of the sentence: a text that comes back as it was
+        // written ("X. ") gets no second separator.
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
         if (text.empty())
             continue;
         text += (text.back() == '.' || text.back() == ',') ? " " : ". ";

@@ -38,7 +38,8 @@ void ApplyCorrections(ProductRecord& editor, const EditorCorrections& correction
 // Lines joined by blanks (a blank only where the text does not end in one), one trailing
 // blank removed.
 std::string JoinWithBlanks(const platform::Lines& lines);
-// Lines as sentences: each followed by " " after "." or ",", else by ". ".
+// Lines as sentences: each, without its trailing blanks, followed by " " after "." or ",",
+// else by ". "; so a text joined once comes back unchanged when joined again.
 std::string JoinAsSentences(const platform::Lines& lines);
 // Blanks become "-", ASCII letters stay, everything else goes.
 std::string NameSlug(const std::string& name);

@@ -335,20 +335,44 @@ bool QuickHelpState::Edit1MouseMove(const PointedField& pointed,
         PlaceBalloon(pointed.Rect, environment.WindowWidth, environment.WindowHeight);
     if (pointed.Field != lastField_)
         refill_ = true;
-    left_ = placement.Left;
-    top_ = placement.Top;
     placed_ = true;
     visible_ = true;
     const bool refilled = refill_;
     if (refill_) {
         lastField_ = pointed.Field;
-        areaLeft_ = placement.AreaLeft;
-        picture_ = placement.Picture;
-        lastBalloon_ = placement.Picture;
         mode_ = QuickHelpMode::Pointing;
     }
+    // Also for the same field: the window may have changed, and the balloon its side.
+    Place(placement);
     refill_ = false;
     return refilled;
+}
+
+void QuickHelpState::Place(const BalloonPlacement& placement) {
+    left_ = placement.Left;
+    top_ = placement.Top;
+    lastBalloon_ = placement.Picture;
+    if (mode_ == QuickHelpMode::Pointing) {
+        areaLeft_ = placement.AreaLeft;
+        picture_ = placement.Picture;
+    }
+}
+
+void QuickHelpState::Follow(const WindowRect& field, int windowWidth, int windowHeight) {
+    if (!placed_ || lastField_ == nullptr)
+        return;
+    Place(PlaceBalloon(field, windowWidth, windowHeight));
+}
+
+bool QuickHelpState::FieldChecked(QuickHelpField field, bool hasErrorText, bool quickTips) {
+    if (mode_ != QuickHelpMode::Pointing || field != lastField_)
+        return false;
+    if (!quickTips && !hasErrorText) {
+        ShowIdle();
+        refill_ = true;
+        return false;
+    }
+    return true;
 }
 
 void QuickHelpState::Panel18MouseMove(bool quickTips) {
@@ -360,7 +384,9 @@ void QuickHelpState::Panel18MouseMove(bool quickTips) {
     refill_ = true;
 }
 
-void QuickHelpState::GoIdle() {
+void QuickHelpState::GoIdle(bool quickTips) {
+    if (!quickTips)
+        return;
     Create();
     if (!refill_)
         ShowIdle();

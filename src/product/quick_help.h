@@ -80,8 +80,15 @@ class QuickHelpState {
     bool Edit1MouseMove(const PointedField& pointed, const QuickHelpEnvironment& environment);
     // The pointer is over the panels around the fields, or over the balloon itself.
     void Panel18MouseMove(bool quickTips);
-    // A page change or the main window's deactivation.
-    void GoIdle();
+    // A page change or the main window's deactivation; nothing while Quick Tips is off.
+    void GoIdle(bool quickTips);
+    // The last field moved in the window, or the window changed size: the balloon or the idle
+    // sign goes beside it again.
+    void Follow(const WindowRect& field, int windowWidth, int windowHeight);
+    // The field's check result changed. True when the balloon shows that field, so its error
+    // line must be filled again; with Quick Tips off a field that became valid leaves the
+    // balloon idle.
+    bool FieldChecked(QuickHelpField field, bool hasErrorText, bool quickTips);
     // The application lost the focus: nothing is visible.
     void Blank();
 
@@ -101,6 +108,7 @@ class QuickHelpState {
   private:
     void Create();
     void ShowIdle();
+    void Place(const BalloonPlacement& placement);
 
     QuickHelpMode mode_ = QuickHelpMode::NotCreated;
     bool visible_ = false;

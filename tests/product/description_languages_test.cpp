@@ -12,7 +12,11 @@ TEST(DescriptionLanguages, AddingChecksDuplicatesAndNames) {
     EXPECT_EQ(again.Outcome, AddLanguageOutcome::Exists);
     EXPECT_EQ(again.Message, "gERMAN description is already created.");
     EXPECT_EQ(AddLanguage(record, "english").Outcome, AddLanguageOutcome::Exists);
-    for (const char* bad : {"<b>", "a/b", "   ", "", "x>y"}) {
+    // A name heads its section of the description file and its element of the PAD file.
+    for (const char* bad : {"<b>", "a/b", "   ", "", "x>y", "2nd Language", "-Dialect", " German",
+                            "Lang.1", "a:b", "\xC3\x97times", "ab\xC3\x97",
+                            "\xCC\x81"
+                            "accent"}) {
         EXPECT_EQ(AddLanguage(record, bad).Outcome, AddLanguageOutcome::Invalid) << bad;
     }
     // Names of the fields inside a section would end it when read back.
@@ -24,18 +28,22 @@ TEST(DescriptionLanguages, AddingChecksDuplicatesAndNames) {
     }
     EXPECT_EQ(AddLanguage(record, "Keyword").Outcome, AddLanguageOutcome::Added);
     EXPECT_EQ(AddLanguage(record, "Chinese Simplified").Outcome, AddLanguageOutcome::Added);
+    EXPECT_EQ(
+        AddLanguage(record, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC")
+            .Outcome,
+        AddLanguageOutcome::Added);
     EXPECT_EQ(AddLanguage(record,
                           "Fran\xC3\xA7"
                           "ais_2-b")
                   .Outcome,
               AddLanguageOutcome::Added);
-    ASSERT_EQ(record.DescriptionTabs.size(), 4u);
+    ASSERT_EQ(record.DescriptionTabs.size(), 5u);
 
-    record.DescriptionTabs[3].Desc45 = "fourth";
-    DeleteTab(record, 2);
-    ASSERT_EQ(record.DescriptionTabs.size(), 3u);
+    record.DescriptionTabs[4].Desc45 = "fifth";
+    DeleteTab(record, 3);
+    ASSERT_EQ(record.DescriptionTabs.size(), 4u);
     EXPECT_EQ(record.DescriptionTabs[1].Language, "Keyword");
-    EXPECT_EQ(record.DescriptionTabs[2].Desc45, "fourth");
+    EXPECT_EQ(record.DescriptionTabs[3].Desc45, "fifth");
 }
 
 TEST(DescriptionLanguages, CountersIgnoreLineBreaks) {

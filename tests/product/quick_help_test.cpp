@@ -156,12 +156,13 @@ TEST(QuickHelpState, TextsAreRefilledOnlyForAnotherFieldOrAfterIdle) {
     EXPECT_EQ(w.state.Picture(), BalloonPicture::FieldLeftAbove);
     EXPECT_EQ(w.state.Left(), 255);
 
-    // The field scrolled near the right edge: the balloon follows, the texts stay.
+    // The field scrolled near the right edge: the balloon follows to its other side with the
+    // picture and areas of that side; the texts stay.
     EXPECT_FALSE(w.Point(w.a, false, {500, 120, 150, 22}));
     EXPECT_EQ(w.state.Left(), 255);
     EXPECT_EQ(w.state.Top(), 120);
-    EXPECT_EQ(w.state.Picture(), BalloonPicture::FieldLeftAbove);
-    EXPECT_EQ(w.state.AreaLeft(), 43);
+    EXPECT_EQ(w.state.Picture(), BalloonPicture::FieldRightAbove);
+    EXPECT_EQ(w.state.AreaLeft(), 7);
 
     EXPECT_TRUE(w.Point(w.b, false, {500, 120, 150, 22}));
     EXPECT_EQ(w.state.Picture(), BalloonPicture::FieldRightAbove);
@@ -204,12 +205,15 @@ TEST(QuickHelpState, AnInactiveApplicationChangesNothing) {
     EXPECT_EQ(w.state.Top(), 100);
 }
 
-TEST(QuickHelpState, PageChangesIdleAndDeactivationBlanksUntilPointedAgain) {
+TEST(QuickHelpState, PageChangesIdleOnlyWithQuickTipsAndDeactivationBlanks) {
     Balloon w;
     w.env.QuickTips = false;
     ASSERT_TRUE(w.Point(w.a, true));
-    // The field is no longer on screen, tips or not.
-    w.state.GoIdle();
+    w.state.GoIdle(false);
+    EXPECT_EQ(w.state.Mode(), QuickHelpMode::Pointing);
+    EXPECT_EQ(w.state.Picture(), BalloonPicture::FieldLeftAbove);
+    EXPECT_FALSE(w.state.Refill());
+    w.state.GoIdle(true);
     EXPECT_EQ(w.state.Picture(), BalloonPicture::Idle);
     EXPECT_TRUE(w.state.Refill());
 
@@ -217,11 +221,42 @@ TEST(QuickHelpState, PageChangesIdleAndDeactivationBlanksUntilPointedAgain) {
     w.state.Blank();
     EXPECT_EQ(w.state.Mode(), QuickHelpMode::Blank);
     EXPECT_EQ(w.state.Picture(), BalloonPicture::Empty);
-    w.state.GoIdle();  // the main window's deactivation that came with it
+    w.state.GoIdle(true);  // the main window's deactivation that came with it
     EXPECT_EQ(w.state.Picture(), BalloonPicture::Empty);
     // Back in the program over the same field: its balloon comes back.
     EXPECT_TRUE(w.Point(w.a, true));
     EXPECT_EQ(w.state.Picture(), BalloonPicture::FieldLeftAbove);
+}
+
+TEST(QuickHelpState, ACheckOfTheShownFieldRefillsItsErrorLine) {
+    Balloon w;
+    ASSERT_TRUE(w.Point(w.a, true));
+    EXPECT_TRUE(w.state.FieldChecked(&w.a, false, true));
+    EXPECT_FALSE(w.state.FieldChecked(&w.b, true, true));  // not the one shown
+    // Quick Tips off: a field that became valid has nothing to show.
+    EXPECT_TRUE(w.state.FieldChecked(&w.a, true, false));
+    EXPECT_FALSE(w.state.FieldChecked(&w.a, false, false));
+    EXPECT_EQ(w.state.Picture(), BalloonPicture::Idle);
+    EXPECT_TRUE(w.state.Refill());
+    EXPECT_FALSE(w.state.FieldChecked(&w.a, false, true));  // idle: nothing to refill
+}
+
+TEST(QuickHelpState, FollowsTheLastFieldBalloonOrIdle) {
+    Balloon w;
+    w.state.Follow({500, 120, 150, 22}, 780, 560);  // nothing pointed yet
+    EXPECT_FALSE(w.state.Placed());
+    ASSERT_TRUE(w.Point(w.a));
+    w.state.Follow({500, 400, 150, 22}, 780, 560);
+    EXPECT_EQ(w.state.Left(), 255);
+    EXPECT_EQ(w.state.Top(), 185);
+    EXPECT_EQ(w.state.Picture(), BalloonPicture::FieldRightBelow);
+    EXPECT_EQ(w.state.AreaLeft(), 7);
+    w.state.Panel18MouseMove(true);
+    w.state.Follow({100, 100, 150, 22}, 780, 560);
+    EXPECT_EQ(w.state.Picture(), BalloonPicture::Idle);
+    EXPECT_EQ(w.state.LastBalloon(), BalloonPicture::FieldLeftAbove);
+    EXPECT_EQ(w.state.Left(), 255);
+    EXPECT_EQ(w.state.Top(), 100);
 }
 
 TEST(QuickHelpState, BlankBeforeAnyBalloonStaysNotCreated) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ascii_case.h"
+#include "platform/path_case.h"
 #include "platform/text/encoding.h"
 #include "platform/text_helpers.h"
 #include "product/description_languages.h"
@@ -428,6 +429,11 @@ class Reader {
 
     void ReadSection(std::size_t& i, const std::string& element, const std::string& language) {
         const bool english = platform::CapitalizeFirst(language) == "English";
+        // One language, one tab: a later section of a language already read ("German" after
+        // "german") is passed over, and the first one's texts stay.
+        bool again = english && englishRead_;
+        for (const DescriptionTab& tab : r_.DescriptionTabs)
+            again = again || platform::SameNameIgnoringCase(tab.Language, language);
         const std::string close = Close(element);
         const std::string suffix = english ? "" : " (" + language + ")";
         std::string keywords, desc45, desc80, desc250, desc450, desc2000;
@@ -449,19 +455,22 @@ class Reader {
                 desc80 = Single(Value(line), "Char_Desc_80" + suffix);
             } else if (ContainsNoCase(line, "<Char_Desc_250>")) {
                 desc250 = counted("Char_Desc_250", kDesc250Limit, false);
-                if (english)
+                if (english && !again)
                     AddLines(r_.English.Desc250, desc250);
             } else if (ContainsNoCase(line, "<Char_Desc_450>")) {
                 desc450 = counted("Char_Desc_450", kDesc450Limit, true);
-                if (english)
+                if (english && !again)
                     AddLines(r_.English.Desc450, desc450);
             } else if (ContainsNoCase(line, "<Char_Desc_2000>")) {
                 desc2000 = counted("Char_Desc_2000", kDesc2000Limit, false);
-                if (english)
+                if (english && !again)
                     AddLines(r_.English.Desc2000, desc2000);
             }
         }
+        if (again)
+            return;
         if (english) {
+            englishRead_ = true;
             r_.English.Keywords = keywords;
             r_.English.Desc45 = desc45;
             r_.English.Desc80 = desc80;
@@ -486,6 +495,7 @@ class Reader {
     ProductRecord& r_;
     const Entries years_;
     PadReadReport report_;
+    bool englishRead_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "product/pad/pad_writer.h"
 
 #include "platform/tag_line_file.h"
+#include "product/description_languages.h"
 #include "product/pad/pad_text.h"
 
 namespace product::pad {
@@ -32,6 +33,22 @@ class Out {
 };
 
 }  // namespace
+
+std::optional<std::string> UnwritableLanguage(const ProductValues& values) {
+    for (std::size_t i = 1; i < values.Descriptions.size(); ++i) {
+        const std::string& language = values.Descriptions[i].Language;
+        if (!IsValidLanguageName(language) || IsDescriptionTag(language))
+            return language;
+    }
+    return std::nullopt;
+}
+
+std::string UnwritableLanguageMessage(const std::string& language) {
+    return "The PAD file cannot be written: the description language \"" + language +
+           "\" cannot be used as a PAD element name. Rename the language and create the PAD "
+           "file again. " +
+           kInvalidLanguageName;
+}
 
 std::string LanguageElement(const std::string& language) {
     std::string element = language;

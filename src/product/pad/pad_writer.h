@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "product/product_values.h"
@@ -9,6 +10,12 @@ namespace product::pad {
 // The PAD file of a product: PAD 2.01 with the Affiliates extension 1.1, as UTF-8 XML text,
 // every line ended by CR LF. Values are escaped, so the file is well-formed whatever they hold.
 std::string WritePad(const ProductValues& values);
+
+// The first description language whose name cannot be a PAD element name (stored before
+// such names were refused at entry); none when the file can be written.
+std::optional<std::string> UnwritableLanguage(const ProductValues& values);
+// What "Create PAD" says instead of writing such a file.
+std::string UnwritableLanguageMessage(const std::string& language);
 
 // The element name of a description language: a blank is written as "_".
 std::string LanguageElement(const std::string& language);

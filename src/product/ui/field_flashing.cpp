@@ -1,5 +1,6 @@
 #include "product/ui/field_flashing.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStackedWidget>
@@ -42,6 +43,11 @@ QString TFieldFlashing::ErrorText(const QWidget* field) {
 
 void TFieldFlashing::SetErrorText(QWidget* field, const QString& text) {
     field->setProperty(kErrorText, text);
+}
+
+bool TFieldFlashing::IsErrorTextChange(const QEvent* event) {
+    return event->type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() == kErrorText;
 }
 
 bool TFieldFlashing::CheckIfExists(const QWidget* field) const {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <vector>
 
+class QEvent;
 class QTabWidget;
 class QWidget;
 
@@ -22,6 +23,8 @@ class TFieldFlashing : public QObject {
     // A field's error text, "" while it is valid.
     static QString ErrorText(const QWidget* field);
     static void SetErrorText(QWidget* field, const QString& text);
+    // Whether the event tells that a field's error text was set.
+    static bool IsErrorTextChange(const QEvent* event);
 
     // Whether the field is not yet listed.
     bool CheckIfExists(const QWidget* field) const;

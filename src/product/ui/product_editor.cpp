@@ -926,6 +926,10 @@ void TProductInformation::Button10Click() {
         ask_.Information(language + " language already is in the list.");
         return;
     }
+    if (language.find_first_of("<>") != std::string::npos) {
+        ask_.Information(kListLanguageTagMarks);
+        return;
+    }
     StoreEditor();
     session_.Editor.LanguageList.push_back(language);
     filling_ = true;

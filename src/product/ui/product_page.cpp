@@ -532,6 +532,10 @@ void TProductPage::SpeedButton9Click() {
     }
     session_.GetValues();
     editor_.LoadEditor();
+    if (const std::optional<std::string> language = pad::UnwritableLanguage(session_.Values)) {
+        ask_.Information(pad::UnwritableLanguageMessage(*language));
+        return;
+    }
     const std::optional<std::filesystem::path> chosen =
         padFiles_->SavePadFile(folder, pad::DefaultPadFileName(session_.CurrentProduct));
     if (!chosen)

@@ -174,7 +174,36 @@ QWidget* TForm18::FieldAt(QWidget* widget) {
     return nullptr;
 }
 
+bool TForm18::AboutLastField(QWidget* widget, QEvent* event) {
+    QWidget* last = lastField_;
+    if (!last)
+        return false;
+    if (widget == last && TFieldFlashing::IsErrorTextChange(event)) {
+        const bool hasError = !TFieldFlashing::ErrorText(last).isEmpty();
+        if (state_.FieldChecked(last, hasError, !quickTips_ || quickTips_()))
+            ErrorArea->setPlainText(TFieldFlashing::ErrorText(last));
+        Render();
+        return true;
+    }
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            // A scrolled page, a new layout or another page in front moves the field or hides it.
+            if (widget == last || widget->isAncestorOf(last)) {
+                Render();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
 bool TForm18::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWidgetType() && AboutLastField(static_cast<QWidget*>(watched), event))
+        return false;
     if (watched == &window_) {
         if (event->type() == QEvent::WindowDeactivate)
             GoIdle();
@@ -214,6 +243,8 @@ void TForm18::Edit1MouseMove(QWidget* field) {
     environment.WindowHeight = window_.height();
     if (state_.Edit1MouseMove(pointed, environment))
         AddQuickHelp(field);
+    if (state_.LastField() == field)
+        lastField_ = field;
     Render();
 }
 
@@ -223,7 +254,7 @@ void TForm18::Panel18MouseMove() {
 }
 
 void TForm18::GoIdle() {
-    state_.GoIdle();
+    state_.GoIdle(!quickTips_ || quickTips_());
     Render();
 }
 
@@ -260,11 +291,21 @@ QPixmap TForm18::PictureFor(BalloonPicture picture) const {
 }
 
 void TForm18::Render() {
+    // The balloon and the idle sign stand beside the last field, wherever it is now, and only
+    // while it is on screen (its page in front, not scrolled out of sight).
+    QWidget* last = lastField_;
+    const bool fieldAway = !last || !last->isVisibleTo(&window_) || last->visibleRegion().isEmpty();
+    if (!fieldAway) {
+        const QPoint at = last->mapTo(&window_, QPoint(0, 0));
+        state_.Follow({at.x(), at.y(), last->width(), last->height()}, window_.width(),
+                      window_.height());
+    }
     const BalloonPicture picture = state_.Picture();
     // The idle sign belongs beside the editor's fields, not over the other pages.
     const bool idleAway =
         picture == BalloonPicture::Idle && (!editor_ || !editor_->isVisibleTo(&window_));
-    if (!state_.Visible() || !state_.Placed() || picture == BalloonPicture::Empty || idleAway) {
+    if (!state_.Visible() || !state_.Placed() || picture == BalloonPicture::Empty || idleAway ||
+        fieldAway) {
         hide();
         return;
     }

@@ -59,6 +59,8 @@ class TForm18 : public QWidget {
         std::string Tag;
     };
     void RefreshFields();
+    // The last field moved, its page changed or it changed its check result.
+    bool AboutLastField(QWidget* widget, QEvent* event);
     const Field* Find(const QWidget* widget) const;
     bool OverEditor(const QWidget* widget) const;
     void Render();
@@ -67,6 +69,7 @@ class TForm18 : public QWidget {
     QWidget& window_;
     std::function<bool()> quickTips_;
     QPointer<TProductInformation> editor_;
+    QPointer<QWidget> lastField_;
     std::vector<Field> fields_;
     std::vector<TDescriptionPanel*> knownTabs_;
     QuickHelpState state_;

@@ -226,6 +226,46 @@ TEST(ReadPad, LongBlocksAreCut) {
     EXPECT_EQ(r.English.Desc250[0], text.substr(0, 250));
 }
 
+// A section of six texts for a language.
+std::string Section(const std::string& element, const std::string& text) {
+    std::string section = "<" + element + ">\r\n";
+    for (const char* tag : {"Keywords", "Char_Desc_45", "Char_Desc_80", "Char_Desc_250",
+                            "Char_Desc_450", "Char_Desc_2000"})
+        section += std::string("<") + tag + ">" + text + "</" + tag + ">\r\n";
+    return section + "</" + element + ">\r\n";
+}
+
+TEST(ReadPad, ARepeatedLanguageSectionMakesNoSecondTab) {
+    // The first complete section of a language wins, whatever the case of the later ones; a
+    // first one without all six texts leaves the place to the next.
+    const ProductRecord r = Read(
+        Pad("<Program_Descriptions>\r\n" + Section("English", "first, one") +
+            Section("German", "eins, zwei") + Section("ENGLISH", "second, two") +
+            Section("german", "drei, vier") +
+            "<French>\r\n<Keywords>x</Keywords>\r\n</French>\r\n" + Section("FRENCH", "un, deux") +
+            Section("GERMAN", "fünf, sechs") + Section("Chinese_Simplified", "a, b") +
+            Section("chinese_simplified", "c, d") + "</Program_Descriptions>"));
+    EXPECT_EQ(r.English.Keywords, "first, one");
+    EXPECT_EQ(r.English.Desc250, (platform::Lines{"first, one"}));
+    EXPECT_EQ(r.English.Desc2000, (platform::Lines{"first, one"}));
+    ASSERT_EQ(r.DescriptionTabs.size(), 3u);
+    EXPECT_EQ(r.DescriptionTabs[0].Language, "German");
+    EXPECT_EQ(r.DescriptionTabs[0].Keywords, "eins, zwei");
+    EXPECT_EQ(r.DescriptionTabs[0].Desc450, (platform::Lines{"eins, zwei"}));
+    EXPECT_EQ(r.DescriptionTabs[1].Language, "FRENCH");
+    EXPECT_EQ(r.DescriptionTabs[2].Language, "Chinese Simplified");
+    EXPECT_EQ(r.DescriptionTabs[2].Keywords, "a, b");
+}
+
+TEST(ReadPad, SectionsWhoseNameCannotBeALanguageMakeNoTab) {
+    // A file of another tool may hold elements the editor would refuse as language names.
+    const ProductRecord r = Read(Pad("<Program_Descriptions>\r\n" +
+                                     Section("2nd_Language", "a, b") + Section("-Dialect", "a, b") +
+                                     Section("Dialect-2", "c, d") + "</Program_Descriptions>"));
+    ASSERT_EQ(r.DescriptionTabs.size(), 1u);
+    EXPECT_EQ(r.DescriptionTabs[0].Language, "Dialect-2");
+}
+
 TEST(ReadPad, NamesWithAngleBrackets) {
     const char* files[] = {
         "<Company_Name>A &lt;B&gt;</Company_Name>",

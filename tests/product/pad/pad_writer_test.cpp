@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/tag_line_file.h"
+#include "product/get_values.h"
 #include "product/pad/pad_reader.h"
 #include "product/pad/pad_text.h"
 #include "product/pad/pad_writer.h"
@@ -159,6 +160,41 @@ TEST(WritePad, ReadsBackUnchanged) {
     EXPECT_EQ(r.DescriptionTabs[1].Language, "Chinese Simplified");
     EXPECT_EQ(r.DescriptionTabs[1].Desc250, (platform::Lines{"a & b"}));
     EXPECT_EQ(r.DescriptionTabs[1].Keywords, "\xE5\xB7\xA5");
+}
+
+// A product exported, imported from that file and exported again writes the same file, however
+// its recent changes end.
+TEST(WritePad, AReimportedProductExportsTheSameFile) {
+    const fs::path data = fs::path(TARVOLEN_TEST_DATA) / "pad";
+    ProductRecord product;
+    ReadPad(SplitPadLines(platform::LoadFileToString(data / "complete.xml")), product, 2026);
+    const auto exported = [](const ProductRecord& record) {
+        EditorCorrections corrections;
+        return WritePad(BuildValues(record, "/nonexistent/states.dat", {}, corrections));
+    };
+    const struct {
+        platform::Lines lines;
+        const char* written;
+    } cases[] = {
+        {{"X."}, "X. "},
+        {{"Faster start", "Fixed a crash.", "Smaller,"}, "Faster start. Fixed a crash. Smaller, "},
+        {{"Trailing blanks  ", "  "}, "Trailing blanks. "},
+    };
+    for (const auto& c : cases) {
+        product.Program_Change_Info = c.lines;
+        const std::string first = exported(product);
+        EXPECT_NE(
+            first.find(std::string("<Program_Change_Info>") + c.written + "</Program_Change_Info>"),
+            std::string::npos)
+            << c.written;
+        std::string again = first;
+        for (int pass = 0; pass < 2; ++pass) {
+            ProductRecord back;
+            ReadPad(SplitPadLines(again), back, 2026);
+            again = exported(back);
+            EXPECT_EQ(again, first) << c.written << " pass " << pass;
+        }
+    }
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 
 #include "platform/tag_line_file.h"
 #include "product/catalogue_texts.h"
+#include "product/description_languages.h"
 #include "product/pad/pad_import.h"
 #include "product/pad/pad_writer.h"
+#include "product/product_files.h"
 #include "product/product_fixture.h"
 #include "product/ui/ask.h"
 #include "product/ui/pad_files.h"
@@ -52,10 +54,18 @@ struct Ask : IAsk {
     }
 };
 
+// Asks for no company or product; "Add Language" gets the next name, none is Cancel.
 struct NoDialogs : IProductDialogs {
+    std::deque<std::string> languages;
     bool CompanyName(std::string&) override { return false; }
     bool ProductNameAndVersion(std::string&, std::string&) override { return false; }
-    bool LanguageName(std::string&) override { return false; }
+    bool LanguageName(std::string& language) override {
+        if (languages.empty())
+            return false;
+        language = languages.front();
+        languages.pop_front();
+        return true;
+    }
 };
 
 // Each picker answers with the next path; an empty one is Cancel. What it was shown is kept.
@@ -225,6 +235,94 @@ TEST(ProductPagePad, CreatePadStopsOnFieldErrors) {
     t.Click("SpeedButton8");
     EXPECT_EQ(t.ask.shown.back(), "info: " + std::string(pad::kExportFieldsMessage));
     EXPECT_TRUE(t.files.asked.empty());  // no save dialog
+}
+
+// Every language name the editor takes gives a well-formed export; the others are refused at
+// entry, and a product stored with one before is not exported.
+TEST(ProductPagePad, LanguageNamesAndWellFormedExports) {
+    Page t;
+    t.files.replies = {kData / "complete.xml"};
+    t.Click("SpeedButton5");
+    ASSERT_EQ(t.Selected(t.page.ListView2), "Sun Dial");
+    const struct {
+        const char* name;
+        const char* element;  // none: refused
+    } cases[] = {
+        {"Lang<1>", nullptr},
+        {"Lang>", nullptr},
+        {"<Lang", nullptr},
+        {"2nd Language", nullptr},
+        {"-Dialect", nullptr},
+        {"   ", nullptr},
+        {" Leading", nullptr},
+        {"Dialect-2", "Dialect-2"},
+        {"Chinese Simplified", "Chinese_Simplified"},
+        {"Brazilian  Portuguese ", "Brazilian__Portuguese_"},
+        {"_Private", "_Private"},
+        {"Fran\xC3\xA7"
+         "ais",
+         "Fran\xC3\xA7"
+         "ais"},
+    };
+    std::size_t tabs = t.session.Editor.DescriptionTabs.size();
+    for (const auto& c : cases) {
+        t.dialogs.languages = {c.name};
+        t.ask.shown.clear();
+        t.editor.Button12Click();
+        t.editor.StoreEditor();
+        if (!c.element) {
+            EXPECT_EQ(t.ask.shown,
+                      (std::vector<std::string>{std::string("info: ") + kInvalidLanguageName}))
+                << c.name;
+            EXPECT_EQ(t.session.Editor.DescriptionTabs.size(), tabs) << c.name;
+            continue;
+        }
+        ASSERT_EQ(t.session.Editor.DescriptionTabs.size(), ++tabs) << c.name;
+    }
+    for (DescriptionTab& tab : t.session.Editor.DescriptionTabs) {
+        if (!tab.Keywords.empty())
+            continue;
+        tab.Keywords = "one, two";
+        tab.Desc45 = tab.Desc80 = "Short & \"quoted\" text";
+        tab.Desc250 = tab.Desc450 = tab.Desc2000 = {"Long", "text"};
+    }
+    t.editor.LoadEditor();
+    ASSERT_TRUE(t.editor.Button23Click());
+
+    const fs::path out = t.temp.path() / "out";
+    fs::create_directories(out);
+    t.files.replies = {out / "All"};
+    t.ask.answers = {true};
+    t.Click("SpeedButton8");
+    const fs::path written = out / "All.xml";
+    ASSERT_TRUE(fs::exists(written)) << t.ask.shown.back();
+    EXPECT_EQ(XmlError(written), "");
+    const std::string text = platform::LoadFileToString(written);
+    for (const auto& c : cases) {
+        if (c.element) {
+            EXPECT_NE(text.find(std::string("\r\n<") + c.element + ">\r\n"), std::string::npos)
+                << c.element;
+        }
+    }
+
+    // Stored before such names were refused: "Create PAD" names the language, asks for no file
+    // and writes none.
+    const ProductRecord saved = t.session.Editor;
+    for (const char* stored : {"2nd Language", "-Dialect"}) {
+        ProductRecord record = saved;
+        CreateTab(record, stored);
+        record.DescriptionTabs.back() = record.DescriptionTabs.front();
+        record.DescriptionTabs.back().Language = stored;
+        platform::SaveListToFile(t.session.ProductFolder() / kDescriptionFile,
+                                 DescriptionLines(record));
+        t.files.asked.clear();
+        t.files.replies = {out / "Stored"};
+        t.ask.answers = {true};
+        t.Click("SpeedButton8");
+        EXPECT_EQ(t.ask.shown.back(), "info: " + pad::UnwritableLanguageMessage(stored));
+        EXPECT_TRUE(t.files.asked.empty()) << stored;
+        EXPECT_FALSE(fs::exists(out / "Stored.xml")) << stored;
+    }
 }
 
 TEST(PadFileGeneration, ButtonsAndSizes) {

@@ -715,9 +715,15 @@ TEST(FieldValidation, TagMarksStopTheSaveAndLanguagesAreNotAddedTwice) {
 
     QListWidget* languages = p.Find<QListWidget>("Program_Language");
     const int before = languages->count();
-    p.dialogs.replies = {{"english"}, {"Klingon"}};
+    p.dialogs.replies = {{"english"}, {"Lang<1>"}, {"Lang>"}, {"Klingon"}};
     p.editor.Button10Click();
     EXPECT_EQ(p.ask.shown.back(), "info: english language already is in the list.");
+    // The product file could not keep the name as typed.
+    for (int i = 0; i < 2; ++i) {
+        p.editor.Button10Click();
+        EXPECT_EQ(p.ask.shown.back(), std::string("info: ") + kListLanguageTagMarks);
+        EXPECT_EQ(languages->count(), before);
+    }
     p.editor.Button10Click();
     ASSERT_EQ(languages->count(), before + 1);
     EXPECT_EQ(languages->item(before)->text(), "Klingon");

@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -219,10 +222,10 @@ TEST(QuickHelpBalloon, PanelsIdleItAndOnlyAnotherFieldOrIdleRefillsTheTexts) {
     ASSERT_EQ(w.Help(), HelpOf("Program_Name"));
     const QRect at = w.balloon.geometry();
 
-    // Moving within the field: the texts are not rebuilt.
+    // Moving within the field: the help is not rebuilt, the error line is the field's own.
     TFieldFlashing::SetErrorText(name, "A made-up error.");
+    EXPECT_EQ(w.Error(), "A made-up error.");
     w.MoveOver(name, {3, 3});
-    EXPECT_EQ(w.Error(), "");
     EXPECT_EQ(w.balloon.geometry(), at);
 
     // A caption beside the fields: idle, a small sign where the balloon was.
@@ -242,6 +245,7 @@ TEST(QuickHelpBalloon, PanelsIdleItAndOnlyAnotherFieldOrIdleRefillsTheTexts) {
 
     w.MoveOver(name);
     EXPECT_EQ(w.Error(), "A made-up error.");
+    TFieldFlashing::SetErrorText(name, "");
 
     // The drop-down lists and the check lists report the pointer through their inner parts.
     w.MoveOver(w.Field("Program_OS_Support")->findChild<QWidget*>("qt_scrollarea_viewport"));
@@ -274,10 +278,18 @@ TEST(QuickHelpBalloon, QuickTipsOffShowsOnlyFieldsWithErrors) {
 TEST(QuickHelpBalloon, PageChangesAndDeactivationIdleItAndTheAppLeavingBlanksIt) {
     EditorWindow w(780, 560);
     w.Page(0);
-    w.MoveOver(w.Field("Program_Name"));
+    QWidget* name = w.Field("Program_Name");
+    w.MoveOver(name);
     ASSERT_FALSE(w.Idle());
+    const QPoint at = w.balloon.pos();
     w.Page(1);
     EXPECT_TRUE(w.Idle());
+    // The idle sign stays with its field: away with its page, back beside it with the page.
+    EXPECT_FALSE(w.Shown());
+    w.Page(0);
+    EXPECT_TRUE(w.Shown());
+    EXPECT_EQ(w.balloon.pos(), at);
+    w.Page(1);
 
     w.MoveOver(w.Field("Program_Change_Info")->findChild<QWidget*>("qt_scrollarea_viewport"));
     EXPECT_EQ(w.Help(), HelpOf("Program_Change_Info"));
@@ -295,6 +307,109 @@ TEST(QuickHelpBalloon, PageChangesAndDeactivationIdleItAndTheAppLeavingBlanksIt)
     ASSERT_TRUE(w.Shown());
     w.balloon.Blank();
     EXPECT_FALSE(w.Shown());
+}
+
+TEST(QuickHelpBalloon, QuickTipsOffPageChangesAndDeactivationLeaveItAlone) {
+    EditorWindow w(780, 560);
+    w.quickTips = false;
+    w.Page(0);
+    auto* version = w.Field<QLineEdit>("Program_Version");
+    version->setText("");
+    w.editor->Edit1Exit(version);
+    w.MoveOver(version);
+    ASSERT_TRUE(w.Shown());
+    w.Page(1);
+    EXPECT_EQ(w.balloon.State().Mode(), QuickHelpMode::Pointing);
+    EXPECT_FALSE(w.Shown());  // its field is not on screen
+    w.Page(0);
+    EXPECT_TRUE(w.Shown());
+    EXPECT_FALSE(w.Idle());
+    EXPECT_EQ(w.Error(), "Product version must be entered.");
+
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return !w.window.isActiveWindow(); }));
+    EXPECT_EQ(w.balloon.State().Mode(), QuickHelpMode::Pointing);
+}
+
+TEST(QuickHelpBalloon, TheErrorLineFollowsTheFieldsCheckWithoutAnotherPointerMove) {
+    for (const bool tips : {true, false}) {
+        SCOPED_TRACE(tips);
+        EditorWindow w(780, 560);
+        w.quickTips = tips;
+        w.Page(0);
+        auto* version = w.Field<QLineEdit>("Program_Version");
+        version->setText("");
+        w.editor->Edit1Exit(version);
+        w.MoveOver(version);
+        ASSERT_EQ(w.Error(), "Product version must be entered.");
+        version->setText("2.0");  // typed: the field passes and stops blinking
+        EXPECT_TRUE(TFieldFlashing::ErrorText(version).isEmpty());
+        if (tips) {
+            EXPECT_TRUE(w.Shown());
+            EXPECT_EQ(w.Help(), HelpOf("Program_Version"));
+            EXPECT_EQ(w.Error(), "");
+        } else {
+            EXPECT_TRUE(w.Idle());  // nothing left to show for it
+        }
+
+        // The languages list: nothing ticked, then English ticked.
+        auto* languages = w.Field<QListWidget>("Program_Language");
+        for (int i = 0; i < languages->count(); ++i)
+            languages->item(i)->setCheckState(Qt::Unchecked);
+        w.editor->Edit1Exit(languages);
+        w.MoveOver(languages->viewport());
+        ASSERT_EQ(w.Error(), "At least one language must be selected.");
+        languages->item(0)->setCheckState(Qt::Checked);
+        EditorWindow::Settle();
+        if (tips) {
+            EXPECT_EQ(w.Error(), "");
+        } else {
+            EXPECT_TRUE(w.Idle());
+        }
+    }
+}
+
+TEST(QuickHelpBalloon, FollowsItsFieldWhenTheWindowMovesOrThePageScrolls) {
+    EditorWindow w(780, 400);
+    w.Page(0);
+    auto* field = w.Field<QLineEdit>("Program_Version");
+    w.MoveOver(field);
+    ASSERT_TRUE(w.Shown());
+    const auto beside = [&] {
+        const BalloonPlacement p = PlaceBalloon(
+            {w.FieldRect(field).x(), w.FieldRect(field).y(), field->width(), field->height()},
+            w.window.width(), w.window.height());
+        return QPoint(p.Left, p.Top);
+    };
+    const QPoint offset = w.balloon.mapToGlobal(QPoint()) - field->mapToGlobal(QPoint());
+    EXPECT_EQ(w.balloon.pos(), beside());
+
+    w.window.move(w.window.pos() + QPoint(57, 33));
+    EditorWindow::Settle();
+    EXPECT_EQ(w.balloon.mapToGlobal(QPoint()) - field->mapToGlobal(QPoint()), offset);
+
+    // The page scrolls: the field goes up, the balloon with it; scrolled out of sight, it goes.
+    QScrollArea* page = nullptr;
+    for (QWidget* p = field->parentWidget(); p && !page; p = p->parentWidget())
+        page = qobject_cast<QScrollArea*>(p);
+    ASSERT_NE(page, nullptr);
+    QScrollBar* bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40) << "the page must scroll at this size";
+    const int before = w.balloon.y();
+    bar->setValue(40);
+    EditorWindow::Settle();
+    ASSERT_TRUE(w.Shown());
+    EXPECT_EQ(w.balloon.pos(), beside());
+    EXPECT_LT(w.balloon.y(), before);
+    Grab(w.window, "quick_help_scrolled");
+
+    // The window grows: still beside the field.
+    w.window.resize(1024, 768);
+    EditorWindow::Settle();
+    EXPECT_EQ(w.balloon.pos(), beside());
 }
 
 TEST(QuickHelpBalloon, FieldsOfANewLanguageTabGetTheirHelp) {
