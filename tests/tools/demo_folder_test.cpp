@@ -61,6 +61,8 @@ TEST(DemoFolder, ARunOverItEndsEachSiteAsTheDemoSays) {
     inputs.Settings.ValidateLinks = state.Settings.Values.ValidateLinks;
     inputs.Settings.DoNotUseSMTP = state.Settings.Values.DoNotUseSMTP;
     inputs.Settings.Request.HTTPExpire = state.Settings.Values.HTTPExpire;
+    inputs.Rules = state.SiteRules ? &*state.SiteRules : nullptr;
+    inputs.RefreshLocalAddresses = [&state] { app::GetLocalIP(state); };
     driver.Run(inputs);
 
     const engine::RunPageState page = driver.Model().Page(engine::RunPage::Step1);

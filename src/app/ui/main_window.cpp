@@ -280,6 +280,8 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         move(s->availableGeometry().center() - rect().center());
     show();
     FormShow();
+    if (!state_->StartupNote.empty())
+        ShowStatus(QString::fromStdString(state_->StartupNote));
     // The first activation's work waits until the window stands loaded.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
     return true;
