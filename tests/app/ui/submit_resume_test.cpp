@@ -109,13 +109,14 @@ struct TestSite {
     std::string Name;
     std::string Path;
     bool Account = false;
+    std::string Fields = {};  // "name\r\nvalue\r\n" lines of a plain site's step
 };
 
 std::string StepBlock(const std::string& hostPort, const std::string& path,
                       const std::string& title, int onFailure, int onSuccess,
-                      const std::string& successText) {
+                      const std::string& successText, const std::string& fields = {}) {
     return std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + path + kCrLf + "GET" +
-           kCrLf + title + kCrLf + "@\r\n-\r\n" + std::to_string(onFailure) +
+           kCrLf + title + kCrLf + fields + "@\r\n-\r\n" + std::to_string(onFailure) +
            "\r\nError\r\n-\r\n-\r\n" + std::to_string(onSuccess) + kCrLf + successText + "\r\n-";
 }
 
@@ -148,8 +149,8 @@ struct Desk {
                 blocks["1"] =
                     StepBlock(host, site.Path + "2", "Submitting new program", -2, -1, "Thank you");
             } else {
-                blocks["sub"] =
-                    StepBlock(host, site.Path, "Submitting new program", -2, -1, "Thank you");
+                blocks["sub"] = StepBlock(host, site.Path, "Submitting new program", -2, -1,
+                                          "Thank you", site.Fields);
             }
             index += "</SITE>\r\n";
             tools::WriteSiteArchive(app / "Sites", site.Name, blocks,
@@ -396,6 +397,24 @@ TEST(SubmitResume, StoppedAtStepThree) {
     EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
     EXPECT_EQ(d.Requests("/q2"), 1);
     d.ExpectReport({"Alpha Site", "Beta Pending", "Second Pending"}, "3");
+}
+
+// The window run applies the site rules read at start-up: the program folder's own data file
+// names the site as one of the rules' domain sites.
+TEST(SubmitRules, TheWindowRunAppliesTheSiteRules) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named" : "not named");
+        Desk d({{"regnow.test", "/r", false, "rn\r\n|Custom10|\r\n"}});
+        platform::SaveStringToFile(
+            d.folder.path() / "site_rules.dat",
+            named ? "<DomainSiteA>regnow.test</DomainSiteA>" : "<DomainSiteA></DomainSiteA>");
+        d.Start();
+        d.Prepare({"regnow.test"});
+        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+        ASSERT_EQ(d.server.Requests().size(), 1u);
+        // The product has no RegNow number: the rule sends "0".
+        EXPECT_EQ(d.server.Requests()[0].Query(), named ? "rn=0" : "rn=");
+    }
 }
 
 }  // namespace
