@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/local_addresses.h"
 #include "engine/page_commands.h"
 #include "engine/placeholders.h"
 #include "engine/run/headless_driver.h"
@@ -219,6 +220,9 @@ long ResidentKb() {
 
 void BM_HeadlessRun(benchmark::State& st) {
     World& world = TheWorld();
+    const engine::SiteRulesData rules =
+        engine::LoadSiteRulesData(engine::SiteRulesDataFile(world.home));
+    std::vector<std::string> addresses;
     SetLatency(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         st.PauseTiming();
@@ -241,6 +245,11 @@ void BM_HeadlessRun(benchmark::State& st) {
         inputs.Sites = world.RunSites();
         inputs.Settings.ValidateLinks = false;
         inputs.Settings.Request.HTTPExpire = 30;
+        // What the program hands the run: the shipped rules' data and its address list.
+        inputs.Rules = &rules;
+        inputs.RefreshLocalAddresses = [&addresses] {
+            addresses = app::OrderLocalAddresses(app::ListLocalIPv4());
+        };
         st.ResumeTiming();
         driver.Run(std::move(inputs));
         st.PauseTiming();

@@ -5,7 +5,9 @@
 
 #include "app/local_addresses.h"
 #include "platform/file_helpers.h"
+#include "platform/io_error.h"
 #include "platform/path_case.h"
+#include "platform/tag_line_file.h"
 #include "sitedb/session_temp.h"
 
 namespace app {
@@ -23,6 +25,16 @@ std::string DrawSessionNumber(std::uint32_t seed) {
 void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()>& list) {
     state.LocalIPAddresses = OrderLocalAddresses(list ? list() : ListLocalIPv4());
     state.LocalIP.clear();
+}
+
+std::string LoadSiteRules(MainState& state, const fs::path& file) {
+    try {
+        state.SiteRules = engine::ParseSiteRulesData(platform::ReadFileOrThrow(file));
+        return {};
+    } catch (const platform::IoError& e) {
+        state.SiteRules.reset();
+        return std::string("Site-specific rules are off: ") + e.what();
+    }
 }
 
 void StartMainState(MainState& state, const StartupInputs& inputs) {
@@ -53,6 +65,7 @@ void StartMainState(MainState& state, const StartupInputs& inputs) {
         sitedb::CreateSessionTempDir(state.AppFolder, std::stoi(state.SessionNumber));
 
     state.Install = platform::LoadInstallSettings(state.AppFolder);
+    state.StartupNote = LoadSiteRules(state, engine::SiteRulesDataFile(state.AppFolder));
     state.Sites = std::make_unique<sitedb::SiteDatabase>(sitedb::SiteDatabaseConfig::FromInstall(
         state.AppFolder, state.SessionTempDir, state.Install));
     state.FirstRun = !state.Settings.PrefsFileExists();

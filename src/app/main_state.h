@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/site_list_product.h"
 #include "engine/run/resume_writer.h"
+#include "engine/site_rules.h"
 #include "platform/app_folder.h"
 #include "platform/date_time.h"
 #include "product/product_session.h"
@@ -66,6 +68,10 @@ struct MainState {
     // The product editor's model with its own state (modified, PAD import, version
     // submitted), cleared at start.
     std::unique_ptr<product::ProductSession> Product;
+    // The data of the site-specific rules, read once at start-up; none: those rules are off.
+    std::optional<engine::SiteRulesData> SiteRules;
+    // What start-up has to tell the user once (a data file it could not read); empty: nothing.
+    std::string StartupNote;
     platform::SystemClock SystemClock;
     const platform::IClock* Clock = &SystemClock;
 };
@@ -88,6 +94,10 @@ void EndMainState(MainState& state);
 
 // Five random decimal digits, leading zeros kept.
 std::string DrawSessionNumber(std::uint32_t seed);
+
+// Reads the site rules' data file into the state. A missing or unreadable file leaves the
+// rules off; the text to show once is the result (empty when the rules are on).
+std::string LoadSiteRules(MainState& state, const std::filesystem::path& file);
 
 // Rebuilds the local address list in the order connections try them; clears `LocalIP`.
 void GetLocalIP(MainState& state, const std::function<std::vector<std::string>()>& list = {});

@@ -199,8 +199,12 @@ CheckboxVariables SetCheckboxVariables(const product::ProductValues& p, std::str
 }
 
 SiteRulesData LoadSiteRulesData(const std::filesystem::path& file) {
+    return ParseSiteRulesData(platform::LoadFileToString(file));
+}
+
+SiteRulesData ParseSiteRulesData(std::string_view bytes) {
     SiteRulesData data;
-    const std::string text = platform::text::ToUtf8(platform::LoadFileToString(file));
+    const std::string text = platform::text::ToUtf8(bytes);
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);

@@ -39,6 +39,8 @@ struct SiteRulesData {
 };
 // Reads the data file ("site_rules.dat"); a missing file gives empty data (rules off).
 SiteRulesData LoadSiteRulesData(const std::filesystem::path& file);
+// The same from the file's bytes.
+SiteRulesData ParseSiteRulesData(std::string_view bytes);
 // The shipped file as found for the program folder (its own copy first).
 std::filesystem::path SiteRulesDataFile(const std::filesystem::path& appFolder);
 

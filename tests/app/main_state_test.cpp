@@ -74,6 +74,30 @@ TEST_F(StartupTest, ExistingSettingsAreLoadedAndMayAskForAnUpdate) {
     EXPECT_EQ(app::Activate(state), app::FirstActivationAction::None);
 }
 
+// The rules' data is read once as the program starts: its own copy first; a file that cannot
+// be read leaves the rules off with one note.
+TEST_F(StartupTest, SiteRulesAreReadAtStartOrLeftOffWithANote) {
+    fs::create_directories(folder_);
+    platform::SaveStringToFile(
+        folder_ / "site_rules.dat",
+        "<DomainSiteA>regnow.test</DomainSiteA>\r\n<SiteDPair>1 2</SiteDPair>");
+    app::MainState state(folder_);
+    app::StartMainState(state, Inputs());
+    ASSERT_TRUE(state.SiteRules);
+    EXPECT_EQ(state.SiteRules->DomainSites[0], "regnow.test");
+    EXPECT_EQ(state.SiteRules->SiteDPairs.size(), 1u);
+    EXPECT_EQ(state.StartupNote, "");
+
+    fs::create_directories(temp_.path() / "folder.dat");
+    for (const fs::path& file : {temp_.path() / "missing.dat", temp_.path() / "folder.dat"}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string note = app::LoadSiteRules(state, file);
+        EXPECT_FALSE(state.SiteRules);
+        EXPECT_EQ(note.rfind("Site-specific rules are off: ", 0), 0u) << note;
+        EXPECT_NE(note.find(file.filename().string()), std::string::npos) << note;
+    }
+}
+
 TEST(SessionNumber, AlwaysFiveDigits) {
     for (std::uint32_t seed = 1; seed < 200; ++seed) {
         const std::string n = app::DrawSessionNumber(seed);

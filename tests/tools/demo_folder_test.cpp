@@ -161,6 +161,9 @@ TEST(DemoFolder, ARunOverTheServedSitesEndsEachAsTheDemoSays) {
     inputs.Sites = names;
     inputs.Settings.ValidateLinks = false;
     inputs.Settings.Request.HTTPExpire = 1;
+    app::MainState& state = opened.state;
+    inputs.Rules = state.SiteRules ? &*state.SiteRules : nullptr;
+    inputs.RefreshLocalAddresses = [&state] { app::GetLocalIP(state); };
     driver.Run(inputs);
 
     const engine::RunPageState page = driver.Model().Page(engine::RunPage::Step1);

@@ -282,6 +282,8 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         FitToScreen(s->availableGeometry());
     show();
     FormShow();
+    if (!state_->StartupNote.empty())
+        ShowStatus(QString::fromStdString(state_->StartupNote));
     // The first activation's work waits until the window stands loaded.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
     return true;

@@ -622,14 +622,7 @@ void SubmitPage::StartRun(int jobKind) {
     runState_.WorkPosition = 0;
     if (jobKind == 1 && !runState_.ResumeMode)
         runState_.LastPages.clear();  // a new submission
-    const engine::SubmissionTotals& t = state_->Totals;
-    runState_.SitesProcessed = t.SitesProcessed;
-    runState_.SuccessfulCount = t.SuccessfulCount;
-    runState_.ElapsedSeconds.store(t.ElapsedSeconds);
-    runState_.EmailsSent = t.EmailsSent;
-    http_.HTTPRequests.store(t.HTTPRequests);
-    http_.HTTPBytesSent.store(t.HTTPBytesSent);
-    http_.HTTPBytesReceived.store(t.HTTPBytesReceived);
+    engine::LoadRunTotals(state_->Totals, runState_, http_);
     model_->BeginRun(jobKind);
     if (!runState_.ResumeMode) {
         // The run reads "Left to submit:" from its page.
@@ -669,9 +662,10 @@ void SubmitPage::StartRun(int jobKind) {
         .Email = *mail_,
         .Clock = *state_->Clock,
         .Settings = std::move(settings),
-        .Rules = nullptr,
+        .Rules = state_->SiteRules ? &*state_->SiteRules : nullptr,
         .Random = {},
-        .RefreshLocalAddresses = {},
+        // The list is the main window's; the worker waits while it is made again.
+        .RefreshLocalAddresses = [this] { view_->RunOnMain([this] { app::GetLocalIP(*state_); }); },
         // Archives are read on the main thread, which also shows the site list.
         .LoadCurrentSite =
             [this](const std::string& site) {
@@ -859,7 +853,8 @@ void SubmitPage::TabSheet13Show() {
         ShowPasswordRow(0);
     }
     flow_.StepChangeAllowed = false;
-    if (!ResumeMode())
+    // After a Stop the run's own last save stands: it still holds the sites not yet run.
+    if (restoringStep_ != 2 && !control_.StopRequested())
         SaveResume(2);
     if (state_->Settings.Values.PlaySound)
         PlayCompletionSound();
@@ -964,7 +959,9 @@ void SubmitPage::TabSheet14Show() {
     Step3->SetStartCaption(TRunPanel::StartCaption::Start);
     flow_.JobKind = 3;
     Step3->ShowIdle();
-    const bool resume = ResumeMode();
+    // Only a step 3 that a resume restores shows what it was saved with; any other showing
+    // (after step 2, also in a resumed submission) starts over with the ticked sites.
+    const bool resume = restoringStep_ == 3;
     const int ticked = static_cast<int>(state_->SiteList->TickedSiteNames().size());
     engine::RunPageState page = model_->Page(engine::RunPage::Step3);
     if (!resume) {
@@ -972,7 +969,6 @@ void SubmitPage::TabSheet14Show() {
         page.PercentLabel = "0% Complete";
         page.Counters = {ticked, 0, 0};
     }
-    // A resumed step 3 shows the counters it was saved with.
     model_->RestorePage(engine::RunPage::Step3, page);
     Step3->ShowRows(page);
     Step3->ShowCounters(page.Counters);
@@ -1021,11 +1017,8 @@ void SubmitPage::TabSheet15Show() {
             // A site whose archive cannot be read has no error patterns.
         }
     };
-    sources.AccountKind = [this](const std::string& site) {
-        for (const sitedb::AccountRow& row : state_->Accounts.Rows)
-            if (platform::EqualsNoCase(row.Site, site))
-                return row.Kind;
-        return std::string();
+    sources.AccountKind = [&db](const std::string& site) {
+        return engine::SiteAccountKind(db, site);
     };
     sources.ErrorFromFile = [&](const std::string& site, std::string& reason,
                                 std::string& solution) {
@@ -1121,9 +1114,8 @@ void SubmitPage::OpenResumeInfo(const std::filesystem::path& folder) {
         return;
     }
     state_->Product->ResumeMode = true;
-    runState_.WorkSites.clear();
-    runState_.HttpErrors.clear();
-    runState_.PendingSites = info->PendingSites;
+    engine::RestoreResumeState(*info, runState_);
+    runState_.WorkSites.clear();  // the names the site list holds, below
 
     sitedb::SiteListController& sites = *state_->SiteList;
     for (int r = 0; r < static_cast<int>(sites.List.Rows.size()); ++r)
@@ -1140,37 +1132,23 @@ void SubmitPage::OpenResumeInfo(const std::filesystem::path& folder) {
         host_.SitesChanged();
 
     flow_.JobKind = info->JobKind;
-    auto restore = [&](engine::RunPage page, std::vector<engine::SiteRow> siteRows,
-                       std::vector<engine::StepRow> stepRows, bool saved) {
-        engine::RunPageState state;
-        state.SiteRows = std::move(siteRows);
-        state.StepRows = std::move(stepRows);
-        state.PercentLabel = "0% Complete";
-        if (saved) {
-            state.Counters = info->Counters;
-            state.Progress = info->Progress;
-            state.PercentLabel = std::to_string(info->Progress) + "% Complete";
-        }
+    for (engine::RunPage page : {engine::RunPage::Step1, engine::RunPage::Step3}) {
+        const engine::RunPageState state = engine::ResumedPage(*info, page);
         model_->RestorePage(page, state);
         TRunPanel* panel = page == engine::RunPage::Step1 ? Step1 : Step3;
         panel->ShowRows(state);
         panel->ShowCounters(state.Counters);
         panel->ShowPercent(state.Progress, Q(state.PercentLabel));
-    };
-    restore(engine::RunPage::Step1, std::move(info->Step1SiteRows), std::move(info->Step1StepRows),
-            info->JobKind == 1);
-    restore(engine::RunPage::Step3, std::move(info->Step3SiteRows), std::move(info->Step3StepRows),
-            info->JobKind == 3);
+    }
     state_->Totals = info->Totals;
-    runState_.HttpErrors = std::move(info->HttpErrors);
-    runState_.LastPages = std::move(info->LastPages);
-    runState_.ErrorCount = 0;
 
+    restoringStep_ = info->JobKind;
     if (host_.ShowMainPage)
         host_.ShowMainPage(app::MainPageKind::Submit);
     flow_.StepChangeAllowed = true;
     ShowStep(info->JobKind);
     flow_.StepChangeAllowed = false;
+    restoringStep_ = 0;
 }
 
 void SubmitPage::DeleteResumeInfo(const std::filesystem::path& folder) {

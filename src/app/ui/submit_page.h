@@ -214,6 +214,9 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     std::unique_ptr<engine::SubmissionRun> run_;
     bool userStopped_ = false;
     bool moved_ = false;
+    // The step a resume is putting back while it shows it (0: none): that showing keeps the
+    // restored page and saves nothing.
+    int restoringStep_ = 0;
 
     std::vector<engine::PasswordRow> passwordRows_;
     std::vector<engine::ErrorListRow> errorRows_;

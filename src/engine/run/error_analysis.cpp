@@ -127,6 +127,11 @@ fs::path RunFolderPath(const fs::path& appFolder, const std::string& programName
     return platform::FindPathIgnoringCase(appFolder / "Submits" / RunFolderName(programName, date));
 }
 
+std::string SiteAccountKind(const sitedb::SiteDatabase& sites, const std::string& site) {
+    const int index = sites.FindDBIndex(site);
+    return index >= 0 ? sites.Site(index).PasswordType : std::string();
+}
+
 void GetErrorDetails(std::string_view accountKind, std::string_view stepTitle, std::string& problem,
                      std::string& reason, std::string& solution) {
     bool problemSet = false;

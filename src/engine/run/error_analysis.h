@@ -24,6 +24,10 @@ std::filesystem::path RunFolderPath(const std::filesystem::path& appFolder,
 void GetErrorDetails(std::string_view accountKind, std::string_view stepTitle, std::string& problem,
                      std::string& reason, std::string& solution);
 
+// The account kind the error details read for a site: its record's password type (the site
+// index's "PASSWORD" value); empty for a site the table does not hold.
+std::string SiteAccountKind(const sitedb::SiteDatabase& sites, const std::string& site);
+
 // The date of the product's newest run folder among today and the 30 days before, else
 // today (a date without time of day).
 platform::DateTime GetNowDate(const std::filesystem::path& appFolder,

@@ -198,15 +198,28 @@ void HeadlessDriver::Start(HeadlessRunInputs inputs) {
     view_.SetAccountsFile(inputs.ProductFolder.empty() ? std::filesystem::path{}
                                                        : inputs.ProductFolder / "password.dat");
 
-    // What the wizard's Start does before it starts the run.
-    state_.JobKind = inputs.JobKind;
-    state_.ResumeMode = inputs.ResumeMode;
-    state_.WorkSites = std::move(inputs.Sites);
-    state_.HttpErrors = std::move(inputs.ResumedHttpErrors);
-    state_.WorkPosition = 0;
-    model_.BeginRun(inputs.JobKind);
-    model_.ShowCounters(inputs.ResumedCounters.value_or(
-        RunCounters{static_cast<int>(state_.WorkSites.size()), 0, 0}));
+    // What the wizard's Start does before it starts the run (after opening the resume).
+    if (inputs.Resume) {
+        const ResumeInfo& info = *inputs.Resume;
+        RestoreResumeState(info, state_);
+        model_.RestorePage(RunPage::Step1, ResumedPage(info, RunPage::Step1));
+        model_.RestorePage(RunPage::Step3, ResumedPage(info, RunPage::Step3));
+        LoadRunTotals(info.Totals, state_, http_);
+        state_.JobKind = info.JobKind == 1 ? 1 : 3;
+        model_.BeginRun(state_.JobKind);
+        if (info.JobKind == 2) {
+            // "Proceed": the pending sites are the final pass's work list.
+            state_.WorkSites = state_.PendingSites;
+            model_.ShowCounters({static_cast<int>(state_.WorkSites.size()), 0, 0});
+        }
+    } else {
+        state_.JobKind = inputs.JobKind;
+        state_.ResumeMode = false;
+        state_.WorkSites = std::move(inputs.Sites);
+        state_.WorkPosition = 0;
+        model_.BeginRun(inputs.JobKind);
+        model_.ShowCounters({static_cast<int>(state_.WorkSites.size()), 0, 0});
+    }
 
     mail_.reset();
     if (inputs.Email == nullptr && inputs.Mail) {
@@ -231,7 +244,7 @@ void HeadlessDriver::Start(HeadlessRunInputs inputs) {
         .Settings = std::move(inputs.Settings),
         .Rules = inputs.Rules,
         .Random = std::move(inputs.Random),
-        .RefreshLocalAddresses = {},
+        .RefreshLocalAddresses = std::move(inputs.RefreshLocalAddresses),
         .LoadCurrentSite = {},
         .Writer = &writer_,
     };

@@ -12,6 +12,7 @@
 #include "engine/http_clients.h"
 #include "engine/run/email_channel.h"
 #include "engine/run/email_step.h"
+#include "engine/run/resume_reader.h"
 #include "engine/run/run_page_model.h"
 #include "engine/run/run_state.h"
 #include "engine/run/run_view.h"
@@ -96,13 +97,18 @@ struct HeadlessRunInputs {
     product::ProductValues Product;
     std::vector<std::string> Sites;  // the work list, in order
     int JobKind = 1;
-    // A resumed submission: the counters and error pairs its resume state gave back.
-    bool ResumeMode = false;
-    std::optional<RunCounters> ResumedCounters;
-    std::vector<std::string> ResumedHttpErrors;
+    // An unfinished submission as ReadResumeInfo gave it back: it is run as the wizard
+    // resumes it, and Sites and JobKind are not used. A save at step 1 or 3 goes on with its
+    // saved sites, counters and totals; a save at step 2 runs the final pass over its pending
+    // sites, as "Proceed" does.
+    std::optional<ResumeInfo> Resume;
     RunSettings Settings;
+    // The site-specific rules' data, as the caller loaded it; none: those rules stay off.
     const SiteRulesData* Rules = nullptr;
     RandomSource Random;
+    // Lists the machine's local addresses again as the run starts (the app's GetLocalIP);
+    // none: the caller keeps no list.
+    std::function<void()> RefreshLocalAddresses;
     IEmailStep* Email = nullptr;  // none: the mail channel below, or e-mail steps fail
     // The mail settings and sender: e-mail steps go out by SMTP or the web mail gateway.
     std::optional<EmailChannelSettings> Mail;

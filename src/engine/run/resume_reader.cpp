@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/run/result_words.h"
 #include "engine/run_variables.h"
 #include "platform/path_case.h"
 #include "platform/tag_line_file.h"
@@ -124,6 +125,39 @@ std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
         info.Step1StepRows = std::move(details);
     }
     return info;
+}
+
+RunPageState ResumedPage(const ResumeInfo& info, RunPage page) {
+    RunPageState state;
+    state.SiteRows = page == RunPage::Step1 ? info.Step1SiteRows : info.Step3SiteRows;
+    state.StepRows = page == RunPage::Step1 ? info.Step1StepRows : info.Step3StepRows;
+    state.PercentLabel = PercentCompleteLabel(0);
+    if (PageOfJobKind(info.JobKind) == page) {
+        state.Counters = info.Counters;
+        state.Progress = info.Progress;
+        state.PercentLabel = PercentCompleteLabel(info.Progress);
+    }
+    return state;
+}
+
+void RestoreResumeState(const ResumeInfo& info, SubmissionState& state) {
+    state.ResumeMode = true;
+    state.WorkSites = info.Sites;
+    state.WorkPosition = 0;
+    state.PendingSites = info.PendingSites;
+    state.HttpErrors = info.HttpErrors;
+    state.LastPages = info.LastPages;
+    state.ErrorCount = 0;
+}
+
+void LoadRunTotals(const SubmissionTotals& totals, SubmissionState& state, HttpRunState& http) {
+    state.SitesProcessed = totals.SitesProcessed;
+    state.SuccessfulCount = totals.SuccessfulCount;
+    state.ElapsedSeconds.store(totals.ElapsedSeconds);
+    state.EmailsSent = totals.EmailsSent;
+    http.HTTPRequests.store(totals.HTTPRequests);
+    http.HTTPBytesSent.store(totals.HTTPBytesSent);
+    http.HTTPBytesReceived.store(totals.HTTPBytesReceived);
 }
 
 void DeleteResumeInfo(const fs::path& folder) {

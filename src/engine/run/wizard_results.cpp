@@ -79,6 +79,7 @@ std::vector<ErrorListRow> BuildErrorList(const std::vector<StepEntry>& entries,
             row.Solution = "None";
         } else if (!Contains(last.Result, "error") || Contains(last.Title, "sending e-")) {
             GetErrorDetails(kind, last.Title, row.Problem, row.Reason, row.Solution);
+            bool fromPage = false;
             if (sources.ErrorFromFile) {
                 std::string reason = row.Reason;
                 std::string solution = row.Solution;
@@ -86,11 +87,16 @@ std::vector<ErrorListRow> BuildErrorList(const std::vector<StepEntry>& entries,
                     if (sources.ErrorFromFile(site, reason, solution)) {
                         row.Reason = reason;
                         row.Solution = solution;
+                        fromPage = true;
                     }
                 } catch (const std::exception&) {
                     // A reply page that cannot be read leaves the details as they are.
                 }
             }
+            // An e-mail that could not go out at all names its own reason.
+            const auto found = errorsOf.find(site);
+            if (!fromPage && Contains(last.Result, "error") && found != errorsOf.end())
+                row.Reason = found->second.back();
         } else {
             const auto found = errorsOf.find(site);
             if (found != errorsOf.end()) {

@@ -40,7 +40,8 @@ struct ErrorListRow {
 struct ErrorListSources {
     // Loads the site's archive when it is not loaded yet (its ".err" patterns are in it).
     std::function<void(const std::string& site)> LoadSite;
-    // The site's account kind ("LOGIN" or "E-MAIL"), for the error details.
+    // The site's account kind as the site database gives it ("LOGINPASSWORD", "PASSWORD",
+    // ...), for the error details: SiteAccountKind.
     std::function<std::string(const std::string& site)> AccountKind;
     // May replace reason and solution from the site's saved reply page; any failure in it
     // is ignored.

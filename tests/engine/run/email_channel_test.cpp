@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/mail_gateway.h"
+#include "engine/run/wizard_results.h"
 #include "run_fixture.h"
 #include "support/ftp_peer.h"
 #include "support/http_test_server.h"
@@ -365,6 +366,51 @@ TEST(EmailRun, AnEmailStepIsSubmittedEndToEnd) {
     EXPECT_NE(mails[0].content.find("Subject: New: Super Notes\r\n"), std::string::npos)
         << mails[0].content;
     EXPECT_NE(mails[0].content.find("\r\n\r\nProgram: Super Notes\r\n"), std::string::npos);
+}
+
+// An e-mail step that cannot be sent at all, or whose gateway cannot be reached, fails with
+// its reason: on the site's row and the status line, among the error pairs and on step 4.
+TEST(EmailRun, AFailedSendNamesItsReason) {
+    const struct {
+        const char* name;
+        std::string gateway;
+        std::string reason;  // empty: any text but none
+    } cases[] = {
+        {"no server, no gateway", "", "Error sending e-mail."},
+        {"gateway unreachable", "127.0.0.1:" + std::to_string(support::ClosedPort()), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RunFixture f;
+        f.Settings.SMTPServer.clear();
+        f.AddSite("M", {{"sub", testing::MailStep("EMAIL", "add@site.test", "New", {"Hello"})}});
+        HeadlessRunInputs inputs = f.Inputs({"M"});
+        EmailChannelSettings mail;
+        mail.MailGatewayHost = c.gateway;
+        mail.Request.HTTPExpire = 5;
+        mail.General_Email = f.Product.General_Email;
+        inputs.Mail = mail;
+        f.Driver.Run(std::move(inputs));
+
+        const SubmissionState& state = f.Driver.State();
+        ASSERT_EQ(state.HttpErrors.size(), 2u);
+        EXPECT_EQ(state.HttpErrors[0], "M");
+        const std::string reason = state.HttpErrors[1];
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reason, c.reason);
+        } else {
+            EXPECT_FALSE(reason.empty());
+        }
+        EXPECT_EQ(state.SiteErrorText, reason);
+        EXPECT_EQ(f.SiteWord("M"), "Error");
+        EXPECT_EQ(f.Driver.Model().StatusLine(), "Submission failed to M  -  " + reason);
+        EXPECT_EQ(state.ErrorCount, 1);
+        const auto rows = BuildErrorList(
+            StepEntriesInRunOrder(f.Driver.Model().Page(RunPage::Step1).StepRows, {}),
+            state.HttpErrors, {});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].Reason, reason);
+    }
 }
 
 }  // namespace

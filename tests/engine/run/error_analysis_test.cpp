@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/run/error_analysis.h"
+#include "engine/run/wizard_results.h"
 #include "platform/io_error.h"
 #include "sitedb/site_database.h"
 #include "support/fixed_clock.h"
@@ -60,6 +61,35 @@ TEST(GetErrorDetails, ProblemReasonAndSolutionFromTheStepTitle) {
 
 constexpr const char* kKey = "K3yK3yK3yK3yK3y1";
 constexpr const char* kDefaultKey = "big sun";
+
+// Step 4 gives the reason by the site's own account kind, not by its Accounts row.
+TEST(SiteAccountKind, StepFourReadsTheSitesPasswordType) {
+    support::TempFolder home;
+    sitedb::SiteDatabase db({home.path(), home.path() / "Temp12345", kKey, kDefaultKey});
+    sitedb::SiteTable table(2);
+    table[0].SiteName = "Login Site";
+    table[0].PasswordType = "LOGINPASSWORD";
+    table[1].SiteName = "Mail Site";
+    table[1].PasswordType = "MAILPASSWORD";
+    db.SetTable(table);
+    const struct {
+        const char* site;
+        const char* reason;
+    } cases[] = {
+        {"Login Site", "Author account with current login already exists."},
+        {"Mail Site", "Author account with current e-mail already exists."},
+        {"Not In Table", "Author account with current e-mail already exists."},
+    };
+    std::vector<StepEntry> entries;
+    for (const auto& c : cases)
+        entries.push_back({c.site, "Creating new account", "Failed"});
+    ErrorListSources sources;
+    sources.AccountKind = [&db](const std::string& site) { return SiteAccountKind(db, site); };
+    const std::vector<ErrorListRow> rows = BuildErrorList(entries, {}, sources);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].Reason, cases[i].reason) << cases[i].site;
+}
 
 class ErrorFilesTest : public ::testing::Test {
   protected:

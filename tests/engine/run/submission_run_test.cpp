@@ -402,7 +402,9 @@ TEST(SubmissionRun, OutcomeRules) {
          false,
          1,
          0,
-         1},
+         1,
+         {},
+         kErrorSendingEmail},
         {"mail skipped",
          mail("EMAIL"),
          EmailOutcome::Skipped,
@@ -655,31 +657,6 @@ TEST(SubmissionRun, EmptyWorkListMovesTheWizardOn) {
     EXPECT_EQ(f.Driver.View().Count("AddSiteRow"), 0);
     EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 1);
     EXPECT_FALSE(f.Driver.State().SubmissionRunning.load());
-}
-
-TEST(SubmissionRun, AResumedStepThreeRunGoesOnWhereItStopped) {
-    RunFixture f;
-    // The unfinished run was yesterday: its folder is found and used again.
-    const std::filesystem::path yesterday = f.Home.path() / "Submits" / "Super Notes_13-03-2026";
-    std::filesystem::create_directories(yesterday);
-    f.Server.On("/ok", ScriptedReply::Text("thank you"));
-    f.AddSite("X", {{"sub", f.Block({.Path = "/ok", .SuccessText = "thank"})}});
-    f.Driver.State().PendingSites = {"Old pending"};
-    HeadlessRunInputs inputs = f.Inputs({"X"});
-    inputs.JobKind = 3;
-    inputs.ResumeMode = true;
-    inputs.ResumedCounters = RunCounters{1, 2, 1};
-    inputs.ResumedHttpErrors = {"Earlier", "Error connecting to host."};
-    f.Driver.Run(std::move(inputs));
-
-    const SubmissionState& state = f.Driver.State();
-    EXPECT_EQ(platform::LoadFileToList(yesterday / "Result.txt"), (platform::Lines{"X - Done"}));
-    EXPECT_EQ(f.Driver.Model().Page(RunPage::Step3).Counters, (RunCounters{0, 3, 2}));
-    EXPECT_EQ(f.Driver.Model().Page(RunPage::Step3).PercentLabel, "100% Complete");
-    EXPECT_TRUE(f.Driver.Model().Page(RunPage::Step1).SiteRows.empty());
-    EXPECT_EQ(state.HttpErrors, (std::vector<std::string>{"Earlier", "Error connecting to host."}));
-    EXPECT_TRUE(state.PendingSites.empty());
-    EXPECT_EQ(f.Site("X").Submitted, platform::FormatFloat(platform::EncodeDate(2026, 3, 13)));
 }
 
 TEST(SubmissionRun, ShareMeStoresItsAccountBeforeEveryStep) {

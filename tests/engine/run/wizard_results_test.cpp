@@ -84,6 +84,22 @@ TEST(WizardStep4, OneRowPerSiteByItsLastResult) {
               (std::vector<std::string>{"Slow", "Quit", "Listed", "Refused", "Broken", "Mailer"}));
 }
 
+// An e-mail that could not go out at all (no server, no gateway, the gateway unreachable)
+// names its reason; one the gateway refused keeps the error details.
+TEST(WizardStep4, AnEmailStepsOwnReason) {
+    const Entries entries = {{"No Way", "Sending E-mail submission", "Error"},
+                             {"Unreachable", "Sending E-mail submission", "Error"},
+                             {"Refused", "Sending E-mail submission", "Failed"}};
+    const std::vector<std::string> httpErrors = {"No Way", "Error sending e-mail.", "Unreachable",
+                                                 "Couldn't connect to server"};
+    const auto rows = BuildErrorList(entries, httpErrors, {});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (ErrorListRow{"No Way", "Error sending E-Mail submission",
+                                     "Error sending e-mail.", "Reconfigure SMTP server settings"}));
+    EXPECT_EQ(rows[1].Reason, "Couldn't connect to server");
+    EXPECT_EQ(rows[2].Reason, "SMTP server settings are incorrect or server is down");
+}
+
 TEST(WizardStep4, HttpErrorWithoutPairsIsUnknown) {
     const auto rows = BuildErrorList({{"X", "Submitting new", "Error"}}, {}, {});
     ASSERT_EQ(rows.size(), 1u);

@@ -1,0 +1,420 @@
+// A submission stopped at step 1, 2 or 3, the program closed and started again, and the
+// submission resumed: it ends with the counters, totals, waiting sites and lists that the
+// submission would have had without the stop. Through the main window, offscreen, against a
+// loopback server.
+#include <QApplication>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <chrono>
+#include <memory>
+
+#include "app/ui/main_page_control.h"
+#include "app/ui/main_window.h"
+#include "app/ui/run_panel.h"
+#include "app/ui/sites_page.h"
+#include "app/ui/submit_page.h"
+#include "platform/app_folder.h"
+#include "platform/tag_line_file.h"
+#include "product/product_files.h"
+#include "sitedb/password_file.h"
+#include "sitedb/sitelist/site_list_controller.h"
+#include "sitedb/ui/sites_panel.h"
+#include "support/http_test_server.h"
+#include "tools/lib/site_db_builder.h"
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::ScriptedReply;
+using namespace std::chrono_literals;
+
+constexpr const char* kCrLf = "\r\n";
+
+// A product whose every field passes the whole-form check; its local files in `folder`.
+product::ProductRecord ValidProduct(const fs::path& folder) {
+    product::ProductRecord r;
+    r.Program_Name = "Super Notes";
+    r.Program_Version = "2.1";
+    r.Program_Type = "Freeware";
+    r.Program_Release_Status = "New Release";
+    r.Program_Install_Support = "Install and Uninstall";
+    r.Program_Release_Day = "14";
+    r.Program_Release_Month = "March";
+    r.Program_Release_Year = "2026";
+    r.Program_Cost_Dollars = "0";
+    r.Filename_Generic = "notes.zip";
+    r.Filename_Long = "supernotes.zip";
+    r.Filename_Versioned = "notes21.zip";
+    r.File_Size_Bytes = "1024";
+    r.File_Size_K = "1";
+    r.File_Size_MB = "0.00";
+    r.Program_OS_Support = {"Windows 2000"};
+    r.Program_Language = {"English"};
+    r.English.Keywords = "notes, text, editor";
+    r.English.Desc45 = "A small note taker";
+    r.English.Desc80 = "A small note taker for quick notes on the desktop";
+    r.English.Desc250 = {"A small note taker for quick notes on the desktop, with search."};
+    r.English.Desc450 = {"A small note taker for quick notes on the desktop, with tags."};
+    r.English.Desc2000 = {"A small note taker for quick notes on the desktop, with more."};
+    r.Contact_First_Name = r.Author_First_Name = "Ann";
+    r.Contact_Last_Name = r.Author_Last_Name = "Author";
+    r.Contact_Email = r.Author_Email = "ann@example.com";
+    r.Company_Name = "Acme";
+    r.Address_1 = "1 Main Street";
+    r.City_Town = "Springfield";
+    r.State_Province = "Oregon";
+    r.Zip_Postal_Code = "97001";
+    r.Country = "U.S.A.";
+    r.Company_WebSite_URL = "http://www.example.com";
+    r.General_Email = "info@example.com";
+    r.Support_Email = "support@example.com";
+    r.Sales_Email = "sales@example.com";
+    r.Application_Info_URL = "http://www.example.com/notes.htm";
+    r.Application_Order_URL = "http://www.example.com/order.htm";
+    r.Application_Screenshot_URL = "http://www.example.com/shot.png";
+    r.Application_Icon_URL = "http://www.example.com/icon.gif";
+    r.Application_XML_File_URL = "http://www.example.com/notes.xml";
+    r.Primary_Download_URL = "http://www.example.com/notes.zip";
+    r.PAD_Specific_Category = "Business";
+    r.PAD_Categories = "Business::Office Suites & Tools";
+    support::WriteFile(folder / "notes.zip", std::string(1024, 'x'));
+    support::WriteFile(folder / "notes.xml", "<XML_DIZ_INFO/>");
+    r.Upload_File_Location = (folder / "notes.zip").string();
+    r.Upload_PAD_Location = (folder / "notes.xml").string();
+    return r;
+}
+
+void Click(QWidget* widget, const QPoint& at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// A site of the test database. An account site's first step asks for "/<path>": a reply with
+// "activate" leaves its new account waiting for activation, any other goes on to
+// "/<path>2", which succeeds with "Thank you". A plain site succeeds on "/<path>" at once.
+struct TestSite {
+    std::string Name;
+    std::string Path;
+    bool Account = false;
+    std::string Fields = {};  // "name\r\nvalue\r\n" lines of a plain site's step
+};
+
+std::string StepBlock(const std::string& hostPort, const std::string& path,
+                      const std::string& title, int onFailure, int onSuccess,
+                      const std::string& successText, const std::string& fields = {}) {
+    return std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + path + kCrLf + "GET" +
+           kCrLf + title + kCrLf + fields + "@\r\n-\r\n" + std::to_string(onFailure) +
+           "\r\nError\r\n-\r\n-\r\n" + std::to_string(onSuccess) + kCrLf + successText + "\r\n-";
+}
+
+// A program folder with a valid product and the sites, and the main window started on it; it
+// can be closed and started again over the same folder, as the user would.
+struct Desk {
+    bool appReady = (App(), true);
+    TempFolder folder;
+    support::HttpTestServer server;
+    std::unique_ptr<TForm1> window;
+    std::vector<QString> asked;
+    bool answerResume = false;
+
+    explicit Desk(const std::vector<TestSite>& sites) {
+        const fs::path app = folder.path();
+        platform::SaveStringToFile(
+            app / "Prefs.ini",
+            "<Quick_Tips>N</Quick_Tips>\r\n<Validate_Links>N</Validate_Links>"
+            "\r\n<Play_Sound>N</Play_Sound>\r\n<HTTP_Expire>60</HTTP_Expire>");
+        std::string index;
+        for (const TestSite& site : sites) {
+            index += "<SITE>\r\n<SITENAME>" + site.Name +
+                     "</SITENAME>\r\n<OSSupport>ALL</OSSupport>\r\n";
+            tools::PlainBlocks blocks;
+            const std::string host = server.HostPort();
+            if (site.Account) {
+                index += "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n<VALIDATE>VALIDATE</VALIDATE>\r\n";
+                blocks["sub"] =
+                    StepBlock(host, site.Path, "Creating new account", 1, -3, "activate");
+                blocks["1"] =
+                    StepBlock(host, site.Path + "2", "Submitting new program", -2, -1, "Thank you");
+            } else {
+                blocks["sub"] = StepBlock(host, site.Path, "Submitting new program", -2, -1,
+                                          "Thank you", site.Fields);
+            }
+            index += "</SITE>\r\n";
+            tools::WriteSiteArchive(app / "Sites", site.Name, blocks,
+                                    platform::InstallSettings::kDefaultSiteDataKey,
+                                    platform::InstallSettings::kDefaultDefaultSiteKey);
+            server.On(site.Path, ScriptedReply::Text("<html>Thank you</html>"));
+            server.On(site.Path + "2", ScriptedReply::Text("<html>Thank you</html>"));
+        }
+        platform::SaveStringToFile(app / "Sites" / "sites.dat", index);
+
+        const fs::path company = folder.path() / "Products" / "Acme";
+        const fs::path product = company / "Super Notes";
+        fs::create_directories(product);
+        const product::ProductRecord r = ValidProduct(app);
+        platform::SaveListToFile(company / product::kCompanyFile, product::CompanyFolderLines(r));
+        platform::SaveStringToFile(company / product::kProductListFile, "Super Notes");
+        platform::SaveListToFile(product / product::kProductFile,
+                                 product::ProductFileLines(r, {"14-03-2026", "", true}));
+        platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
+        platform::SaveListToFile(product / product::kProductCompanyFile,
+                                 product::ProductCompanyLines(r));
+        platform::SaveListToFile(product / product::kCategoryFile,
+                                 product::CategoryLines(r, "none", true));
+        platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
+        sitedb::SiteAccounts accounts;
+        accounts.CommonLogin = "annauthor";
+        accounts.CommonEMailLogin = "ann@example.com";
+        accounts.CommonPassword = "secret12";
+        sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+        Start();
+    }
+
+    // The program starts (again) on the folder.
+    void Start() {
+        window.reset();
+        window = std::make_unique<TForm1>();
+        window->SetAsk([this](const QString& q) {
+            asked.push_back(q);
+            return answerResume;
+        });
+        app::StartupInputs in;
+        in.AppFolder = folder.path();
+        EXPECT_TRUE(window->FormCreate(in));
+        SubmitPage* submit = window->Submit();
+        submit->ShowMessage = [](QMessageBox::Icon, const QString&) {};
+        submit->AskYesNo = [this](const QString& q) {
+            asked.push_back(q);
+            return true;  // Stop: yes
+        };
+        submit->PlaySound = [] {};
+    }
+
+    fs::path ResumeFolder() const {
+        return folder.path() / "Products" / "Acme" / "Super Notes" / "Resume";
+    }
+    platform::Lines ResumeFile(const char* name) const {
+        return platform::LoadFileToList(ResumeFolder() / name);
+    }
+    SubmitPage& Submit() const { return *window->Submit(); }
+    int Page() const { return window->PageControl()->currentIndex(); }
+    void ClickTab(int index) {
+        QTabBar* bar = window->PageControl()->tabBar();
+        Click(bar, bar->tabRect(index).center());
+    }
+    void OpenProduct() {
+        QTreeWidget* companies = window->findChild<QTreeWidget*>("ListView1");
+        Click(companies->viewport(),
+              companies->visualItemRect(companies->topLevelItem(0)).center());
+        ClickTab(1);
+    }
+    // Opens the product, ticks the sites and enters the "Submit" tab.
+    void Prepare(const std::vector<std::string>& names) {
+        OpenProduct();
+        ClickTab(4);
+        ASSERT_EQ(Page(), 4);
+        sitedb::SiteListController& list = window->Sites()->Panel()->Controller();
+        for (const std::string& name : names)
+            list.SetChecked(list.List.RowOf(name), true);
+        window->Sites()->Panel()->RowsUpdated();
+        ClickTab(5);
+        ASSERT_EQ(Page(), 5);
+        ASSERT_EQ(Submit().Step(), 1);
+        ASSERT_TRUE(Submit().Step1->Start->isEnabled());
+    }
+    // Closes the program and starts it again; opening the product resumes the submission.
+    void RestartAndResume() {
+        Start();
+        answerResume = true;
+        asked.clear();
+        OpenProduct();
+        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_TRUE(asked[0].startsWith("The last submission was not finished."));
+        ASSERT_EQ(Page(), 5);
+        ASSERT_TRUE(Submit().ResumeMode());
+    }
+    int Requests(const std::string& path) const {
+        int n = 0;
+        for (const auto& r : server.Requests())
+            n += r.Path() == path;
+        return n;
+    }
+    // Stops the run while the site behind the path waits for its reply.
+    void StopWhileWaitingFor(const std::string& path, TRunPanel* panel) {
+        ScriptedReply stall = ScriptedReply::Text("");
+        stall.neverAnswer = true;
+        server.On(path, stall);
+        const int before = Requests(path);
+        panel->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return Requests(path) > before; }, 20000));
+        panel->Stop->click();
+        ASSERT_FALSE(Submit().Running());
+        server.On(path, ScriptedReply::Text("<html>Thank you</html>"));
+    }
+    bool RunToEnd(TRunPanel* panel, int fromStep) {
+        panel->Start->click();
+        return WaitFor([&] { return Submit().Step() != fromStep && !Submit().Running(); }, 20000);
+    }
+    static std::vector<int> Counters(TRunPanel* panel) {
+        return {panel->Counters[0]->intValue(), panel->Counters[1]->intValue(),
+                panel->Counters[2]->intValue()};
+    }
+    static QStringList Sites(QTreeWidget* list) {
+        QStringList names;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            names << list->topLevelItem(i)->text(0);
+        names.sort();
+        return names;
+    }
+    // Step 5 after the last run: its lists and the totals beside them.
+    void ExpectReport(const QStringList& successful, const QString& submitted) {
+        SubmitPage& s = Submit();
+        if (s.Step() == 4)
+            s.Button34->click();
+        ASSERT_EQ(s.Step(), 5);
+        EXPECT_EQ(Sites(s.SuccessList), successful);
+        EXPECT_TRUE(Sites(s.FailedList).isEmpty());
+        EXPECT_TRUE(Sites(s.SkippedList).isEmpty());
+        EXPECT_EQ(s.Res[0]->text(), submitted);  // "Sites Submitted:"
+        EXPECT_EQ(s.Res[1]->text(), submitted);  // "Successful Submissions:"
+        EXPECT_EQ(s.Res[2]->text(), "0");        // "Failed Submissions:"
+        EXPECT_EQ(s.Res[4]->text(), "100%");
+        EXPECT_FALSE(fs::exists(ResumeFolder()));
+    }
+};
+
+// In the site list's order, which is the run's.
+const std::vector<TestSite> kSites = {
+    {"Alpha Site", "/a"}, {"Beta Pending", "/p", true}, {"Gamma Site", "/g"}, {"Omega Site", "/o"}};
+
+// Stopped at step 1: the site waiting for activation reaches step 2 after the resume, and
+// the counters end at 0 left and 100%.
+TEST(SubmitResume, StoppedAtStepOne) {
+    Desk d(kSites);
+    d.server.On("/p", ScriptedReply::Text("<html>Please activate your account</html>"));
+    d.Prepare({"Alpha Site", "Beta Pending", "Gamma Site", "Omega Site"});
+    SubmitPage* s = &d.Submit();
+    d.StopWhileWaitingFor("/g", s->Step1);
+    EXPECT_EQ(d.ResumeFile("sites.dat"), (platform::Lines{"Gamma Site", "Omega Site"}));
+    EXPECT_EQ(d.ResumeFile("pending.dat"), (platform::Lines{"Beta Pending"}));
+    const platform::Lines resume = d.ResumeFile("resume.dat");
+    ASSERT_EQ(resume.size(), 12u);
+    EXPECT_EQ(platform::Lines(resume.begin(), resume.begin() + 5),
+              (platform::Lines{"1", "2", "2", "1", "50"}));
+
+    d.RestartAndResume();
+    s = &d.Submit();
+    EXPECT_EQ(s->Step(), 1);
+    EXPECT_EQ(Desk::Counters(s->Step1), (std::vector<int>{2, 2, 1}));
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    EXPECT_EQ(Desk::Counters(s->Step1), (std::vector<int>{0, 4, 3}));
+    EXPECT_EQ(s->Step1->PercentCompletedLabel->text(), "100% Complete");
+    ASSERT_EQ(s->Step(), 2) << "the waiting site is not lost";
+    EXPECT_EQ(Desk::Sites(s->Passwords2), (QStringList{"Beta Pending"}));
+    EXPECT_EQ(s->Passwords2->topLevelItem(0)->text(4), "VALIDATE");
+
+    // Activated: the final pass submits it.
+    d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
+    s->Button33->click();  // "Proceed"
+    ASSERT_EQ(s->Step(), 3);
+    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{1, 0, 0}));
+    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
+    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(d.Requests("/a"), 1);
+    EXPECT_EQ(d.Requests("/g"), 2);
+    EXPECT_EQ(d.Requests("/p2"), 1);
+    d.ExpectReport({"Alpha Site", "Beta Pending", "Gamma Site", "Omega Site"}, "4");
+}
+
+// Closed at step 2: the resumed step 3 counts the ticked sites, as a fresh step 3 does.
+TEST(SubmitResume, StoppedAtStepTwo) {
+    Desk d(kSites);
+    d.server.On("/p", ScriptedReply::Text("<html>Please activate your account</html>"));
+    d.Prepare({"Alpha Site", "Beta Pending"});
+    SubmitPage* s = &d.Submit();
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 2);
+    EXPECT_EQ(d.ResumeFile("resume.dat").front(), "2");
+    EXPECT_EQ(d.ResumeFile("pending.dat"), (platform::Lines{"Beta Pending"}));
+
+    d.RestartAndResume();
+    s = &d.Submit();
+    ASSERT_EQ(s->Step(), 2);
+    EXPECT_EQ(Desk::Sites(s->Passwords2), (QStringList{"Beta Pending"}));
+    d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
+    s->Button33->click();
+    ASSERT_EQ(s->Step(), 3);
+    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{1, 0, 0}));
+    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
+    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
+    d.ExpectReport({"Alpha Site", "Beta Pending"}, "2");
+}
+
+// Stopped at step 3: the resumed final pass goes on from its saved counters.
+TEST(SubmitResume, StoppedAtStepThree) {
+    std::vector<TestSite> sites = kSites;
+    sites.push_back({"Second Pending", "/q", true});
+    Desk d(sites);
+    d.server.On("/p", ScriptedReply::Text("<html>Please activate your account</html>"));
+    d.server.On("/q", ScriptedReply::Text("<html>Please activate your account</html>"));
+    d.Prepare({"Alpha Site", "Beta Pending", "Second Pending"});
+    SubmitPage* s = &d.Submit();
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 2);
+    d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
+    s->Button33->click();
+    ASSERT_EQ(s->Step(), 3);
+    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{2, 0, 0}));
+    d.StopWhileWaitingFor("/q", s->Step3);
+    EXPECT_EQ(d.ResumeFile("sites.dat"), (platform::Lines{"Second Pending"}));
+    const platform::Lines resume = d.ResumeFile("resume.dat");
+    ASSERT_EQ(resume.size(), 12u);
+    EXPECT_EQ(platform::Lines(resume.begin(), resume.begin() + 5),
+              (platform::Lines{"3", "1", "1", "1", "50"}));
+
+    d.RestartAndResume();
+    s = &d.Submit();
+    ASSERT_EQ(s->Step(), 3);
+    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{1, 1, 1}));
+    d.server.On("/q", ScriptedReply::Text("<html>Welcome back</html>"));
+    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
+    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{0, 2, 2}));
+    EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(d.Requests("/q2"), 1);
+    d.ExpectReport({"Alpha Site", "Beta Pending", "Second Pending"}, "3");
+}
+
+// The window run applies the site rules read at start-up: the program folder's own data file
+// names the site as one of the rules' domain sites.
+TEST(SubmitRules, TheWindowRunAppliesTheSiteRules) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named" : "not named");
+        Desk d({{"regnow.test", "/r", false, "rn\r\n|Custom10|\r\n"}});
+        platform::SaveStringToFile(
+            d.folder.path() / "site_rules.dat",
+            named ? "<DomainSiteA>regnow.test</DomainSiteA>" : "<DomainSiteA></DomainSiteA>");
+        d.Start();
+        d.Prepare({"regnow.test"});
+        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+        ASSERT_EQ(d.server.Requests().size(), 1u);
+        // The product has no RegNow number: the rule sends "0".
+        EXPECT_EQ(d.server.Requests()[0].Query(), named ? "rn=0" : "rn=");
+    }
+}
+
+}  // namespace
