@@ -603,6 +603,35 @@ TEST(SubmissionRun, StopDuringAnFtpStepIsNotLost) {
     EXPECT_TRUE(f.Driver.View().ErrorBoxes().empty());
 }
 
+// A second site named like another but for case is left out of the table, so it can never
+// take the first one's account.
+TEST(SubmissionRun, ACaseVariantSiteNeverGetsAnothersAccount) {
+    RunFixture f;
+    f.Accounts.Rows = {{"Beta Soft", "beta-user", "beta-pw", "LOGIN", "", ""}};
+    f.Server.SetDefault(ScriptedReply::Text("thank you"));
+    const std::vector<Field> account = {{"u", "|SiteLogin|"}, {"p", "|SitePassword|"}};
+    tools::WriteSiteArchive(f.Home.path() / "Sites", "Beta Soft",
+                            {{"sub", f.Block({.Path = "/own", .Fields = account})}}, kSiteKey,
+                            kDefaultSiteKey);
+    tools::WriteSiteArchive(f.Home.path() / "Sites", "BETA SOFT",
+                            {{"sub", f.Block({.Path = "/steal", .Fields = account})}}, kSiteKey,
+                            kDefaultSiteKey);
+    support::WriteFile(f.Home.path() / "Sites" / "sites.dat",
+                       "<SITE>\r\n<SITENAME>Beta Soft</SITENAME>\r\n"
+                       "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n</SITE>\r\n"
+                       "<SITE>\r\n<SITENAME>BETA SOFT</SITENAME>\r\n</SITE>\r\n");
+    f.Sites.LoadSites();
+    EXPECT_EQ(f.Sites.CaseClashSites(), (std::vector<std::string>{"BETA SOFT"}));
+
+    f.Run({"BETA SOFT", "Beta Soft"});
+
+    EXPECT_EQ(f.RequestsFor("/steal"), 0);
+    for (const auto& r : f.Server.Requests())
+        if (r.Path() == "/own")
+            EXPECT_EQ(r.Query(), "u=beta-user&p=beta-pw");
+    EXPECT_EQ(f.RequestsFor("/own"), 1);
+}
+
 TEST(SubmissionRun, StoresTheAccountAfterALoginStep) {
     RunFixture f;
     f.Accounts.CommonLogin = "author";
