@@ -108,8 +108,8 @@ void TDownloader::Progress(std::int64_t done, std::int64_t total) {
     }
 }
 
-bool TDownloader::Fetch(const std::string& remoteName, const fs::path& local,
-                        std::int64_t maxBytes, FtpResult* result) {
+bool TDownloader::Fetch(const std::string& remoteName, const fs::path& local, std::int64_t maxBytes,
+                        FtpResult* result) {
     const FtpResult r = session_.Download(
         remoteName, local, [this](std::int64_t done, std::int64_t total) { Progress(done, total); },
         maxBytes);
@@ -221,7 +221,8 @@ bool TDownloader::Run() {
 
     view_.ShowUpdateStatus(text::kLoadingIndex);
     const fs::path indexArchive = config_.SessionTempDir / kIndexArchive;
-    if (!Fetch("sites.dat", indexArchive, config_.Limits.ArchiveBytes) || platform::zip::CountEntries(indexArchive) == 0) {
+    if (!Fetch("sites.dat", indexArchive, config_.Limits.ArchiveBytes) ||
+        platform::zip::CountEntries(indexArchive) == 0) {
         Error(text::kIndexFailed);
         return false;
     }

@@ -54,7 +54,7 @@ class IUpdateView {
 
 // The most each kind of file of the update server may hold.
 struct UpdateLimits {
-    std::int64_t TextBytes = 1024 * 1024;          // "version.inf", "fastcatsinfo.dat"
+    std::int64_t TextBytes = 1024 * 1024;             // "version.inf", "fastcatsinfo.dat"
     std::int64_t ArchiveBytes = 256LL * 1024 * 1024;  // the index and every archive
 };
 

@@ -1,8 +1,8 @@
 #include "sitedb/site_database.h"
 
-#include <set>
 #include <array>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "platform/ascii_case.h"

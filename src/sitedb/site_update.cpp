@@ -1,8 +1,8 @@
 #include "sitedb/site_update.h"
 
 #include <algorithm>
-#include <set>
 #include <cmath>
+#include <set>
 
 #include "platform/address_order.h"
 #include "platform/ascii_case.h"

@@ -273,6 +273,24 @@ TEST_F(SiteUpdateFtpTest, EndlessDownloadsEndAtTheirBoundsAndChangeNothing) {
     }
 }
 
+// A server that refuses TLS still serves the update, after the status line says so.
+TEST_F(SiteUpdateFtpTest, PlainServerIsNamedBeforeTheLogin) {
+    support::FtpServer server{support::FtpServer::Options(root())};
+    View view;
+    UpdateServer where{"127.0.0.1", server.Port(), "tester", "s3cret", "", 0, "", 15s};
+    where.PlainLoginLoopbackExempt = false;
+    FtpUpdateSession session(where);
+    TDownloader downloader({app(), app() / "Temp12345", "1.32", {}, "", false}, session, view);
+    downloader.Execute();
+    EXPECT_TRUE(downloader.Outcome().UpdateSucceeded);
+    const Strings statuses = view.Statuses();
+    const auto login = std::find(statuses.begin(), statuses.end(), "Logging in to server...");
+    ASSERT_NE(login, statuses.end());
+    ASSERT_NE(login + 1, statuses.end());
+    EXPECT_EQ(*(login + 1),
+              "The connection to 127.0.0.1 is not encrypted: the password is sent in clear.");
+}
+
 TEST_F(SiteUpdateFtpTest, SecureServerVerifiedOrRefused) {
     support::FtpServer server(support::FtpServer::Options::Secure(root(), home_.path() / "tls"));
     {

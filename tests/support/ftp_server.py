@@ -53,7 +53,7 @@ def endless_handler(base, names, stated_size):
             if os.path.basename(path) not in names:
                 return super().ftp_SIZE(path)
             if stated_size < 0:
-                self.respond("550 No size.")
+                self.respond("502 SIZE not implemented.")
             else:
                 self.respond("213 %d" % stated_size)
 

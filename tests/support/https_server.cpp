@@ -24,7 +24,7 @@ HttpsServer::HttpsServer(std::filesystem::path certificates, std::string redirec
     const std::string script =
         (std::filesystem::path(TARVOLEN_TEST_DATA).parent_path() / "support" / "https_server.py")
             .string();
-    std::vector<std::string> args = {"/usr/bin/python3", script, "--cert-dir",
+    std::vector<std::string> args = {"/usr/bin/python3",     script,       "--cert-dir",
                                      certificates_.string(), "--redirect", redirect};
     std::vector<char*> argv;
     for (std::string& a : args)

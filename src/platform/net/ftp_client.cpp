@@ -102,8 +102,7 @@ std::size_t SessionReply(char* data, std::size_t size, std::size_t count, void* 
 // login goes in clear. Nothing of what is sent is kept.
 int SessionDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    if (type != CURLINFO_HEADER_OUT || t->onPlainLogin == nullptr || t->plainTold ||
-        t->tlsAgreed)
+    if (type != CURLINFO_HEADER_OUT || t->onPlainLogin == nullptr || t->plainTold || t->tlsAgreed)
         return 0;
     if (size >= 5 && std::string_view(data, 5) == "USER ") {
         t->plainTold = true;
@@ -487,7 +486,8 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
     if (options_.callDeadline.count() > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.callDeadline.count()));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(options_.callDeadline.count()));
     // A stated size past the cap ends the download before any byte.
     if (transfer.cap > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.cap));
@@ -562,9 +562,10 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
     if (transfer.source != nullptr)
         std::fclose(transfer.source);
 
-    const bool pastDeadline = code == CURLE_OPERATION_TIMEDOUT &&
-                              options_.callDeadline.count() > 0 &&
-                              std::chrono::steady_clock::now() - started >= options_.callDeadline;
+    // The client's own clock starts a little later than ours and ends at a whole millisecond.
+    const bool pastDeadline =
+        code == CURLE_OPERATION_TIMEDOUT && options_.callDeadline.count() > 0 &&
+        std::chrono::steady_clock::now() - started >= options_.callDeadline * 9 / 10;
     if (wasAborted) {
         result.kind = FtpErrorKind::Aborted;
         result.error = "Aborted";

@@ -73,7 +73,7 @@ struct FtpOptions {
     // A server that refuses TLS still gets the login, in clear (servers without TLS exist);
     // this is told the warning text first, unless the host is this machine and
     // plainLoginLoopbackExempt holds. Called on the calling thread, inside the call.
-    std::function<void(const std::string& warning)> onPlainLogin;
+    std::function<void(const std::string& warning)> onPlainLogin{};
     bool plainLoginLoopbackExempt = true;
     // Asked throughout every call: true ends it like Abort.
     std::function<bool()> cancelled;

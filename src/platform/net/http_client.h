@@ -81,12 +81,12 @@ struct HttpRequest {
 };
 
 struct HttpResult {
-    bool ok = false;        // a reply was received in full (any status code)
-    bool aborted = false;   // Abort() ended it
-    bool timedOut = false;  // the request's own deadline ended it
-    bool stalled = false;   // the low-speed limit ended it
-    bool tooLarge = false;  // the kept reply passed its size cap
-    bool notSent = false;   // the request could not be started (a malformed address, ...)
+    bool ok = false;                 // a reply was received in full (any status code)
+    bool aborted = false;            // Abort() ended it
+    bool timedOut = false;           // the request's own deadline ended it
+    bool stalled = false;            // the low-speed limit ended it
+    bool tooLarge = false;           // the kept reply passed its size cap
+    bool notSent = false;            // the request could not be started (a malformed address, ...)
     bool certificateFailed = false;  // the server's certificate did not pass; error says why
     int statusCode = 0;
     std::string reason;  // the status line's reason text, or the error text on failure

@@ -21,7 +21,7 @@ struct SmtpServer {
     // A server without TLS still gets the password, in clear (relays without TLS exist);
     // this is told the warning text first, unless the host is this machine and
     // plainLoginLoopbackExempt holds. Called on the sending thread, inside Send.
-    std::function<void(const std::string& warning)> onPlainLogin;
+    std::function<void(const std::string& warning)> onPlainLogin{};
     bool plainLoginLoopbackExempt = true;
 };
 

@@ -626,9 +626,11 @@ TEST(SubmissionRun, ACaseVariantSiteNeverGetsAnothersAccount) {
     f.Run({"BETA SOFT", "Beta Soft"});
 
     EXPECT_EQ(f.RequestsFor("/steal"), 0);
-    for (const auto& r : f.Server.Requests())
-        if (r.Path() == "/own")
+    for (const auto& r : f.Server.Requests()) {
+        if (r.Path() == "/own") {
             EXPECT_EQ(r.Query(), "u=beta-user&p=beta-pw");
+        }
+    }
     EXPECT_EQ(f.RequestsFor("/own"), 1);
 }
 
