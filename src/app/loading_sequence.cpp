@@ -41,6 +41,8 @@ std::vector<SiteLoadError> RunLoadingSequence(MainState& state, ILoadingServices
     services.LoadSites();
     for (const std::string& name : services.SkippedSites())
         errors.push_back({name, "its name cannot be used as a file name"});
+    for (const std::string& name : services.CaseClashSites())
+        errors.push_back({name, "another site has the same name"});
 
     view.SetLabel1("Loading sites...");
     const std::vector<SiteLoadInfo> sites = services.Sites();

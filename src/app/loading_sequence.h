@@ -45,6 +45,8 @@ class ILoadingServices {
     virtual void LoadSites() = 0;
     // The sites of the index that LoadSites left out because their names cannot be used.
     virtual std::vector<std::string> SkippedSites() const = 0;
+    // The sites LoadSites left out because an earlier site has the same name but for case.
+    virtual std::vector<std::string> CaseClashSites() const { return {}; }
     virtual std::vector<SiteLoadInfo> Sites() const = 0;
     // Reads the site's archive into record `index`. May raise; the sequence goes on.
     virtual void LoadSiteNow(int index, const std::string& siteName) = 0;

@@ -86,6 +86,11 @@ void RecordError(StepRequestContext& ctx, const HttpResult& r) {
     ctx.Result.LastHttpError = r.error.empty() ? r.reason : r.error;
 }
 
+void NoteCertificate(StepRequestContext& ctx, const HttpResult& r) {
+    if (r.certificateFailed)
+        ctx.Result.CertificateError = r.error;
+}
+
 void RecordError(StepRequestContext& ctx, std::string text) {
     ctx.Result.LastHttpErrorCode = -1;
     ctx.Result.LastHttpError = std::move(text);
@@ -169,6 +174,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
     std::error_code ec;
     fs::remove(pageFile, ec);
     ctx.Result.EmptyReply = false;
+    ctx.Result.CertificateError.clear();
 
     std::size_t count = std::min(fieldNames.size(), fieldValues.size());
     fieldNames.resize(count);
@@ -217,6 +223,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
         if (!query.empty())
             call.url += (path.find('?') == std::string::npos ? "?" : "&") + query;
         HttpResult r = ctx.HTTP.Request(call);
+        NoteCertificate(ctx, r);
         if (Raised(ctx, r) || r.tooLarge) {
             RecordError(ctx, r);
             result = false;
@@ -244,6 +251,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
         call.contentType = contentType;
         call.body = formBody;
         HttpResult r = ctx.HTTP.Request(call);
+        NoteCertificate(ctx, r);
         if (Raised(ctx, r) || r.tooLarge) {
             RecordError(ctx, r);
             result = false;
@@ -309,6 +317,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
         call.stallLimit = std::chrono::seconds(std::max(1, ctx.Settings.HTTPExpire));
         call.stallBytesPerSecond = 1024;
         HttpResult r = ctx.HTTP.Request(call);
+        NoteCertificate(ctx, r);
         if (Raised(ctx, r)) {
             RecordError(ctx, r);
             result = false;

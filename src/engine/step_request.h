@@ -29,6 +29,8 @@ struct StepRequestResult {
     bool EmptyReply = false;
     std::int32_t LastHttpErrorCode = 0;
     std::string LastHttpError;
+    // The site's certificate did not pass: the client's reason, empty otherwise.
+    std::string CertificateError;
 };
 
 struct StepRequestContext {

@@ -162,6 +162,8 @@ PadUploadOutcome UploadPadFile(const PadUploadJob& job, platform::net::FtpClient
     options.passive = job.Passive;
     options.timeout = job.Timeout;
     options.caFile = job.CaFile;
+    options.onPlainLogin = [&view](const std::string& warning) { view.ShowUploadStatus(warning); };
+    options.plainLoginLoopbackExempt = job.PlainLoginLoopbackExempt;
     ftp.Configure(options);
     const FtpResult login = ftp.Login();
     if (!login.ok()) {

@@ -45,6 +45,8 @@ struct PadUploadJob {
     std::chrono::milliseconds Timeout{15000};
     // Certificates trusted besides the system's, for a server with its own authority.
     std::string CaFile;
+    // A server on this machine that refuses TLS gets its login without a warning.
+    bool PlainLoginLoopbackExempt = true;
 };
 
 PadUploadJob MakeUploadJob(const std::filesystem::path& localFile,

@@ -60,6 +60,7 @@ void MoveOver(const fs::path& temp, const fs::path& target) {
 TDownloader::TDownloader(UpdateConfig config, IUpdateSession& session, IUpdateView& view)
     : config_(std::move(config)), session_(session), view_(view) {
     session_.SetCancelled([this] { return stopUpdate_.load(); });
+    session_.SetPlainLoginNotice([this](const std::string& text) { view_.ShowUpdateStatus(text); });
 }
 
 void TDownloader::Stop() {
@@ -107,10 +108,13 @@ void TDownloader::Progress(std::int64_t done, std::int64_t total) {
     }
 }
 
-bool TDownloader::Fetch(const std::string& remoteName, const fs::path& local, FtpResult* result) {
-    const FtpResult r =
-        session_.Download(remoteName, local,
-                          [this](std::int64_t done, std::int64_t total) { Progress(done, total); });
+bool TDownloader::Fetch(const std::string& remoteName, const fs::path& local, std::int64_t maxBytes,
+                        FtpResult* result) {
+    const FtpResult r = session_.Download(
+        remoteName, local, [this](std::int64_t done, std::int64_t total) { Progress(done, total); },
+        maxBytes);
+    if (r.overLimit)
+        view_.ShowUpdateStatus(r.error);
     if (result)
         *result = r;
     return r.ok();
@@ -197,7 +201,14 @@ bool TDownloader::Run() {
 
     view_.ShowUpdateStatus(text::kLoadingVersion);
     const fs::path versionFile = config_.SessionTempDir / kVersionFile;
-    Fetch(kVersionFile, versionFile);  // without it the question is skipped
+    // Without it the question is skipped; a server that sends more, or for longer, than
+    // the file can hold ends the update.
+    FtpResult versionResult;
+    if (!Fetch(kVersionFile, versionFile, config_.Limits.TextBytes, &versionResult) &&
+        versionResult.overLimit) {
+        Error(text::kDatabaseFailed);
+        return false;
+    }
     const platform::Lines version = platform::LoadFileToList(versionFile);
     if (!version.empty()) {
         outcome_.NewVersionText = version[0];
@@ -210,7 +221,8 @@ bool TDownloader::Run() {
 
     view_.ShowUpdateStatus(text::kLoadingIndex);
     const fs::path indexArchive = config_.SessionTempDir / kIndexArchive;
-    if (!Fetch("sites.dat", indexArchive) || platform::zip::CountEntries(indexArchive) == 0) {
+    if (!Fetch("sites.dat", indexArchive, config_.Limits.ArchiveBytes) ||
+        platform::zip::CountEntries(indexArchive) == 0) {
         Error(text::kIndexFailed);
         return false;
     }
@@ -247,7 +259,8 @@ bool TDownloader::Run() {
         if (!HasZeroStamp(server_, name)) {
             currentFile_ = name;
             Counters();
-            if (!Fetch(RemoteArchiveName(name), tempSite) || !ReplaceArchive(name, tempSite)) {
+            if (!Fetch(RemoteArchiveName(name), tempSite, config_.Limits.ArchiveBytes) ||
+                !ReplaceArchive(name, tempSite)) {
                 Error(text::kDatabaseFailed);
                 return false;
             }
@@ -264,7 +277,7 @@ bool TDownloader::Run() {
         currentFile_ = name;
         Counters();
         RemoveIfThere(tempSite);
-        if (!Fetch(RemoteArchiveName(name), tempSite)) {
+        if (!Fetch(RemoteArchiveName(name), tempSite, config_.Limits.ArchiveBytes)) {
             Error(text::kDatabaseFailed);
             return false;
         }
@@ -303,7 +316,7 @@ bool TDownloader::FastCategories() {
     direction_ = Direction::None;
     view_.ShowUpdateStatus(text::kFastCatsIndex);
     const fs::path tempInfo = sites_ / kTempFastInfo;
-    if (!Fetch("fastcatsinfo.dat", tempInfo)) {
+    if (!Fetch("fastcatsinfo.dat", tempInfo, config_.Limits.TextBytes)) {
         Error(text::kFastCatsFailed);
         return false;
     }
@@ -318,7 +331,7 @@ bool TDownloader::FastCategories() {
     direction_ = Direction::FastCats;
     view_.ShowUpdateStatus(text::kFastCats);
     const fs::path tempCats = sites_ / kTempFastCats;
-    if (!Fetch("fastcats.dat", tempCats)) {
+    if (!Fetch("fastcats.dat", tempCats, config_.Limits.ArchiveBytes)) {
         Error(text::kFastCatsFailed);
         return false;
     }

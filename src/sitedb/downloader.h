@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,15 +21,19 @@ class IUpdateSession {
     virtual platform::net::FtpResult Connect(const std::string& localAddress) = 0;
     // USER and PASS over the connection opened last.
     virtual platform::net::FtpResult Login() = 0;
-    // Fetches a file of the login folder into `local`; no local file is left on failure.
+    // Fetches a file of the login folder into `local`, at most maxBytes of it; no local file
+    // is left on failure.
     virtual platform::net::FtpResult Download(const std::string& remoteName,
                                               const std::filesystem::path& local,
-                                              const platform::net::FtpProgress& progress) = 0;
+                                              const platform::net::FtpProgress& progress,
+                                              std::int64_t maxBytes) = 0;
     virtual bool Connected() const = 0;
     virtual void Quit() = 0;
     virtual void Abort() = 0;
     // Asked throughout every call: true ends the call like Abort.
     virtual void SetCancelled(std::function<bool()> cancelled) = 0;
+    // Told, before the password goes to a server that refused TLS, the warning to show.
+    virtual void SetPlainLoginNotice(std::function<void(const std::string&)>) {}
 };
 
 // What the update window shows. The program runs each call on the main thread; the error
@@ -47,6 +52,12 @@ class IUpdateView {
     virtual bool OfferNewVersion(const std::string& question) = 0;
 };
 
+// The most each kind of file of the update server may hold.
+struct UpdateLimits {
+    std::int64_t TextBytes = 1024 * 1024;             // "version.inf", "fastcatsinfo.dat"
+    std::int64_t ArchiveBytes = 256LL * 1024 * 1024;  // the index and every archive
+};
+
 struct UpdateConfig {
     std::filesystem::path AppFolder;       // holds "Sites/"
     std::filesystem::path SessionTempDir;  // this run's temporary folder
@@ -54,6 +65,7 @@ struct UpdateConfig {
     std::vector<std::string> LocalIPAddresses;
     std::string LocalAddress;  // the one that worked last time, tried first
     bool SkipUpdateReport = false;
+    UpdateLimits Limits{};
 };
 
 struct UpdateOutcome {
@@ -83,7 +95,7 @@ class TDownloader {
     bool Run();
     bool Connect();
     bool Fetch(const std::string& remoteName, const std::filesystem::path& local,
-               platform::net::FtpResult* result = nullptr);
+               std::int64_t maxBytes, platform::net::FtpResult* result = nullptr);
     bool ReplaceArchive(const std::string& name, const std::filesystem::path& temp);
     bool FastCategories();
     void Error(const std::string& text);

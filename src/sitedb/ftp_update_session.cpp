@@ -33,6 +33,9 @@ FtpResult FtpUpdateSession::Login() {
     options.passive = true;
     options.timeout = server_.Timeout;
     options.caFile = server_.CaFile;
+    options.callDeadline = server_.TransferDeadline;
+    options.onPlainLogin = plainLoginNotice_;
+    options.plainLoginLoopbackExempt = server_.PlainLoginLoopbackExempt;
     options.cancelled = cancelled_;
     client_.Configure(options);
     return client_.Login();
@@ -40,8 +43,9 @@ FtpResult FtpUpdateSession::Login() {
 
 FtpResult FtpUpdateSession::Download(const std::string& remoteName,
                                      const std::filesystem::path& local,
-                                     const platform::net::FtpProgress& progress) {
-    return client_.Download(remoteName, local, progress);
+                                     const platform::net::FtpProgress& progress,
+                                     std::int64_t maxBytes) {
+    return client_.Download(remoteName, local, progress, maxBytes);
 }
 
 }  // namespace sitedb

@@ -19,6 +19,10 @@ struct UpdateServer {
     int ProxyPort = 0;
     std::string CaFile;  // certificates trusted besides the system's
     std::chrono::milliseconds Timeout{15000};
+    // The longest one transfer may last, however it moves.
+    std::chrono::milliseconds TransferDeadline{30 * 60 * 1000};
+    // A server on this machine that refuses TLS gets its login without a warning.
+    bool PlainLoginLoopbackExempt = true;
 };
 
 // The update's FTP session over an FTP client of its own, in passive mode.
@@ -30,12 +34,16 @@ class FtpUpdateSession : public IUpdateSession {
     platform::net::FtpResult Login() override;
     platform::net::FtpResult Download(const std::string& remoteName,
                                       const std::filesystem::path& local,
-                                      const platform::net::FtpProgress& progress) override;
+                                      const platform::net::FtpProgress& progress,
+                                      std::int64_t maxBytes) override;
     bool Connected() const override { return client_.LoggedIn(); }
     void Quit() override { client_.Quit(); }
     void Abort() override { client_.Abort(); }
     void SetCancelled(std::function<bool()> cancelled) override {
         cancelled_ = std::move(cancelled);
+    }
+    void SetPlainLoginNotice(std::function<void(const std::string&)> notice) override {
+        plainLoginNotice_ = std::move(notice);
     }
 
   private:
@@ -44,6 +52,7 @@ class FtpUpdateSession : public IUpdateSession {
     UpdateServer server_;
     std::string localAddress_;
     std::function<bool()> cancelled_;
+    std::function<void(const std::string&)> plainLoginNotice_;
     platform::net::FtpClient client_;
 };
 

@@ -32,6 +32,9 @@ struct SiteDatabaseConfig {
 // The sites of an index text, in order (the rules of the "Sites/sites.dat" reader). A site
 // whose name cannot be a file name is left out; its name goes to `skipped` when given.
 SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped = nullptr);
+// Site names are unique ignoring ASCII case: of records whose names differ only in case the
+// first stays; the later ones are removed and their names returned, in order.
+std::vector<std::string> DropCaseClashes(SiteTable& table);
 
 // "name.selector": the pseudo file name GetSiteBlock takes (a folder in front is ignored).
 std::string SiteBlockName(std::string_view siteName, std::string_view selector);
@@ -64,6 +67,9 @@ class SiteDatabase {
     void LoadSites();
     // The names the last LoadSites left out because they cannot be file names.
     const std::vector<std::string>& SkippedSites() const { return skipped_; }
+    // The names the last LoadSites left out because an earlier site has the same name but
+    // for case.
+    const std::vector<std::string>& CaseClashSites() const { return clashes_; }
     // Puts a table in place as LoadSites does (for callers that parsed an index themselves).
     void SetTable(SiteTable table);
     // Removes every site whose archive holds no entries (a missing archive holds none): the
@@ -115,6 +121,7 @@ class SiteDatabase {
     ISitesView* view_;
     SiteTable table_;
     std::vector<std::string> skipped_;
+    std::vector<std::string> clashes_;
     NameIndex exactIndex_;
     NameIndex foldedIndex_;  // names upper-cased (ASCII letters)
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -290,12 +291,34 @@ void SiteDatabase::SetTable(SiteTable table) {
     View().RefreshSites();
 }
 
+std::vector<std::string> DropCaseClashes(SiteTable& table) {
+    std::vector<std::string> dropped;
+    std::set<std::string> seen;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!seen.insert(platform::AsciiLower(table[i].SiteName)).second) {
+            dropped.push_back(table[i].SiteName);
+            continue;
+        }
+        if (kept != i)
+            table[kept] = std::move(table[i]);
+        ++kept;
+    }
+    table.resize(kept);
+    return dropped;
+}
+
 void SiteDatabase::LoadSites() {
     table_.clear();
     skipped_.clear();
+    clashes_.clear();
     RebuildNameIndex();
-    SetTable(ParseSiteIndex(platform::LoadFileToString(config_.AppFolder / "Sites" / "sites.dat"),
-                            &skipped_));
+    SiteTable table = ParseSiteIndex(
+        platform::LoadFileToString(config_.AppFolder / "Sites" / "sites.dat"), &skipped_);
+    // Accounts are found by name ignoring case: a second spelling of a name would take the
+    // first site's account.
+    clashes_ = DropCaseClashes(table);
+    SetTable(std::move(table));
 }
 
 void SiteDatabase::CheckSitesComplexity() {

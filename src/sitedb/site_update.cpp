@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "platform/address_order.h"
 #include "platform/ascii_case.h"
@@ -112,8 +113,15 @@ UpdateLists CompareIndexes(const std::vector<TSites>& server, const std::vector<
         else if (theirs->Update > mine.Update && IsSafeSiteName(mine.SiteName))
             AddOnce(lists.UpdatedSites, mine.SiteName);
     }
+    // Site names are unique ignoring case, as the loaded table keeps them: a new name that
+    // differs only in case from a kept site or an earlier new one is left out.
+    std::set<std::string> taken;
+    for (const TSites& mine : local)
+        if (FindEntry(server, mine.SiteName) != nullptr)
+            taken.insert(platform::AsciiLower(mine.SiteName));
     for (const TSites& theirs : server) {
-        if (FindEntry(local, theirs.SiteName) == nullptr && IsSafeSiteName(theirs.SiteName))
+        if (FindEntry(local, theirs.SiteName) == nullptr && IsSafeSiteName(theirs.SiteName) &&
+            taken.insert(platform::AsciiLower(theirs.SiteName)).second)
             AddOnce(lists.NewSites, theirs.SiteName);
     }
     return lists;

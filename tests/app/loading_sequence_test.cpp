@@ -20,6 +20,7 @@ class Recorder : public app::ILoadingView, public app::ILoadingServices {
     std::vector<app::SiteLoadInfo> sites;
     std::vector<std::string> columns;
     std::vector<std::string> skipped;
+    std::vector<std::string> clashes;
     std::map<std::string, std::function<void()>> failures;  // by site name
 
     void Open() override { log.push_back("open"); }
@@ -35,6 +36,7 @@ class Recorder : public app::ILoadingView, public app::ILoadingServices {
     void LoadFilter() override { log.push_back("filter"); }
     void LoadSites() override { log.push_back("sites"); }
     std::vector<std::string> SkippedSites() const override { return skipped; }
+    std::vector<std::string> CaseClashSites() const override { return clashes; }
     std::vector<app::SiteLoadInfo> Sites() const override { return sites; }
     void LoadSiteNow(int i, const std::string& name) override {
         log.push_back("load " + std::to_string(i) + " " + name);
@@ -110,13 +112,15 @@ TEST(LoadingSequence, OneSiteFailingNeverEndsTheSequence) {
     Recorder r;
     r.sites = {{"Io", "YES", false}, {"Memory", "YES", false}, {"Fine", "YES", false}};
     r.skipped = {"../up"};
+    r.clashes = {"FINE"};
     r.failures["Io"] = [] { throw platform::IoError("/p/Sites/Io.dat", "read failed"); };
     r.failures["Memory"] = [] { throw std::bad_alloc(); };
     const std::vector<app::SiteLoadError> errors = app::RunLoadingSequence(state, r, r);
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[0], (app::SiteLoadError{"../up", "its name cannot be used as a file name"}));
-    EXPECT_EQ(errors[1], (app::SiteLoadError{"Io", "/p/Sites/Io.dat: read failed"}));
-    EXPECT_EQ(errors[2].SiteName, "Memory");
+    EXPECT_EQ(errors[1], (app::SiteLoadError{"FINE", "another site has the same name"}));
+    EXPECT_EQ(errors[2], (app::SiteLoadError{"Io", "/p/Sites/Io.dat: read failed"}));
+    EXPECT_EQ(errors[3].SiteName, "Memory");
     EXPECT_NE(std::find(r.log.begin(), r.log.end(), "load 2 Fine"), r.log.end());
     EXPECT_EQ(r.log.back(), "first page");
     EXPECT_TRUE(state.FirstShowDone);

@@ -185,7 +185,7 @@ class ServerInMemory : public sitedb::IUpdateSession {
         return {};
     }
     platform::net::FtpResult Download(const std::string& remote, const fs::path& local,
-                                      const platform::net::FtpProgress&) override {
+                                      const platform::net::FtpProgress&, std::int64_t) override {
         const auto it = files.find(remote);
         if (it == files.end()) {
             platform::net::FtpResult r;

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "support/http_test_server.h"
+#include "support/https_server.h"
+#include "support/temp_folder.h"
 
 using platform::net::HttpClient;
 using platform::net::HttpMethod;
@@ -134,6 +136,73 @@ TEST(HttpClient, RedirectHopsReportCookiesAndCarryThemOn) {
     EXPECT_FALSE(got[0].HasHeader("Cookie"));
     EXPECT_EQ(got[1].Header("Cookie"), "sid=12");
     EXPECT_EQ(got[2].Header("Cookie"), "sid=12; id=1");
+}
+
+// The cookies go to the host first asked and its own redirects, never to another host
+// ("localhost" is another host than "127.0.0.1", though the same server answers).
+TEST(HttpClient, CookiesStayWithTheirHostAcrossRedirects) {
+    HttpTestServer server;
+    const std::string other = "http://localhost:" + std::to_string(server.Port());
+    server.On("/a", ScriptedReply::Redirect("/b"));
+    server.On("/b", ScriptedReply::Redirect(other + "/c"));
+    server.On("/c", ScriptedReply::Redirect(server.Url("/d")));
+    server.On("/d", ScriptedReply::Text("end"));
+    HttpClient client;
+    HttpRequest req;
+    req.url = server.Url("/a");
+    req.cookieText = [] { return std::string("sid=secret"); };
+    const HttpResult r = client.Perform(req);
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto got = server.Requests();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].Header("Cookie"), "sid=secret");
+    EXPECT_EQ(got[1].Header("Cookie"), "sid=secret");
+    EXPECT_FALSE(got[2].HasHeader("Cookie")) << got[2].Header("Host");
+    EXPECT_EQ(got[3].Header("Cookie"), "sid=secret") << "back on the site's own host";
+}
+
+// A 307 from https to http: neither the cookies nor the posted body go along.
+TEST(HttpClient, RedirectFromHttpsToHttpDropsCookiesAndBody) {
+    support::TempFolder home;
+    HttpTestServer plain;
+    plain.SetDefault(ScriptedReply::Text("landed"));
+    support::HttpsServer secure(home.path() / "tls", plain.Url("/landing"));
+    HttpClient client;
+    HttpRequest req;
+    req.method = HttpMethod::Post;
+    req.url = secure.Url("/redirect");
+    req.body = "password=hunter2";
+    req.contentType = "application/x-www-form-urlencoded";
+    req.caFile = secure.Certificate().string();
+    req.cookieText = [] { return std::string("sid=secret"); };
+    const HttpResult r = client.Perform(req);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, "landed");
+    const auto got = plain.Requests();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].method, "GET");
+    EXPECT_TRUE(got[0].body.empty());
+    EXPECT_FALSE(got[0].HasHeader("Cookie"));
+}
+
+// A certificate nobody vouches for fails the request, and the result says it was the
+// certificate and why.
+TEST(HttpClient, RefusedCertificateIsToldApart) {
+    support::TempFolder home;
+    support::HttpsServer secure(home.path() / "tls", "");
+    HttpClient client;
+    HttpRequest req;
+    req.url = secure.Url("/page");
+    HttpResult r = client.Perform(req);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.certificateFailed);
+    EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+
+    req.caFile = secure.Certificate().string();
+    r = client.Perform(req);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.certificateFailed);
+    EXPECT_EQ(r.body, "secure page");
 }
 
 TEST(HttpClient, RedirectToAnotherProtocolIsNotFollowed) {

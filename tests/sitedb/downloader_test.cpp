@@ -49,7 +49,7 @@ class FakeSession : public IUpdateSession {
         return {};
     }
     FtpResult Download(const std::string& remote, const fs::path& local,
-                       const platform::net::FtpProgress& progress) override {
+                       const platform::net::FtpProgress& progress, std::int64_t) override {
         downloads.push_back(remote);
         if (duringDownload)
             duringDownload();

@@ -179,7 +179,8 @@ TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
     support::WriteFile(home.path() / "Sites" / "sites.dat",
                        Block({"<SITENAME>Alpha</SITENAME>"}) +
                            Block({"<SITENAME>Beta</SITENAME>"}) +
-                           Block({"<SITENAME>Alpha</SITENAME>", "<URL>second</URL>"}));
+                           Block({"<SITENAME>Alpha</SITENAME>", "<URL>second</URL>"}) +
+                           Block({"<SITENAME>BETA</SITENAME>"}));
 
     struct Recorder : ISitesView {
         std::vector<std::string> calls;
@@ -189,9 +190,12 @@ TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
     } view;
     SiteDatabase db({home.path(), home.path() / "Temp00001"}, &view);
     db.LoadSites();
-    ASSERT_EQ(db.Count(), 3u);
+    // Names are unique ignoring case: the first of each stays, the later ones are named.
+    ASSERT_EQ(db.Count(), 2u);
+    EXPECT_EQ(db.CaseClashSites(), (std::vector<std::string>{"Alpha", "BETA"}));
+    EXPECT_EQ(db.Site(0).URL, "");
     EXPECT_EQ(view.calls, (std::vector<std::string>{"RequestIndexes", "RefreshSites"}));
-    EXPECT_EQ(db.FindDBIndex("Alpha"), 0);  // the first of two records of that name
+    EXPECT_EQ(db.FindDBIndex("Alpha"), 0);
     EXPECT_EQ(db.FindDBIndex("Beta"), 1);
     EXPECT_EQ(db.FindDBIndex("beta"), -1);
     EXPECT_EQ(db.FindDBIndex("Gamma"), -1);
@@ -200,6 +204,7 @@ TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
     std::filesystem::remove(home.path() / "Sites" / "sites.dat");
     db.LoadSites();
     EXPECT_EQ(db.Count(), 0u);
+    EXPECT_TRUE(db.CaseClashSites().empty());
     EXPECT_EQ(db.FindDBIndex("Alpha"), -1);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -205,6 +206,89 @@ TEST_F(SiteUpdateFtpTest, StopEndsAThrottledDownloadWithinASecond) {
         (Strings{"An error occurred while downloading the site database. Please try again."}));
     EXPECT_FALSE(fs::exists(app() / "Sites" / "Big.dat"));
     EXPECT_FALSE(fs::exists(app() / "Sites" / "tempsite.dat"));
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] =
+                platform::LoadFileToString(entry.path());
+    return files;
+}
+
+// A server that sends without end, with a huge size, no size or a small size stated, or
+// slowly: each download ends by itself at its cap or deadline, with the update's message,
+// and leaves "Sites/" as it was.
+TEST_F(SiteUpdateFtpTest, EndlessDownloadsEndAtTheirBoundsAndChangeNothing) {
+    {
+        support::FtpServer good{support::FtpServer::Options(root())};
+        View view;
+        ASSERT_TRUE(Update(good, view).UpdateSucceeded);
+    }
+    const std::map<std::string, std::string> before = Snapshot(app() / "Sites");
+    Publish({{"Alpha", 1, "GET step of Alpha"},
+             {"Beta", 1, "GET step of Beta"},
+             {"Gamma", 3, "GET the new step"}});
+
+    constexpr long long kHuge = 100LL * 1024 * 1024 * 1024;
+    const std::string kDatabase =
+        "An error occurred while downloading the site database. Please try again.";
+    const std::string kIndex = "An error occurred while downloading the site database index. ";
+    struct Case {
+        const char* file;
+        long long stated;
+        int bytesPerSecond;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"version.inf", kHuge, 0, kDatabase}, {"version.inf", -1, 0, kDatabase},
+        {"sites.dat", kHuge, 0, kIndex},      {"sites.dat", -1, 0, kIndex},
+        {"gamma.dat", -1, 0, kDatabase},      {"gamma.dat", 1000, 0, kDatabase},
+        {"gamma.dat", -1, 50000, kDatabase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.stated) + " " +
+                     std::to_string(c.bytesPerSecond));
+        support::FtpServer::Options options(root());
+        options.endless = {c.file};
+        options.statedSize = c.stated;
+        options.writeLimit = c.bytesPerSecond;
+        support::FtpServer server(options);
+        View view;
+        UpdateServer where{"127.0.0.1", server.Port(), "tester", "s3cret", "", 0, "", 15s};
+        where.TransferDeadline = 2s;
+        FtpUpdateSession session(where);
+        UpdateConfig config{app(), app() / "Temp12345", "1.32", {}, "", false};
+        config.Limits = {64 * 1024, 1024 * 1024};
+        TDownloader downloader(config, session, view);
+        const auto start = std::chrono::steady_clock::now();
+        downloader.Execute();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_FALSE(downloader.Outcome().UpdateSucceeded);
+        EXPECT_EQ(view.Errors(), (Strings{c.error}));
+        EXPECT_EQ(Snapshot(app() / "Sites"), before);
+        EXPECT_TRUE(fs::is_empty(app() / "Temp12345"));
+    }
+}
+
+// A server that refuses TLS still serves the update, after the status line says so.
+TEST_F(SiteUpdateFtpTest, PlainServerIsNamedBeforeTheLogin) {
+    support::FtpServer server{support::FtpServer::Options(root())};
+    View view;
+    UpdateServer where{"127.0.0.1", server.Port(), "tester", "s3cret", "", 0, "", 15s};
+    where.PlainLoginLoopbackExempt = false;
+    FtpUpdateSession session(where);
+    TDownloader downloader({app(), app() / "Temp12345", "1.32", {}, "", false}, session, view);
+    downloader.Execute();
+    EXPECT_TRUE(downloader.Outcome().UpdateSucceeded);
+    const Strings statuses = view.Statuses();
+    const auto login = std::find(statuses.begin(), statuses.end(), "Logging in to server...");
+    ASSERT_NE(login, statuses.end());
+    ASSERT_NE(login + 1, statuses.end());
+    EXPECT_EQ(*(login + 1),
+              "The connection to 127.0.0.1 is not encrypted: the password is sent in clear.");
 }
 
 TEST_F(SiteUpdateFtpTest, SecureServerVerifiedOrRefused) {

@@ -90,17 +90,21 @@ TEST(CompareIndexes, NewUpdatedAndOutdated) {
                                  {"Fresh", 0},
                                  {"Fresh", 0},
                                  {"../evil", 1},
-                                 {"Newer", 9}});
+                                 {"Newer", 9},
+                                 {"SAME", 1},
+                                 {"Extra", 1},
+                                 {"EXTRA", 1}});
     const auto local = Entries({{"foo", 1}, {"Same", 1}, {"Newer", 4}, {"Older", 2}, {"Gone", 1}});
     const UpdateLists lists = CompareIndexes(server, local);
     // A case-only rename is one new and one outdated site; a name listed twice counts once;
-    // a name that cannot be a file name is left out.
-    EXPECT_EQ(lists.NewSites, (Strings{"Foo", "Fresh"}));
+    // a name that cannot be a file name is left out, and so is a second spelling of a kept
+    // or new name that differs only in case.
+    EXPECT_EQ(lists.NewSites, (Strings{"Foo", "Fresh", "Extra"}));
     EXPECT_EQ(lists.UpdatedSites, (Strings{"Newer"}));
     EXPECT_EQ(lists.OutdatedSites, (Strings{"foo", "Gone"}));
     EXPECT_TRUE(HasZeroStamp(server, "Fresh"));
     EXPECT_FALSE(HasZeroStamp(server, "Foo"));
-    EXPECT_EQ(FoundText(lists), "Found: 2 new, 1 updated, 2 outdated sites.");
+    EXPECT_EQ(FoundText(lists), "Found: 3 new, 1 updated, 2 outdated sites.");
     EXPECT_EQ(FoundText({}), "No updates was found.");
 }
 

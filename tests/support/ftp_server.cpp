@@ -43,6 +43,10 @@ FtpServer::FtpServer(Options options) : options_(std::move(options)) {
         std::filesystem::create_directories(options_.tlsDir);
         args.insert(args.end(), {"--tls-dir", options_.tlsDir.string()});
     }
+    for (const std::string& name : options_.endless)
+        args.insert(args.end(), {"--endless", name});
+    if (!options_.endless.empty())
+        args.insert(args.end(), {"--stated-size", std::to_string(options_.statedSize)});
     if (options_.writeLimit > 0)
         args.insert(args.end(), {"--write-limit", std::to_string(options_.writeLimit)});
     std::vector<char*> argv;

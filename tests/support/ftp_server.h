@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -38,6 +39,9 @@ class FtpServer {
         int writeLimit = 0;
         // The user's rights in pyftpdlib's letters; "elr" can only look and read.
         std::string permissions = "elradfmwMT";
+        // Files whose download never ends, and the size SIZE states for them (-1: none).
+        std::vector<std::string> endless;
+        long long statedSize = -1;
     };
 
     explicit FtpServer(Options options);

@@ -39,6 +39,33 @@ def make_certificate(folder):
     return cert_path, key_path
 
 
+class EndlessProducer:
+    buffer_size = 65536
+    chunk = b"x" * 65536
+
+    def more(self):
+        return self.chunk
+
+
+def endless_handler(base, names, stated_size):
+    class EndlessHandler(base):
+        def ftp_SIZE(self, path):
+            if os.path.basename(path) not in names:
+                return super().ftp_SIZE(path)
+            if stated_size < 0:
+                self.respond("502 SIZE not implemented.")
+            else:
+                self.respond("213 %d" % stated_size)
+
+        def ftp_RETR(self, file):
+            if os.path.basename(file) not in names:
+                return super().ftp_RETR(file)
+            self.push_dtp_data(EndlessProducer(), isproducer=True, cmd="RETR")
+            return file
+
+    return EndlessHandler
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -47,6 +74,9 @@ def main():
     ap.add_argument("--tls-dir", default="")
     ap.add_argument("--write-limit", type=int, default=0)
     ap.add_argument("--perm", default="elradfmwMT")
+    # Files whose download never ends, and the size SIZE states for them (-1: none).
+    ap.add_argument("--endless", action="append", default=[])
+    ap.add_argument("--stated-size", type=int, default=-1)
     args = ap.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -69,6 +99,8 @@ def main():
         handler.tls_data_required = True
     else:
         handler = FTPHandler
+    if args.endless:
+        handler = endless_handler(handler, set(args.endless), args.stated_size)
     handler.authorizer = authorizer
     if args.write_limit:
         dtp = ThrottledDTPHandler

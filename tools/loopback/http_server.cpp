@@ -371,6 +371,15 @@ void HttpServer::Serve(int fd) {
                 if (EqualsNoCase(n, "Connection") && EqualsNoCase(v, "close"))
                     close = true;
             }
+            if (reply.endless) {
+                out += "\r\n";
+                const std::string chunk = reply.body.empty() ? std::string(16384, 'x') : reply.body;
+                if (!SendAll(fd, out))
+                    goto done;
+                while (!stopping_.load() && SendAll(fd, chunk)) {
+                }
+                goto done;
+            }
             out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
             if (req.method == "HEAD") {
                 if (!SendAll(fd, out))

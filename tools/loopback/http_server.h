@@ -40,6 +40,7 @@ struct ScriptedReply {
     bool neverAnswer = false;                // read the request, then stay silent
     std::optional<std::size_t> stallAfter;   // send the headers and this much body, then stall
     std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
+    bool endless = false;  // no length; the body repeats until the client hangs up
 
     static ScriptedReply Text(std::string body, int status = 200, std::string reason = "OK");
     static ScriptedReply Redirect(std::string location, int status = 302);

@@ -647,6 +647,7 @@ void SubmitPage::StartRun(int jobKind) {
     mail.Contact_Last_Name = session.Values.Contact_Last_Name;
     mail_ = std::make_unique<engine::EmailChannel>(std::move(mail), &http_);
     mail_->SetOnProgress([this](int percent) { model_->SetMailProgress(percent); });
+    mail_->SetOnNotice([this](const std::string& text) { model_->ShowStatus(text); });
 
     engine::SubmissionRunContext context{
         .AppFolder = state_->AppFolder,

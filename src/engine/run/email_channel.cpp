@@ -240,6 +240,8 @@ EmailStepResult EmailChannel::Send(const EmailStepInput& input, platform::RunCon
         if (settings_.SMTPAuth) {
             server.login = settings_.SMTPLogin;
             server.password = settings_.SMTPPassword;
+            server.onPlainLogin = onNotice_;
+            server.plainLoginLoopbackExempt = plainLoginLoopbackExempt_;
         }
         platform::net::SmtpMessage message;
         message.envelopeFrom = settings_.General_Email;

@@ -68,6 +68,12 @@ class EmailChannel : public IEmailStep {
 
     // The mail progress bar, 0 to 100, while the SMTP client sends.
     void SetOnProgress(std::function<void(int)> onProgress) { onProgress_ = std::move(onProgress); }
+    // The status line, told before the password goes to a mail server without TLS.
+    void SetOnNotice(std::function<void(const std::string&)> onNotice) {
+        onNotice_ = std::move(onNotice);
+    }
+    // A mail server on this machine without TLS gets the password without a warning.
+    void SetPlainLoginLoopbackExempt(bool exempt) { plainLoginLoopbackExempt_ = exempt; }
     // Each SMTP wait on the server (15 seconds unless a test sets it).
     void SetOperationTimeout(std::chrono::milliseconds t) { operationTimeout_ = t; }
 
@@ -75,6 +81,8 @@ class EmailChannel : public IEmailStep {
     EmailChannelSettings settings_;
     HttpRunState* state_;
     std::function<void(int)> onProgress_;
+    std::function<void(const std::string&)> onNotice_;
+    bool plainLoginLoopbackExempt_ = true;
     std::chrono::milliseconds operationTimeout_{15000};
     platform::net::SmtpClient smtp_;
 };

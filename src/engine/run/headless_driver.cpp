@@ -225,6 +225,7 @@ void HeadlessDriver::Start(HeadlessRunInputs inputs) {
     if (inputs.Email == nullptr && inputs.Mail) {
         mail_ = std::make_unique<EmailChannel>(std::move(*inputs.Mail), &http_);
         mail_->SetOnProgress([this](int percent) { model_.SetMailProgress(percent); });
+        mail_->SetOnNotice([this](const std::string& text) { model_.ShowStatus(text); });
         inputs.Email = mail_.get();
     }
 

@@ -1,5 +1,6 @@
 #include "platform/net/ftp_client.h"
 #include "platform/net/curl_multi_loop.h"
+#include "platform/net/plain_login.h"
 
 #include <curl/curl.h>
 
@@ -56,9 +57,20 @@ struct Transfer {
     // Replies: the secure channel was agreed to, and the last reply line.
     bool tlsAgreed = false;
     std::string lastReply;
-    // Download target, opened at the first byte.
+    CURL* easy = nullptr;
+    // Told before the password goes out without TLS; null: nobody is told.
+    const std::function<void(const std::string&)>* onPlainLogin = nullptr;
+    std::string host;
+    bool plainTold = false;
+    std::size_t replyBytes = 0;
+    std::size_t maxReplyBytes = 0;  // 0: no bound
+    bool repliesTooLong = false;
+    // Download target, opened at the first byte, and its bound.
     const std::filesystem::path* local = nullptr;
     std::FILE* file = nullptr;
+    std::int64_t cap = 0;  // 0: no bound
+    std::int64_t written = 0;
+    bool tooLarge = false;
     bool localFailed = false;
     std::string localError;
     // Upload source.
@@ -70,6 +82,11 @@ struct Transfer {
 
 std::size_t SessionReply(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    t->replyBytes += size * count;
+    if (t->maxReplyBytes != 0 && t->replyBytes > t->maxReplyBytes) {
+        t->repliesTooLong = true;
+        return 0;
+    }
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
@@ -81,9 +98,36 @@ std::size_t SessionReply(char* data, std::size_t size, std::size_t count, void* 
     return size * count;
 }
 
+// USER goes out before PASS, which waits for the reply to it: the moment to tell that the
+// login goes in clear. Nothing of what is sent is kept.
+int SessionDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    if (type != CURLINFO_HEADER_OUT || t->onPlainLogin == nullptr || t->plainTold || t->tlsAgreed)
+        return 0;
+    if (size >= 5 && std::string_view(data, 5) == "USER ") {
+        t->plainTold = true;
+        if (*t->onPlainLogin)
+            (*t->onPlainLogin)(PlainLoginWarning(t->host));
+    }
+    return 0;
+}
+
 std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    if (t->cap > 0) {
+        // Never more than the server said the file holds.
+        std::int64_t limit = t->cap;
+        curl_off_t stated = -1;
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stated) == CURLE_OK &&
+            stated >= 0 && stated < limit)
+            limit = stated;
+        if (t->written + static_cast<std::int64_t>(n) > limit) {
+            t->tooLarge = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    t->written += static_cast<std::int64_t>(n);
     if (t->file == nullptr) {
         t->file = std::fopen(t->local->c_str(), "wb");
         if (t->file == nullptr) {
@@ -311,8 +355,8 @@ FtpResult FtpClient::Size(const std::string& remoteName, std::int64_t& size) {
 }
 
 FtpResult FtpClient::Download(const std::string& remoteName, const std::filesystem::path& local,
-                              const FtpProgress& progress) {
-    return Run(Call::Download, folder_, remoteName, local, progress, nullptr);
+                              const FtpProgress& progress, std::int64_t maxBytes) {
+    return Run(Call::Download, folder_, remoteName, local, progress, nullptr, maxBytes);
 }
 
 FtpResult FtpClient::Upload(const std::filesystem::path& local, const std::string& remoteName,
@@ -348,7 +392,7 @@ void FtpClient::Quit() {
 
 FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const std::string& name,
                          const std::filesystem::path& local, const FtpProgress& progress,
-                         std::int64_t* size) {
+                         std::int64_t* size, std::int64_t maxBytes) {
     FtpResult result;
     const CallGate::Scope thisCall(gate_);
     auto aborted = [&] {
@@ -389,8 +433,17 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
                 local.string() + ": " + std::error_code(errno, std::generic_category()).message());
         }
     }
-    if (call == Call::Download)
+    transfer.easy = easy;
+    transfer.maxReplyBytes = options_.maxReplyBytes;
+    transfer.host = host;
+    if (options_.onPlainLogin && WarnsOfPlainLogin(host, options_.plainLoginLoopbackExempt))
+        transfer.onPlainLogin = &options_.onPlainLogin;
+    if (call == Call::Download) {
         transfer.local = &local;
+        transfer.cap = options_.maxDownloadBytes;
+        if (maxBytes > 0 && (transfer.cap <= 0 || maxBytes < transfer.cap))
+            transfer.cap = maxBytes;
+    }
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     const bool folderUrl = call == Call::Login || call == Call::ChangeDirectory;
@@ -432,8 +485,19 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
     curl_easy_setopt(easy, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(options_.timeout.count()));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    if (options_.callDeadline.count() > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(options_.callDeadline.count()));
+    // A stated size past the cap ends the download before any byte.
+    if (transfer.cap > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.cap));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &SessionReply);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    if (transfer.onPlainLogin != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SessionDebug);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
@@ -471,6 +535,7 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
         }
     }
 
+    const auto started = std::chrono::steady_clock::now();
     const MultiRun run = RunOnMulti(multi, easy, errorBuffer, aborted);
     const CURLcode code = run.code;
     bool wasAborted = run.aborted;
@@ -497,9 +562,28 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
     if (transfer.source != nullptr)
         std::fclose(transfer.source);
 
+    // The client's own clock starts a little later than ours and ends at a whole millisecond.
+    const bool pastDeadline =
+        code == CURLE_OPERATION_TIMEDOUT && options_.callDeadline.count() > 0 &&
+        std::chrono::steady_clock::now() - started >= options_.callDeadline * 9 / 10;
     if (wasAborted) {
         result.kind = FtpErrorKind::Aborted;
         result.error = "Aborted";
+    } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        result.kind = FtpErrorKind::Transfer;
+        result.overLimit = true;
+        result.error = transfer.tooLarge && transfer.written < transfer.cap
+                           ? "The server sent more than the file's stated size"
+                           : "The file is larger than " + std::to_string(transfer.cap) + " bytes";
+    } else if (transfer.repliesTooLong) {
+        result.kind = loggedIn_ ? FtpErrorKind::Transfer : FtpErrorKind::Connect;
+        result.overLimit = true;
+        result.error = "The server's replies are too long";
+    } else if (pastDeadline) {
+        result.kind = loggedIn_ ? FtpErrorKind::Transfer : FtpErrorKind::Connect;
+        result.overLimit = true;
+        result.error = "The server took longer than " +
+                       std::to_string(options_.callDeadline.count() / 1000) + " seconds";
     } else if (transfer.localFailed || closeFailed) {
         result.kind = FtpErrorKind::LocalFile;
         result.error =

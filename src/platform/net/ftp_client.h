@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,9 @@ struct FtpResult {
     FtpErrorKind kind = FtpErrorKind::None;
     std::string error;  // why, for the status line; never holds the password
     std::int64_t bytes = 0;
+    // A bound of the options ended it: too large a file or too much reply text, or the
+    // call's deadline.
+    bool overLimit = false;
     bool ok() const { return kind == FtpErrorKind::None; }
 };
 
@@ -60,6 +64,17 @@ struct FtpOptions {
     std::chrono::milliseconds timeout{15000};
     // Certificates trusted besides the system's (a server's own authority).
     std::string caFile;
+    // Bounds a server cannot push past: the bytes one download takes at most (a size the
+    // server states lowers it), the reply text one call takes, and how long one call may
+    // last whatever moves. 0: no bound.
+    std::int64_t maxDownloadBytes = 256LL * 1024 * 1024;
+    std::size_t maxReplyBytes = 1024 * 1024;
+    std::chrono::milliseconds callDeadline{30 * 60 * 1000};
+    // A server that refuses TLS still gets the login, in clear (servers without TLS exist);
+    // this is told the warning text first, unless the host is this machine and
+    // plainLoginLoopbackExempt holds. Called on the calling thread, inside the call.
+    std::function<void(const std::string& warning)> onPlainLogin{};
+    bool plainLoginLoopbackExempt = true;
     // Asked throughout every call: true ends it like Abort.
     std::function<bool()> cancelled;
 };
@@ -71,7 +86,8 @@ using FtpProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 // blocks; Abort may be called from any thread and ends the call in progress within a few
 // milliseconds. The control connection is secured with AUTH TLS whenever the server offers
 // it, with its certificate verified; a failed verification fails the connection, never
-// falling back to clear text. Remote names travel escaped and may not hold "/" or control
+// falling back to clear text. A server that refuses TLS gets the login in clear, told first
+// through onPlainLogin. Remote names travel escaped and may not hold "/" or control
 // characters.
 class FtpClient {
   public:
@@ -96,9 +112,9 @@ class FtpClient {
     // The size the server reports (SIZE); -1 when it reports none.
     FtpResult Size(const std::string& remoteName, std::int64_t& size);
     // Fetches a file of the current remote folder into `local` (replaced). A failed fetch
-    // leaves no local file.
+    // leaves no local file. maxBytes (0: the options' cap) lowers the cap for this file.
     FtpResult Download(const std::string& remoteName, const std::filesystem::path& local,
-                       const FtpProgress& progress = {});
+                       const FtpProgress& progress = {}, std::int64_t maxBytes = 0);
     // Stores `local` as a file of the current remote folder.
     FtpResult Upload(const std::filesystem::path& local, const std::string& remoteName,
                      const FtpProgress& progress = {});
@@ -119,7 +135,7 @@ class FtpClient {
     enum class Call { Login, Size, Download, Upload, MakeDirectory, ChangeDirectory };
     FtpResult Run(Call call, const std::vector<std::string>& path, const std::string& name,
                   const std::filesystem::path& local, const FtpProgress& progress,
-                  std::int64_t* size);
+                  std::int64_t* size, std::int64_t maxBytes = 0);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

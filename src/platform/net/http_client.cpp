@@ -193,6 +193,37 @@ class StallWatch {
     std::deque<std::pair<Clock::time_point, std::int64_t>> samples_;
 };
 
+// The scheme and host (lower case, without port) of an address; empty when it has none.
+struct Origin {
+    std::string scheme;
+    std::string host;
+};
+
+Origin OriginOf(const std::string& url) {
+    Origin origin;
+    CURLU* u = curl_url();
+    if (u == nullptr)
+        return origin;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
+            origin.scheme = AsciiLower(scheme);
+        if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+            origin.host = AsciiLower(host);
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return origin;
+}
+
+bool IsCertificateFailure(CURLcode code) {
+    return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE ||
+           code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_ISSUER_ERROR ||
+           code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
 bool CannotBeSent(CURLcode code) {
     return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL ||
            code == CURLE_FAILED_INIT || code == CURLE_BAD_FUNCTION_ARGUMENT;
@@ -272,6 +303,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
     std::string url = request.url;
     HttpMethod method = request.method;
     bool sendBody = method == HttpMethod::Post;
+    // The cookies belong to the host first asked: they go to its hops only, and to none
+    // once a redirect has left https for http.
+    const Origin first = OriginOf(url);
+    bool leftHttps = false;
     int redirects = 0;
     StallWatch stall(request.lowSpeedTime, request.lowSpeedBytesPerSecond);
     std::int64_t movedBefore = 0;  // bytes of the hops before this one
@@ -312,6 +347,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!request.caFile.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderCallback);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
@@ -321,7 +358,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
         if (!request.referer.empty())
             curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
-        std::string cookie = request.cookieText ? request.cookieText() : request.cookie;
+        const Origin here = OriginOf(url);
+        std::string cookie;
+        if (!leftHttps && !here.host.empty() && here.host == first.host)
+            cookie = request.cookieText ? request.cookieText() : request.cookie;
         if (!cookie.empty())
             curl_easy_setopt(easy, CURLOPT_COOKIE, cookie.c_str());
         if (!request.accept.empty())
@@ -411,6 +451,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             } else {
                 result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(code);
                 result.notSent = CannotBeSent(code);
+                result.certificateFailed = IsCertificateFailure(code);
             }
             result.reason = result.error;
             return result;
@@ -434,8 +475,12 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
                 "Redirected to an address that cannot be followed: " + hop.location;
             return result;
         }
+        const bool downgrade = here.scheme == "https" && OriginOf(next).scheme == "http";
+        leftHttps = leftHttps || downgrade;
         url = next;
-        if (method == HttpMethod::Post && hop.statusCode != 307 && hop.statusCode != 308) {
+        // A 307 or 308 posts the body again, but never from https to http.
+        if (method == HttpMethod::Post &&
+            ((hop.statusCode != 307 && hop.statusCode != 308) || leftHttps)) {
             method = HttpMethod::Get;  // as browsers do
             sendBody = false;
         }

@@ -38,7 +38,9 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> extraHeaders;
 
     // Cookie header text. When cookieText is set it is asked before every hop, so cookies
-    // received on one hop go out with the next.
+    // received on one hop go out with the next. They go only to the host of `url`: a hop to
+    // another host, and every hop after a redirect from https to http, carries none. Such a
+    // redirect also never posts the body again (307, 308): the request goes on as a GET.
     std::string cookie;
     std::function<std::string()> cookieText;
 
@@ -46,6 +48,8 @@ struct HttpRequest {
     std::string body;         // POST only
 
     HttpProxy proxy;
+    // Certificates trusted besides the system's (a server's own authority); empty: none.
+    std::string caFile;
 
     bool followRedirects = true;
     int maxRedirects = 20;
@@ -77,12 +81,13 @@ struct HttpRequest {
 };
 
 struct HttpResult {
-    bool ok = false;        // a reply was received in full (any status code)
-    bool aborted = false;   // Abort() ended it
-    bool timedOut = false;  // the request's own deadline ended it
-    bool stalled = false;   // the low-speed limit ended it
-    bool tooLarge = false;  // the kept reply passed its size cap
-    bool notSent = false;   // the request could not be started (a malformed address, ...)
+    bool ok = false;                 // a reply was received in full (any status code)
+    bool aborted = false;            // Abort() ended it
+    bool timedOut = false;           // the request's own deadline ended it
+    bool stalled = false;            // the low-speed limit ended it
+    bool tooLarge = false;           // the kept reply passed its size cap
+    bool notSent = false;            // the request could not be started (a malformed address, ...)
+    bool certificateFailed = false;  // the server's certificate did not pass; error says why
     int statusCode = 0;
     std::string reason;  // the status line's reason text, or the error text on failure
     std::string error;   // empty when ok

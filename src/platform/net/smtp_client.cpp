@@ -8,6 +8,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/net/curl_multi_loop.h"
+#include "platform/net/plain_login.h"
 
 namespace platform::net {
 
@@ -43,6 +44,34 @@ std::string EnvelopeAddress(const std::string& address) {
     if (!clean.empty() && clean.front() == '<')
         return clean;
     return "<" + clean + ">";
+}
+
+// AUTH goes out before the credentials, which wait for the server's 334: the moment to tell
+// that they go in clear. The channel is secure once STARTTLS was answered 220. Nothing of
+// what is sent is kept.
+struct PlainWatch {
+    const std::function<void(const std::string&)>* onPlainLogin = nullptr;
+    std::string host;
+    bool startTlsSent = false;
+    bool secure = false;
+    bool told = false;
+};
+
+int SmtpDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+    auto* w = static_cast<PlainWatch*>(user);
+    const std::string_view text(data, size);
+    if (type == CURLINFO_HEADER_OUT) {
+        if (StartsWithNoCase(text, "STARTTLS"))
+            w->startTlsSent = true;
+        else if (StartsWithNoCase(text, "AUTH ") && !w->secure && !w->told) {
+            w->told = true;
+            (*w->onPlainLogin)(PlainLoginWarning(w->host));
+        }
+    } else if (type == CURLINFO_HEADER_IN && w->startTlsSent) {
+        w->startTlsSent = false;
+        w->secure = text.substr(0, 3) == "220";
+    }
+    return 0;
 }
 
 // Also asked while the client waits for the reply to the data, which it does without
@@ -141,9 +170,18 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
     if (!server.login.empty() && !server.password.empty()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, server.login.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, server.password.c_str());
-        // Without TLS the password still goes out, as a relay without TLS expects; never
-        // in a log line.
+        // Without TLS the password still goes out, as a relay without TLS expects, told
+        // first through onPlainLogin; never in a log line.
         curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, "AUTH=*");
+    }
+    PlainWatch watch;
+    if (!server.login.empty() && !server.password.empty() && server.onPlainLogin &&
+        WarnsOfPlainLogin(server.host, server.plainLoginLoopbackExempt)) {
+        watch.onPlainLogin = &server.onPlainLogin;
+        watch.host = server.host;
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SmtpDebug);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &watch);
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     }
     // No proxy for mail: the proxy settings are for the web clients.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");

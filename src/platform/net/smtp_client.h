@@ -18,6 +18,11 @@ struct SmtpServer {
     // Either empty: no authentication.
     std::string login;
     std::string password;
+    // A server without TLS still gets the password, in clear (relays without TLS exist);
+    // this is told the warning text first, unless the host is this machine and
+    // plainLoginLoopbackExempt holds. Called on the sending thread, inside Send.
+    std::function<void(const std::string& warning)> onPlainLogin{};
+    bool plainLoginLoopbackExempt = true;
 };
 
 struct SmtpMessage {

@@ -14,6 +14,7 @@
 #include "platform/thread_priority.h"
 #include "run_fixture.h"
 #include "support/ftp_peer.h"
+#include "support/https_server.h"
 
 namespace engine::testing {
 namespace {
@@ -247,6 +248,28 @@ TEST(SubmissionRun, NetworkFaultsEndTheirSiteAndTheRunGoesOn) {
         EXPECT_EQ(f.SiteWord(site.name), site.word) << site.name;
     // Three timeouts of one second each, and slack for a loaded machine.
     EXPECT_LT(took, 12s);
+}
+
+// A site whose certificate is refused is told so, with the reason, on the status line and
+// in the site's step 4 reason.
+TEST(SubmissionRun, RefusedCertificateNamesItsReason) {
+    RunFixture f;
+    support::HttpsServer secure(f.Home.path() / "tls", "");
+    const std::string host = "https://127.0.0.1:" + std::to_string(secure.Port());
+    f.AddSite("Secure Site",
+              {{"sub", f.Block({.Host = host, .Path = "/page", .SuccessText = "secure"})}});
+    f.Run({"Secure Site"});
+
+    const auto& errors = f.Driver.State().HttpErrors;
+    const auto site = std::find(errors.begin(), errors.end(), "Secure Site");
+    ASSERT_NE(site, errors.end());
+    ASSERT_NE(site + 1, errors.end());
+    EXPECT_EQ((site + 1)->rfind(kCertificateRefused, 0), 0u) << *(site + 1);
+    EXPECT_NE((site + 1)->find("certificate problem"), std::string::npos) << *(site + 1);
+    const std::vector<std::string> statuses = f.Driver.View().StatusLines();
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const std::string& s) {
+        return s.find("Secure Site: ") == 0 && s.find("certificate problem") != std::string::npos;
+    })) << ::testing::PrintToString(statuses);
 }
 
 TEST(SubmissionRun, SkipEndsTheStalledSiteAndTheRunGoesOn) {
@@ -580,6 +603,37 @@ TEST(SubmissionRun, StopDuringAnFtpStepIsNotLost) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(f.RequestsFor("/after"), 0);
     EXPECT_TRUE(f.Driver.View().ErrorBoxes().empty());
+}
+
+// A second site named like another but for case is left out of the table, so it can never
+// take the first one's account.
+TEST(SubmissionRun, ACaseVariantSiteNeverGetsAnothersAccount) {
+    RunFixture f;
+    f.Accounts.Rows = {{"Beta Soft", "beta-user", "beta-pw", "LOGIN", "", ""}};
+    f.Server.SetDefault(ScriptedReply::Text("thank you"));
+    const std::vector<Field> account = {{"u", "|SiteLogin|"}, {"p", "|SitePassword|"}};
+    tools::WriteSiteArchive(f.Home.path() / "Sites", "Beta Soft",
+                            {{"sub", f.Block({.Path = "/own", .Fields = account})}}, kSiteKey,
+                            kDefaultSiteKey);
+    tools::WriteSiteArchive(f.Home.path() / "Sites", "BETA SOFT",
+                            {{"sub", f.Block({.Path = "/steal", .Fields = account})}}, kSiteKey,
+                            kDefaultSiteKey);
+    support::WriteFile(f.Home.path() / "Sites" / "sites.dat",
+                       "<SITE>\r\n<SITENAME>Beta Soft</SITENAME>\r\n"
+                       "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n</SITE>\r\n"
+                       "<SITE>\r\n<SITENAME>BETA SOFT</SITENAME>\r\n</SITE>\r\n");
+    f.Sites.LoadSites();
+    EXPECT_EQ(f.Sites.CaseClashSites(), (std::vector<std::string>{"BETA SOFT"}));
+
+    f.Run({"BETA SOFT", "Beta Soft"});
+
+    EXPECT_EQ(f.RequestsFor("/steal"), 0);
+    for (const auto& r : f.Server.Requests()) {
+        if (r.Path() == "/own") {
+            EXPECT_EQ(r.Query(), "u=beta-user&p=beta-pw");
+        }
+    }
+    EXPECT_EQ(f.RequestsFor("/own"), 1);
 }
 
 TEST(SubmissionRun, StoresTheAccountAfterALoginStep) {

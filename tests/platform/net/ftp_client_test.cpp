@@ -198,6 +198,88 @@ TEST_F(FtpSessionTest, SecuresTheConnectionAndNeverFallsBackToClearText) {
     EXPECT_FALSE(client.LoggedIn());
 }
 
+// A server that answers AUTH TLS with 500 still gets the login, but only after the warning;
+// a secured session and, by default, a server on this machine get none.
+TEST_F(FtpSessionTest, WarnsBeforeALoginInClear) {
+    support::FtpServer plain{support::FtpServer::Options(root())};
+    support::FtpServer secure(support::FtpServer::Options::Secure(root(), home_.path() / "tls"));
+    struct Case {
+        const char* name;
+        const support::FtpServer& server;
+        bool trust, exempt;
+        std::vector<std::string> warnings;
+    };
+    const std::string warning =
+        "The connection to 127.0.0.1 is not encrypted: the password is sent in clear.";
+    const Case cases[] = {
+        {"plain", plain, false, false, {warning}},
+        {"plain on this machine", plain, false, true, {}},
+        {"secure", secure, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        FtpClient client;
+        FtpOptions o = Options(c.server);
+        if (c.trust)
+            o.caFile = secure.Certificate().string();
+        o.plainLoginLoopbackExempt = c.exempt;
+        o.onPlainLogin = [&](const std::string& w) { warnings.push_back(w); };
+        client.Configure(o);
+        const FtpResult in = client.Login();
+        ASSERT_TRUE(in.ok()) << c.name << ": " << in.error;
+        EXPECT_TRUE(client.Download("a b#%.dat", home_.path() / "got.dat").ok()) << c.name;
+        EXPECT_EQ(warnings, c.warnings) << c.name;
+    }
+}
+
+// Downloads end at the cap, at a smaller size the server states, or at the call's deadline;
+// nothing of them stays on disk.
+TEST_F(FtpSessionTest, DownloadsEndAtTheirBounds) {
+    support::FtpServer::Options endless(root());
+    endless.endless = {"endless.dat"};
+    support::FtpServer silent(endless);
+    endless.statedSize = 5000;
+    support::FtpServer small(endless);
+    endless.statedSize = -1;
+    endless.writeLimit = 50000;
+    support::FtpServer slow(endless);
+    struct Case {
+        const char* name;
+        const support::FtpServer& server;
+        std::string remote;
+        std::int64_t cap;
+        bool ok;
+        bool overLimit = !ok;
+    };
+    const Case cases[] = {
+        {"endless", silent, "endless.dat", 0, false},
+        // The client may stop at the stated size itself; the server then reports the
+        // transfer cut.
+        {"more than stated", small, "endless.dat", 0, false, false},
+        {"too slow", slow, "endless.dat", 0, false},
+        {"a file within the cap", silent, "a b#%.dat", 0, true},
+        {"a file past its own cap", silent, "a b#%.dat", 1000, false},
+    };
+    for (const Case& c : cases) {
+        FtpClient client;
+        FtpOptions o = Options(c.server);
+        o.maxDownloadBytes = 1024 * 1024;
+        o.callDeadline = 2s;
+        client.Configure(o);
+        ASSERT_TRUE(client.Login().ok()) << c.name;
+        const fs::path local = home_.path() / "got.dat";
+        const auto start = std::chrono::steady_clock::now();
+        const FtpResult got = client.Download(c.remote, local, {}, c.cap);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 6s) << c.name;
+        EXPECT_EQ(got.ok(), c.ok) << c.name << ": " << got.error;
+        if (c.overLimit) {
+            EXPECT_TRUE(got.overLimit) << c.name << ": " << got.error;
+        }
+        EXPECT_EQ(fs::exists(local), c.ok) << c.name;
+        fs::remove(local);
+    }
+}
+
 TEST_F(FtpSessionTest, AbortEndsAThrottledDownloadAtOnce) {
     support::FtpServer server(support::FtpServer::Options::Throttled(root(), 20000));
     FtpClient client;

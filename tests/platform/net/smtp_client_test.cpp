@@ -90,6 +90,40 @@ TEST(SmtpClient, UsesStartTlsWhereOffered) {
     EXPECT_EQ(server.Mails()[0].login, "ann");
 }
 
+// A relay without STARTTLS still gets the password, after the warning; one with STARTTLS, a
+// send without a password and, by default, a relay on this machine get none.
+TEST(SmtpClient, WarnsBeforeAPasswordGoesInClear) {
+    const std::string warning =
+        "The connection to 127.0.0.1 is not encrypted: the password is sent in clear.";
+    struct Case {
+        const char* name;
+        bool startTls;
+        std::string password;
+        bool exempt;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"plain", false, "s3cret", false, {warning}},
+        {"plain on this machine", false, "s3cret", true, {}},
+        {"no password", false, "", false, {}},
+        {"starttls", true, "s3cret", false, {}},
+    };
+    for (const Case& c : cases) {
+        support::TempFolder home;
+        support::SmtpTestServer server(
+            home.path(), {.login = "ann", .password = "s3cret", .startTls = c.startTls});
+        ASSERT_TRUE(server.Ready());
+        std::vector<std::string> warnings;
+        SmtpServer to{"127.0.0.1", server.Port(), "ann", c.password};
+        to.plainLoginLoopbackExempt = c.exempt;
+        to.onPlainLogin = [&](const std::string& w) { warnings.push_back(w); };
+        SmtpClient client;
+        const SmtpResult r = client.Send(to, Message(), 10s);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
+        EXPECT_EQ(server.Mails().size(), 1u) << c.name;
+        EXPECT_EQ(warnings, c.warnings) << c.name;
+    }
+}
+
 TEST(SmtpClient, ReportsARefusedRecipientAndAnUnreachableServer) {
     support::TempFolder home;
     support::SmtpServerOptions options;

@@ -34,7 +34,7 @@ class HangingSession : public sitedb::IUpdateSession {
     FtpResult Connect(const std::string&) override { return {}; }
     FtpResult Login() override { return {}; }
     FtpResult Download(const std::string& remote, const fs::path&,
-                       const platform::net::FtpProgress& progress) override {
+                       const platform::net::FtpProgress& progress, std::int64_t) override {
         FtpResult r;
         r.kind = FtpErrorKind::Transfer;
         if (remote != "sites.dat")
