@@ -793,13 +793,22 @@ void SubmitPage::RunFinished() {
     if (!run_ || !run_->Finished())
         return;
     run_->Join();
+    const bool endedByError = !run_->EndError().empty();
     run_.reset();
     mail_.reset();
     if (!moved_) {
-        // Ended without reaching the end (the link check failed): the wizard stays.
+        // Ended without reaching the end (the link check failed, nothing to submit, or an
+        // error): the wizard stays on the run's step.
         state_->SubmissionRunning = false;
         TotalsFromRun();
-        Panel(flow_.JobKind)->SetStartCaption(TRunPanel::StartCaption::Start);
+        TRunPanel* panel = Panel(flow_.JobKind);
+        panel->SetStartCaption(TRunPanel::StartCaption::Start);
+        if (endedByError) {
+            // The submission can be started again once the cause is mended.
+            panel->Start->setEnabled(true);
+            panel->Skip->setEnabled(false);
+            panel->Stop->setEnabled(false);
+        }
     }
 }
 
@@ -827,6 +836,8 @@ void SubmitPage::TabSheet13Show() {
         host_.LayOut();
     Status(engine::kStep2Status);
     flow_.JobKind = 2;
+    // No run is on here, also when a stopped run passed the step 5 page on its way.
+    state_->SubmissionRunning = false;
     if (host_.AccountDefaults) {
         const std::vector<std::string> d = host_.AccountDefaults();
         if (d.size() == 3) {
@@ -1052,7 +1063,7 @@ void SubmitPage::TabSheet16Show() {
     if (host_.LayOut)
         host_.LayOut();
     ResultPages->setCurrentIndex(0);
-    Status(engine::kStep5Status);
+    Status(control_.StopRequested() ? engine::kStep5StoppedStatus : engine::kStep5Status);
     product::ProductSession& session = *state_->Product;
     session.VersionSubmitted = session.Editor.Program_Version;
     SaveChanges();
