@@ -580,10 +580,23 @@ void SubmitPage::TabSheet4Show() {
     if (host_.SitesChanged)
         host_.SitesChanged();
 
-    const product::ProductSession& session = *state_->Product;
+    product::ProductSession& session = *state_->Product;
     const std::string prompt = engine::PadPromptText(session.VersionChanged, session.PadImported);
-    if (!prompt.empty() && PadPrompt)
+    if (!prompt.empty() && PadPrompt) {
+        // "Generate PAD" reopens the product from its files, which rebuilds the site list:
+        // the ticks, and a restored submission, stay as they were before the prompt.
+        const std::vector<std::string> tickedBefore = sites.TickedSiteNames();
         PadPrompt(prompt);
+        session.ResumeMode = resume;
+        if (sites.TickedSiteNames() != tickedBefore) {
+            for (int r = 0; r < static_cast<int>(sites.List.Rows.size()); ++r)
+                sites.SetChecked(r, false);
+            for (const std::string& name : tickedBefore)
+                sites.SetChecked(sites.List.RowOf(name), true);
+            if (host_.SitesChanged)
+                host_.SitesChanged();
+        }
+    }
 
     if (!resume)
         runState_.WorkSites.clear();
@@ -706,11 +719,18 @@ void SubmitPage::SpeedButton8Click() {
         PauseOrResume(Step1);
         return;
     }
-    if (run_)
+    if (!LastRunOver())
         return;
+    std::vector<std::string> sites = state_->SiteList->TickedSiteNames();
+    if (sites.empty()) {
+        for (QPushButton* b : {Step1->Start, Step1->Skip, Step1->Stop})
+            b->setEnabled(false);
+        Message(QMessageBox::Information, engine::kSitesGateMessage);
+        return;
+    }
     Step1->SetStartCaption(TRunPanel::StartCaption::Pause);
     flow_.JobKind = 1;
-    runState_.WorkSites = state_->SiteList->TickedSiteNames();
+    runState_.WorkSites = std::move(sites);
     SaveChanges();
     Step1->Skip->setEnabled(true);
     Step1->Stop->setEnabled(true);
@@ -725,8 +745,12 @@ void SubmitPage::SpeedButton26Click() {
         PauseOrResume(Step3);
         return;
     }
-    if (run_)
+    if (!LastRunOver())
         return;
+    if (runState_.WorkSites.empty()) {
+        Message(QMessageBox::Information, engine::kSitesGateMessage);
+        return;
+    }
     Step3->SetStartCaption(TRunPanel::StartCaption::Pause);
     flow_.JobKind = 3;
     Step3->Skip->setEnabled(true);
@@ -782,6 +806,17 @@ void SubmitPage::RunReachedEnd() {
     TRunPanel* panel = Panel(flow_.JobKind);
     panel->SetStartCaption(TRunPanel::StartCaption::Start);
     GoToNextStep();
+}
+
+bool SubmitPage::LastRunOver() {
+    if (!run_)
+        return true;
+    if (!moved_)
+        return false;  // a run is on
+    // The last run has reached its end and moved the wizard; its worker is finishing.
+    WaitForWorker();
+    RunFinished();
+    return !run_;
 }
 
 void SubmitPage::WaitForWorker() {
