@@ -580,10 +580,23 @@ void SubmitPage::TabSheet4Show() {
     if (host_.SitesChanged)
         host_.SitesChanged();
 
-    const product::ProductSession& session = *state_->Product;
+    product::ProductSession& session = *state_->Product;
     const std::string prompt = engine::PadPromptText(session.VersionChanged, session.PadImported);
-    if (!prompt.empty() && PadPrompt)
+    if (!prompt.empty() && PadPrompt) {
+        // "Generate PAD" reopens the product from its files, which rebuilds the site list:
+        // the ticks, and a restored submission, stay as they were before the prompt.
+        const std::vector<std::string> tickedBefore = sites.TickedSiteNames();
         PadPrompt(prompt);
+        session.ResumeMode = resume;
+        if (sites.TickedSiteNames() != tickedBefore) {
+            for (int r = 0; r < static_cast<int>(sites.List.Rows.size()); ++r)
+                sites.SetChecked(r, false);
+            for (const std::string& name : tickedBefore)
+                sites.SetChecked(sites.List.RowOf(name), true);
+            if (host_.SitesChanged)
+                host_.SitesChanged();
+        }
+    }
 
     if (!resume)
         runState_.WorkSites.clear();
@@ -701,11 +714,18 @@ void SubmitPage::SpeedButton8Click() {
         PauseOrResume(Step1);
         return;
     }
-    if (run_)
+    if (!LastRunOver())
         return;
+    std::vector<std::string> sites = state_->SiteList->TickedSiteNames();
+    if (sites.empty()) {
+        for (QPushButton* b : {Step1->Start, Step1->Skip, Step1->Stop})
+            b->setEnabled(false);
+        Message(QMessageBox::Information, engine::kSitesGateMessage);
+        return;
+    }
     Step1->SetStartCaption(TRunPanel::StartCaption::Pause);
     flow_.JobKind = 1;
-    runState_.WorkSites = state_->SiteList->TickedSiteNames();
+    runState_.WorkSites = std::move(sites);
     SaveChanges();
     Step1->Skip->setEnabled(true);
     Step1->Stop->setEnabled(true);
@@ -720,8 +740,12 @@ void SubmitPage::SpeedButton26Click() {
         PauseOrResume(Step3);
         return;
     }
-    if (run_)
+    if (!LastRunOver())
         return;
+    if (runState_.WorkSites.empty()) {
+        Message(QMessageBox::Information, engine::kSitesGateMessage);
+        return;
+    }
     Step3->SetStartCaption(TRunPanel::StartCaption::Pause);
     flow_.JobKind = 3;
     Step3->Skip->setEnabled(true);
@@ -779,6 +803,17 @@ void SubmitPage::RunReachedEnd() {
     GoToNextStep();
 }
 
+bool SubmitPage::LastRunOver() {
+    if (!run_)
+        return true;
+    if (!moved_)
+        return false;  // a run is on
+    // The last run has reached its end and moved the wizard; its worker is finishing.
+    WaitForWorker();
+    RunFinished();
+    return !run_;
+}
+
 void SubmitPage::WaitForWorker() {
     while (run_ && !run_->Finished())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -788,13 +823,22 @@ void SubmitPage::RunFinished() {
     if (!run_ || !run_->Finished())
         return;
     run_->Join();
+    const bool endedByError = !run_->EndError().empty();
     run_.reset();
     mail_.reset();
     if (!moved_) {
-        // Ended without reaching the end (the link check failed): the wizard stays.
+        // Ended without reaching the end (the link check failed, nothing to submit, or an
+        // error): the wizard stays on the run's step.
         state_->SubmissionRunning = false;
         TotalsFromRun();
-        Panel(flow_.JobKind)->SetStartCaption(TRunPanel::StartCaption::Start);
+        TRunPanel* panel = Panel(flow_.JobKind);
+        panel->SetStartCaption(TRunPanel::StartCaption::Start);
+        if (endedByError) {
+            // The submission can be started again once the cause is mended.
+            panel->Start->setEnabled(true);
+            panel->Skip->setEnabled(false);
+            panel->Stop->setEnabled(false);
+        }
     }
 }
 
@@ -822,6 +866,8 @@ void SubmitPage::TabSheet13Show() {
         host_.LayOut();
     Status(engine::kStep2Status);
     flow_.JobKind = 2;
+    // No run is on here, also when a stopped run passed the step 5 page on its way.
+    state_->SubmissionRunning = false;
     if (host_.AccountDefaults) {
         const std::vector<std::string> d = host_.AccountDefaults();
         if (d.size() == 3) {
@@ -1046,7 +1092,7 @@ void SubmitPage::TabSheet16Show() {
     if (host_.LayOut)
         host_.LayOut();
     ResultPages->setCurrentIndex(0);
-    Status(engine::kStep5Status);
+    Status(control_.StopRequested() ? engine::kStep5StoppedStatus : engine::kStep5Status);
     product::ProductSession& session = *state_->Product;
     session.VersionSubmitted = session.Editor.Program_Version;
     SaveChanges();

@@ -187,6 +187,8 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     // The worker has ended.
     void RunFinished();
     void WaitForWorker();
+    // True when no run is on; a run that has reached its end is waited for first.
+    bool LastRunOver();
     void TotalsFromRun();
     void ClearRunPages(bool step5Lists);
     void ShowPasswordRow(int row);

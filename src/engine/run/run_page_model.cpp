@@ -316,29 +316,49 @@ void RunPageModel::UpdatePercentComplete(int processed, int total) {
     view_.ShowPercentComplete(*page, percent, label);
 }
 
-void RunPageModel::ShowRetryNotice(const std::string& site) {
+SiteRowsTaken RunPageModel::ShowRetryNotice(const std::string& site) {
+    SiteRowsTaken taken;
     const auto page = RunningPage();
     if (page) {
-        int siteRows = 0;
-        int stepRows = 0;
         {
             std::lock_guard lock(mutex_);
             RunPageState& state = PageOf(*page);
             // Only the site's own rows at the top go: an earlier row of the same name further
             // down belongs to another attempt or another entry and stays.
             const auto notOfSite = [&](const auto& row) { return row.Site != site; };
-            siteRows = static_cast<int>(
-                std::find_if(state.SiteRows.begin(), state.SiteRows.end(), notOfSite) -
-                state.SiteRows.begin());
-            stepRows = static_cast<int>(
-                std::find_if(state.StepRows.begin(), state.StepRows.end(), notOfSite) -
-                state.StepRows.begin());
-            state.SiteRows.erase(state.SiteRows.begin(), state.SiteRows.begin() + siteRows);
-            state.StepRows.erase(state.StepRows.begin(), state.StepRows.begin() + stepRows);
+            const auto siteEnd =
+                std::find_if(state.SiteRows.begin(), state.SiteRows.end(), notOfSite);
+            const auto stepEnd =
+                std::find_if(state.StepRows.begin(), state.StepRows.end(), notOfSite);
+            taken.SiteRows.assign(state.SiteRows.begin(), siteEnd);
+            taken.StepRows.assign(state.StepRows.begin(), stepEnd);
+            state.SiteRows.erase(state.SiteRows.begin(), siteEnd);
+            state.StepRows.erase(state.StepRows.begin(), stepEnd);
         }
-        view_.RemoveTopRows(*page, siteRows, stepRows);
+        view_.RemoveTopRows(*page, static_cast<int>(taken.SiteRows.size()),
+                            static_cast<int>(taken.StepRows.size()));
     }
     ShowStatus(RetryNoticeText(site));
+    return taken;
+}
+
+void RunPageModel::PutBackRows(SiteRowsTaken rows) {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    if (!rows.SiteRows.empty() && !rows.StepRows.empty())
+        rows.SiteRows.front().Result = rows.StepRows.front().Result;
+    {
+        std::lock_guard lock(mutex_);
+        RunPageState& state = PageOf(*page);
+        state.SiteRows.insert(state.SiteRows.begin(), rows.SiteRows.begin(), rows.SiteRows.end());
+        state.StepRows.insert(state.StepRows.begin(), rows.StepRows.begin(), rows.StepRows.end());
+    }
+    // Oldest first, so the newest ends on top as it stood.
+    for (auto row = rows.SiteRows.rbegin(); row != rows.SiteRows.rend(); ++row)
+        view_.AddSiteRow(*page, *row);
+    for (auto row = rows.StepRows.rbegin(); row != rows.StepRows.rend(); ++row)
+        view_.AddStepRow(*page, *row);
 }
 
 void RunPageModel::ShowStatus(const std::string& text) {

@@ -30,6 +30,12 @@ struct RunPageState {
     bool TimeoutLabelVisible = false;
 };
 
+// A site's own rows, newest first, as a re-queue took them off the running page.
+struct SiteRowsTaken {
+    std::vector<SiteRow> SiteRows;
+    std::vector<StepRow> StepRows;
+};
+
 // What a step's result means for the run's own flags.
 struct StepMark {
     // Set when the step title contains "entering login" (any case): on after a success (the
@@ -94,8 +100,11 @@ class RunPageModel {
                            const std::string& lastHttpError);
     void MarkSitePending();
     void UpdatePercentComplete(int processed, int total);
-    // Removes the re-queued site's rows and says it will be tried again.
-    void ShowRetryNotice(const std::string& site);
+    // Removes the re-queued site's rows and says it will be tried again; returns them.
+    SiteRowsTaken ShowRetryNotice(const std::string& site);
+    // Puts a re-queued site's rows back on top of the running page, its site row with the
+    // result of its last step (a run stopped before the site's turn came again).
+    void PutBackRows(SiteRowsTaken rows);
     void ShowStatus(const std::string& text);
 
     void UncheckCurrentSite(const std::string& site);

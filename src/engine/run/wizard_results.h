@@ -13,6 +13,8 @@ namespace engine {
 inline constexpr const char* kStep4Status =
     "Please, help us to support Tarvolen site database up-to-date - send us the Error Report.";
 inline constexpr const char* kStep5Status = "Congratulations! Submission is completed succesfully.";
+// Step 5 after a Stop: the sites not reached are still to be submitted.
+inline constexpr const char* kStep5StoppedStatus = "The submission was stopped.";
 
 // One step of the run, as the result pages read it.
 struct StepEntry {

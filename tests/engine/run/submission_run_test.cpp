@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/run/wizard.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 #include "platform/tag_line_file.h"
@@ -292,7 +293,10 @@ TEST(SubmissionRun, StopEndsTheRunAtOnce) {
     EXPECT_EQ(run.f.RequestsFor("/after"), 0);
     EXPECT_EQ(run.f.Driver.View().Count("GoToNextStep"), 1) << "only the Stop's own";
     EXPECT_TRUE(run.f.ResultLines().empty());
-    EXPECT_EQ(run.f.SiteWord("Stalled"), " ");
+    // The site in flight is reported as stopped by the user, not left without a word.
+    EXPECT_EQ(run.f.SiteWord("Stalled"), "Abort");
+    ASSERT_TRUE(run.f.Driver.Model().TopStepRow());
+    EXPECT_EQ(run.f.Driver.Model().TopStepRow()->Result, "Abort");
     EXPECT_EQ(run.f.Driver.State().StepSitesProcessed, 0);
     EXPECT_FALSE(run.f.Driver.State().SubmissionRunning.load());
     // The resume state names the stopped site first, so a resume submits it again.
@@ -705,11 +709,33 @@ TEST(SubmissionRun, TheFirstPassRunsBelowNormalPriorityTheSecondAtNormal) {
     }
 }
 
-TEST(SubmissionRun, EmptyWorkListMovesTheWizardOn) {
+// Nothing to submit is no finished submission: the wizard stays, and says why.
+TEST(SubmissionRun, AnEmptyWorkListDoesNotMoveTheWizard) {
     RunFixture f;
     f.Run({});
     EXPECT_EQ(f.Driver.View().Count("AddSiteRow"), 0);
-    EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 1);
+    EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 0);
+    EXPECT_EQ(f.Driver.View().StatusLines(), (std::vector<std::string>{kSitesGateMessage}));
+    EXPECT_FALSE(std::filesystem::exists(f.RunFolder()));
+    EXPECT_FALSE(f.Driver.State().SubmissionRunning.load());
+}
+
+// An error that ends the run early reaches the user with its path; the wizard stays and the
+// sites stay as they were.
+TEST(SubmissionRun, AnErrorThatEndsTheRunEarlyIsNoNormalEnd) {
+    RunFixture f;
+    f.AddSite("X", {{"sub", f.Block({.Path = "/ok", .SuccessText = "thank you"})}});
+    f.Server.On("/ok", ScriptedReply::Text("thank you"));
+    support::WriteFile(f.RunFolder(), "a file where the run folder goes");
+    f.Run({"X"});
+    EXPECT_EQ(f.Server.RequestCount(), 0u);
+    EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 0);
+    ASSERT_EQ(f.Driver.View().ErrorBoxes().size(), 1u);
+    const std::string error = f.Driver.View().ErrorBoxes()[0];
+    EXPECT_EQ(error.rfind(kRunEndedByError, 0), 0u) << error;
+    EXPECT_NE(error.find(f.RunFolder().string()), std::string::npos) << error;
+    EXPECT_EQ(f.Driver.View().StatusLines().back(), error);
+    EXPECT_TRUE(f.Driver.View().UncheckedSites().empty());
     EXPECT_FALSE(f.Driver.State().SubmissionRunning.load());
 }
 
