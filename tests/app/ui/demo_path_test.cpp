@@ -251,12 +251,10 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     ASSERT_EQ(s.Passwords2->topLevelItemCount(), 1);
     EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(0), demo::kPendingSite);
     EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(4), "VALIDATE");
-    // The step 1 worker has finished before the user goes on.
-    ASSERT_TRUE(WaitFor([&] { return !s.Running(); }, 10000));
     s.Button33->click();  // "Proceed"
-    // 6. Step 3: the second pass.
+    // 6. Step 3: the second pass, started at once as a user would.
     ASSERT_EQ(s.Step(), 3);
-    ASSERT_TRUE(WaitFor([&] { return s.Step3->Start->isEnabled(); }, 10000));
+    ASSERT_TRUE(s.Step3->Start->isEnabled());
     s.Step3->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000))
         << "step 3 did not end";
