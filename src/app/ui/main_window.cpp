@@ -259,6 +259,8 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     accountsPage_->Attach(*state_, *productPages_, [this] {
         Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
     });
+    accountsPage_->SetWizardEmailLogin(
+        [this] { return submitPage_->DefaultEmailLogin2->text().toStdString(); });
     AttachEditor();
     AttachSitePages();
     AttachSubmitPage();
