@@ -36,7 +36,13 @@ DateTime EncodeDate(int year, int month, int day) {
 }
 
 CivilDate DecodeDate(DateTime value) {
-    long z = static_cast<long>(std::floor(value)) - kDaysTo1970 + 719468;
+    return DecodeDateTime(value).date;
+}
+
+namespace {
+
+CivilDate CivilFromDayNumber(long dayNumber) {
+    long z = dayNumber - kDaysTo1970 + 719468;
     const long era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -46,6 +52,26 @@ CivilDate DecodeDate(DateTime value) {
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+}  // namespace
+
+CivilDateTime DecodeDateTime(DateTime value) {
+    constexpr long long kDayMs = 86400000;
+    double day = std::trunc(value);
+    long long ms = std::llround(std::fabs(value - day) * static_cast<double>(kDayMs));
+    if (ms >= kDayMs) {
+        // Within half a millisecond of the next midnight: that midnight, never "24:00".
+        ms = 0;
+        day += value < 0 ? -1 : 1;
+    }
+    CivilDateTime out{};
+    out.date = CivilFromDayNumber(static_cast<long>(day));
+    out.hour = static_cast<int>(ms / 3600000);
+    out.minute = static_cast<int>(ms / 60000 % 60);
+    out.second = static_cast<int>(ms / 1000 % 60);
+    out.millisecond = static_cast<int>(ms % 1000);
+    return out;
 }
 
 DateTime LocalDateTime(std::time_t moment) {

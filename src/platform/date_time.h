@@ -21,6 +21,21 @@ struct CivilDate {
 };
 CivilDate DecodeDate(DateTime value);
 
+struct CivilDateTime {
+    CivilDate date;
+    int hour;
+    int minute;
+    int second;
+    int millisecond;
+    bool IsMidnight() const { return hour == 0 && minute == 0 && second == 0 && millisecond == 0; }
+};
+// The one way from a stored value to a date and a time of day. The value holds the wall
+// clock as it was written, with no time zone, so no zone rule may touch it: the day number
+// is the calendar day and the fraction the time of day (a value before 1899 keeps its day
+// and counts its fraction forward, -1.25 is 29 December 1899 06:00). The time is rounded to
+// the millisecond, so a hair short of midnight is the next day's midnight.
+CivilDateTime DecodeDateTime(DateTime value);
+
 // The clock the program reads; tests give a fixed one.
 class IClock {
   public:

@@ -208,19 +208,12 @@ std::int64_t ExtractInteger(std::string_view text) {
 }
 
 std::string MakeBoundary(const IClock& clock) {
-    constexpr long long msPerDay = 86400000;
-    const long long total = std::llround(clock.Now() * static_cast<double>(msPerDay));
-    long long days = total / msPerDay;
-    long long ms = total % msPerDay;
-    if (ms < 0) {
-        ms += msPerDay;
-        --days;
-    }
-    const CivilDate date = DecodeDate(static_cast<DateTime>(days));
+    const CivilDateTime now = DecodeDateTime(clock.Now());
+    const CivilDate& date = now.date;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02lld%02lld%02lld%03lld", date.month, date.day,
-                  ((date.year % 100) + 100) % 100, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                  ms % 1000);
+    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d%03d", date.month, date.day,
+                  ((date.year % 100) + 100) % 100, now.hour, now.minute, now.second,
+                  now.millisecond);
     return std::string(29, '-') + stamp;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/file_helpers.h"
 #include "platform/path_case.h"
+#include "platform/text/encoding.h"
 
 namespace sitedb {
 
@@ -30,6 +31,10 @@ bool Has(const std::string& line, const char* tag) {
     return platform::ContainsNoCase(line, tag);
 }
 
+bool StillCleared(const AccountRow& row) {
+    return row.Cleared && row.Login.empty() && row.Password.empty();
+}
+
 }  // namespace
 
 platform::Lines PasswordFileLines(SiteAccounts& accounts, bool companyCopy) {
@@ -44,6 +49,8 @@ platform::Lines PasswordFileLines(SiteAccounts& accounts, bool companyCopy) {
         lines.push_back(Line("Site_Login", row.Login));
         lines.push_back(Line("Site_Password", row.Password));
         lines.push_back(Line("Requested", row.Requested));
+        if (!companyCopy && StillCleared(row))
+            lines.push_back(Line("Site_Cleared", "YES"));
     }
     for (const Passwordo& entry : accounts.LoginTable) {
         lines.push_back(Line("Site_Name", entry.SiteName));
@@ -58,7 +65,7 @@ void SaveProgramPasswords(const std::filesystem::path& path, SiteAccounts& accou
 }
 
 bool SaveCompanyPasswords(const std::filesystem::path& path, SiteAccounts& accounts) {
-    const platform::Lines lines = PasswordFileLines(accounts, true);
+    platform::Lines lines = PasswordFileLines(accounts, true);
     bool anyValue = false;
     for (const std::string& line : lines) {
         if (Has(line, "<Site_Name>"))
@@ -66,9 +73,34 @@ bool SaveCompanyPasswords(const std::filesystem::path& path, SiteAccounts& accou
         if (!platform::TagInnerText(line).empty())
             anyValue = true;
     }
-    const bool existed = platform::GetFileSize(platform::FindPathIgnoringCase(path)) >= 0;
+    const std::filesystem::path existing = platform::FindPathIgnoringCase(path);
+    const bool existed = platform::GetFileSize(existing) >= 0;
     if (existed && !anyValue)
         return false;
+    bool anyCleared = false;
+    for (const AccountRow& row : accounts.Rows)
+        anyCleared = anyCleared || StillCleared(row);
+    if (existed && anyCleared) {
+        // What this product cleared stays the company's for the other products.
+        SiteAccounts company;
+        company.Rows = accounts.Rows;
+        ClearPasswords(company);
+        ReadCompanyPasswords(
+            platform::SplitLines(platform::text::ToUtf8(platform::LoadFileToString(existing))),
+            company);
+        for (std::size_t i = 0; i < accounts.Rows.size(); ++i) {
+            if (!StillCleared(accounts.Rows[i])) {
+                company.Rows[i].Login = accounts.Rows[i].Login;
+                company.Rows[i].Password = accounts.Rows[i].Password;
+            }
+            company.Rows[i].Requested = accounts.Rows[i].Requested;
+        }
+        company.CommonLogin = accounts.CommonLogin;
+        company.CommonEMailLogin = accounts.CommonEMailLogin;
+        company.CommonPassword = accounts.CommonPassword;
+        company.LoginTable = accounts.LoginTable;
+        lines = PasswordFileLines(company, true);
+    }
     platform::SaveListToFile(path, lines, platform::FileMode::Secret);
     return true;
 }
@@ -77,7 +109,14 @@ void ClearPasswords(SiteAccounts& accounts) {
     for (AccountRow& row : accounts.Rows) {
         row.Login.clear();
         row.Password.clear();
+        row.Cleared = false;
     }
+}
+
+void ClearAllPasswords(SiteAccounts& accounts) {
+    ClearPasswords(accounts);
+    for (AccountRow& row : accounts.Rows)
+        row.Cleared = true;
 }
 
 void ReadCompanyPasswords(const platform::Lines& lines, SiteAccounts& accounts) {
@@ -153,6 +192,11 @@ void ReadProductPasswords(const platform::Lines& lines, SiteAccounts& accounts) 
             fill(row->Password, value);
         if (Has(line, "<Requested>"))
             fill(row->Requested, value);
+        if (Has(line, "<Site_Cleared>") && value == "YES") {
+            row->Login.clear();
+            row->Password.clear();
+            row->Cleared = true;
+        }
     }
 }
 

@@ -82,5 +82,30 @@ TEST(DateTimeNumbers, DaysSince1899) {
     EXPECT_TRUE(IsValidDate(2004, 2, 29));
 }
 
+TEST(DateTimeNumbers, DayNumberAndFraction) {
+    const struct {
+        DateTime value;
+        int year, month, day, hour, minute, second, ms;
+    } cases[] = {
+        {0.0, 1899, 12, 30, 0, 0, 0, 0},
+        {-1.25, 1899, 12, 29, 6, 0, 0, 0},  // the day counts back, the fraction forward
+        {45488.5, 2024, 7, 15, 12, 0, 0, 0},
+        {45488.0 + 86399.9992 / 86400, 2024, 7, 15, 23, 59, 59, 999},
+        {45488.0 + 86399.9999 / 86400, 2024, 7, 16, 0, 0, 0, 0},  // never "24:00"
+        {-1.9999999999, 1899, 12, 28, 0, 0, 0, 0},
+        {45488.0 + (36000 - 0.0001) / 86400, 2024, 7, 15, 10, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const CivilDateTime t = DecodeDateTime(c.value);
+        EXPECT_EQ(t.date.year, c.year) << c.value;
+        EXPECT_EQ(t.date.month, c.month) << c.value;
+        EXPECT_EQ(t.date.day, c.day) << c.value;
+        EXPECT_EQ(t.hour, c.hour) << c.value;
+        EXPECT_EQ(t.minute, c.minute) << c.value;
+        EXPECT_EQ(t.second, c.second) << c.value;
+        EXPECT_EQ(t.millisecond, c.ms) << c.value;
+    }
+}
+
 }  // namespace
 }  // namespace platform

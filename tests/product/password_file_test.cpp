@@ -1,5 +1,7 @@
 #include "sitedb/password_file.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -91,6 +93,45 @@ TEST(PasswordFile, ReadingCompanyThenProductCopy) {
     EXPECT_EQ(a.Rows[0].Login, "a1");
     EXPECT_EQ(a.Rows[0].Password, "ap");
     EXPECT_EQ(a.Rows[1].Login, "b2");
+}
+
+// "Clear All" is this product's: its copy says so, and the company copy keeps the values for
+// the company's other products.
+TEST(PasswordFile, ClearedRowsStayClearedForTheProductOnly) {
+    support::TempFolder temp;
+    const fs::path company = temp.path() / "company.dat";
+    support::WriteFile(company,
+                       "<Site_Name>Alpha</Site_Name>\r\n<Site_Login>shared</Site_Login>\r\n"
+                       "<Site_Password>spw</Site_Password>\r\n<Requested></Requested>");
+    SiteAccounts a;
+    a.Rows = {{"Alpha", "", "", "LOGIN", "", ""}, {"Beta", "", "", "LOGIN", "", ""}};
+    ReadCompanyPasswords(platform::LoadFileToList(company), a);
+    ASSERT_EQ(a.Rows[0].Login, "shared");
+    ClearAllPasswords(a);
+    a.Rows[1].Login = "b";  // typed after clearing: no longer cleared
+
+    const platform::Lines product = PasswordFileLines(a, false);
+    EXPECT_EQ(std::count(product.begin(), product.end(), "<Site_Cleared>YES</Site_Cleared>"), 1);
+    EXPECT_EQ(product[7], "<Site_Cleared>YES</Site_Cleared>");  // after Alpha's four lines
+    ASSERT_TRUE(SaveCompanyPasswords(company, a));
+    const std::string companyText = platform::LoadFileToString(company);
+    EXPECT_NE(companyText.find("<Site_Login>shared</Site_Login>"), std::string::npos);
+    EXPECT_NE(companyText.find("<Site_Login>b</Site_Login>"), std::string::npos);
+    EXPECT_EQ(companyText.find("Site_Cleared"), std::string::npos);
+    EXPECT_EQ(a.Rows[0].Login, "");  // the company's value was only written, not taken
+
+    // Reading back: the company copy fills, this product's copy empties what it cleared.
+    SiteAccounts back;
+    back.Rows = {{"Alpha", "", "", "LOGIN", "", ""}, {"Beta", "", "", "LOGIN", "", ""}};
+    ReadCompanyPasswords(platform::LoadFileToList(company), back);
+    ReadProductPasswords(product, back);
+    EXPECT_EQ(back.Rows[0].Login, "");
+    EXPECT_EQ(back.Rows[0].Password, "");
+    EXPECT_TRUE(back.Rows[0].Cleared);
+    EXPECT_EQ(back.Rows[1].Login, "b");
+    // Opening another product starts with nothing cleared.
+    ClearPasswords(back);
+    EXPECT_FALSE(back.Rows[0].Cleared);
 }
 
 }  // namespace

@@ -77,6 +77,12 @@ TEST(UseFilter, EachCriterionHidesItsSites) {
         {"a language only contained", [](FilterR& f) { f.Language = "Chinese, "; },
          [](SitesR& s) { s.Language = "Chinese Simplified"; }, false},
         {"no language ticked", [](FilterR& f) { f.Language = ""; }, [](SitesR&) {}, false},
+        {"a language holding a comma, ticked",
+         [](FilterR& f) { f.Language = "\"English, German\", "; },
+         [](SitesR& s) { s.Language = "English, German"; }, true},
+        {"one of its parts is not that language",
+         [](FilterR& f) { f.Language = "\"English, German\", "; },
+         [](SitesR& s) { s.Language = "German"; }, false},
     };
     const std::unordered_set<std::string> accounts{"Member"};
     const FilterInputs inputs{"2.0", &accounts};
@@ -154,10 +160,30 @@ TEST(FilterLanguages, DialogList) {
     c.Language = "English";
     EXPECT_EQ(DistinctLanguages({a, b, c}), (std::vector<std::string>{"English", "German"}));
     EXPECT_EQ(LanguageText({"English", "German"}, {true, true}), "ALL");
-    EXPECT_EQ(LanguageText({"English", "German"}, {false, true}), "German, ");
+    EXPECT_EQ(LanguageText({"English", "German"}, {false, true}), "\"German\", ");
     EXPECT_EQ(LanguageText({"English", "German"}, {false, false}), "");
     // A language named with a comma still counts as one tick.
-    EXPECT_EQ(LanguageText({"A, B", "C"}, {true, false}), "A, B, ");
+    EXPECT_EQ(LanguageText({"A, B", "C"}, {true, false}), "\"A, B\", ");
+}
+
+TEST(FilterLanguages, EntriesReadBackWhateverTheyHold) {
+    const struct {
+        const char* text;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"ALL", {}},
+        {"", {}},
+        {"\"A, B\", \"Say \"\"hi\"\"\", ", {"A, B", "Say \"hi\""}},
+        {"\"unclosed, ", {"unclosed, "}},
+        // Files written before the quotes.
+        {"English, German, ", {"English", "German"}},
+        {" English ,German", {"English", "German"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilterLanguages(c.text), c.entries) << c.text;
+    const std::vector<std::string> odd{"A, B", "Say \"hi\"", ", ", "C"};
+    EXPECT_EQ(FilterLanguages(LanguageText(odd, {true, true, true, false})),
+              (std::vector<std::string>{"A, B", "Say \"hi\"", ", "}));
 }
 
 }  // namespace

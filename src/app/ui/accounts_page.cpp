@@ -54,6 +54,8 @@ void AccountsPage::Attach(app::MainState& state, product::ui::ProductPages& prod
         engine::RequestEmailSources emails;
         emails.EditorEmails = {editor.General_Email, editor.Support_Email, editor.Sales_Email,
                                editor.Contact_Email, editor.Author_Email};
+        if (wizardEmailLogin_)
+            emails.WizardDefaultEmailLogin = wizardEmailLogin_();
         emails.AccountsDefaultEmailLogin = state_->Accounts.CommonEMailLogin;
         return emails;
     };

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/ui/main_page.h"
 #include "sitedb/ui/accounts_page.h"
@@ -27,6 +28,10 @@ class AccountsPage : public MainPage, public sitedb::ui::IAccountsPageHost {
     // Connects the page to the program's state once start-up has made it.
     void Attach(app::MainState& state, product::ui::ProductPages& product,
                 std::function<void()> proceed);
+    // The "Default E-mail login:" of the wizard's step 2, asked for by the retrieval too.
+    void SetWizardEmailLogin(std::function<std::string()> text) {
+        wizardEmailLogin_ = std::move(text);
+    }
     sitedb::ui::TPasswordsPage* Passwords() const { return page_; }
     AccountRetrieval* Retrieval() const { return retrieval_.get(); }
     // The window closes: a retrieval still going is stopped and waited for.
@@ -47,6 +52,7 @@ class AccountsPage : public MainPage, public sitedb::ui::IAccountsPageHost {
     app::MainState* state_ = nullptr;
     product::ui::ProductPages* product_ = nullptr;
     std::function<void()> proceed_;
+    std::function<std::string()> wizardEmailLogin_;
     sitedb::ui::TPasswordsPage* page_ = nullptr;
     std::unique_ptr<AccountRetrieval> retrieval_;
 };

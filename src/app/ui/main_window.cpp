@@ -4,11 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,7 +14,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
-#include <cmath>
 
 #include "app/build_info.h"
 #include "app/site_loading.h"
@@ -264,6 +261,8 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     accountsPage_->Attach(*state_, *productPages_, [this] {
         Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
     });
+    accountsPage_->SetWizardEmailLogin(
+        [this] { return submitPage_->DefaultEmailLogin2->text().toStdString(); });
     AttachEditor();
     AttachSitePages();
     AttachSubmitPage();
@@ -395,16 +394,7 @@ void TForm1::AttachEditor() {
 void TForm1::AttachSitePages() {
     sitedb::SiteListController& list = *state_->SiteList;
     list.SetSaveSettings([this] { SaveINI(); });
-    list.SetDateFormatter([](platform::DateTime value) {
-        const QDateTime moment =
-            QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(std::llround(value * 86400000.0));
-        const QLocale locale = QLocale::system();
-        if (moment.time() == QTime(0, 0))
-            return locale.toString(moment.date(), QLocale::ShortFormat).toStdString();
-        return (locale.toString(moment.date(), QLocale::ShortFormat) + " " +
-                locale.toString(moment.time(), QLocale::LongFormat))
-            .toStdString();
-    });
+    list.SetDateFormatter(sitedb::ui::SubmittedDateText);
     sitesPage_->Attach(list);
     sitedb::ui::TSitesPanel* panel = sitesPage_->Panel();
     product::ui::TProductInformation* editor = productPages_->Editor;

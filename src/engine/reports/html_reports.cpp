@@ -28,12 +28,9 @@ std::string DateText(platform::DateTime day, char separator) {
 
 // "dd mmm yyyy  hh:mm:ss", two blanks before the hour.
 std::string CreatedText(platform::DateTime now) {
-    const double fraction = now - std::floor(now);
-    int seconds = static_cast<int>(std::floor(fraction * 86400.0 + 0.5));
-    if (seconds >= 86400)
-        seconds = 86399;
-    return DateText(now, ' ') + "  " + Two(seconds / 3600) + ":" + Two(seconds / 60 % 60) + ":" +
-           Two(seconds % 60);
+    const platform::CivilDateTime moment = platform::DecodeDateTime(now);
+    return DateText(now, ' ') + "  " + Two(moment.hour) + ":" + Two(moment.minute) + ":" +
+           Two(moment.second);
 }
 
 bool IsWebAddress(std::string_view url) {

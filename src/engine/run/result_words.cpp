@@ -106,15 +106,9 @@ std::string DetailResultLine(std::string_view site, std::string_view action,
 }
 
 std::string TimeText(platform::DateTime moment) {
-    constexpr long long kDayMs = 86400000;
-    const double fraction = std::fabs(moment - std::trunc(moment));
-    long long ms = std::llround(fraction * static_cast<double>(kDayMs));
-    if (ms >= kDayMs)
-        ms = kDayMs - 1;
-    const long long seconds = ms / 1000;
+    const platform::CivilDateTime time = platform::DecodeDateTime(moment);
     char text[16];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.hour, time.minute, time.second);
     return text;
 }
 

@@ -34,11 +34,8 @@ std::string DateText(platform::DateTime now, bool fullMonth, char separator) {
 }
 
 std::string TimeText(platform::DateTime now) {
-    const double fraction = now - std::floor(now);
-    int seconds = static_cast<int>(std::floor(fraction * 86400.0 + 0.5));
-    if (seconds >= 86400)
-        seconds = 86399;
-    return Two(seconds / 3600) + ":" + Two(seconds / 60 % 60) + ":" + Two(seconds % 60);
+    const platform::CivilDateTime moment = platform::DecodeDateTime(now);
+    return Two(moment.hour) + ":" + Two(moment.minute) + ":" + Two(moment.second);
 }
 
 // Text between XML tags: the entities, angle brackets too, and no character XML forbids

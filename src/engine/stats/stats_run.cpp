@@ -155,9 +155,8 @@ void TStats::Execute() {
 }
 
 void TStats::RunSite(const std::string& name) {
-    const int index = ctx_.Sites.FindDBIndex(name);
-    if (index >= 0)
-        siteIndex_ = index;
+    // A name the table does not hold is not searched with another site's record.
+    siteIndex_ = ctx_.Sites.FindDBIndex(name);
     ctx_.View.Sync([&] {
         row_ = ctx_.View.RowOfSite(name);
         ctx_.View.SetRowImage(row_, kStatsImageWorking);
@@ -165,6 +164,7 @@ void TStats::RunSite(const std::string& name) {
     });
     if (siteIndex_ < 0 || !sitedb::IsSafeSiteName(ctx_.Sites.Site(siteIndex_).SiteName)) {
         // Nothing to search with.
+        SiteEnd(false);
         return;
     }
     siteName_ = ctx_.Sites.Site(siteIndex_).SiteName;
@@ -207,9 +207,16 @@ void TStats::RunSite(const std::string& name) {
         if (flow == Flow::Ended)
             break;
     }
-    if (stepState_ >= 0)
-        return;  // a step that is not HTTP: nothing is recorded, the row keeps its image
-    SiteEnd();
+    // A step that is not HTTP leaves the state at 0 or more: nothing is recorded and the
+    // row keeps its image.
+    SiteEnd(stepState_ < 0);
+}
+
+void TStats::Fail(const char* errorText) {
+    stepState_ = -2;
+    storeNothing_ = true;
+    ctx_.Control.SetStatus(SiteStatus::Error);
+    siteErrorText_ = errorText;
 }
 
 TStats::Flow TStats::RunStep() {
@@ -231,8 +238,7 @@ TStats::Flow TStats::RunStep() {
     try {
         PlaceholderContext engine{ctx_.Product, vars_, siteName_};
         if (!LoadStepScript(block, ctx_.Sites, site, step_, engine)) {
-            stepState_ = -2;
-            storeNothing_ = true;
+            Fail("Error Loading Site");
             return Flow::Ended;
         }
     } catch (const std::exception&) {
@@ -265,8 +271,7 @@ TStats::Flow TStats::RunStep() {
             result = outcome.CommandsResult;
         } catch (const std::exception&) {
             // The site ends at once and keeps what it had stored.
-            stepState_ = -2;
-            storeNothing_ = true;
+            Fail("Error Processing Site");
             return Flow::Ended;
         }
         lastPage_ = outcome.NormalisedPage;
@@ -334,12 +339,16 @@ TStats::Flow TStats::RunStep() {
         return Flow::Stopped;
     if (!sent) {
         stepState_ = -2;
+        ctx_.Control.SetStatus(SiteStatus::Error);
         statsError_ = true;
     }
     if (requestResult.LastHttpErrorCode != 0 && !requestResult.LastHttpError.empty())
         statsError_ = true;
-    if (!fs::exists(page, ec) || platform::GetFileSize(page) == 0)
-        statsError_ = true;  // an empty or missing page is a failed request
+    if (!fs::exists(page, ec) || platform::GetFileSize(page) == 0) {
+        // An empty or missing page is a failed request.
+        statsError_ = true;
+        ctx_.Control.SetStatus(SiteStatus::Error);
+    }
     if (ctx_.Control.Status() == SiteStatus::Skip || ctx_.Control.RequestTimedOut()) {
         stepState_ = -2;
         storeNothing_ = true;
@@ -362,7 +371,15 @@ TStats::Flow TStats::RunStep() {
     return stepState_ >= 0 ? Flow::Continue : Flow::Ended;
 }
 
-void TStats::SiteEnd() {
+void TStats::SiteEnd(bool searched) {
+    if (!searched) {
+        ctx_.View.Sync([&] {
+            if (siteIndex_ >= 0)
+                SaveSites();
+            CountSiteEnded();
+        });
+        return;
+    }
     sitedb::SitesR& site = ctx_.Sites.Site(siteIndex_);
     platform::Lines zam;
     if (stepState_ == -1 && !site.Blocks().Zam.empty()) {
@@ -382,15 +399,18 @@ void TStats::SiteEnd() {
         else if (ctx_.PendingSites != nullptr)
             ctx_.PendingSites->push_back(siteName_);
         SaveSites();
-        ++processed_;
-        ctx_.View.UncheckRow(row_);
-        const std::size_t count = ctx_.WorkSites.size();
-        const int percent =
-            count == 0
-                ? 0
-                : static_cast<int>(std::lround(processed_ * 100.0 / static_cast<double>(count)));
-        ctx_.View.ShowProgress(percent);
+        CountSiteEnded();
     });
+}
+
+void TStats::CountSiteEnded() {
+    ++processed_;
+    ctx_.View.UncheckRow(row_);
+    const std::size_t count = ctx_.WorkSites.size();
+    const int percent =
+        count == 0 ? 0
+                   : static_cast<int>(std::lround(processed_ * 100.0 / static_cast<double>(count)));
+    ctx_.View.ShowProgress(percent);
 }
 
 }  // namespace engine

@@ -126,17 +126,39 @@ std::vector<std::string> FilterLanguages(const std::string& language) {
     std::vector<std::string> entries;
     if (language == "ALL")
         return entries;
-    std::size_t start = 0;
-    while (start <= language.size()) {
-        std::size_t comma = language.find(',', start);
-        if (comma == std::string::npos)
-            comma = language.size();
-        std::string entry = language.substr(start, comma - start);
-        const auto first = entry.find_first_not_of(' ');
-        const auto last = entry.find_last_not_of(' ');
-        if (first != std::string::npos)
-            entries.push_back(entry.substr(first, last - first + 1));
-        start = comma + 1;
+    const std::size_t n = language.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        while (pos < n && (language[pos] == ' ' || language[pos] == ','))
+            ++pos;
+        if (pos >= n)
+            break;
+        std::string entry;
+        if (language[pos] == '"') {
+            // A quoted entry holds its commas; a doubled quote is one quote.
+            for (++pos; pos < n; ++pos) {
+                if (language[pos] == '"') {
+                    if (pos + 1 < n && language[pos + 1] == '"') {
+                        entry.push_back('"');
+                        ++pos;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                entry.push_back(language[pos]);
+            }
+        } else {
+            // Files written before entries were quoted: the text up to the next comma.
+            std::size_t comma = language.find(',', pos);
+            if (comma == std::string::npos)
+                comma = n;
+            entry = language.substr(pos, comma - pos);
+            entry.erase(entry.find_last_not_of(' ') + 1);
+            pos = comma;
+        }
+        if (!entry.empty())
+            entries.push_back(std::move(entry));
     }
     return entries;
 }
@@ -228,7 +250,14 @@ std::string LanguageText(const std::vector<std::string>& entries, const std::vec
     for (std::size_t i = 0; i < entries.size() && i < ticked.size(); ++i) {
         if (!ticked[i])
             continue;
-        text += entries[i] + ", ";
+        // Quoted, so that a language holding a comma stays one entry.
+        std::string quoted = "\"";
+        for (const char c : entries[i]) {
+            quoted.push_back(c);
+            if (c == '"')
+                quoted.push_back('"');
+        }
+        text += quoted + "\", ";
         ++count;
     }
     if (!entries.empty() && count == entries.size())

@@ -13,7 +13,9 @@ namespace sitedb {
 
 // The site filter: show flags, the "not submitted after" date and the languages.
 struct FilterR {
-    std::string Language;  // "ALL", or the chosen languages each followed by ", "
+    // "ALL", or the chosen languages, each quoted and followed by ", " (files written before
+    // the quotes hold the bare languages).
+    std::string Language;
     bool ShowShareware = false;
     bool ShowFreeware = false;
     bool ShowGames = false;
@@ -64,14 +66,15 @@ std::vector<int> UseFilter(const SiteTable& table, const FilterR& filter,
 // Whether one site passes (the criteria in their order; the first that applies hides it).
 bool FilterShows(const SitesR& site, const FilterR& filter, const FilterInputs& inputs);
 
-// The languages a filter text names ("ALL" names none).
+// The languages a filter text names ("ALL" names none): quoted entries as they are, bare
+// ones split at commas.
 std::vector<std::string> FilterLanguages(const std::string& language);
 // Whether the filter's languages take a site language: "ALL" takes every one; otherwise the
 // whole site language must equal one entry, ignoring ASCII case.
 bool LanguageShown(const std::string& filterLanguage, const std::string& siteLanguage);
 // The dialog's language list: every distinct Language of the table, in table order.
 std::vector<std::string> DistinctLanguages(const SiteTable& table);
-// The filter text of the ticked entries; "ALL" when every entry is ticked.
+// The filter text of the ticked entries, each quoted; "ALL" when every entry is ticked.
 std::string LanguageText(const std::vector<std::string>& entries, const std::vector<bool>& ticked);
 
 }  // namespace sitedb

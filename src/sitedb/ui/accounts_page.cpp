@@ -358,7 +358,7 @@ void TPasswordsPage::Button13Click() {
 void TPasswordsPage::Button15Click() {
     if (!AskYesNo(kClearAllQuestion))
         return;
-    ClearPasswords(accounts_);
+    ClearAllPasswords(accounts_);
     host_.PlacePasswords();
     host_.AccountsChanged();
     FillList();

@@ -31,7 +31,8 @@ void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<Cate
 QString SelectedFastCategoryLabel(const std::string& path) {
     if (path.empty() || path == "none")
         return "Selected Fast Category: none";
-    return "Selected Fast Category: " + Q(path).replace("&", "&&");
+    // The label has no buddy, so an "&" shows as it is.
+    return "Selected Fast Category: " + Q(path);
 }
 
 TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& sitesPage,
@@ -42,6 +43,7 @@ TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& site
     auto* left = new QVBoxLayout;
     Label116 = new QLabel("Selected Fast Category: none", this);
     Label116->setObjectName("Label116");
+    Label116->setTextFormat(Qt::PlainText);
     Label116->setWordWrap(true);
     left->addWidget(Label116);
     CatsList = new QTreeWidget(this);

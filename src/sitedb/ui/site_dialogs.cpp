@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "platform/path_case.h"
 #include "platform/tag_line_file.h"
@@ -33,13 +32,14 @@ QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
     return b;
 }
 
-// Date-time days since 30 December 1899 and back.
+// The date picker's day and the stored day number.
 QDate ToQDate(platform::DateTime value) {
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
+    const platform::CivilDate day = platform::DecodeDate(value);
+    return QDate(day.year, day.month, day.day);
 }
 
 platform::DateTime FromQDate(const QDate& date) {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
+    return platform::EncodeDate(date.year(), date.month(), date.day());
 }
 
 }  // namespace

@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +26,24 @@
 namespace sitedb::ui {
 
 namespace {
+
+// The long time form without its time-zone letters ("t"), outside quoted text.
+QString TimeFormatWithoutZone(const QString& format) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't') {
+            while (!out.isEmpty() && out.back().isSpace())
+                out.chop(1);
+            continue;
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -64,6 +85,19 @@ class ElidingHeader : public QHeaderView {
 };
 
 }  // namespace
+
+std::string SubmittedDateText(platform::DateTime value) {
+    const platform::CivilDateTime moment = platform::DecodeDateTime(value);
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(
+        QDate(moment.date.year, moment.date.month, moment.date.day), QLocale::ShortFormat);
+    if (moment.IsMidnight())
+        return date.toStdString();
+    const QTime time(moment.hour, moment.minute, moment.second);
+    return (date + u' ' +
+            locale.toString(time, TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))))
+        .toStdString();
+}
 
 TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {

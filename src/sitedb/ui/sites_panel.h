@@ -2,8 +2,10 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/date_time.h"
 #include "sitedb/sitelist/site_list_controller.h"
 
 class QComboBox;
@@ -13,6 +15,11 @@ class QPushButton;
 class QTableView;
 
 namespace sitedb::ui {
+
+// The "Submitted" cell: the stored date and time in the system's short date and long time
+// form, the date alone at midnight. The stored value is the wall clock as it was written, so
+// the time is shown without a time zone.
+std::string SubmittedDateText(platform::DateTime value);
 
 class SiteListModel;
 class TForm16;

@@ -44,7 +44,8 @@ void WriteProgramFolder(const fs::path& folder) {
                                     {{std::string(name) + ".sub", "step"}});
     platform::zip::WriteArchive(
         sites / "fastcats.dat",
-        {{"Categories.lst", "Games - Arcade\r\nUtilities - Disk - Cleaners"},
+        {{"Categories.lst",
+          "Games - Arcade\r\nUtilities - Disk - Cleaners\r\nTools & Utilities - Editors"},
          {"Games - Arcade.fct", "h\r\nArcade Town\r\nArcade\r\n@\r\nDisk Depot"}});
 }
 
@@ -67,7 +68,7 @@ TEST(SitesPages, LoadShowAndCategorise) {
     EXPECT_EQ(platform::LoadFileToList(folder.path() / "columns.ini").size(), 60u);
     sitedb::ui::TSitesPanel* sites = window.Sites()->Panel();
     ASSERT_NE(sites, nullptr);
-    EXPECT_EQ(sites->Cats2->count(), 3);
+    EXPECT_EQ(sites->Cats2->count(), 4);
 
     window.PageControl()->setCurrentWidget(window.Sites());
     QAbstractItemModel* model = sites->Sites->model();
@@ -99,6 +100,14 @@ TEST(SitesPages, LoadShowAndCategorise) {
     window.PageControl()->setCurrentWidget(window.Sites());
     EXPECT_EQ(window.State()->Product->SelectedFastCategory, "Utilities - Disk - Cleaners");
     EXPECT_EQ(sites->Cats2->currentText(), "Utilities - Disk - Cleaners");
+
+    // An "&" in a path shows once: the label has no mnemonic to escape it for.
+    window.PageControl()->setCurrentWidget(window.Categories());
+    categories->SelectFastCat("Tools & Utilities - Editors");
+    categories->CatsListClick();
+    EXPECT_EQ(categories->Label116->text(), "Selected Fast Category: Tools & Utilities - Editors");
+    EXPECT_EQ(window.State()->Product->SelectedFastCategory, "Tools & Utilities - Editors");
+    window.PageControl()->setCurrentWidget(window.Sites());
 
     // "Blacklisted sites" in the main menu opens the dialog.
     bool shown = false;

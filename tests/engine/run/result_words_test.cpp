@@ -103,7 +103,8 @@ TEST(TimeText, FixedTwentyFourHourForm) {
         {0, "00:00:00"},
         {9 * 3600 + 5 * 60 + 7, "09:05:07"},
         {13 * 3600 + 59 * 60 + 59, "13:59:59"},
-        {86399.9999, "23:59:59"},
+        {86399.9994, "23:59:59"},
+        {86399.9999, "00:00:00"},             // rounds to the next midnight, never "24:00:00"
         {10 * 3600 - 0.0000001, "10:00:00"},  // a clock a hair short of the hour
     };
     for (const auto& c : cases)

@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::SiteStatus;
 using support::ScriptedReply;
 using testing::Field;
 using testing::RunFixture;
@@ -61,8 +62,9 @@ struct StatsHarness {
     NoHttpView httpView;
     HttpClients clients{http, control, httpView};
 
-    void Run(const std::vector<std::string>& sites, FakeStatsView& view,
-             const std::function<void(TStats&)>& whileRunning = {}) {
+    // Returns the run's site error text.
+    std::string Run(const std::vector<std::string>& sites, FakeStatsView& view,
+                    const std::function<void(TStats&)>& whileRunning = {}) {
         StatsRunContext context{.AppFolder = f.Home.path(),
                                 .ProductFolder = f.ProductFolder,
                                 .Product = f.Product,
@@ -83,6 +85,7 @@ struct StatsHarness {
         if (whileRunning)
             whileRunning(run);
         run.Join();
+        return run.SiteErrorText();
     }
 };
 
@@ -136,8 +139,8 @@ TEST(StatsRun, SitesOnLoopback) {
     f.AddSite("Mail", {{"150", testing::MailStep("EMAIL", "a@b.c", "s", {"x"})}}, Earlier);
     f.AddSite("Short", {{"150", "-\r\n-"}}, Earlier);
 
-    const std::vector<std::string> sites = {"Listed", "Absent", "Down", "BadCommand",
-                                            "Cycle",  "Mail",   "Short"};
+    const std::vector<std::string> sites = {"Listed", "Absent", "Down",    "BadCommand",
+                                            "Cycle",  "Mail",   "Nowhere", "Short"};
     FakeStatsView view(sites);
     h.Run(sites, view);
 
@@ -168,11 +171,15 @@ TEST(StatsRun, SitesOnLoopback) {
     EXPECT_EQ(view.images[2], kStatsImageFailed);
     EXPECT_EQ(view.images[3], kStatsImageFailed);
     EXPECT_LE(f.RequestsFor("/broken"), 1 + kMaxStatsSteps);
-    // A mail step ends the site with nothing recorded; it keeps the working image.
+    // A mail step, and a name the table does not hold, end the site with nothing recorded;
+    // they keep the working image, and end like every other site.
     EXPECT_EQ(view.images[5], kStatsImageWorking);
-    EXPECT_FALSE(view.unchecked[5]);
+    EXPECT_EQ(view.images[6], kStatsImageWorking);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_TRUE(view.unchecked[row]) << sites[static_cast<std::size_t>(row)];
+    EXPECT_EQ(f.Site("Mail").Listed, "YES");
     EXPECT_TRUE(view.ended);
-    EXPECT_EQ(view.progress, 86);  // six of seven sites ended
+    EXPECT_EQ(view.progress, 100);
 
     // The status file holds what the records hold.
     sitedb::SiteDatabase reread(
@@ -180,6 +187,45 @@ TEST(StatsRun, SitesOnLoopback) {
     EXPECT_TRUE(std::filesystem::exists(f.ProductFolder));
     EXPECT_TRUE(std::filesystem::exists(f.Home.path() / "Submits" / "Super Notes_14-03-2026_STAT" /
                                         "Listed.htm1"));
+}
+
+// How a site that failed ends: its status word and error text, and whether the values of the
+// earlier run stay (a failed fetch) or the site is stored as not listed.
+TEST(StatsRun, FailedSitesSayWhy) {
+    StatsHarness h;
+    RunFixture& f = h.f;
+    f.Server.On("/broken", ScriptedReply::Text("<p>Super Notes</p>"));
+    f.Server.On("/empty", ScriptedReply::Text(""));
+    f.Server.On("/none", ScriptedReply::Text("<p>Nothing matches.</p>"));
+    f.AddSite("Short", {{"150", "-\r\n-"}}, Earlier);
+    f.AddSite("BadCommand",
+              {{"150", f.Block({.Path = "/broken", .OnSuccess = 151, .SuccessText = "Super"})},
+               {"151", f.Block({.Method = "", .OnSuccess = -1, .Commands = {"FINDFORM", "x"}})}},
+              Earlier);
+    f.AddSite("Unreachable",
+              {{"150", f.Block({.Host = "127.0.0.1:1", .Path = "/", .OnSuccess = -1})}}, Earlier);
+    f.AddSite("Empty", {{"150", f.Block({.Path = "/empty", .OnSuccess = -1})}}, Earlier);
+    f.AddSite("Absent", ListingSite(f, "/none"), Earlier);
+    const struct {
+        const char* site;
+        SiteStatus status;
+        const char* errorText;
+        int image;
+    } cases[] = {
+        {"Short", SiteStatus::Error, "Error Loading Site", kStatsImageFailed},
+        {"BadCommand", SiteStatus::Error, "Error Processing Site", kStatsImageFailed},
+        {"Unreachable", SiteStatus::Error, "", kStatsImageFailed},
+        {"Empty", SiteStatus::Error, "", kStatsImageFailed},
+        {"Absent", SiteStatus::None, "", kStatsImageRecorded},
+    };
+    for (const auto& c : cases) {
+        FakeStatsView view({c.site});
+        EXPECT_EQ(h.Run({c.site}, view), c.errorText) << c.site;
+        EXPECT_EQ(h.control.Status(), c.status) << c.site;
+        EXPECT_EQ(view.images[0], c.image) << c.site;
+        EXPECT_EQ(f.Site(c.site).Listed, c.image == kStatsImageFailed ? "YES" : "NO") << c.site;
+        EXPECT_EQ(view.progress, 100) << c.site;
+    }
 }
 
 TEST(StatsRun, RequestDialectAndOwnAccount) {

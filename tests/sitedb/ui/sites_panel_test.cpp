@@ -202,6 +202,32 @@ TEST(FilterDialog, MapsTheFilterAndSavesOnOk) {
     EXPECT_EQ(f.panel->Sites->model()->rowCount(), 3);
 }
 
+TEST(FilterDialog, LanguageHoldingACommaIsOneEntry) {
+    Fixture f;
+    SiteTable table = f.database.Table();
+    table[2].Language = "English, German";
+    f.database.SetTable(table);
+    TForm17 dialog(f.list);
+    dialog.FormShow();
+    ASSERT_EQ(dialog.Languages->count(), 3);
+    ASSERT_EQ(dialog.Languages->item(2)->text(), "English, German");
+    for (int i = 0; i < 2; ++i)
+        dialog.Languages->item(i)->setCheckState(Qt::Unchecked);
+    dialog.findChild<QPushButton*>("Button5")->click();
+    ASSERT_EQ(f.panel->Sites->model()->rowCount(), 1);
+    EXPECT_EQ(f.Text(0, 0), "Beta");
+
+    // Read back from "filter.ini" and shown again: only that entry is ticked.
+    FilterR read;
+    LoadFilter(f.folder.path() / "filter.ini", read, 1);
+    EXPECT_EQ(read.Language, f.list.Filter.Language);
+    f.list.Filter = read;
+    dialog.FormShow();
+    EXPECT_EQ(dialog.Languages->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dialog.Languages->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dialog.Languages->item(2)->checkState(), Qt::Checked);
+}
+
 TEST(BlacklistDialog, EscSavesAndTheCloseBoxKeeps) {
     Fixture f;
     f.blacklist = {"Gamma", "Beta", "Zeta"};
