@@ -100,7 +100,7 @@ wait_ready "${pids[-1]}" "$logs/ftp" '^PORT ' "update server (FTP)"
 echo "Site database update server at ftp://127.0.0.1:$ftp_port/"
 
 # The mail sink prints each mail here as it arrives.
-"$python" -u "$servers" smtp --port "$smtp_port" > >(tee "$logs/smtp" | grep -v '^PORT ') 2>&1 &
+"$python" -u "$servers" smtp --port "$smtp_port" > >(tee "$logs/smtp" | grep --line-buffered -v '^PORT ') 2>&1 &
 pids+=($!)
 wait_ready "${pids[-1]}" "$logs/smtp" '^PORT ' "mail sink (SMTP)"
 echo "Mail sink at smtp://127.0.0.1:$smtp_port/ (its mails are printed below)"

@@ -66,7 +66,7 @@ std::string MailBlock() {
     return std::string("-\r\n-\r\n-\r\nEMAIL\r\n") + kMailSiteAddress +
            "\r\nNew program: |ProgramName| |ProgramVersion|\r\nE-mail submission\r\n"
            "Program: |ProgramName|\r\nVersion: |ProgramVersion|\r\n"
-           "Download: |PrimaryDownloadURL|\r\n@";
+           "Download: |Download1|\r\n@";
 }
 
 std::string FormPage(const std::string& token) {

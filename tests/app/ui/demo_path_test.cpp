@@ -286,6 +286,9 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
         std::string::npos)
         << mails;
     EXPECT_NE(mails.find("New program: Demo Notes 1.0"), std::string::npos) << mails;
+    // Every placeholder of the mail was filled from the product.
+    EXPECT_NE(mails.find("Download: http://"), std::string::npos) << mails;
+    EXPECT_EQ(mails.find('|'), std::string::npos) << mails;
 
     // The run's result file: a line per site of the run's HTTP sites.
     platform::Lines result;
