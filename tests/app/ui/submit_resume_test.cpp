@@ -29,6 +29,7 @@
 #include "sitedb/ui/sites_panel.h"
 #include "support/http_test_server.h"
 #include "tools/lib/site_db_builder.h"
+#include "submit_desk.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -39,68 +40,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCrLf = "\r\n";
 
-// A product whose every field passes the whole-form check; its local files in `folder`.
-product::ProductRecord ValidProduct(const fs::path& folder) {
-    product::ProductRecord r;
-    r.Program_Name = "Super Notes";
-    r.Program_Version = "2.1";
-    r.Program_Type = "Freeware";
-    r.Program_Release_Status = "New Release";
-    r.Program_Install_Support = "Install and Uninstall";
-    r.Program_Release_Day = "14";
-    r.Program_Release_Month = "March";
-    r.Program_Release_Year = "2026";
-    r.Program_Cost_Dollars = "0";
-    r.Filename_Generic = "notes.zip";
-    r.Filename_Long = "supernotes.zip";
-    r.Filename_Versioned = "notes21.zip";
-    r.File_Size_Bytes = "1024";
-    r.File_Size_K = "1";
-    r.File_Size_MB = "0.00";
-    r.Program_OS_Support = {"Windows 2000"};
-    r.Program_Language = {"English"};
-    r.English.Keywords = "notes, text, editor";
-    r.English.Desc45 = "A small note taker";
-    r.English.Desc80 = "A small note taker for quick notes on the desktop";
-    r.English.Desc250 = {"A small note taker for quick notes on the desktop, with search."};
-    r.English.Desc450 = {"A small note taker for quick notes on the desktop, with tags."};
-    r.English.Desc2000 = {"A small note taker for quick notes on the desktop, with more."};
-    r.Contact_First_Name = r.Author_First_Name = "Ann";
-    r.Contact_Last_Name = r.Author_Last_Name = "Author";
-    r.Contact_Email = r.Author_Email = "ann@example.com";
-    r.Company_Name = "Acme";
-    r.Address_1 = "1 Main Street";
-    r.City_Town = "Springfield";
-    r.State_Province = "Oregon";
-    r.Zip_Postal_Code = "97001";
-    r.Country = "U.S.A.";
-    r.Company_WebSite_URL = "http://www.example.com";
-    r.General_Email = "info@example.com";
-    r.Support_Email = "support@example.com";
-    r.Sales_Email = "sales@example.com";
-    r.Application_Info_URL = "http://www.example.com/notes.htm";
-    r.Application_Order_URL = "http://www.example.com/order.htm";
-    r.Application_Screenshot_URL = "http://www.example.com/shot.png";
-    r.Application_Icon_URL = "http://www.example.com/icon.gif";
-    r.Application_XML_File_URL = "http://www.example.com/notes.xml";
-    r.Primary_Download_URL = "http://www.example.com/notes.zip";
-    r.PAD_Specific_Category = "Business";
-    r.PAD_Categories = "Business::Office Suites & Tools";
-    support::WriteFile(folder / "notes.zip", std::string(1024, 'x'));
-    support::WriteFile(folder / "notes.xml", "<XML_DIZ_INFO/>");
-    r.Upload_File_Location = (folder / "notes.zip").string();
-    r.Upload_PAD_Location = (folder / "notes.xml").string();
-    return r;
-}
-
-void Click(QWidget* widget, const QPoint& at) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-}
+using submit_desk::Click;
+using submit_desk::ValidProduct;
 
 // A site of the test database. An account site's first step asks for "/<path>": a reply with
 // "activate" leaves its new account waiting for activation, any other goes on to
