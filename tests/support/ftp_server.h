@@ -1,11 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/peer_process.h"
 
 namespace support {
 
@@ -49,17 +50,13 @@ class FtpServer {
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;
 
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return peer_->Port(); }
     // The certificate a client must trust to reach a TLS server.
     std::filesystem::path Certificate() const { return options_.tlsDir / "server.crt"; }
 
   private:
-    void Stop();
-
     Options options_;
-    pid_t pid_ = -1;
-    int stdinFd_ = -1;
-    std::uint16_t port_ = 0;
+    std::unique_ptr<PeerProcess> peer_;
 };
 
 // Whether the FTP server can be run here (python3 with pyftpdlib).

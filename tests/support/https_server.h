@@ -1,10 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "support/peer_process.h"
 
 namespace support {
 
@@ -18,20 +19,16 @@ class HttpsServer {
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
 
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return peer_->Port(); }
     std::string Url(const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(port_) + path;
+        return "https://127.0.0.1:" + std::to_string(Port()) + path;
     }
     // The certificate a client must trust to take the server as genuine.
     std::filesystem::path Certificate() const { return certificates_ / "server.crt"; }
 
   private:
-    void Stop();
-
     std::filesystem::path certificates_;
-    pid_t pid_ = -1;
-    int stdinFd_ = -1;
-    std::uint16_t port_ = 0;
+    std::unique_ptr<PeerProcess> peer_;
 };
 
 }  // namespace support

@@ -2,13 +2,6 @@
 // the demo script starts: the site database arrives by the update from the FTP server, the
 // demo product passes every check, the run goes through steps 1 to 5, the mail reaches the
 // sink and the listing shows on the Sites page.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -35,10 +28,9 @@
 #include "product/ui/product_editor.h"
 #include "sitedb/ui/sites_panel.h"
 #include "support/ftp_server.h"
+#include "support/peer_process.h"
 #include "tools/demo/demo_sites.h"
 #include "ui_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,70 +45,20 @@ fs::path DemoServersScript() {
 // One of the demo script's Python servers, on a free port; it ends with the object.
 class DemoServer {
   public:
-    explicit DemoServer(std::vector<std::string> args) {
-        args.insert(args.begin(), {"/usr/bin/python3", "-u", DemoServersScript().string()});
-        args.insert(args.end(), {"--port", "0", "--until-stdin-closes"});
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        out_ = out[0];
-        if (rc != 0)
-            throw std::runtime_error("the demo server could not be started");
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (output_.find('\n') == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            Read(100);
-        if (output_.rfind("PORT ", 0) != 0)
-            throw std::runtime_error("the demo server did not come up: " + output_);
-        port_ = std::stoi(output_.substr(5));
-    }
-    ~DemoServer() {
-        ::close(stdin_);
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        ::close(out_);
-    }
-    int Port() const { return port_; }
+    explicit DemoServer(std::vector<std::string> args)
+        : peer_(WithScript(std::move(args)), "demo server", true) {}
+    int Port() const { return peer_.Port(); }
     // Everything it printed so far.
-    const std::string& Output() {
-        while (Read(0)) {
-        }
-        return output_;
-    }
+    const std::string& Output() { return peer_.Output(); }
 
   private:
-    bool Read(int ms) {
-        pollfd fd{out_, POLLIN, 0};
-        if (::poll(&fd, 1, ms) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = ::read(out_, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        output_.append(buffer, static_cast<std::size_t>(n));
-        return true;
+    static std::vector<std::string> WithScript(std::vector<std::string> args) {
+        args.insert(args.begin(), {"/usr/bin/python3", "-u", DemoServersScript().string()});
+        args.insert(args.end(), {"--port", "0", "--until-stdin-closes"});
+        return args;
     }
 
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int out_ = -1;
-    int port_ = 0;
-    std::string output_;
+    support::PeerProcess peer_;
 };
 
 void Click(QWidget* widget, const QPoint& at) {

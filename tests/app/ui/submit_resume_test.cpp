@@ -27,9 +27,9 @@
 #include "sitedb/password_file.h"
 #include "sitedb/sitelist/site_list_controller.h"
 #include "sitedb/ui/sites_panel.h"
+#include "submit_desk.h"
 #include "support/http_test_server.h"
 #include "tools/lib/site_db_builder.h"
-#include "submit_desk.h"
 #include "ui_test_support.h"
 
 namespace {
