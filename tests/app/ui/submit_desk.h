@@ -94,6 +94,30 @@ inline product::ProductRecord ValidProduct(const fs::path& folder) {
     return r;
 }
 
+// The company "Acme" with its product "Super Notes" (see ValidProduct) and its default
+// accounts, in the program folder `app`.
+inline void WriteValidProduct(const fs::path& app) {
+    const fs::path company = app / "Products" / "Acme";
+    const fs::path product = company / "Super Notes";
+    fs::create_directories(product);
+    const product::ProductRecord r = ValidProduct(app);
+    platform::SaveListToFile(company / product::kCompanyFile, product::CompanyFolderLines(r));
+    platform::SaveStringToFile(company / product::kProductListFile, "Super Notes");
+    platform::SaveListToFile(product / product::kProductFile,
+                             product::ProductFileLines(r, {"14-03-2026", "", true}));
+    platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
+    platform::SaveListToFile(product / product::kProductCompanyFile,
+                             product::ProductCompanyLines(r));
+    platform::SaveListToFile(product / product::kCategoryFile,
+                             product::CategoryLines(r, "none", true));
+    platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
+    sitedb::SiteAccounts accounts;
+    accounts.CommonLogin = "annauthor";
+    accounts.CommonEMailLogin = "ann@example.com";
+    accounts.CommonPassword = "secret12";
+    sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+}
+
 // One HTTP step that succeeds when the reply holds "Thank you".
 inline std::string Step(const std::string& hostPort, const std::string& path) {
     return std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + path + kCrLf + "GET" +
@@ -148,25 +172,7 @@ struct Desk {
         }
         platform::SaveStringToFile(app / "Sites" / "sites.dat", index);
 
-        const fs::path company = Products() / "Acme";
-        const fs::path product = company / "Super Notes";
-        fs::create_directories(product);
-        const product::ProductRecord r = ValidProduct(app);
-        platform::SaveListToFile(company / product::kCompanyFile, product::CompanyFolderLines(r));
-        platform::SaveStringToFile(company / product::kProductListFile, "Super Notes");
-        platform::SaveListToFile(product / product::kProductFile,
-                                 product::ProductFileLines(r, {"14-03-2026", "", true}));
-        platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
-        platform::SaveListToFile(product / product::kProductCompanyFile,
-                                 product::ProductCompanyLines(r));
-        platform::SaveListToFile(product / product::kCategoryFile,
-                                 product::CategoryLines(r, "none", true));
-        platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
-        sitedb::SiteAccounts accounts;
-        accounts.CommonLogin = "annauthor";
-        accounts.CommonEMailLogin = "ann@example.com";
-        accounts.CommonPassword = "secret12";
-        sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+        WriteValidProduct(app);
 
         window.SetAsk([this](const QString& q) {
             asked.push_back(q);

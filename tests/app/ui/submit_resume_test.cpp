@@ -41,7 +41,6 @@ using namespace std::chrono_literals;
 constexpr const char* kCrLf = "\r\n";
 
 using submit_desk::Click;
-using submit_desk::ValidProduct;
 
 // A site of the test database. An account site's first step asks for "/<path>": a reply with
 // "activate" leaves its new account waiting for activation, any other goes on to
@@ -102,25 +101,7 @@ struct Desk {
         }
         platform::SaveStringToFile(app / "Sites" / "sites.dat", index);
 
-        const fs::path company = folder.path() / "Products" / "Acme";
-        const fs::path product = company / "Super Notes";
-        fs::create_directories(product);
-        const product::ProductRecord r = ValidProduct(app);
-        platform::SaveListToFile(company / product::kCompanyFile, product::CompanyFolderLines(r));
-        platform::SaveStringToFile(company / product::kProductListFile, "Super Notes");
-        platform::SaveListToFile(product / product::kProductFile,
-                                 product::ProductFileLines(r, {"14-03-2026", "", true}));
-        platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
-        platform::SaveListToFile(product / product::kProductCompanyFile,
-                                 product::ProductCompanyLines(r));
-        platform::SaveListToFile(product / product::kCategoryFile,
-                                 product::CategoryLines(r, "none", true));
-        platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
-        sitedb::SiteAccounts accounts;
-        accounts.CommonLogin = "annauthor";
-        accounts.CommonEMailLogin = "ann@example.com";
-        accounts.CommonPassword = "secret12";
-        sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+        submit_desk::WriteValidProduct(folder.path());
         Start();
     }
 
