@@ -1,10 +1,13 @@
 #include "platform/text_search.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
 #endif
 
 #include "platform/io_error.h"
@@ -63,27 +66,171 @@ std::size_t KmpSearch(std::size_t n, std::size_t m, std::size_t start, TextAt te
     return npos;
 }
 
-#if defined(__SSE2__)
-// Tests 16 bytes at once against one needle byte ignoring case.
-class ByteMatcher {
-  public:
-    explicit ByteMatcher(char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        const bool letter = (u | 0x20) >= 'a' && (u | 0x20) <= 'z';
-        // For a letter, OR-ing 0x20 maps exactly its two cases onto the small letter.
-        orMask_ = _mm_set1_epi8(static_cast<char>(letter ? 0x20 : 0));
-        want_ = _mm_set1_epi8(static_cast<char>(letter ? (u | 0x20) : u));
+// How common each byte is in reply pages and PAD text, both cases of a letter together
+// (higher is more common). The scan looks for the needle's two rarest bytes, so that few
+// places need a closer look.
+constexpr std::array<unsigned char, 256> MakeByteRank() {
+    std::array<unsigned char, 256> rank{};
+    for (int c = 0; c < 256; ++c)
+        rank[c] = static_cast<unsigned char>(c >= 0x80 ? 40 : (c < 0x20 ? 1 : 20));
+    // Most common first.
+    constexpr std::string_view kCommon =
+        " ETAO<>INSR\"=/HLDCUMPFG.\n\r\tWYB0V1-2_:;,K&#3459678'()XJ?QZ![]{}%+@*|$~^`\\";
+    for (std::size_t k = 0; k < kCommon.size(); ++k) {
+        const auto c = static_cast<unsigned char>(kCommon[k]);
+        rank[c] = static_cast<unsigned char>(250 - k * 2);
+        if (c >= 'A' && c <= 'Z')
+            rank[c + 32] = rank[c];
     }
-    unsigned Match(const char* at) const {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, orMask_), want_)));
+    return rank;
+}
+constexpr std::array<unsigned char, 256> kByteRank = MakeByteRank();
+
+inline bool IsLetter(unsigned char u) {
+    return (u | 0x20) >= 'a' && (u | 0x20) <= 'z';
+}
+
+// One needle byte as the vector scans test it: for a letter, OR-ing 0x20 maps exactly its two
+// cases onto the small letter.
+struct ProbeByte {
+    std::size_t offset = 0;
+    char orMask = 0;
+    char want = 0;
+};
+
+// The needle, and the two bytes of it (the rarest ones) that pick the places worth a check.
+class NeedleSearch {
+  public:
+    NeedleSearch(std::string_view text, std::string_view needle, std::size_t from)
+        : t_(text.data()), p_(needle.data()), m_(needle.size()), from_(from) {
+        std::size_t a = 0, b = 0;
+        for (std::size_t k = 1; k < m_; ++k) {
+            const unsigned char r = kByteRank[static_cast<unsigned char>(p_[k])];
+            if (r < kByteRank[static_cast<unsigned char>(p_[a])]) {
+                b = a;
+                a = k;
+            } else if (b == a || r < kByteRank[static_cast<unsigned char>(p_[b])]) {
+                b = k;
+            }
+        }
+        first_ = Probe(std::min(a, b));
+        second_ = Probe(std::max(a, b));
     }
 
+    const ProbeByte& First() const { return first_; }
+    const ProbeByte& Second() const { return second_; }
+
+    // Whether the needle starts at s; a miss counts towards giving the quick scan up.
+    bool At(std::size_t s) {
+        if (EqualNoCase(t_ + s, p_, m_))
+            return true;
+        verifyCost_ += m_;
+        return false;
+    }
+    // Whether near-misses have cost so much by the time the scan reached i that the rest is
+    // better searched with Knuth-Morris-Pratt.
+    bool TooCostly(std::size_t i) const { return verifyCost_ > 4 * (i - from_) + 4096; }
+    // Whether the chosen bytes match at start s.
+    bool ProbesAt(std::size_t s) const { return Matches(first_, s) && Matches(second_, s); }
+
   private:
-    __m128i orMask_;
-    __m128i want_;
+    ProbeByte Probe(std::size_t k) const {
+        const auto u = static_cast<unsigned char>(p_[k]);
+        const bool letter = IsLetter(u);
+        return {k, static_cast<char>(letter ? 0x20 : 0),
+                static_cast<char>(letter ? (u | 0x20) : u)};
+    }
+    bool Matches(const ProbeByte& probe, std::size_t s) const {
+        return static_cast<char>(t_[s + probe.offset] | probe.orMask) == probe.want;
+    }
+
+    const char* t_;
+    const char* p_;
+    std::size_t m_;
+    std::size_t from_;
+    std::size_t verifyCost_ = 0;
+    ProbeByte first_, second_;
 };
+
+// What a vector scan leaves to its caller: a match, the place from which Knuth-Morris-Pratt
+// takes over, or the place where the blocks ran out.
+struct ScanStop {
+    enum Kind { kFound, kTooCostly, kEnd } kind;
+    std::size_t at;
+};
+
+#if defined(__SSE2__)
+// Starts i to i + 15 whose two chosen bytes match, as bits.
+inline unsigned ProbeMask16(const char* at, __m128i or1, __m128i want1, std::size_t o1, __m128i or2,
+                            __m128i want2, std::size_t o2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + o1));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + o2));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_or_si128(a, or1), want1), _mm_cmpeq_epi8(_mm_or_si128(b, or2), want2))));
+}
+
+// Checks the starts i up to end (exclusive) 16 at a time, while whole blocks fit.
+ScanStop Scan16(const char* t, std::size_t i, std::size_t end, NeedleSearch& search) {
+    const ProbeByte& f = search.First();
+    const ProbeByte& s = search.Second();
+    const __m128i or1 = _mm_set1_epi8(f.orMask), want1 = _mm_set1_epi8(f.want);
+    const __m128i or2 = _mm_set1_epi8(s.orMask), want2 = _mm_set1_epi8(s.want);
+    for (; i + 16 <= end; i += 16) {
+        unsigned mask = ProbeMask16(t + i, or1, want1, f.offset, or2, want2, s.offset);
+        if (mask == 0)
+            continue;
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (search.At(at))
+                return {ScanStop::kFound, at};
+        }
+        if (search.TooCostly(i + 16))
+            return {ScanStop::kTooCostly, i + 16};
+    }
+    return {ScanStop::kEnd, i};
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TARVOLEN_HAVE_AVX2_SCAN 1
+// The same 64 starts at a time, for processors with AVX2.
+__attribute__((target("avx2"))) ScanStop Scan64Avx2(const char* t, std::size_t i, std::size_t end,
+                                                    NeedleSearch& search) {
+    const ProbeByte& f = search.First();
+    const ProbeByte& s = search.Second();
+    const __m256i or1 = _mm256_set1_epi8(f.orMask), want1 = _mm256_set1_epi8(f.want);
+    const __m256i or2 = _mm256_set1_epi8(s.orMask), want2 = _mm256_set1_epi8(s.want);
+    const std::size_t o1 = f.offset, o2 = s.offset;
+    for (; i + 64 <= end; i += 64) {
+        const auto* a = reinterpret_cast<const __m256i*>(t + i + o1);
+        const auto* b = reinterpret_cast<const __m256i*>(t + i + o2);
+        const __m256i lo =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a), or1), want1),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b), or2), want2));
+        const __m256i hi = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a + 1), or1), want1),
+            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b + 1), or2), want2));
+        const __m256i any = _mm256_or_si256(lo, hi);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        std::uint64_t mask =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (search.At(at))
+                return {ScanStop::kFound, at};
+        }
+        if (search.TooCostly(i + 64))
+            return {ScanStop::kTooCostly, i + 64};
+    }
+    return {ScanStop::kEnd, i};
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 #endif
 
 // 0-based start of the first occurrence at or after from, ignoring case; npos when none.
@@ -92,37 +239,33 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
     const std::size_t m = needle.size();
     if (m == 0 || m > n || from > n - m)
         return npos;
-    const std::size_t last = n - m;
     const char* t = text.data();
     const char* p = needle.data();
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const bool twoBytes = m >= 2;
-    const std::size_t checked = twoBytes ? 2 : 1;
-    const ByteMatcher first(p[0]);
-    const ByteMatcher second(twoBytes ? p[1] : p[0]);
-    std::size_t verifyCost = 0;
-    while (i + 16 <= last + 1) {
-        unsigned mask = first.Match(t + i);
-        if (twoBytes)
-            mask &= second.Match(t + i + 1);
-        while (mask != 0) {
-            const std::size_t s = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (EqualNoCase(t + s + checked, p + checked, m - checked))
-                return s;
-            verifyCost += m;
-            mask &= mask - 1;
-        }
-        i += 16;
-        if (verifyCost > 4 * (i - from) + 4096) {
-            return KmpSearch(
-                n, m, i, [t](std::size_t k) { return t[k]; }, [p](std::size_t k) { return p[k]; });
-        }
+    // A byte without cases is what memchr finds.
+    if (m == 1 && !IsLetter(static_cast<unsigned char>(p[0]))) {
+        const void* at = std::memchr(t + from, p[0], n - from);
+        return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - t);
     }
+    const std::size_t end = n - m + 1;  // starts below end fit the text
+    NeedleSearch search(text, needle, from);
+    ScanStop stop{ScanStop::kEnd, from};
+#if defined(TARVOLEN_HAVE_AVX2_SCAN)
+    if (HasAvx2())
+        stop = Scan64Avx2(t, stop.at, end, search);
 #endif
-    const unsigned char f = Fold(p[0]);
-    for (; i <= last; ++i) {
-        if (Fold(t[i]) == f && EqualNoCase(t + i + 1, p + 1, m - 1))
+#if defined(__SSE2__)
+    if (stop.kind == ScanStop::kEnd)
+        stop = Scan16(t, stop.at, end, search);
+#endif
+    if (stop.kind == ScanStop::kFound)
+        return stop.at;
+    if (stop.kind == ScanStop::kTooCostly) {
+        return KmpSearch(
+            n, m, stop.at, [t](std::size_t k) { return t[k]; },
+            [p](std::size_t k) { return p[k]; });
+    }
+    for (std::size_t i = stop.at; i < end; ++i) {
+        if (search.ProbesAt(i) && search.At(i))
             return i;
     }
     return npos;
@@ -183,79 +326,6 @@ QuotedValue QuotedValueAt(std::string_view text, std::size_t markerPos, std::siz
     return result;
 }
 
-// Matches the marker from a start byte as a reader sees the page. Runs of bytes that a walk
-// passes over (the inside of a tag, spaces after a space) are found through a remembered
-// span, so walks from neighbouring starts never scan the same stretch again.
-class PageWalker {
-  public:
-    PageWalker(std::string_view page, std::string_view marker) : page_(page), marker_(marker) {}
-
-    // Index of the page byte that completes the match from start, or npos.
-    std::size_t MatchFrom(std::size_t start) {
-        const std::size_t n = page_.size();
-        const std::size_t m = marker_.size();
-        // A one-byte marker is complete at its own byte, like a longer marker at its last.
-        if (m == 1)
-            return start;
-        std::size_t j = 1;
-        std::size_t q = start + 1;
-        while (q < n) {
-            const char c = page_[q];
-            if (c == '<') {
-                q = Skip(tag_, q + 1, [](char b) { return b == '>'; });
-                if (q >= n)
-                    return npos;
-                ++q;
-                continue;
-            }
-            if (c == '>') {
-                ++q;
-                continue;
-            }
-            if (marker_[j - 1] == ' ' && (c == ' ' || c == '\r')) {
-                q = Skip(blank_, q, [](char b) { return b != ' ' && b != '\r'; });
-                continue;
-            }
-            if (Fold(c) != Fold(marker_[j]))
-                return npos;
-            if (++j == m)
-                return q;
-            ++q;
-        }
-        return npos;
-    }
-
-  private:
-    // No stop byte lies in [lo, hi); hi is a stop byte or the page end.
-    struct Span {
-        bool known = false;
-        std::size_t lo = 0;
-        std::size_t hi = 0;
-    };
-
-    // The first stop byte at or after q, or the page end.
-    template <class Stop>
-    std::size_t Skip(Span& span, std::size_t q, Stop stop) {
-        if (span.known && q >= span.lo && q <= span.hi)
-            return span.hi;
-        const std::size_t end = span.known && q < span.lo ? span.lo : page_.size();
-        std::size_t r = q;
-        while (r < end && !stop(page_[r]))
-            ++r;
-        if (r == end && span.known && end == span.lo) {
-            span.lo = q;
-            return span.hi;
-        }
-        span = Span{true, q, r};
-        return r;
-    }
-
-    std::string_view page_;
-    std::string_view marker_;
-    Span tag_;
-    Span blank_;
-};
-
 }  // namespace
 
 bool TextContainsNoCase(std::string_view text, std::string_view needle) {
@@ -315,6 +385,34 @@ QuotedValue ExtractQuotedBeforeLast(std::string_view text, std::string_view mark
 
 namespace {
 
+// How a match walks the page after its first byte: markup and lone ">" are passed over, and
+// blanks and CRs after a blank. The reading state at each byte is whether it is inside a tag
+// and whether the last byte kept was a blank; a walk from any start is in "outside a tag"
+// after its first byte, with the blank state that byte gives.
+struct ReadingState {
+    bool inTag = false;
+    bool afterBlank = false;
+};
+
+// Reads the page from q in the given state and gives onByte the position of each byte kept,
+// until onByte returns false or the page ends.
+template <class OnByte>
+void ReadPage(std::string_view page, std::size_t q, ReadingState state, OnByte onByte) {
+    for (; q < page.size(); ++q) {
+        const char c = page[q];
+        if (state.inTag) {
+            state.inTag = c != '>';
+        } else if (c == '<') {
+            state.inTag = true;
+        } else if (c == '>' || (state.afterBlank && (c == ' ' || c == '\r'))) {
+        } else {
+            state.afterBlank = c == ' ';
+            if (!onByte(q))
+                return;
+        }
+    }
+}
+
 // The marker's folded bytes with their borders, fed the page as the searches read it.
 class MarkerAutomaton {
   public:
@@ -349,84 +447,167 @@ class MarkerAutomaton {
     std::size_t state_ = 0;
 };
 
-// The page read from its start as a match walks it: markup and lone ">" are passed over, and
-// blanks and CRs after a blank. A match from a byte that this reading keeps sees exactly the
-// bytes kept after it, so all those starts are matched in one pass. The other starts (inside
-// markup, a "<" or ">", a CR after a blank) see a page of their own and are walked one by one;
-// a blank after a blank reads like the blank it follows.
-class PageReading {
+// The first match among the starts that the reading from the page's start keeps: a match
+// from such a start sees exactly the bytes kept after it, so they are all matched in one pass.
+// Also tells where the first other start lies (inside markup, a "<" or ">", a CR after a
+// blank); a blank after a blank reads like the blank it follows and is no other start.
+struct KeptMatch {
+    std::size_t start = npos;
+    std::size_t last = npos;  // the last matched byte
+    std::size_t firstOther = npos;
+};
+
+KeptMatch FirstKeptMatch(std::string_view page, std::string_view marker) {
+    KeptMatch found;
+    const std::size_t m = marker.size();
+    const unsigned char first = Fold(marker[0]);
+    MarkerAutomaton automaton(marker);
+    std::vector<std::size_t> kept(m);  // page positions of the last kept bytes, a ring
+    std::size_t count = 0;
+    bool inTag = false, afterBlank = false;
+    for (std::size_t q = 0; q < page.size(); ++q) {
+        const char c = page[q];
+        bool keep = false, repeatsBlank = false;
+        if (inTag) {
+            inTag = c != '>';
+        } else if (c == '<') {
+            inTag = true;
+        } else if (c == '>') {
+        } else if (afterBlank && (c == ' ' || c == '\r')) {
+            repeatsBlank = c == ' ';
+        } else {
+            keep = true;
+        }
+        if (!keep) {
+            if (found.firstOther == npos && !repeatsBlank && Fold(c) == first)
+                found.firstOther = q;
+            continue;
+        }
+        afterBlank = c == ' ';
+        kept[count % m] = q;
+        ++count;
+        if (automaton.Feed(c)) {
+            found.start = kept[(count - m) % m];
+            found.last = q;
+            return found;
+        }
+    }
+    return found;
+}
+
+// The reading from every start at once, from the page's end backwards. Four readings pass
+// each byte (inside a tag or not, after a blank or not); each carries the state of the
+// reversed marker's automaton over the bytes it keeps from there to the end, which is the
+// longest end of the marker that those bytes begin with. A start matches when its first
+// byte does and the reading after it begins with the rest of the marker, so every start is
+// decided with one step per byte, whatever the page's markup or the marker's length.
+class BackwardReading {
   public:
-    PageReading(std::string_view page, std::string_view marker)
-        : page_(page), first_(Fold(marker[0])), kept_(marker.size()), automaton_(marker) {}
-
-    struct Match {
-        std::size_t start = npos;
-        std::size_t last = npos;  // the last matched byte
-    };
-
-    // Reads the page until a match is complete (stopAtFirst) or to its end; gives the first or
-    // the last match among the kept starts, and marks the other starts in others.
-    Match Read(bool stopAtFirst, std::vector<bool>& others) {
-        Match found;
-        others.assign(page_.size(), false);
-        const std::size_t m = kept_.size();
-        std::size_t count = 0;
-        bool inTag = false, afterBlank = false;
-        for (std::size_t q = 0; q < page_.size(); ++q) {
-            const char c = page_[q];
-            bool keep = false, repeatsBlank = false;
-            if (inTag) {
-                inTag = c != '>';
-            } else if (c == '<') {
-                inTag = true;
-            } else if (c == '>') {
-            } else if (afterBlank && (c == ' ' || c == '\r')) {
-                repeatsBlank = c == ' ';
-            } else {
-                keep = true;
-            }
-            if (!keep) {
-                if (!repeatsBlank && Fold(c) == first_)
-                    others[q] = true;
-                continue;
-            }
-            afterBlank = c == ' ';
-            kept_[count % m] = q;
-            ++count;
-            if (automaton_.Feed(c)) {
-                found = {kept_[(count - m) % m], q};
-                if (stopAtFirst)
-                    return found;
+    explicit BackwardReading(std::string_view marker) : m_(marker.size()), first_(Fold(marker[0])) {
+        // Byte classes: each folded byte of the marker, and one for every other byte.
+        std::string reversed;
+        for (std::size_t k = m_; k-- > 0;)
+            reversed.push_back(static_cast<char>(Fold(marker[k])));
+        for (char c : reversed) {
+            const auto f = static_cast<unsigned char>(c);
+            if (classOf_[f] == 0)
+                classOf_[f] = classes_++;
+        }
+        for (int c = 'a'; c <= 'z'; ++c)
+            classOf_[c] = classOf_[c - 32];
+        // The automaton of the reversed marker, with a row for each matched length.
+        next_.assign((m_ + 1) * classes_, 0);
+        next_[Class(reversed[0])] = 1;
+        std::size_t border = 0;
+        for (std::size_t j = 1; j <= m_; ++j) {
+            std::copy_n(next_.begin() + static_cast<std::ptrdiff_t>(border * classes_), classes_,
+                        next_.begin() + static_cast<std::ptrdiff_t>(j * classes_));
+            if (j < m_) {
+                next_[j * classes_ + Class(reversed[j])] = static_cast<std::uint32_t>(j + 1);
+                border = next_[border * classes_ + Class(reversed[j])];
             }
         }
-        return found;
+        // The whole marker's longest border is one byte shorter only for a run of one byte.
+        wholeHoldsRest_ = border == m_ - 1;
     }
 
-    // The last start among the blanks that read like the kept blank at start.
-    std::size_t LastRepeatedBlank(std::size_t start) const {
-        std::size_t last = start;
-        bool inTag = false;
-        for (std::size_t q = start + 1; q < page_.size(); ++q) {
-            const char c = page_[q];
-            if (inTag) {
-                inTag = c != '>';
-            } else if (c == '<') {
-                inTag = true;
-            } else if (c == ' ') {
-                last = q;
-            } else if (c != '>' && c != '\r') {
-                break;
+    // The states at position q, for the page from there on.
+    struct Level {
+        std::uint32_t in[2] = {0, 0};   // inside a tag; index: after a blank
+        std::uint32_t out[2] = {0, 0};  // outside
+    };
+
+    // The states at the page's end: nothing is kept there.
+    static Level AtEnd() { return {}; }
+
+    // The states at q, each from the bytes its reading keeps from q on (only the first m
+    // count).
+    Level At(std::string_view page, std::size_t q) const {
+        Level level;
+        std::vector<char> bytes;
+        for (const bool inTag : {false, true}) {
+            for (const bool afterBlank : {false, true}) {
+                bytes.clear();
+                ReadPage(page, q, {inTag, afterBlank}, [&](std::size_t k) {
+                    bytes.push_back(page[k]);
+                    return bytes.size() < m_;
+                });
+                std::uint32_t state = 0;
+                for (std::size_t k = bytes.size(); k-- > 0;)
+                    state = Step(state, bytes[k]);
+                (inTag ? level.in : level.out)[afterBlank] = state;
             }
         }
-        return last;
+        return level;
+    }
+
+    // Whether the match from q holds, given the states at q + 1.
+    bool MatchesAt(const Level& after, char c) const {
+        if (Fold(c) != first_)
+            return false;
+        const std::uint32_t rest = after.out[c == ' '];
+        return rest == m_ - 1 || (rest == m_ && wholeHoldsRest_);
+    }
+
+    // The states at q from those at q + 1.
+    void Back(Level& level, char c) const {
+        if (c == '<') {
+            level.out[0] = level.in[0];
+            level.out[1] = level.in[1];
+        } else if (c == '>') {
+            level.in[0] = level.out[0];
+            level.in[1] = level.out[1];
+        } else {
+            const std::uint32_t kept = Step(level.out[c == ' '], c);
+            level.out[0] = kept;
+            if (c != ' ' && c != '\r')
+                level.out[1] = kept;
+        }
     }
 
   private:
-    std::string_view page_;
+    std::size_t Class(char c) const { return classOf_[static_cast<unsigned char>(c)]; }
+    std::uint32_t Step(std::uint32_t state, char c) const {
+        return next_[state * classes_ + Class(c)];
+    }
+
+    std::size_t m_;
     unsigned char first_;
-    std::vector<std::size_t> kept_;  // page positions of the last kept bytes, a ring
-    MarkerAutomaton automaton_;
+    std::array<std::uint32_t, 256> classOf_{};
+    std::size_t classes_ = 1;
+    std::vector<std::uint32_t> next_;
+    bool wholeHoldsRest_ = false;
 };
+
+// The last byte of the match from start, which is known to hold.
+std::size_t MatchLast(std::string_view page, std::size_t start, std::size_t markerSize) {
+    std::size_t last = start, left = markerSize - 1;
+    ReadPage(page, start + 1, {false, page[start] == ' '}, [&](std::size_t k) {
+        last = k;
+        return --left > 0;
+    });
+    return last;
+}
 
 }  // namespace
 
@@ -438,16 +619,22 @@ std::size_t SmartFindTextEnd(std::string_view page, std::string_view marker) {
         const std::size_t at = FindNoCase(page, marker);
         return at == npos ? npos : at + 1;
     }
-    PageReading reading(page, marker);
-    std::vector<bool> others;
-    const PageReading::Match kept = reading.Read(true, others);
-    PageWalker walker(page, marker);
+    const KeptMatch kept = FirstKeptMatch(page, marker);
     const std::size_t before = kept.start == npos ? page.size() : kept.start;
-    for (std::size_t p = 0; p < before; ++p) {
-        if (!others[p])
-            continue;
-        if (const std::size_t last = walker.MatchFrom(p); last != npos)
-            return last + 1;
+    if (kept.firstOther != npos && kept.firstOther < before) {
+        // Some other start before the first kept match may hold: the backward reading over
+        // the page up to that match decides them all.
+        const BackwardReading reading(marker);
+        BackwardReading::Level level =
+            before == page.size() ? BackwardReading::AtEnd() : reading.At(page, before);
+        std::size_t start = npos;
+        for (std::size_t q = before; q-- > kept.firstOther;) {
+            if (reading.MatchesAt(level, page[q]))
+                start = q;
+            reading.Back(level, page[q]);
+        }
+        if (start != npos)
+            return MatchLast(page, start, marker.size()) + 1;
     }
     return kept.last == npos ? npos : kept.last + 1;
 }
@@ -457,17 +644,14 @@ std::size_t SmartFindTextBeforeStart(std::string_view page, std::string_view mar
         return npos;
     if (marker.size() == 1)
         return FindLastNoCase(page, marker);
-    PageReading reading(page, marker);
-    std::vector<bool> others;
-    std::size_t start = reading.Read(false, others).start;
-    if (start != npos && page[start] == ' ')
-        start = reading.LastRepeatedBlank(start);
-    PageWalker walker(page, marker);
-    for (std::size_t p = page.size(); p-- > 0 && (start == npos || p > start);) {
-        if (others[p] && walker.MatchFrom(p) != npos)
-            return p;
+    const BackwardReading reading(marker);
+    BackwardReading::Level level = BackwardReading::AtEnd();
+    for (std::size_t q = page.size(); q-- > 0;) {
+        if (reading.MatchesAt(level, page[q]))
+            return q;
+        reading.Back(level, page[q]);
     }
-    return start;
+    return npos;
 }
 
 std::string SmartFindText(std::string_view page, std::string_view marker) {
