@@ -92,118 +92,49 @@ inline bool IsLetter(unsigned char u) {
 
 // One needle byte as the vector scans test it: for a letter, OR-ing 0x20 maps exactly its two
 // cases onto the small letter.
-struct ProbeByte {
-    std::size_t offset = 0;
-    char orMask = 0;
-    char want = 0;
-};
+TextFinder::Probe ProbeOf(std::string_view needle, std::size_t k) {
+    const auto u = static_cast<unsigned char>(needle[k]);
+    const bool letter = IsLetter(u);
+    return {k, static_cast<char>(letter ? 0x20 : 0), static_cast<char>(letter ? (u | 0x20) : u)};
+}
 
-// The needle, and the two bytes of it (the rarest ones) that pick the places worth a check.
-class NeedleSearch {
-  public:
-    NeedleSearch(std::string_view text, std::string_view needle, std::size_t from)
-        : t_(text.data()), p_(needle.data()), m_(needle.size()), from_(from) {
-        std::size_t a = 0, b = 0;
-        for (std::size_t k = 1; k < m_; ++k) {
-            const unsigned char r = kByteRank[static_cast<unsigned char>(p_[k])];
-            if (r < kByteRank[static_cast<unsigned char>(p_[a])]) {
-                b = a;
-                a = k;
-            } else if (b == a || r < kByteRank[static_cast<unsigned char>(p_[b])]) {
-                b = k;
-            }
-        }
-        first_ = Probe(std::min(a, b));
-        second_ = Probe(std::max(a, b));
-    }
-
-    const ProbeByte& First() const { return first_; }
-    const ProbeByte& Second() const { return second_; }
-
-    // Whether the needle starts at s; a miss counts towards giving the quick scan up.
-    bool At(std::size_t s) {
-        if (EqualNoCase(t_ + s, p_, m_))
-            return true;
-        verifyCost_ += m_;
-        return false;
-    }
-    // Whether near-misses have cost so much by the time the scan reached i that the rest is
-    // better searched with Knuth-Morris-Pratt.
-    bool TooCostly(std::size_t i) const { return verifyCost_ > 4 * (i - from_) + 4096; }
-    // Whether the chosen bytes match at start s.
-    bool ProbesAt(std::size_t s) const { return Matches(first_, s) && Matches(second_, s); }
-
-  private:
-    ProbeByte Probe(std::size_t k) const {
-        const auto u = static_cast<unsigned char>(p_[k]);
-        const bool letter = IsLetter(u);
-        return {k, static_cast<char>(letter ? 0x20 : 0),
-                static_cast<char>(letter ? (u | 0x20) : u)};
-    }
-    bool Matches(const ProbeByte& probe, std::size_t s) const {
-        return static_cast<char>(t_[s + probe.offset] | probe.orMask) == probe.want;
-    }
-
-    const char* t_;
-    const char* p_;
-    std::size_t m_;
-    std::size_t from_;
-    std::size_t verifyCost_ = 0;
-    ProbeByte first_, second_;
-};
-
-// What a vector scan leaves to its caller: a match, the place from which Knuth-Morris-Pratt
-// takes over, or the place where the blocks ran out.
-struct ScanStop {
-    enum Kind { kFound, kTooCostly, kEnd } kind;
-    std::size_t at;
+// A run of starts whose two chosen bytes match somewhere: the run's first start, and a bit
+// for each start that matches. A zero mask tells where the whole runs ran out.
+struct Candidates {
+    std::size_t start;
+    std::uint64_t mask;
 };
 
 #if defined(__SSE2__)
-// Starts i to i + 15 whose two chosen bytes match, as bits.
-inline unsigned ProbeMask16(const char* at, __m128i or1, __m128i want1, std::size_t o1, __m128i or2,
-                            __m128i want2, std::size_t o2) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + o1));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + o2));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_or_si128(a, or1), want1), _mm_cmpeq_epi8(_mm_or_si128(b, or2), want2))));
-}
-
-// Checks the starts i up to end (exclusive) 16 at a time, while whole blocks fit.
-ScanStop Scan16(const char* t, std::size_t i, std::size_t end, NeedleSearch& search) {
-    const ProbeByte& f = search.First();
-    const ProbeByte& s = search.Second();
+// The first run of 16 starts from i (i, i + 16, ...) with a match, while whole runs end by end.
+Candidates Next16(const char* t, std::size_t i, std::size_t end, const TextFinder::Probe& f,
+                  const TextFinder::Probe& s) {
     const __m128i or1 = _mm_set1_epi8(f.orMask), want1 = _mm_set1_epi8(f.want);
     const __m128i or2 = _mm_set1_epi8(s.orMask), want2 = _mm_set1_epi8(s.want);
     for (; i + 16 <= end; i += 16) {
-        unsigned mask = ProbeMask16(t + i, or1, want1, f.offset, or2, want2, s.offset);
-        if (mask == 0)
-            continue;
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (search.At(at))
-                return {ScanStop::kFound, at};
-        }
-        if (search.TooCostly(i + 16))
-            return {ScanStop::kTooCostly, i + 16};
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + f.offset));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + s.offset));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, or1), want1),
+                                            _mm_cmpeq_epi8(_mm_or_si128(b, or2), want2))));
+        if (mask != 0)
+            return {i, mask};
     }
-    return {ScanStop::kEnd, i};
+    return {i, 0};
 }
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TARVOLEN_HAVE_AVX2_SCAN 1
 // The same 64 starts at a time, for processors with AVX2.
-__attribute__((target("avx2"))) ScanStop Scan64Avx2(const char* t, std::size_t i, std::size_t end,
-                                                    NeedleSearch& search) {
-    const ProbeByte& f = search.First();
-    const ProbeByte& s = search.Second();
+__attribute__((target("avx2"))) Candidates Next64Avx2(const char* t, std::size_t i, std::size_t end,
+                                                      const TextFinder::Probe& f,
+                                                      const TextFinder::Probe& s) {
     const __m256i or1 = _mm256_set1_epi8(f.orMask), want1 = _mm256_set1_epi8(f.want);
     const __m256i or2 = _mm256_set1_epi8(s.orMask), want2 = _mm256_set1_epi8(s.want);
-    const std::size_t o1 = f.offset, o2 = s.offset;
     for (; i + 64 <= end; i += 64) {
-        const auto* a = reinterpret_cast<const __m256i*>(t + i + o1);
-        const auto* b = reinterpret_cast<const __m256i*>(t + i + o2);
+        const auto* a = reinterpret_cast<const __m256i*>(t + i + f.offset);
+        const auto* b = reinterpret_cast<const __m256i*>(t + i + s.offset);
         const __m256i lo =
             _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a), or1), want1),
                              _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b), or2), want2));
@@ -213,18 +144,12 @@ __attribute__((target("avx2"))) ScanStop Scan64Avx2(const char* t, std::size_t i
         const __m256i any = _mm256_or_si256(lo, hi);
         if (_mm256_testz_si256(any, any))
             continue;
-        std::uint64_t mask =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (search.At(at))
-                return {ScanStop::kFound, at};
-        }
-        if (search.TooCostly(i + 64))
-            return {ScanStop::kTooCostly, i + 64};
+        return {i,
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi)))
+                        << 32};
     }
-    return {ScanStop::kEnd, i};
+    return {i, 0};
 }
 
 bool HasAvx2() {
@@ -233,42 +158,136 @@ bool HasAvx2() {
 }
 #endif
 
-// 0-based start of the first occurrence at or after from, ignoring case; npos when none.
-std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
-    const std::size_t n = text.size();
+}  // namespace
+
+TextFinder::TextFinder(std::string_view text, std::string_view needle)
+    : text_(text), needle_(needle) {
     const std::size_t m = needle.size();
-    if (m == 0 || m > n || from > n - m)
-        return npos;
-    const char* t = text.data();
-    const char* p = needle.data();
-    // A byte without cases is what memchr finds.
-    if (m == 1 && !IsLetter(static_cast<unsigned char>(p[0]))) {
-        const void* at = std::memchr(t + from, p[0], n - from);
-        return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - t);
+    if (m == 0 || m > text.size())
+        return;
+    end_ = text.size() - m + 1;
+    plainByte_ = m == 1 && !IsLetter(static_cast<unsigned char>(needle[0]));
+    // The two rarest bytes pick the places worth a closer look.
+    std::size_t a = 0, b = 0;
+    for (std::size_t k = 1; k < m; ++k) {
+        const unsigned char r = kByteRank[static_cast<unsigned char>(needle[k])];
+        if (r < kByteRank[static_cast<unsigned char>(needle[a])]) {
+            b = a;
+            a = k;
+        } else if (b == a || r < kByteRank[static_cast<unsigned char>(needle[b])]) {
+            b = k;
+        }
     }
-    const std::size_t end = n - m + 1;  // starts below end fit the text
-    NeedleSearch search(text, needle, from);
-    ScanStop stop{ScanStop::kEnd, from};
+    first_ = ProbeOf(needle, std::min(a, b));
+    second_ = ProbeOf(needle, std::max(a, b));
+}
+
+void TextFinder::Restart(std::size_t from) {
+    began_ = scanned_ = blockStart_ = from;
+    block_ = 0;
+    verifyCost_ = 0;
+    started_ = true;
+}
+
+std::size_t TextFinder::NextCandidate() {
+    const char* t = text_.data();
+    for (;;) {
+        if (block_ != 0) {
+            const std::size_t s = blockStart_ + static_cast<std::size_t>(__builtin_ctzll(block_));
+            block_ &= block_ - 1;
+            return s;
+        }
+        Candidates next{scanned_, 0};
 #if defined(TARVOLEN_HAVE_AVX2_SCAN)
-    if (HasAvx2())
-        stop = Scan64Avx2(t, stop.at, end, search);
+        if (next.start + 64 <= end_ && HasAvx2()) {
+            next = Next64Avx2(t, next.start, end_, first_, second_);
+            if (next.mask != 0) {
+                blockStart_ = next.start;
+                block_ = next.mask;
+                scanned_ = next.start + 64;
+                continue;
+            }
+        }
 #endif
 #if defined(__SSE2__)
-    if (stop.kind == ScanStop::kEnd)
-        stop = Scan16(t, stop.at, end, search);
+        next = Next16(t, next.start, end_, first_, second_);
+        if (next.mask != 0) {
+            blockStart_ = next.start;
+            block_ = next.mask;
+            scanned_ = next.start + 16;
+            continue;
+        }
 #endif
-    if (stop.kind == ScanStop::kFound)
-        return stop.at;
-    if (stop.kind == ScanStop::kTooCostly) {
+        for (std::size_t s = next.start; s < end_; ++s) {
+            if (static_cast<char>(t[s + first_.offset] | first_.orMask) == first_.want &&
+                static_cast<char>(t[s + second_.offset] | second_.orMask) == second_.want) {
+                scanned_ = s + 1;
+                return s;
+            }
+        }
+        scanned_ = end_;
+        return npos;
+    }
+}
+
+std::size_t TextFinder::Find(std::size_t from) {
+    if (from >= end_)
+        return npos;
+    const char* t = text_.data();
+    if (plainByte_) {
+        // A byte without cases is what memchr finds.
+        const void* at = std::memchr(t + from, needle_[0], end_ - from);
+        return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - t);
+    }
+    // The starts from the last place asked for up to its answer hold no other occurrence.
+    if (started_ && from >= askedFrom_ && (answer_ == npos || from <= answer_))
+        return answer_;
+    if (!started_ || from < askedFrom_) {
+        Restart(from);
+    } else if (from >= scanned_) {
+        scanned_ = blockStart_ = from;
+        block_ = 0;
+    } else if (from > blockStart_) {
+        // The candidates of the block before from are passed over.
+        const std::size_t skip = from - blockStart_;
+        block_ &= skip >= 64 ? 0 : ~((std::uint64_t{1} << skip) - 1);
+    }
+    askedFrom_ = from;
+    answer_ = Search(from);
+    return answer_;
+}
+
+std::size_t TextFinder::Search(std::size_t from) {
+    const std::size_t m = needle_.size();
+    const char* t = text_.data();
+    const char* p = needle_.data();
+    const auto automaton = [&](std::size_t start) {
         return KmpSearch(
-            n, m, stop.at, [t](std::size_t k) { return t[k]; },
+            text_.size(), m, start, [t](std::size_t k) { return t[k]; },
             [p](std::size_t k) { return p[k]; });
+    };
+    if (byAutomaton_)
+        return automaton(from);
+    for (;;) {
+        const std::size_t s = NextCandidate();
+        if (s == npos)
+            return npos;
+        if (EqualNoCase(t + s, p, m))
+            return s;
+        // Many near-misses: Knuth-Morris-Pratt reads the rest once.
+        verifyCost_ += m;
+        if (verifyCost_ > 4 * (scanned_ - began_) + 4096) {
+            byAutomaton_ = true;
+            return automaton(s + 1);
+        }
     }
-    for (std::size_t i = stop.at; i < end; ++i) {
-        if (search.ProbesAt(i) && search.At(i))
-            return i;
-    }
-    return npos;
+}
+
+namespace {
+
+// 0-based start of the first occurrence at or after from, ignoring case; npos when none.
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
+    return TextFinder(text, needle).Find(from);
 }
 
 // 0-based start of the occurrence that starts furthest right; npos when none.

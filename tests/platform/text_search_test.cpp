@@ -165,13 +165,29 @@ TEST(FindTextNoCase, AgreesWithPlainScanFromEveryKindOfStart) {
                   slow < 0 ? std::string_view::npos : from + static_cast<std::size_t>(slow));
         ASSERT_EQ(FindLastTextNoCase(view, needle),
                   static_cast<std::size_t>(SlowLast(text, needle)));
+        // One finder asked on through the text, now and then from an earlier place or again
+        // from inside the last answer.
+        TextFinder finder(view, needle);
+        for (std::size_t at = 0; at <= text.size() + 1;) {
+            const long next = SlowFirst(text.substr(std::min(at, text.size())), needle);
+            ASSERT_EQ(finder.Find(at), next < 0 || at > text.size()
+                                           ? std::string_view::npos
+                                           : at + static_cast<std::size_t>(next))
+                << "asked from " << at;
+            const std::size_t step = rng() % 7;
+            at = step == 0 && at > 3 ? at - 3 : at + step;
+        }
     }
     // The needle's two rarest bytes match at every start and the check still fails: the scan
     // hands over to the automaton part-way and must find the one occurrence after that.
     const std::string needle = "q" + std::string(60, 'z');
-    const std::string text = std::string(100000, 'Z') + needle + "zz";
+    const std::string text = std::string(100000, 'Z') + needle + "zz" + needle;
     EXPECT_EQ(FindTextNoCase(text, needle), 100000u);
-    EXPECT_EQ(FindTextNoCase(text, needle, 100001), std::string_view::npos);
+    EXPECT_EQ(FindTextNoCase(text, needle, 100001), 100063u);
+    TextFinder finder(text, needle);
+    EXPECT_EQ(finder.Find(0), 100000u);
+    EXPECT_EQ(finder.Find(100001), 100063u);
+    EXPECT_EQ(finder.Find(100064), std::string_view::npos);
 }
 
 TEST(Cutting, CutsAroundTheFirstOrLastMarker) {
