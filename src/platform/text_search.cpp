@@ -466,23 +466,55 @@ class MarkerAutomaton {
     std::size_t state_ = 0;
 };
 
-// The first match among the starts that the reading from the page's start keeps: a match
-// from such a start sees exactly the bytes kept after it, so they are all matched in one pass.
-// Also tells where the first other start lies (inside markup, a "<" or ">", a CR after a
-// blank); a blank after a blank reads like the blank it follows and is no other start.
-struct KeptMatch {
+// The match from an other start, read no further than limit: whether it holds, fails, or is
+// still open at the limit; at is the last byte read (the match's last byte when it holds).
+enum class Walk { kHolds, kFails, kOpen };
+
+Walk WalkFrom(std::string_view page, std::string_view marker, std::size_t start, std::size_t limit,
+              std::size_t& at) {
+    const std::size_t end = std::min(limit, page.size());
+    std::size_t j = 1;
+    bool inTag = false, afterBlank = page[start] == ' ';
+    for (at = start + 1; at < end; ++at) {
+        const char c = page[at];
+        if (inTag) {
+            inTag = c != '>';
+        } else if (c == '<') {
+            inTag = true;
+        } else if (c == '>' || (afterBlank && (c == ' ' || c == '\r'))) {
+        } else if (Fold(c) != Fold(marker[j])) {
+            return Walk::kFails;
+        } else {
+            afterBlank = c == ' ';
+            if (++j == marker.size())
+                return Walk::kHolds;
+        }
+    }
+    --at;
+    return end == page.size() ? Walk::kFails : Walk::kOpen;
+}
+
+// The first match read from the page's start. A match from a start that this reading keeps
+// sees exactly the bytes kept after it, so all those starts are matched in one pass. The
+// other starts (inside markup, a "<" or ">", a CR after a blank) see a page of their own: each
+// is walked on its own while the walks stay cheap, and the first other start not decided so
+// is told, for the backward reading. A blank after a blank reads like the blank it follows
+// and is no other start.
+struct ForwardMatch {
     std::size_t start = npos;
     std::size_t last = npos;  // the last matched byte
-    std::size_t firstOther = npos;
+    std::size_t openFrom = npos;
 };
 
-KeptMatch FirstKeptMatch(std::string_view page, std::string_view marker) {
-    KeptMatch found;
+ForwardMatch FirstForwardMatch(std::string_view page, std::string_view marker) {
     const std::size_t m = marker.size();
     const unsigned char first = Fold(marker[0]);
     MarkerAutomaton automaton(marker);
     std::vector<std::size_t> kept(m);  // page positions of the last kept bytes, a ring
     std::size_t count = 0;
+    ForwardMatch other;         // the first other start that holds
+    std::size_t settledAt = 0;  // kept matches that end before this count start before it
+    std::size_t openFrom = npos, walked = 0;
     bool inTag = false, afterBlank = false;
     for (std::size_t q = 0; q < page.size(); ++q) {
         const char c = page[q];
@@ -498,20 +530,35 @@ KeptMatch FirstKeptMatch(std::string_view page, std::string_view marker) {
             keep = true;
         }
         if (!keep) {
-            if (found.firstOther == npos && !repeatsBlank && Fold(c) == first)
-                found.firstOther = q;
+            if (other.start == npos && openFrom == npos && !repeatsBlank && Fold(c) == first) {
+                // Walks may read about twice the page so far before the backward reading
+                // takes over.
+                const std::size_t budget = 2 * q + 4096;
+                const std::size_t limit = q + 1 + (budget > walked ? budget - walked : 0);
+                std::size_t last = q;
+                const Walk walk = WalkFrom(page, marker, q, limit, last);
+                walked += last + 1 - q;
+                if (walk == Walk::kHolds) {
+                    other = {q, last, npos};
+                    settledAt = count + m;
+                } else if (walk == Walk::kOpen) {
+                    openFrom = q;
+                }
+            }
             continue;
         }
         afterBlank = c == ' ';
         kept[count % m] = q;
         ++count;
-        if (automaton.Feed(c)) {
-            found.start = kept[(count - m) % m];
-            found.last = q;
-            return found;
-        }
+        const bool complete = automaton.Feed(c);
+        if (other.start != npos && count >= settledAt)
+            return other;
+        if (complete)
+            return {kept[(count - m) % m], q, openFrom};
     }
-    return found;
+    if (other.start != npos)
+        return other;
+    return {npos, npos, openFrom};
 }
 
 // The reading from every start at once, from the page's end backwards. Four readings pass
@@ -546,8 +593,13 @@ class BackwardReading {
                 border = next_[border * classes_ + Class(reversed[j])];
             }
         }
-        // The whole marker's longest border is one byte shorter only for a run of one byte.
-        wholeHoldsRest_ = border == m_ - 1;
+        // A state is kept as the start of its row, which saves a multiplication per byte.
+        for (std::uint32_t& state : next_)
+            state *= static_cast<std::uint32_t>(classes_);
+        restRow_ = static_cast<std::uint32_t>((m_ - 1) * classes_);
+        // The whole marker's longest border is one byte shorter only for a run of one byte,
+        // and then a reading that begins with the whole marker begins with its rest too.
+        wholeRow_ = border == m_ - 1 ? static_cast<std::uint32_t>(m_ * classes_) : restRow_;
     }
 
     // The states at position q, for the page from there on.
@@ -573,49 +625,53 @@ class BackwardReading {
                 });
                 std::uint32_t state = 0;
                 for (std::size_t k = bytes.size(); k-- > 0;)
-                    state = Step(state, bytes[k]);
+                    state = next_[state + Class(bytes[k])];
                 (inTag ? level.in : level.out)[afterBlank] = state;
             }
         }
         return level;
     }
 
-    // Whether the match from q holds, given the states at q + 1.
-    bool MatchesAt(const Level& after, char c) const {
-        if (Fold(c) != first_)
-            return false;
-        const std::uint32_t rest = after.out[c == ' '];
-        return rest == m_ - 1 || (rest == m_ && wholeHoldsRest_);
-    }
-
-    // The states at q from those at q + 1.
-    void Back(Level& level, char c) const {
-        if (c == '<') {
-            level.out[0] = level.in[0];
-            level.out[1] = level.in[1];
-        } else if (c == '>') {
-            level.in[0] = level.out[0];
-            level.in[1] = level.out[1];
-        } else {
-            const std::uint32_t kept = Step(level.out[c == ' '], c);
-            level.out[0] = kept;
-            if (c != ' ' && c != '\r')
-                level.out[1] = kept;
+    // Reads the page back from hi (whose states are given) down to lo: the start nearest lo
+    // that holds when nearestLo, else the one nearest hi; npos when none does.
+    std::size_t Read(std::string_view page, std::size_t lo, std::size_t hi, Level level,
+                     bool nearestLo) const {
+        std::uint32_t in0 = level.in[0], in1 = level.in[1];
+        std::uint32_t out0 = level.out[0], out1 = level.out[1];
+        std::size_t found = npos;
+        for (std::size_t q = hi; q-- > lo;) {
+            const char c = page[q];
+            const bool blank = c == ' ';
+            const std::uint32_t after = blank ? out1 : out0;
+            if (Fold(c) == first_ && (after == restRow_ || after == wholeRow_)) {
+                found = q;
+                if (!nearestLo)
+                    return found;
+            }
+            // Markup and lone ">" keep nothing; a kept byte steps the automaton.
+            const std::uint32_t kept = next_[after + Class(c)];
+            const bool lt = c == '<', gt = c == '>';
+            const bool skipsAfterBlank = blank || c == '\r';
+            const std::uint32_t newOut0 = lt ? in0 : (gt ? out0 : kept);
+            const std::uint32_t newOut1 = lt ? in1 : (gt || skipsAfterBlank ? out1 : kept);
+            in0 = gt ? out0 : in0;
+            in1 = gt ? out1 : in1;
+            out0 = newOut0;
+            out1 = newOut1;
         }
+        return found;
     }
 
   private:
     std::size_t Class(char c) const { return classOf_[static_cast<unsigned char>(c)]; }
-    std::uint32_t Step(std::uint32_t state, char c) const {
-        return next_[state * classes_ + Class(c)];
-    }
 
     std::size_t m_;
     unsigned char first_;
     std::array<std::uint32_t, 256> classOf_{};
     std::size_t classes_ = 1;
-    std::vector<std::uint32_t> next_;
-    bool wholeHoldsRest_ = false;
+    std::vector<std::uint32_t> next_;  // by row start plus byte class: the next row start
+    std::uint32_t restRow_ = 0;        // the state of a reading that begins with the rest
+    std::uint32_t wholeRow_ = 0;       // another such state, or restRow_ again
 };
 
 // The last byte of the match from start, which is known to hold.
@@ -638,20 +694,15 @@ std::size_t SmartFindTextEnd(std::string_view page, std::string_view marker) {
         const std::size_t at = FindNoCase(page, marker);
         return at == npos ? npos : at + 1;
     }
-    const KeptMatch kept = FirstKeptMatch(page, marker);
+    const ForwardMatch kept = FirstForwardMatch(page, marker);
     const std::size_t before = kept.start == npos ? page.size() : kept.start;
-    if (kept.firstOther != npos && kept.firstOther < before) {
-        // Some other start before the first kept match may hold: the backward reading over
+    if (kept.openFrom != npos && kept.openFrom < before) {
+        // Some other start before the first match found may hold: the backward reading over
         // the page up to that match decides them all.
         const BackwardReading reading(marker);
-        BackwardReading::Level level =
-            before == page.size() ? BackwardReading::AtEnd() : reading.At(page, before);
-        std::size_t start = npos;
-        for (std::size_t q = before; q-- > kept.firstOther;) {
-            if (reading.MatchesAt(level, page[q]))
-                start = q;
-            reading.Back(level, page[q]);
-        }
+        const std::size_t start = reading.Read(
+            page, kept.openFrom, before,
+            before == page.size() ? BackwardReading::AtEnd() : reading.At(page, before), true);
         if (start != npos)
             return MatchLast(page, start, marker.size()) + 1;
     }
@@ -664,13 +715,7 @@ std::size_t SmartFindTextBeforeStart(std::string_view page, std::string_view mar
     if (marker.size() == 1)
         return FindLastNoCase(page, marker);
     const BackwardReading reading(marker);
-    BackwardReading::Level level = BackwardReading::AtEnd();
-    for (std::size_t q = page.size(); q-- > 0;) {
-        if (reading.MatchesAt(level, page[q]))
-            return q;
-        reading.Back(level, page[q]);
-    }
-    return npos;
+    return reading.Read(page, 0, page.size(), BackwardReading::AtEnd(), false);
 }
 
 std::string SmartFindText(std::string_view page, std::string_view marker) {

@@ -384,6 +384,28 @@ TEST(SmartFindText, MarkupHeavyPagesAgreeWithByteByByteWalk) {
     }
 }
 
+TEST(SmartFindText, LongWalksFromInsideTagsAgreeWithByteByByteWalk) {
+    // A run of "<c>a" makes every start inside a tag walk far before it fails, so the search
+    // stops walking them one by one; what follows, matches inside tags and across kept
+    // matches among them, must still be decided as the walk would.
+    std::mt19937 rng(29);
+    for (int round = 0; round < 400; ++round) {
+        const std::string rest = std::string(20 + rng() % 40, 'a') + RandomText(rng, "acb <>\r", 4);
+        const std::string marker = "c" + rest;
+        const std::string pieces[] = {"<c>",  "c",          "a",           "aaaa",       "<",
+                                      ">",    " ",          "\r",          "b",          "<c a>",
+                                      marker, "<c>" + rest, "<cc>" + rest, "c<c>" + rest};
+        std::string page;
+        for (int k = 0; k < 150; ++k)
+            page += "<c>a";
+        for (int k = static_cast<int>(rng() % 60); k > 0; --k)
+            page += pieces[rng() % std::size(pieces)];
+        SCOPED_TRACE("page [" + page + "] marker [" + marker + "]");
+        ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
+        ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
+    }
+}
+
 TEST(SmartFindText, UnclosedTagsAndLongSpaceRunsStayCheap) {
     // Every start here would walk to the end of the page if walks scanned afresh.
     std::string page;
