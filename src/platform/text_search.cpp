@@ -569,6 +569,21 @@ ForwardMatch FirstForwardMatch(std::string_view page, std::string_view marker) {
 // decided with one step per byte, whatever the page's markup or the marker's length.
 class BackwardReading {
   public:
+    // Whether the reading's table stays small: a marker from a site script can be of any
+    // length, and its table grows with its length times its distinct bytes.
+    static bool Fits(std::string_view marker) {
+        std::array<bool, 256> seen{};
+        std::size_t classes = 1;
+        for (const char c : marker) {
+            const unsigned char f = Fold(c);
+            if (!seen[f]) {
+                seen[f] = true;
+                ++classes;
+            }
+        }
+        return (marker.size() + 1) * classes <= kMaxTableEntries;
+    }
+
     explicit BackwardReading(std::string_view marker) : m_(marker.size()), first_(Fold(marker[0])) {
         // Byte classes: each folded byte of the marker, and one for every other byte.
         std::string reversed;
@@ -663,6 +678,8 @@ class BackwardReading {
     }
 
   private:
+    static constexpr std::size_t kMaxTableEntries = std::size_t{1} << 22;  // 16 MB
+
     std::size_t Class(char c) const { return classOf_[static_cast<unsigned char>(c)]; }
 
     std::size_t m_;
@@ -684,6 +701,20 @@ std::size_t MatchLast(std::string_view page, std::size_t start, std::size_t mark
     return last;
 }
 
+// The start in [lo, hi) nearest lo (or hi) whose walk holds, each walked on its own: for the
+// markers too large for the backward reading's table.
+std::size_t WalkEveryStart(std::string_view page, std::string_view marker, std::size_t lo,
+                           std::size_t hi, bool nearestLo) {
+    const unsigned char first = Fold(marker[0]);
+    for (std::size_t k = 0; k < hi - lo; ++k) {
+        const std::size_t q = nearestLo ? lo + k : hi - 1 - k;
+        std::size_t last = q;
+        if (Fold(page[q]) == first && WalkFrom(page, marker, q, page.size(), last) == Walk::kHolds)
+            return q;
+    }
+    return npos;
+}
+
 }  // namespace
 
 std::size_t SmartFindTextEnd(std::string_view page, std::string_view marker) {
@@ -699,10 +730,15 @@ std::size_t SmartFindTextEnd(std::string_view page, std::string_view marker) {
     if (kept.openFrom != npos && kept.openFrom < before) {
         // Some other start before the first match found may hold: the backward reading over
         // the page up to that match decides them all.
-        const BackwardReading reading(marker);
-        const std::size_t start = reading.Read(
-            page, kept.openFrom, before,
-            before == page.size() ? BackwardReading::AtEnd() : reading.At(page, before), true);
+        std::size_t start = npos;
+        if (BackwardReading::Fits(marker)) {
+            const BackwardReading reading(marker);
+            start = reading.Read(
+                page, kept.openFrom, before,
+                before == page.size() ? BackwardReading::AtEnd() : reading.At(page, before), true);
+        } else {
+            start = WalkEveryStart(page, marker, kept.openFrom, before, true);
+        }
         if (start != npos)
             return MatchLast(page, start, marker.size()) + 1;
     }
@@ -714,6 +750,8 @@ std::size_t SmartFindTextBeforeStart(std::string_view page, std::string_view mar
         return npos;
     if (marker.size() == 1)
         return FindLastNoCase(page, marker);
+    if (!BackwardReading::Fits(marker))
+        return WalkEveryStart(page, marker, 0, page.size(), false);
     const BackwardReading reading(marker);
     return reading.Read(page, 0, page.size(), BackwardReading::AtEnd(), false);
 }

@@ -406,6 +406,24 @@ TEST(SmartFindText, LongWalksFromInsideTagsAgreeWithByteByByteWalk) {
     }
 }
 
+TEST(SmartFindText, HugeMarkersOfManyBytesAgreeWithByteByByteWalk) {
+    // A marker this long and varied would make the backward reading's table hundreds of MB.
+    std::string marker;
+    for (int k = 0; marker.size() < 30000; ++k) {
+        const auto c = static_cast<char>(0x21 + k % 0xDE);
+        if (c != '<' && c != '>')
+            marker += c;
+    }
+    std::string broken = marker;
+    broken.insert(15000, "<b>");
+    for (const std::string& page :
+         {"<" + marker + "> " + marker + " tail", "x" + broken + "y" + marker.substr(0, 20000),
+          marker.substr(0, 29999) + "<" + marker + ">"}) {
+        ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
+        ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
+    }
+}
+
 TEST(SmartFindText, UnclosedTagsAndLongSpaceRunsStayCheap) {
     // Every start here would walk to the end of the page if walks scanned afresh.
     std::string page;
