@@ -1,11 +1,13 @@
-// Page commands over generated reply pages of 0.5, 2 and 5 MB. Each benchmark reports bytes
-// per second of page text; every command should stay linear in the page size, so the rate
-// should not fall as the page grows. RunSiteScript also reports its peak heap use over the
-// page file's size.
+// Page commands over generated reply pages of 0.5, 2 and 5 MB (the adversarial pages also
+// 50 MB). Each benchmark reports bytes per second of page text; every command should stay
+// linear in the page size, so the rate should not fall as the page grows. The floor is memchr
+// of a byte the page does not hold: one read of the page. RunSiteScript also reports its peak
+// heap use over the page file's size.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -200,11 +202,30 @@ std::string LetterTaggedRunOfA(std::size_t size) {
     return page;
 }
 
+void MemchrFloor(benchmark::State& state) {
+    const std::string page = TagFreePage(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memchr(page.data(), '\x01', page.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+
 void SmartFind(benchmark::State& state, std::string (*make)(std::size_t), bool before) {
     const std::string page = make(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(before ? platform::SmartFindTextBeforeStart(page, kNearMissMarker)
                                         : platform::SmartFindTextEnd(page, kNearMissMarker));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+
+// A 5 MB page with the marker's first letter inside the tags, against near-miss markers of
+// the given length: the cost should grow with page plus marker, not with their product.
+void SmartFindMarkerLength(benchmark::State& state, bool before) {
+    const std::string page = LetterTaggedRunOfA(5 * 1024 * 1024);
+    const std::string marker = std::string(static_cast<std::size_t>(state.range(0)) - 1, 'a') + "b";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(before ? platform::SmartFindTextBeforeStart(page, marker)
+                                        : platform::SmartFindTextEnd(page, marker));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
@@ -240,20 +261,32 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
+void AdversarialSizes(benchmark::internal::Benchmark* b) {
+    Sizes(b);
+    b->Arg(50 * 1024 * 1024);
+}
+
+void MarkerLengths(benchmark::internal::Benchmark* b) {
+    for (std::int64_t length : {11, 101, 1001, 10001})
+        b->Arg(length);
+    b->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
+BENCHMARK(MemchrFloor)->Apply(AdversarialSizes);
 BENCHMARK(FindTextExtractChain)->Apply(Sizes);
 BENCHMARK(Normalise)->Apply(Sizes);
 BENCHMARK(FindForm)->Apply(Sizes);
 BENCHMARK(Unsmart)->Apply(Sizes);
 BENCHMARK_CAPTURE(VersionCommands, FindVersion_tag_free, &TagFreePage, "FINDVERSION", "x")
-    ->Apply(Sizes);
+    ->Apply(AdversarialSizes);
 BENCHMARK_CAPTURE(VersionCommands, FindVersionCutBefore_tag_free, &TagFreePage,
                   "FINDVERSIONCUTBEFORE", "x")
-    ->Apply(Sizes);
+    ->Apply(AdversarialSizes);
 BENCHMARK_CAPTURE(VersionCommands, ExtractVersion_tag_free, &TagFreePage, "EXTRACTVERSION",
                   "x |Custom1|")
-    ->Apply(Sizes);
+    ->Apply(AdversarialSizes);
 BENCHMARK_CAPTURE(VersionCommands, FindVersion_near_miss, &NearMissVersionPage, "FINDVERSION",
                   "Version:")
     ->Apply(Sizes);
@@ -266,7 +299,12 @@ BENCHMARK_CAPTURE(SmartFind, SmartFindText_near_miss_tagged, &TaggedRunOfA, fals
 BENCHMARK_CAPTURE(SmartFind, SmartFindTextBefore_near_miss_tagged, &TaggedRunOfA, true)
     ->Apply(Sizes);
 BENCHMARK_CAPTURE(SmartFind, SmartFindText_near_miss_letter_in_tags, &LetterTaggedRunOfA, false)
-    ->Apply(Sizes);
+    ->Apply(AdversarialSizes);
+BENCHMARK_CAPTURE(SmartFind, SmartFindTextBefore_near_miss_letter_in_tags, &LetterTaggedRunOfA,
+                  true)
+    ->Apply(AdversarialSizes);
+BENCHMARK_CAPTURE(SmartFindMarkerLength, SmartFindText, false)->Apply(MarkerLengths);
+BENCHMARK_CAPTURE(SmartFindMarkerLength, SmartFindTextBefore, true)->Apply(MarkerLengths);
 BENCHMARK(RunSiteScriptMemory)->Apply(Sizes)->Iterations(3);
 
 BENCHMARK_MAIN();

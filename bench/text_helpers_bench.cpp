@@ -1,4 +1,5 @@
-// Searching saved reply pages: the no-case search against the C library's strcasestr, and the
+// Searching saved reply pages: the no-case search against the C library's strcasestr and
+// against memchr of a byte the page does not hold (the floor: one read of the page), and the
 // reader's-view phrase search and quoted-value extraction, on generated HTML pages.
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,12 @@ std::string MakePage(std::size_t size) {
 const std::string& Page(std::size_t size) {
     static const std::string small = MakePage(512 * 1024);
     static const std::string large = MakePage(5 * 1024 * 1024);
-    return size <= small.size() ? small : large;
+    if (size <= small.size())
+        return small;
+    if (size <= large.size())
+        return large;
+    static const std::string huge = MakePage(50 * 1024 * 1024);
+    return huge;
 }
 
 constexpr const char* kHitNeedle = "NAME=\"submittoken\"";
@@ -64,6 +70,13 @@ void BM_strcasestr(benchmark::State& state, const char* needle) {
     const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(strcasestr(page.c_str(), needle));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
+void BM_memchr_absent_byte(benchmark::State& state) {
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memchr(page.data(), '\x01', page.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
@@ -93,9 +106,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(512 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMicrosecond);
 }
 
+void SizesWithLarge(benchmark::internal::Benchmark* b) {
+    Sizes(b);
+    b->Arg(50 * 1024 * 1024);
+}
+
+BENCHMARK(BM_memchr_absent_byte)->Apply(SizesWithLarge);
 BENCHMARK_CAPTURE(BM_TextContainsNoCase, hit_near_end, kHitNeedle)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_strcasestr, hit_near_end, kHitNeedle)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_TextContainsNoCase, no_hit, kMissNeedle)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_TextContainsNoCase, no_hit, kMissNeedle)->Apply(SizesWithLarge);
 BENCHMARK_CAPTURE(BM_strcasestr, no_hit, kMissNeedle)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SmartFindText, hit_near_end, "thank you for your submission")->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SmartFindText, no_hit, "thank you for your order")->Apply(Sizes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,43 @@ bool TextContainsNoCase(std::string_view text, std::string_view needle);
 // 0-based start of the first occurrence of the needle at or after from, ignoring case; npos
 // when there is none (also for an empty needle).
 std::size_t FindTextNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+// FindTextNoCase asked again and again of one text and needle, as a search that walks on
+// through the text does: the text is read about once however many occurrences there are.
+// Both views must outlive the finder.
+class TextFinder {
+  public:
+    TextFinder(std::string_view text, std::string_view needle);
+
+    // What FindTextNoCase(text, needle, from) gives.
+    std::size_t Find(std::size_t from);
+
+    // A needle byte as the scan tests it.
+    struct Probe {
+        std::size_t offset = 0;
+        char orMask = 0;
+        char want = 0;
+    };
+
+  private:
+    void Restart(std::size_t from);
+    std::size_t Search(std::size_t from);
+    std::size_t NextCandidate();
+
+    std::string_view text_;
+    std::string_view needle_;
+    std::size_t end_ = 0;  // the starts below end fit the text
+    bool plainByte_ = false;
+    Probe first_, second_;  // the needle's two rarest bytes
+    bool started_ = false;
+    std::size_t askedFrom_ = 0, answer_ = 0;  // the last search
+    std::size_t began_ = 0;                   // where the scan began
+    std::size_t scanned_ = 0;                 // the scan has passed the starts below this
+    std::size_t blockStart_ = 0;
+    std::uint64_t block_ = 0;  // candidate starts from blockStart_ not yet checked
+    std::size_t verifyCost_ = 0;
+    bool byAutomaton_ = false;  // near-misses made the scan hand over to Knuth-Morris-Pratt
+};
+
 // 0-based start of the occurrence that starts furthest right; npos when none.
 std::size_t FindLastTextNoCase(std::string_view text, std::string_view needle);
 

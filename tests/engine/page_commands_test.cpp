@@ -282,8 +282,9 @@ VersionSearch SlowFindVersion(std::string_view text, std::string_view marker, bo
 
 TEST(FindVersionAfter, AgreesWithTheValueReadWhole) {
     std::mt19937 rng(3);
-    const std::string_view pieces[] = {"v",      "V",    " ",    "1", "2.0", "x",  "pro", "Lite",
-                                       "deluxe", "beta", "OS/2", "<", ">",   "\"", "'",   "vv"};
+    const std::string_view pieces[] = {
+        "v", "V",  " ", "1",  "2.0",   "x",     "pro",   "Lite", "deluxe", "beta", "OS/2", "<",
+        ">", "\"", "'", "vv", "ELITE", "bUILD", "alpha", "Alp",  "os/",    "pRo9", "lIt",  "BetA"};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> count(0, 24);
     for (int round = 0; round < 20000; ++round) {

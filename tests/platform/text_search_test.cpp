@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/io_error.h"
@@ -136,6 +137,57 @@ TEST(TextContainsNoCase, AgreesWithPlainScanOnLongAndAwkwardTexts) {
     EXPECT_FALSE(TextContainsNoCase(text, needle));
     text.replace(150000, needle.size(), needle);
     EXPECT_TRUE(TextContainsNoCase(text, needle));
+}
+
+TEST(FindTextNoCase, AgreesWithPlainScanFromEveryKindOfStart) {
+    // Texts long enough for the wide scans and their leftovers; needles whose rarest bytes
+    // sit anywhere in them; planted occurrences land on every block offset. Each text is read
+    // from a buffer of its own size, so a read past its end shows.
+    std::mt19937 rng(19);
+    const std::string_view alphabet("aAbBzZqQ@`[{ <>\"=\xE9\0", 19);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = RandomText(rng, alphabet, 300);
+        const std::string needle = RandomText(rng, alphabet.substr(round % 3 * 4), 1 + round % 9);
+        if (needle.empty())
+            continue;
+        if (!text.empty() && round % 2 == 0 && needle.size() <= text.size()) {
+            std::string planted = needle;
+            for (char& c : planted)
+                c = round % 4 == 0 ? AsciiLower(c) : AsciiUpper(c);
+            text.replace(rng() % (text.size() - needle.size() + 1), needle.size(), planted);
+        }
+        const std::size_t from = text.empty() ? 0 : rng() % (text.size() + 2);
+        const long slow = from > text.size() ? -1 : SlowFirst(text.substr(from), needle);
+        SCOPED_TRACE("[" + text + "] [" + needle + "] from " + std::to_string(from));
+        const std::vector<char> exact(text.begin(), text.end());
+        const std::string_view view(exact.data(), exact.size());
+        ASSERT_EQ(FindTextNoCase(view, needle, from),
+                  slow < 0 ? std::string_view::npos : from + static_cast<std::size_t>(slow));
+        ASSERT_EQ(FindLastTextNoCase(view, needle),
+                  static_cast<std::size_t>(SlowLast(text, needle)));
+        // One finder asked on through the text, now and then from an earlier place or again
+        // from inside the last answer.
+        TextFinder finder(view, needle);
+        for (std::size_t at = 0; at <= text.size() + 1;) {
+            const long next = SlowFirst(text.substr(std::min(at, text.size())), needle);
+            ASSERT_EQ(finder.Find(at), next < 0 || at > text.size()
+                                           ? std::string_view::npos
+                                           : at + static_cast<std::size_t>(next))
+                << "asked from " << at;
+            const std::size_t step = rng() % 7;
+            at = step == 0 && at > 3 ? at - 3 : at + step;
+        }
+    }
+    // The needle's two rarest bytes match at every start and the check still fails: the scan
+    // hands over to the automaton part-way and must find the one occurrence after that.
+    const std::string needle = "q" + std::string(60, 'z');
+    const std::string text = std::string(100000, 'Z') + needle + "zz" + needle;
+    EXPECT_EQ(FindTextNoCase(text, needle), 100000u);
+    EXPECT_EQ(FindTextNoCase(text, needle, 100001), 100063u);
+    TextFinder finder(text, needle);
+    EXPECT_EQ(finder.Find(0), 100000u);
+    EXPECT_EQ(finder.Find(100001), 100063u);
+    EXPECT_EQ(finder.Find(100064), std::string_view::npos);
 }
 
 TEST(Cutting, CutsAroundTheFirstOrLastMarker) {
@@ -290,6 +342,83 @@ TEST(SmartFindText, SelfOverlappingMarkersAgreeWithByteByByteWalk) {
         const std::string page = RandomText(rng, "aab <> \r", 60);
         std::string marker = RandomText(rng, "aab ", 9);
         SCOPED_TRACE("page [" + page + "] marker [" + marker + "]");
+        ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
+        ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
+    }
+}
+
+TEST(SmartFindText, MarkupHeavyPagesAgreeWithByteByByteWalk) {
+    // Pages built of markup pieces, with markers taken from what a walk reads there (so most
+    // searches hit, often from inside a tag or at a "<", ">", CR or doubled blank) and plain
+    // random markers; the first and last start must be the byte-by-byte walk's.
+    std::mt19937 rng(23);
+    const std::string_view pieces[] = {"<",   ">",    " ",  "\r",   "a",    "A",
+                                       "b",   "<a ",  "a>", "  ",   "\r\r", " \r",
+                                       "<b>", "</a>", "x",  "ab a", "<<",   ">>"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    for (int round = 0; round < 6000; ++round) {
+        std::string page;
+        for (int k = static_cast<int>(rng() % 60); k > 0; --k)
+            page += pieces[pick(rng)];
+        std::string marker;
+        if (!page.empty() && round % 4 != 0) {
+            // What a walk from a random start reads, cut to a random length.
+            const std::size_t start = rng() % page.size();
+            marker = page[start];
+            bool inTag = false;
+            for (std::size_t q = start + 1; q < page.size() && marker.size() < 14; ++q) {
+                const char c = page[q];
+                if (c == '<' || c == '>') {
+                    inTag = c == '<';
+                } else if (!inTag && !((c == ' ' || c == '\r') && marker.back() == ' ')) {
+                    marker += c;
+                }
+            }
+            marker.resize(1 + rng() % marker.size());
+        } else {
+            marker = RandomText(rng, "aAb <>\r", 6);
+        }
+        SCOPED_TRACE("page [" + page + "] marker [" + marker + "]");
+        ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
+        ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
+    }
+}
+
+TEST(SmartFindText, LongWalksFromInsideTagsAgreeWithByteByByteWalk) {
+    // A run of "<c>a" makes every start inside a tag walk far before it fails, so the search
+    // stops walking them one by one; what follows, matches inside tags and across kept
+    // matches among them, must still be decided as the walk would.
+    std::mt19937 rng(29);
+    for (int round = 0; round < 400; ++round) {
+        const std::string rest = std::string(20 + rng() % 40, 'a') + RandomText(rng, "acb <>\r", 4);
+        const std::string marker = "c" + rest;
+        const std::string pieces[] = {"<c>",  "c",          "a",           "aaaa",       "<",
+                                      ">",    " ",          "\r",          "b",          "<c a>",
+                                      marker, "<c>" + rest, "<cc>" + rest, "c<c>" + rest};
+        std::string page;
+        for (int k = 0; k < 150; ++k)
+            page += "<c>a";
+        for (int k = static_cast<int>(rng() % 60); k > 0; --k)
+            page += pieces[rng() % std::size(pieces)];
+        SCOPED_TRACE("page [" + page + "] marker [" + marker + "]");
+        ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
+        ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
+    }
+}
+
+TEST(SmartFindText, HugeMarkersOfManyBytesAgreeWithByteByByteWalk) {
+    // A marker this long and varied would make the backward reading's table hundreds of MB.
+    std::string marker;
+    for (int k = 0; marker.size() < 30000; ++k) {
+        const auto c = static_cast<char>(0x21 + k % 0xDE);
+        if (c != '<' && c != '>')
+            marker += c;
+    }
+    std::string broken = marker;
+    broken.insert(15000, "<b>");
+    for (const std::string& page :
+         {"<" + marker + "> " + marker + " tail", "x" + broken + "y" + marker.substr(0, 20000),
+          marker.substr(0, 29999) + "<" + marker + ">"}) {
         ASSERT_EQ(SmartFindText(page, marker), SlowSmartFind(page, marker));
         ASSERT_EQ(SmartFindTextBefore(page, marker), SlowSmartFindBefore(page, marker));
     }
