@@ -4,6 +4,7 @@
 // site wants a back link). The program is started with TARVOLEN_QUIT_WHEN_SHOWN, on which it
 // prints "shown" once its window stands loaded and ends; the time is taken at that line and
 // the peak RSS from the ended child. An untimed start first writes the program's own files.
+// The floor beside them: the same start with no site database at all.
 //   startup_bench --benchmark_repetitions=3   (the "min" row is the best start)
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +111,8 @@ Start StartProgram(const fs::path& home) {
         throw std::runtime_error("fork failed");
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
         ::close(out[0]);
         ::close(out[1]);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -161,6 +165,7 @@ void BM_Startup(benchmark::State& state) {
 }
 BENCHMARK(BM_Startup)
     ->ArgNames({"sites", "all_at_start"})
+    ->Args({0, 0})  // the floor: the program with no site database
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({100000, 0})

@@ -116,6 +116,33 @@ TEST(RefreshSites, RowsAndSideLists) {
     EXPECT_EQ(f.list.List.Rows.size(), 3u);
 }
 
+// A loading pass changes the table at several steps; the lists follow once, at its end.
+TEST(RefreshSites, HeldRefreshesRebuildOnceOnRelease) {
+    struct Display : ISiteListDisplay {
+        int sideLists = 0;
+        void ColumnsChanged() override {}
+        void RowsChanged() override {}
+        void RowsUpdated() override {}
+        void CountersChanged() override {}
+        void SideListsChanged() override { ++sideLists; }
+    } display;
+    Fixture f;
+    f.list.SetDisplay(&display);
+    f.list.HoldRefreshes(true);
+    f.Show({Site("a"), Site("b")});
+    f.Show({Site("c")});
+    EXPECT_TRUE(f.list.List.Rows.empty());
+    EXPECT_EQ(display.sideLists, 0);
+    f.list.HoldRefreshes(false);
+    ASSERT_EQ(f.list.List.Rows.size(), 1u);
+    EXPECT_EQ(f.list.List.Rows[0].Caption, "c");
+    EXPECT_EQ(display.sideLists, 1);
+    f.list.HoldRefreshes(true);
+    f.list.HoldRefreshes(false);  // nothing asked for meanwhile
+    EXPECT_EQ(display.sideLists, 1);
+    f.list.SetDisplay(nullptr);
+}
+
 TEST(RefreshSites, LayoutWithoutAccountColumns) {
     Fixture f;
     f.list.Columns = {{"Site Name", "Y", "100"}, {"Accepts", "Y", "100"}};

@@ -87,7 +87,18 @@ void SiteListController::RequestIndexes() {
     Positions = sitedb::RequestIndexes(Captions);
 }
 
+void SiteListController::HoldRefreshes(bool hold) {
+    held_ = hold;
+    if (!held_ && refreshDue_)
+        RefreshSites();
+}
+
 void SiteListController::RefreshSites() {
+    if (held_) {
+        refreshDue_ = true;
+        return;
+    }
+    refreshDue_ = false;
     const SiteTable& table = database_.Table();
     std::unordered_set<std::string> accountSites;
     for (const AccountRow& row : accounts_->AccountRows())
