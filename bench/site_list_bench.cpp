@@ -76,7 +76,8 @@ void BM_Rebuild(benchmark::State& state) {
         f.list.RefreshSites();
         f.list.List.ClearSitesCategories();
         f.list.List.RefreshSitesCategories(f.database.Table());
-        benchmark::DoNotOptimize(f.list.List.Rows.data());
+        // The list's view looks its focused row up by name after every rebuild.
+        benchmark::DoNotOptimize(f.list.List.RowOf("site1.example.com"));
     }
     state.counters["rows"] = static_cast<double>(f.list.List.Rows.size());
     state.SetComplexityN(state.range(0));
@@ -98,7 +99,8 @@ void Sort(benchmark::State& state, const char* caption) {
     for (auto _ : state) {
         sort.SortAscending = !sort.SortAscending;
         sitedb::SortRows(f.list.List, f.database.Table(), sort);
-        benchmark::DoNotOptimize(f.list.List.Rows.data());
+        // ... and after every sort.
+        benchmark::DoNotOptimize(f.list.List.RowOf("site1.example.com"));
     }
     state.SetComplexityN(state.range(0));
 }

@@ -117,12 +117,17 @@ void SiteListController::RefreshSites() {
     rebuild.AutoCheck = Options().AutoCheck;
     rebuild.FormatDate = format_;
     List.Rebuild(table, rebuild);
+    // The icons are judged while the rows still follow the table: each record is read in
+    // order, not at the random places the sort puts them.
+    context_.Product = product_->Suitability();
+    Counters = sitedb::ProcessIcons(List, table, product_->ExcludedSites(), context_,
+                                    Options().HideUnsuitable);
     SortRows(List, table, Sort);
     if (display_) {
         display_->RowsChanged();
         display_->SideListsChanged();
+        display_->CountersChanged();
     }
-    ProcessIcons();
 }
 
 void SiteListController::ClearStatusCells() {
