@@ -1,8 +1,10 @@
-// The Sites list over 1,000 and 10,000 sites: a whole rebuild (filter, rows, order, icons,
+// The Sites list over 1,000, 10,000 and 100,000 sites: a whole rebuild (filter, rows, order, icons,
 // category cells), sorting by a text, a date and a number column, and a refresh of the
 // list's model as a view reads it.
 #include <QApplication>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -42,7 +44,7 @@ struct Fixture {
         sitedb::SiteTable table(static_cast<std::size_t>(sites));
         for (int i = 0; i < sites; ++i) {
             sitedb::SitesR& s = table[static_cast<std::size_t>(i)];
-            s.SiteName = "site" + std::to_string(random() % 100000) + ".example.com";
+            s.SiteName = "site" + std::to_string(random() % 1000000) + ".example.com";
             s.Accepts = accepts[random() % 4];
             s.Language = languages[random() % 3];
             s.OSSupport = random() % 2 ? "ALL" : "Windows";
@@ -61,9 +63,11 @@ struct Fixture {
 };
 
 Fixture& TheFixture(int sites) {
-    static Fixture small(1000);
-    static Fixture large(10000);
-    return sites == 1000 ? small : large;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    std::unique_ptr<Fixture>& f = fixtures[sites];
+    if (!f)
+        f = std::make_unique<Fixture>(sites);
+    return *f;
 }
 
 void BM_Rebuild(benchmark::State& state) {
@@ -72,12 +76,18 @@ void BM_Rebuild(benchmark::State& state) {
         f.list.RefreshSites();
         f.list.List.ClearSitesCategories();
         f.list.List.RefreshSitesCategories(f.database.Table());
-        benchmark::DoNotOptimize(f.list.List.Rows.data());
+        // The list's view looks its focused row up by name after every rebuild.
+        benchmark::DoNotOptimize(f.list.List.RowOf("site1.example.com"));
     }
     state.counters["rows"] = static_cast<double>(f.list.List.Rows.size());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Rebuild)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void Sort(benchmark::State& state, const char* caption) {
     Fixture& f = TheFixture(static_cast<int>(state.range(0)));
@@ -89,7 +99,8 @@ void Sort(benchmark::State& state, const char* caption) {
     for (auto _ : state) {
         sort.SortAscending = !sort.SortAscending;
         sitedb::SortRows(f.list.List, f.database.Table(), sort);
-        benchmark::DoNotOptimize(f.list.List.Rows.data());
+        // ... and after every sort.
+        benchmark::DoNotOptimize(f.list.List.RowOf("site1.example.com"));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -106,16 +117,19 @@ void BM_SortByDownloads(benchmark::State& state) {
 BENCHMARK(BM_SortByName)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_SortBySubmitted)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_SortByDownloads)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
@@ -140,7 +154,12 @@ void BM_ModelRefresh(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ModelRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ModelRefresh)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

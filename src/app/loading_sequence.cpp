@@ -18,8 +18,10 @@ bool LoadedAtStart(const SiteLoadInfo& site) {
     return site.LinkRequired == "YES" || site.OSCat;
 }
 
-std::vector<SiteLoadError> RunLoadingSequence(MainState& state, ILoadingServices& services,
-                                              ILoadingView& view) {
+namespace {
+
+std::vector<SiteLoadError> RunLoadingPass(MainState& state, ILoadingServices& services,
+                                          ILoadingView& view) {
     std::vector<SiteLoadError> errors;
     const bool first = !state.FirstShowDone;
     if (first)
@@ -73,6 +75,23 @@ std::vector<SiteLoadError> RunLoadingSequence(MainState& state, ILoadingServices
     view.Close();
     view.ShowFirstPage();
     state.FirstShowDone = true;
+    return errors;
+}
+
+}  // namespace
+
+std::vector<SiteLoadError> RunLoadingSequence(MainState& state, ILoadingServices& services,
+                                              ILoadingView& view) {
+    // The table changes at several steps; the lists over it are rebuilt once, at the end.
+    services.HoldSiteLists(true);
+    std::vector<SiteLoadError> errors;
+    try {
+        errors = RunLoadingPass(state, services, view);
+    } catch (...) {
+        services.HoldSiteLists(false);
+        throw;
+    }
+    services.HoldSiteLists(false);
     return errors;
 }
 

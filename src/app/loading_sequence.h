@@ -55,6 +55,9 @@ class ILoadingServices {
     virtual void LoadFastCats() = 0;
     // Removes the sites whose archive holds nothing.
     virtual void CheckSitesComplexity() = 0;
+    // While held, the Sites list and the lists built with it wait; the release rebuilds them
+    // once when any step asked for it.
+    virtual void HoldSiteLists(bool hold) = 0;
 };
 
 // Whether a site's archive is read at start-up rather than when it is first needed.
@@ -86,6 +89,7 @@ class EmptyLoadingServices : public ILoadingServices {
     void LoadPasswords() override {}
     void LoadFastCats() override {}
     void CheckSitesComplexity() override {}
+    void HoldSiteLists(bool) override {}
 };
 
 }  // namespace app

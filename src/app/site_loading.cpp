@@ -37,6 +37,11 @@ void SiteDatabaseLoading::LoadFastCats() {
         list_->LoadFastCats();
 }
 
+void SiteDatabaseLoading::HoldSiteLists(bool hold) {
+    if (list_)
+        list_->HoldRefreshes(hold);
+}
+
 void SiteDatabaseLoading::CheckSitesComplexity() {
     sites_.CheckSitesComplexity();
     // The rows are built again, so no row keeps the place of a removed site.

@@ -86,7 +86,7 @@ void SiteDatabase::LoadTheSite(int index) {
         }
         std::string* field = nullptr;
         if (const auto slot = StepSlotOfExtension(ext)) {
-            field = &blocks->Scripts[*slot];
+            field = &blocks->Scripts.Slot(*slot);
         } else if (const NamedBlock* named = FindNamedBlock(ext)) {
             field = &((*blocks).*(named->Field));
         } else {

@@ -8,6 +8,7 @@
 #include "platform/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/zip/zip_archive.h"
+#include "sitedb/archive_entry_cache.h"
 #include "sitedb/site_name.h"
 
 namespace sitedb {
@@ -322,13 +323,16 @@ void SiteDatabase::LoadSites() {
 }
 
 void SiteDatabase::CheckSitesComplexity() {
+    // The counts kept from the last start spare opening every archive again.
+    ArchiveEntryCache counts(config_.AppFolder / "Sites" / ArchiveEntryCache::kFileName);
     for (std::size_t i = table_.size(); i-- > 0;) {
-        if (platform::zip::CountEntries(ArchivePath(table_[i].SiteName)) > 0)
+        if (counts.Entries(ArchivePath(table_[i].SiteName)) > 0)
             continue;
         if (i + 1 != table_.size())
             table_[i] = std::move(table_.back());
         table_.pop_back();
     }
+    counts.Save();
     RebuildNameIndex();
 }
 

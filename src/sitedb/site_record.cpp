@@ -4,6 +4,23 @@
 
 namespace sitedb {
 
+const std::string& ScriptSlots::operator[](std::size_t slot) const {
+    static const std::string none;
+    for (const auto& [at, script] : filled_) {
+        if (at == slot)
+            return script;
+    }
+    return none;
+}
+
+std::string& ScriptSlots::Slot(std::size_t slot) {
+    for (auto& [at, script] : filled_) {
+        if (at == slot)
+            return script;
+    }
+    return filled_.emplace_back(slot, std::string()).second;
+}
+
 const SiteBlocks& SitesR::Blocks() const {
     static const SiteBlocks kEmpty;
     return Archive ? *Archive : kEmpty;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sitedb {
@@ -16,10 +17,23 @@ inline constexpr std::size_t kMustBeCheckedWidth = 5;
 // Step script slots of a site: 0 (.sub), 1-30, 98, 99, 150-159; the others stay empty.
 inline constexpr std::size_t kScriptSlots = 201;
 
+// The step scripts of a site by slot. A site fills a handful of the slots, so only those
+// are held: a loaded site costs what its archive holds, not every slot.
+class ScriptSlots {
+  public:
+    // The script in a slot; empty when the archive gave none.
+    const std::string& operator[](std::size_t slot) const;
+    // The slot's script to fill.
+    std::string& Slot(std::size_t slot);
+
+  private:
+    std::vector<std::pair<std::size_t, std::string>> filled_;
+};
+
 // What a site's archive holds, read once the site is loaded. Shared between copies of a
 // record and never changed once made: loading again builds a new one.
 struct SiteBlocks {
-    std::array<std::string, kScriptSlots> Scripts;
+    ScriptSlots Scripts;
     std::string Zam;
     std::string Sss;
     std::string Aff;

@@ -34,7 +34,12 @@ class Recorder : public app::ILoadingView, public app::ILoadingServices {
         return columns;
     }
     void LoadFilter() override { log.push_back("filter"); }
-    void LoadSites() override { log.push_back("sites"); }
+    bool indexFails = false;
+    void LoadSites() override {
+        log.push_back("sites");
+        if (indexFails)
+            throw platform::IoError("/p/Sites/sites.dat", "read failed");
+    }
     std::vector<std::string> SkippedSites() const override { return skipped; }
     std::vector<std::string> CaseClashSites() const override { return clashes; }
     std::vector<app::SiteLoadInfo> Sites() const override { return sites; }
@@ -47,6 +52,7 @@ class Recorder : public app::ILoadingView, public app::ILoadingServices {
     void LoadPasswords() override { log.push_back("passwords"); }
     void LoadFastCats() override { log.push_back("fast cats"); }
     void CheckSitesComplexity() override { log.push_back("check"); }
+    void HoldSiteLists(bool hold) override { log.push_back(hold ? "hold" : "release"); }
 };
 
 TEST(LoadingSequence, FirstShowLoadsEverythingInOrder) {
@@ -59,6 +65,7 @@ TEST(LoadingSequence, FirstShowLoadsEverythingInOrder) {
                {"Delta", "", true}};
     EXPECT_TRUE(app::RunLoadingSequence(state, r, r).empty());
     const std::vector<std::string> expected = {
+        "hold",
         "first page",
         "open",
         "1:Loading custom sites columns...",
@@ -85,6 +92,7 @@ TEST(LoadingSequence, FirstShowLoadsEverythingInOrder) {
         "check",
         "close",
         "first page",
+        "release",
     };
     EXPECT_EQ(r.log, expected);
     EXPECT_EQ(state.SortColumn, 1);
@@ -97,13 +105,13 @@ TEST(LoadingSequence, LaterShowsReloadOnlyTheSiteDatabase) {
     state.SortColumn = 4;
     Recorder r;
     app::RunLoadingSequence(state, r, r);
-    EXPECT_EQ(r.log.front(), "open");
+    EXPECT_EQ(r.log.at(1), "open");
     for (const std::string& entry : r.log) {
         EXPECT_NE(entry, "columns");
         EXPECT_NE(entry, "filter");
     }
     EXPECT_EQ(state.SortColumn, 4);
-    EXPECT_EQ(r.log.back(), "first page");
+    EXPECT_EQ(r.log.back(), "release");
 }
 
 // Every error of one site is that site's: the next site loads and the sequence ends as usual.
@@ -122,8 +130,18 @@ TEST(LoadingSequence, OneSiteFailingNeverEndsTheSequence) {
     EXPECT_EQ(errors[2], (app::SiteLoadError{"Io", "/p/Sites/Io.dat: read failed"}));
     EXPECT_EQ(errors[3].SiteName, "Memory");
     EXPECT_NE(std::find(r.log.begin(), r.log.end(), "load 2 Fine"), r.log.end());
-    EXPECT_EQ(r.log.back(), "first page");
+    EXPECT_EQ(r.log.back(), "release");
     EXPECT_TRUE(state.FirstShowDone);
+}
+
+// The lists held for the pass are rebuilt even when the pass ends early.
+TEST(LoadingSequence, AFailedPassReleasesTheSiteLists) {
+    app::MainState state("/p");
+    Recorder r;
+    r.indexFails = true;
+    EXPECT_THROW(app::RunLoadingSequence(state, r, r), platform::IoError);
+    EXPECT_EQ(r.log.front(), "hold");
+    EXPECT_EQ(r.log.back(), "release");
 }
 
 TEST(LoadingSequence, ErrorSummaryNamesTheFirstSitesCut) {

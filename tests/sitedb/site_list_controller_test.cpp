@@ -116,6 +116,58 @@ TEST(RefreshSites, RowsAndSideLists) {
     EXPECT_EQ(f.list.List.Rows.size(), 3u);
 }
 
+// A loading pass changes the table at several steps; the lists follow once, at its end.
+TEST(RefreshSites, HeldRefreshesRebuildOnceOnRelease) {
+    struct Display : ISiteListDisplay {
+        int sideLists = 0;
+        void ColumnsChanged() override {}
+        void RowsChanged() override {}
+        void RowsUpdated() override {}
+        void CountersChanged() override {}
+        void SideListsChanged() override { ++sideLists; }
+    } display;
+    Fixture f;
+    f.list.SetDisplay(&display);
+    f.list.HoldRefreshes(true);
+    f.Show({Site("a"), Site("b")});
+    f.Show({Site("c")});
+    EXPECT_TRUE(f.list.List.Rows.empty());
+    EXPECT_EQ(display.sideLists, 0);
+    f.list.HoldRefreshes(false);
+    ASSERT_EQ(f.list.List.Rows.size(), 1u);
+    EXPECT_EQ(f.list.List.Rows[0].Caption, "c");
+    EXPECT_EQ(display.sideLists, 1);
+    f.list.HoldRefreshes(true);
+    f.list.HoldRefreshes(false);  // nothing asked for meanwhile
+    EXPECT_EQ(display.sideLists, 1);
+    f.list.SetDisplay(nullptr);
+}
+
+// Name lookups over many rows: the first of equal names answers, case is ignored only where
+// asked, and rows removed without a reindex are never looked up through old places.
+TEST(SiteListLookups, FirstOfEqualNamesAndRemovedRows) {
+    SiteList list;
+    for (int i = 0; i < 500; ++i)
+        list.Rows.push_back({"site" + std::to_string(i), {}, i});
+    list.Rows.push_back({"SITE7", {}, 500});
+    list.Rows.push_back({"site7", {}, 501});
+    list.CategoryRows = {{"b", {}}, {"a", {}}, {"b", {}}};
+    list.ReindexRows();
+    EXPECT_EQ(list.RowOf("site7"), 7);
+    EXPECT_EQ(list.RowOf("SITE7"), 500);
+    EXPECT_EQ(list.RowOfNoCase("Site7"), 7);
+    EXPECT_EQ(list.RowOfNoCase("site499"), 499);
+    EXPECT_EQ(list.RowOf("site500"), -1);
+    EXPECT_EQ(list.RowOfNoCase(""), -1);
+    EXPECT_EQ(list.CategoryRowOf("b"), 0);
+    EXPECT_EQ(list.CategoryRowOf("a"), 1);
+    list.Rows.resize(5);  // no reindex
+    EXPECT_EQ(list.RowOf("site4"), 4);
+    EXPECT_EQ(list.RowOf("site7"), -1);
+    list.RemoveRow(0);
+    EXPECT_EQ(list.RowOfNoCase("SITE4"), 3);
+}
+
 TEST(RefreshSites, LayoutWithoutAccountColumns) {
     Fixture f;
     f.list.Columns = {{"Site Name", "Y", "100"}, {"Accepts", "Y", "100"}};

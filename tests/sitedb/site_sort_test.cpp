@@ -134,6 +134,39 @@ TEST(SitesCompare, IsAStrictWeakOrderingOnRandomRows) {
     }
 }
 
+// The prefixes only spare reading the texts: every pair compares as the texts alone say,
+// around the eighth byte, with NUL and high bytes, short and empty texts.
+TEST(SitesCompare, PrefixesOrderAsTheTexts) {
+    const std::string texts[] = {"",
+                                 std::string("\0", 1),
+                                 "A",
+                                 "AB",
+                                 "ABCDEFGH",
+                                 "ABCDEFGHA",
+                                 "ABCDEFGI",
+                                 "ABCDEFG",
+                                 "\xc3\x84X",
+                                 "Z",
+                                 std::string("ABCDEFG\0Z", 10)};
+    for (const SortKind kind : {SortKind::Text, SortKind::Version, SortKind::Number}) {
+        for (const std::string& a : texts) {
+            for (const std::string& b : texts) {
+                SortKey plainA{a, 0, 0, b};
+                SortKey plainB{b, 0, 0, a};
+                SortKey fastA = plainA;
+                SortKey fastB = plainB;
+                MakeKeyPrefixes(fastA);
+                MakeKeyPrefixes(fastB);
+                for (const bool ascending : {true, false}) {
+                    EXPECT_EQ(CompareSortKeys(fastA, fastB, kind, ascending),
+                              CompareSortKeys(plainA, plainB, kind, ascending))
+                        << static_cast<int>(kind) << " [" << a << "] [" << b << "]";
+                }
+            }
+        }
+    }
+}
+
 TEST(SortState, ClicksAndLayoutChanges) {
     SortState s;
     ColumnClicked(s, 2, "Login");

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kPictureSize = 48;
 constexpr int kWidth = 400;
+constexpr qint64 kPaintIntervalMs = 40;
 
 }  // namespace
 
@@ -41,6 +42,7 @@ TForm23::TForm23(std::function<void()> showFirstPage, QWidget* parent)
 }
 
 void TForm23::Open() {
+    painted_.invalidate();
     label2_->clear();
     show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -48,12 +50,20 @@ void TForm23::Open() {
 
 void TForm23::SetLabel1(const std::string& text) {
     label1_->setText(QString::fromStdString(text));
-    label1_->repaint();
+    PaintLabels();
 }
 
 void TForm23::SetLabel2(const std::string& text) {
     label2_->setText(QString::fromStdString(text));
+    PaintLabels();
+}
+
+void TForm23::PaintLabels() {
+    if (painted_.isValid() && painted_.elapsed() < kPaintIntervalMs)
+        return;
+    label1_->repaint();
     label2_->repaint();
+    painted_.start();
 }
 
 void TForm23::Close() {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include "app/loading_sequence.h"
 
@@ -21,7 +22,12 @@ class TForm23 : public QDialog, public app::ILoadingView {
     void ShowFirstPage() override;
 
   private:
+    // The labels are painted at once, but no more often than an eye can follow: a site
+    // database loads thousands of sites in a second.
+    void PaintLabels();
+
     std::function<void()> showFirstPage_;
     QLabel* label1_;
     QLabel* label2_;
+    QElapsedTimer painted_;
 };

@@ -1,6 +1,9 @@
 #include "app/ui/program_main.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/build_info.h"
 #include "app/ui/main_window.h"
@@ -35,5 +38,13 @@ int ProgramMain(int argc, char** argv) {
     inputs.AppFolder = folder;
     if (!window.FormCreate(inputs))
         return 1;
+    // The start-up benchmark's mark: once the window stands loaded, say so and end.
+    if (std::getenv("TARVOLEN_QUIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, &application, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
     return application.exec();
 }

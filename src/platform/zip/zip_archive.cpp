@@ -1,6 +1,11 @@
 #include "platform/zip/zip_archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cerrno>
 
 #include "platform/ascii_case.h"
 #include "platform/atomic_file.h"
@@ -12,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Archives up to this size are read into memory whole before they are opened.
+constexpr std::uint64_t kWholeReadBytes = std::uint64_t{1} << 20;
 // Deflate gives at most about 1032 bytes for one byte it reads.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -20,15 +27,43 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 
 ZipReader::ZipReader(const fs::path& path, ReadLimits limits) : limits_(limits) {
     const fs::path found = FindPathIgnoringCase(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(found, ec))
+    const int fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    const std::uintmax_t size = fs::file_size(found, ec);
-    if (ec)
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return;
-    fileSize_ = size;
-    int error = 0;
-    archive_ = zip_open(found.c_str(), ZIP_RDONLY, &error);
+    }
+    fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    if (fileSize_ > kWholeReadBytes) {
+        ::close(fd);
+        int error = 0;
+        archive_ = zip_open(found.c_str(), ZIP_RDONLY, &error);
+        return;
+    }
+    // A small archive is read whole: its directory is then read without a seek per record.
+    bytes_.resize(static_cast<std::size_t>(fileSize_));
+    std::size_t got = 0;
+    while (got < bytes_.size()) {
+        const ssize_t n = ::read(fd, bytes_.data() + got, bytes_.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got != bytes_.size())
+        return;  // changed or unreadable while read: it opens as empty
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error)) {
+        archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!archive_)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
 }
 
 ZipReader::~ZipReader() {

@@ -48,6 +48,7 @@ class ZipReader {
     std::int64_t FindEntryIgnoringCase(std::string_view name) const;
 
   private:
+    std::string bytes_;  // a small archive's file, read whole; outlives archive_
     ::zip* archive_ = nullptr;
     std::uint64_t fileSize_ = 0;
     ReadLimits limits_;

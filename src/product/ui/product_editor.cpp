@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -17,7 +18,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <limits>
@@ -37,6 +38,7 @@
 #include "product/ui/file_dialog.h"
 #include "product/ui/product_dialogs.h"
 #include "product/ui/rate_box.h"
+#include "product/ui/side_site_models.h"
 #include "sitedb/ui/site_icons.h"
 
 namespace product::ui {
@@ -476,10 +478,15 @@ QWidget* TProductInformation::AffiliatesPage() {
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
     sites->addWidget(note);
-    AffSites = new QTreeWidget;
+    AffSites = new QTreeView;
     AffSites->setObjectName("AffSites");
     AffSites->setRootIsDecorated(false);
-    AffSites->setHeaderLabels({"Site", "RegNow", "RegSoft", "ShareIt!", "eSellerate", "Affiliate"});
+    AffSites->setUniformRowHeights(true);
+    affSites_ = new AffiliateSitesModel(AffSites);
+    QFont bold = AffSites->font();
+    bold.setBold(true);
+    affSites_->SetBoldFont(bold);
+    AffSites->setModel(affSites_);
     AffSites->setMinimumHeight(120);
     sites->addWidget(new QLabel("Affiliate sites:"));
     sites->addWidget(AffSites, 1);
@@ -533,10 +540,15 @@ QWidget* TProductInformation::BackLinkPage() {
     note->setTextFormat(Qt::PlainText);
     layout->addWidget(note);
     auto* lists = new QHBoxLayout;
-    ListBox1 = new QListWidget;
+    ListBox1 = new QListView;
     ListBox1->setObjectName("ListBox1");
     ListBox1->setMaximumWidth(220);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TProductInformation::ListBox1Click);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    backLinkSites_ = new BackLinkSitesModel(ListBox1);
+    ListBox1->setModel(backLinkSites_);
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TProductInformation::ListBox1Click);
     BackLinkMemo = new QPlainTextEdit;
     BackLinkMemo->setObjectName("BackLinkMemo");
     BackLinkMemo->setReadOnly(true);
@@ -1038,22 +1050,8 @@ void TProductInformation::UpdateAffiliateBox(Reseller reseller) {
 }
 
 void TProductInformation::SetAffiliateSites(const std::vector<sitedb::AffSiteRow>& rows) {
-    affSiteRows_ = rows;
-    AffSites->clear();
-    QFont bold = AffSites->font();
-    bold.setBold(true);
-    for (const sitedb::AffSiteRow& row : affSiteRows_) {
-        auto* item = new QTreeWidgetItem(
-            AffSites, QStringList{Q(row.Site), Q(row.RegNow), Q(row.RegSoft), Q(row.ShareIt),
-                                  Q(row.ESellerate), Q(row.Affiliate)});
-        // AffSitesCustomDrawSubItem: "Required" stands out in bold red.
-        if (row.Affiliate == kRequiredCell) {
-            item->setFont(5, bold);
-            item->setForeground(5, QColor(Qt::red));
-        }
-    }
-    for (int column = 0; column < AffSites->columnCount(); ++column)
-        AffSites->resizeColumnToContents(column);
+    affSites_->SetRows(rows);
+    FitAffiliateColumns(*AffSites, *affSites_);
     TabSheet19Show();
 }
 
@@ -1065,25 +1063,25 @@ void TProductInformation::TabSheet19Show() {
         boxes.ShareIt = affiliateBoxes_[2]->isChecked();
         boxes.ESellerate = affiliateBoxes_[3]->isChecked();
     }
-    const int rows =
-        std::min<int>(AffSites->topLevelItemCount(), static_cast<int>(affSiteRows_.size()));
-    for (int i = 0; i < rows; ++i) {
-        const int image = AffiliateRowImage(affSiteRows_[static_cast<std::size_t>(i)], boxes);
-        QTreeWidgetItem* item = AffSites->topLevelItem(i);
-        item->setIcon(0, sitedb::ui::SiteIcon(image));
-        item->setData(0, Qt::UserRole, image);
-    }
+    affSites_->SetBoxes(boxes);
+}
+
+int TProductInformation::BackLinkRow() const {
+    const QModelIndex current = ListBox1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TProductInformation::SetBackLinkRow(int row) {
+    ListBox1->setCurrentIndex(row < 0 ? QModelIndex() : backLinkSites_->index(row));
 }
 
 void TProductInformation::SetBackLinkSites(const std::vector<std::string>& sites) {
-    const QString selected = ListBox1->currentItem() ? ListBox1->currentItem()->text() : QString();
-    backLinkSites_ = sites;
-    const QSignalBlocker block(ListBox1);
-    ListBox1->clear();
-    for (const std::string& site : backLinkSites_)
-        ListBox1->addItem(Q(site));
-    const auto found = ListBox1->findItems(selected, Qt::MatchExactly);
-    ListBox1->setCurrentRow(selected.isEmpty() || found.isEmpty() ? -1 : ListBox1->row(found[0]));
+    const int before = BackLinkRow();
+    const std::string selected =
+        before >= 0 ? backLinkSites_->Sites()[static_cast<std::size_t>(before)] : std::string();
+    const QSignalBlocker block(ListBox1->selectionModel());
+    backLinkSites_->SetSites(sites);
+    SetBackLinkRow(selected.empty() ? -1 : backLinkSites_->RowOf(selected));
     if (PageControl2->currentIndex() == kBackLinkPage)
         TabSheet21Show();
     else
@@ -1091,9 +1089,9 @@ void TProductInformation::SetBackLinkSites(const std::vector<std::string>& sites
 }
 
 void TProductInformation::TabSheet21Show() {
-    if (ListBox1->currentRow() < 0 && ListBox1->count() > 0) {
-        const QSignalBlocker block(ListBox1);
-        ListBox1->setCurrentRow(0);
+    if (BackLinkRow() < 0 && backLinkSites_->rowCount() > 0) {
+        const QSignalBlocker block(ListBox1->selectionModel());
+        SetBackLinkRow(0);
     }
     ListBox1Click();
 }
@@ -1103,7 +1101,7 @@ void TProductInformation::ListBox1Click() {
         return BackLinkCodeOf ? BackLinkCodeOf(site) : std::string();
     };
     BackLinkMemo->setPlainText(
-        Q(product::BackLinkCode(backLinkSites_, ListBox1->currentRow(), codeOf)));
+        Q(product::BackLinkCode(backLinkSites_->Sites(), BackLinkRow(), codeOf)));
 }
 
 void TProductInformation::BitBtn3Click(QWidget* page) {

@@ -22,7 +22,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTreeWidget;
+class QListView;
+class QTreeView;
 
 namespace product {
 class ProductSession;
@@ -30,6 +31,8 @@ class ProductSession;
 
 namespace product::ui {
 
+class AffiliateSitesModel;
+class BackLinkSitesModel;
 class IAsk;
 class IProductDialogs;
 class TDescriptionPanel;
@@ -101,13 +104,16 @@ class TProductInformation : public QWidget {
     // follow the boxes.
     void SetAffiliateSites(const std::vector<sitedb::AffSiteRow>& rows);
     void TabSheet19Show();
-    QTreeWidget* AffSites = nullptr;
+    QTreeView* AffSites = nullptr;
 
     // The "Back link" page: the sites that ask for a back link and their HTML code.
     void SetBackLinkSites(const std::vector<std::string>& sites);
     void TabSheet21Show();
     void ListBox1Click();
-    QListWidget* ListBox1 = nullptr;
+    // The list's current row, -1 when none; setting -1 leaves no row current.
+    int BackLinkRow() const;
+    void SetBackLinkRow(int row);
+    QListView* ListBox1 = nullptr;
     QPlainTextEdit* BackLinkMemo = nullptr;  // plain text only: the code comes from the sites
     // A site's back-link code; no code without it.
     std::function<std::string(const std::string& site)> BackLinkCodeOf;
@@ -224,8 +230,8 @@ class TProductInformation : public QWidget {
     std::unique_ptr<IFileDialog> ownDialog_;
     IFileDialog* fileDialog_ = nullptr;
     std::vector<QCheckBox*> affiliateBoxes_;  // RegNow, RegSoft, ShareIt!, eSellerate
-    std::vector<sitedb::AffSiteRow> affSiteRows_;
-    std::vector<std::string> backLinkSites_;
+    AffiliateSitesModel* affSites_ = nullptr;
+    BackLinkSitesModel* backLinkSites_ = nullptr;
     QWidget* authorGroup_ = nullptr;
     QFormLayout* contactForm_ = nullptr;
     QFormLayout* programLists_ = nullptr;

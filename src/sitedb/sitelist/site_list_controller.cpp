@@ -87,7 +87,18 @@ void SiteListController::RequestIndexes() {
     Positions = sitedb::RequestIndexes(Captions);
 }
 
+void SiteListController::HoldRefreshes(bool hold) {
+    held_ = hold;
+    if (!held_ && refreshDue_)
+        RefreshSites();
+}
+
 void SiteListController::RefreshSites() {
+    if (held_) {
+        refreshDue_ = true;
+        return;
+    }
+    refreshDue_ = false;
     const SiteTable& table = database_.Table();
     std::unordered_set<std::string> accountSites;
     for (const AccountRow& row : accounts_->AccountRows())
@@ -106,12 +117,17 @@ void SiteListController::RefreshSites() {
     rebuild.AutoCheck = Options().AutoCheck;
     rebuild.FormatDate = format_;
     List.Rebuild(table, rebuild);
+    // The icons are judged while the rows still follow the table: each record is read in
+    // order, not at the random places the sort puts them.
+    context_.Product = product_->Suitability();
+    Counters = sitedb::ProcessIcons(List, table, product_->ExcludedSites(), context_,
+                                    Options().HideUnsuitable);
     SortRows(List, table, Sort);
     if (display_) {
         display_->RowsChanged();
         display_->SideListsChanged();
+        display_->CountersChanged();
     }
-    ProcessIcons();
 }
 
 void SiteListController::ClearStatusCells() {

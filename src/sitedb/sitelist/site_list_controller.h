@@ -122,6 +122,9 @@ class SiteListController : public ISitesView {
     void RequestIndexes() override;
     void RefreshSites() override;
     void ClearStatusCells() override;
+    // While held, RefreshSites only notes that the lists are due; the release rebuilds them
+    // once when they are.
+    void HoldRefreshes(bool hold);
 
     void SaveColumns();
     void RefreshColumns();
@@ -201,6 +204,8 @@ class SiteListController : public ISitesView {
     DateFormatter format_;
     bool ownFlag_ = false;
     bool* passwordsToPlace_ = &ownFlag_;
+    bool held_ = false;
+    bool refreshDue_ = false;
 };
 
 }  // namespace sitedb

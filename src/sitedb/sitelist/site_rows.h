@@ -118,10 +118,16 @@ class SiteList {
     void ClearStatusCells();
 
   private:
-    using Index = std::unordered_map<std::string, int>;
-    Index exact_;
-    Index folded_;
-    Index categoryRows_;
+    // The lookups are made on first use after the rows changed: a rebuild and the sort after
+    // it make them once. Slots hold a row + 1 (0 is free), probed from the name's hash. The
+    // list lives on the main thread, as the const lookups that fill them.
+    void Index() const;
+    mutable bool indexed_ = false;
+    mutable std::size_t indexedRows_ = 0;
+    mutable std::size_t indexedCategoryRows_ = 0;
+    mutable std::vector<int> exact_;
+    mutable std::vector<int> folded_;
+    mutable std::vector<int> categoryRows_;
 };
 
 // The cells a record gives a row, in the fill order of the recognised captions.

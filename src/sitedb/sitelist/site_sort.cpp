@@ -71,8 +71,12 @@ void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
     const std::size_t n = list.Rows.size();
     std::vector<SortKey> keys;
     keys.reserve(n);
-    for (const SiteRow& row : list.Rows)
-        keys.push_back(MakeSortKey(row, list.RecordOf(row, table), state));
+    // Only the "Submitted" order reads the records.
+    const bool byRecord = SortKindOf(state.SortColumnName) == SortKind::Submitted;
+    for (const SiteRow& row : list.Rows) {
+        keys.push_back(MakeSortKey(row, byRecord ? list.RecordOf(row, table) : nullptr, state));
+        MakeKeyPrefixes(keys.back());
+    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     const SortKind kind = SortKindOf(state.SortColumnName);

@@ -9,7 +9,32 @@ int Order(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// Bytes first to last as the number's high to low bytes, a short text padded with zeros:
+// numbers that differ order as the texts do.
+std::uint64_t Prefix(const std::string& text) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        value <<= 8;
+        if (i < text.size())
+            value |= static_cast<unsigned char>(text[i]);
+    }
+    return value;
+}
+
+int Texts(const std::string& a, std::uint64_t aPrefix, const std::string& b,
+          std::uint64_t bPrefix) {
+    if (aPrefix != bPrefix)
+        return aPrefix < bPrefix ? -1 : 1;
+    const int result = a.compare(b);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
 }  // namespace
+
+void MakeKeyPrefixes(SortKey& key) {
+    key.TextPrefix = Prefix(key.Text);
+    key.NamePrefix = Prefix(key.Name);
+}
 
 int CompareSortKeys(const SortKey& a, const SortKey& b, SortKind kind, bool ascending) {
     int result = 0;
@@ -18,18 +43,18 @@ int CompareSortKeys(const SortKey& a, const SortKey& b, SortKind kind, bool asce
             result = -Order(a.Date, b.Date);
             break;
         case SortKind::Version:
-            result = -a.Text.compare(b.Text);
+            result = -Texts(a.Text, a.TextPrefix, b.Text, b.TextPrefix);
             break;
         case SortKind::Number:
             result = Order(a.Number, b.Number);
             break;
         case SortKind::Text:
-            result = a.Text.compare(b.Text);
+            result = Texts(a.Text, a.TextPrefix, b.Text, b.TextPrefix);
             break;
     }
     result = result < 0 ? -1 : (result > 0 ? 1 : 0);
     if (result == 0)
-        result = Order(a.Name, b.Name);
+        result = Texts(a.Name, a.NamePrefix, b.Name, b.NamePrefix);
     return ascending ? result : -result;
 }
 

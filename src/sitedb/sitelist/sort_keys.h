@@ -22,7 +22,14 @@ struct SortKey {
     double Date = 0;
     std::int64_t Number = 0;
     std::string Name;  // the row's caption: equal keys are ordered by it, with case
+    // The first eight bytes of Text and Name as numbers that order as the texts do, so most
+    // comparisons never reach the texts (MakeKeyPrefixes). Zero in both keys: the texts decide.
+    std::uint64_t TextPrefix = 0;
+    std::uint64_t NamePrefix = 0;
 };
+
+// Sets the two prefixes from Text and Name.
+void MakeKeyPrefixes(SortKey& key);
 
 // -1 when a belongs before b, 1 when after, 0 when both keys and names are equal; a strict
 // weak ordering in either direction.

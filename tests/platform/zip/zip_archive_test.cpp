@@ -61,6 +61,29 @@ TEST(ZipReader, TruncatedOrForeignFilesOpenEmpty) {
     EXPECT_EQ(CountEntries(temp.path() / "dir.dat"), 0);
 }
 
+// Small archives are read into memory before they are opened, large ones from the file:
+// both read back what was written.
+TEST(ZipReader, SmallAndLargeArchivesReadTheSame) {
+    support::TempFolder temp;
+    std::string noise(std::size_t{3} << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    for (const std::size_t size : {std::size_t{1000}, noise.size()}) {
+        const fs::path path = temp.path() / ("n" + std::to_string(size) + ".dat");
+        WriteArchive(path, {{"s.sub", "step"}, {"s.cat", noise.substr(0, size)}});
+        const ZipReader reader(path);
+        ASSERT_EQ(reader.EntryCount(), 2) << size;
+        EXPECT_EQ(reader.EntryName(1), "s.cat");
+        EXPECT_EQ(reader.ReadEntry(0), std::optional<std::string>("step"));
+        EXPECT_EQ(reader.ReadEntry(1), std::optional<std::string>(noise.substr(0, size)));
+    }
+    EXPECT_GT(fs::file_size(temp.path() / ("n" + std::to_string(noise.size()) + ".dat")),
+              std::uintmax_t{1} << 20);
+}
+
 TEST(ZipReader, LimitsBoundEachMemberAndTheWholeArchive) {
     support::TempFolder temp;
     const fs::path path = temp.path() / "a.dat";

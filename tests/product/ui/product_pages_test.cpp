@@ -2,12 +2,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -835,17 +838,21 @@ TEST(AffiliatesPage, BoxesFollowTheIdsAndRequiredSitesWarnUntilSatisfied) {
     Pages p;
     p.editor.SetAffiliateSites(
         {{"Alpha", "-", "-", "-", "yes", "Required"}, {"Beta", "yes", "-", "-", "-", "Optional"}});
-    auto image = [&p](int row) {
-        return p.editor.AffSites->topLevelItem(row)->data(0, Qt::UserRole).toInt();
+    const QAbstractItemModel* sites = p.editor.AffSites->model();
+    auto cell = [sites](int row, int column, int role) {
+        return sites->index(row, column).data(role);
     };
-    QTreeWidget* sites = p.editor.AffSites;
-    ASSERT_EQ(sites->topLevelItemCount(), 2);
-    EXPECT_EQ(sites->headerItem()->text(5), "Affiliate");
+    auto image = [&cell](int row) { return cell(row, 0, Qt::UserRole).toInt(); };
+    ASSERT_EQ(sites->rowCount(), 2);
+    EXPECT_EQ(sites->headerData(5, Qt::Horizontal).toString(), "Affiliate");
+    EXPECT_EQ(cell(1, 0, Qt::DisplayRole).toString(), "Beta");
+    EXPECT_EQ(cell(1, 1, Qt::DisplayRole).toString(), "yes");
     EXPECT_EQ(image(0), 3);
     EXPECT_EQ(image(1), 0);
-    EXPECT_TRUE(sites->topLevelItem(0)->font(5).bold());
-    EXPECT_EQ(sites->topLevelItem(0)->foreground(5).color(), QColor(Qt::red));
-    EXPECT_FALSE(sites->topLevelItem(1)->font(5).bold());
+    EXPECT_FALSE(cell(0, 0, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(cell(0, 5, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(cell(0, 5, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(cell(1, 5, Qt::FontRole).value<QFont>().bold());
 
     QCheckBox* regNow = p.Find<QCheckBox>("CheckBox1");
     QCheckBox* eSellerate = p.Find<QCheckBox>("CheckBox10");
@@ -869,6 +876,27 @@ TEST(AffiliatesPage, BoxesFollowTheIdsAndRequiredSitesWarnUntilSatisfied) {
     EXPECT_EQ(image(0), 3);
 }
 
+// Only the longest texts are measured, yet every column fits its widest text, wherever it
+// stands in the list, and its caption.
+TEST(AffiliatesPage, ColumnsFitTheirWidestText) {
+    Pages p;
+    std::vector<sitedb::AffSiteRow> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({"site" + std::to_string(i), "-", "-", "-", "-", "Optional"});
+    rows[2500] = {"WWWWWWWWWWWWWWWWWWWWWWWW.example", "yes", "-", "-", "-", "Required"};
+    rows[10].Site = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii";  // more letters, narrower
+    p.editor.SetAffiliateSites(rows);
+    QTreeView* view = p.editor.AffSites;
+    const QAbstractItemModel* model = view->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(view->columnWidth(column), view->header()->sectionSizeHint(column));
+        for (const int row : {0, 10, 2500})
+            EXPECT_GE(view->columnWidth(column),
+                      view->sizeHintForIndex(model->index(row, column)).width());
+    }
+}
+
 TEST(BackLinkPage, ShowsTheCodeOfAllSitesOrOneAsPlainText) {
     Pages p;
     std::vector<std::string> asked;
@@ -878,16 +906,16 @@ TEST(BackLinkPage, ShowsTheCodeOfAllSitesOrOneAsPlainText) {
     };
     p.editor.SetBackLinkSites({" -= ALL SITES =- ", "Alpha", "Beta"});
     p.editor.PageControl2->setCurrentIndex(7);
-    EXPECT_EQ(p.editor.ListBox1->currentRow(), 0);
+    EXPECT_EQ(p.editor.BackLinkRow(), 0);
     EXPECT_EQ(p.editor.BackLinkMemo->toPlainText(),
               "<a href=\"http://Alpha.test\"><b>Alpha</b></a>\n"
               "<a href=\"http://Beta.test\"><b>Beta</b></a>");
     EXPECT_EQ(asked, (std::vector<std::string>{"Alpha", "Beta"}));
-    p.editor.ListBox1->setCurrentRow(2);
+    p.editor.ListBox1->setCurrentIndex(p.editor.ListBox1->model()->index(2, 0));
     EXPECT_EQ(p.editor.BackLinkMemo->toPlainText(), "<a href=\"http://Beta.test\"><b>Beta</b></a>");
     // A rebuild of the lists keeps the chosen site.
     p.editor.SetBackLinkSites({" -= ALL SITES =- ", "Beta"});
-    EXPECT_EQ(p.editor.ListBox1->currentItem()->text(), "Beta");
+    EXPECT_EQ(p.editor.ListBox1->currentIndex().data().toString(), "Beta");
     EXPECT_EQ(p.editor.BackLinkMemo->toPlainText(), "<a href=\"http://Beta.test\"><b>Beta</b></a>");
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+namespace sitedb {
+
+// How many entries each site archive holds, kept between starts in a small file of the
+// program's own so a start need not open every archive. An archive's count is taken again
+// when its size or modification time differs from the one it was kept with; a missing or
+// unreadable file (or a line that does not read) makes every count be taken again.
+class ArchiveEntryCache {
+  public:
+    explicit ArchiveEntryCache(std::filesystem::path file);
+
+    // Entries of the archive at path: 0 for a missing or damaged one, as CountEntries says.
+    std::int64_t Entries(const std::filesystem::path& archive);
+    // Writes the counts asked for since the file was read, when any differs from the file.
+    // A file that cannot be written is left as it is: the counts are taken again next time.
+    void Save();
+
+    static constexpr const char* kFileName = "archives.cache";
+
+  private:
+    // What tells one archive file from another: a rewrite changes its size, its time or
+    // its inode (an archive written beside and renamed in).
+    struct Kept {
+        std::uintmax_t Size = 0;
+        std::int64_t ModifiedNs = 0;
+        std::uint64_t Inode = 0;
+        std::int64_t Entries = 0;
+    };
+    void Load();
+
+    std::filesystem::path file_;
+    std::unordered_map<std::string, Kept> read_;  // as the file holds them
+    std::unordered_map<std::string, Kept> used_;  // what this pass asked for
+    bool changed_ = false;
+};
+
+}  // namespace sitedb
