@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/page_lines.h"
@@ -159,11 +160,6 @@ bool SaveReplyLines(const std::string& pageFile, std::string_view reply) {
     return lines.empty();
 }
 
-bool PageIsEmpty(const std::string& pageFile) {
-    std::error_code ec;
-    return fs::is_regular_file(pageFile, ec) && fs::file_size(pageFile, ec) == 0 && !ec;
-}
-
 }  // namespace
 
 std::vector<std::string> UploadFilesOf(const product::ProductValues& values) {
@@ -274,10 +270,11 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
             ctx.HTTP.HTTPDocEnd();
         }
         ctx.State.ReplyToFile = false;
-        if (PageIsEmpty(pageFile)) {
+        struct stat page {};
+        if (::stat(pageFile.c_str(), &page) != 0) {
+            WritePage(pageFile, "");  // no reply came: the page is there, empty
+        } else if (S_ISREG(page.st_mode) && page.st_size == 0) {
             ctx.Result.EmptyReply = true;
-        } else if (!fs::exists(pageFile, ec)) {
-            WritePage(pageFile, "");
         }
         return result;
     }

@@ -350,7 +350,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
         if (!request.referer.empty())
             curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
-        const Origin here = OriginOf(url);
+        const Origin here = redirects == 0 ? first : OriginOf(url);
         std::string cookie;
         if (!leftHttps && !here.host.empty() && here.host == first.host)
             cookie = request.cookieText ? request.cookieText() : request.cookie;
