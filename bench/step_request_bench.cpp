@@ -1,5 +1,6 @@
 // Step requests through SubmitStepRequest against a loopback server, beside a plain libcurl
-// loop that sends the same requests and writes the same page files; and the abort latency.
+// loop that sends the same requests and writes each reply to a page file with fwrite; and the
+// abort latency.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -12,7 +13,6 @@
 
 #include "engine/http_clients.h"
 #include "engine/step_request.h"
-#include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
 #include "support/http_test_server.h"
 
@@ -77,11 +77,9 @@ void SenderLoop(benchmark::State& st, const std::string& method) {
 std::size_t ToFile(char* data, std::size_t size, std::size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
 }
-std::size_t ToString(char* data, std::size_t size, std::size_t count, void* text) {
-    static_cast<std::string*>(text)->append(data, size * count);
-    return size * count;
-}
 
+// The floor: one easy handle, the same headers and fields, the reply written to its page file
+// with fwrite as it arrives.
 void PlainLoop(benchmark::State& st, bool post) {
     CURL* easy = curl_easy_init();
     curl_slist* headers = nullptr;
@@ -106,26 +104,16 @@ void PlainLoop(benchmark::State& st, bool post) {
         curl_easy_setopt(easy, CURLOPT_REFERER, referer.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
-        std::string body;
-        std::FILE* file = nullptr;
-        if (post) {
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        std::string full = post ? url : url + "?" + query;
+        curl_easy_setopt(easy, CURLOPT_URL, full.c_str());
+        if (post)
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, query.c_str());
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ToString);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-        } else {
-            std::string full = url + "?" + query;
-            curl_easy_setopt(easy, CURLOPT_URL, full.c_str());
-            file = std::fopen(page.c_str(), "wb");
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ToFile);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
-        }
+        std::FILE* file = std::fopen(page.c_str(), "wb");
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ToFile);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
         if (curl_easy_perform(easy) != CURLE_OK)
             st.SkipWithError("request failed");
-        if (file != nullptr)
-            std::fclose(file);
-        if (post)
-            platform::SaveStringToFile(page, body);
+        std::fclose(file);
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);

@@ -390,7 +390,7 @@ void BM_PartResumeSave(benchmark::State& st) {
 }
 
 // A posted form's reply page as the request sender stores it: in the run folder among the
-// pages of half a run, replaced atomically.
+// pages of half a run, written in place.
 void BM_PartReplyPageSave(benchmark::State& st) {
     World& world = TheWorld();
     const fs::path folder = world.home / "pages";
@@ -401,7 +401,9 @@ void BM_PartReplyPageSave(benchmark::State& st) {
     for (auto _ : st) {
         const fs::path page = folder / ("New site.htm" + std::to_string(n++ % 2));
         fs::remove(page);
-        platform::SaveStringToFile(page, kThanks);
+        std::FILE* file = std::fopen(page.c_str(), "wb");
+        std::fwrite(kThanks.data(), 1, kThanks.size(), file);
+        std::fclose(file);
     }
     fs::remove_all(folder);
 }
@@ -419,7 +421,7 @@ BENCHMARK(BM_HeadlessRun)->Arg(100)->Arg(0)->Iterations(1)->UseRealTime()->Unit(
 BENCHMARK(BM_PartSiteLoad)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartPageCommandsAndExpansion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartLogs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartReplyPageSave)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartReplyPageSave)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartStatusSave)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartResumeSave)->Iterations(100)->Unit(benchmark::kMillisecond);
 

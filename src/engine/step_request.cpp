@@ -1,14 +1,21 @@
 #include "engine/step_request.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/page_lines.h"
 #include "platform/ascii_case.h"
 #include "platform/file_helpers.h"
 #include "platform/io_error.h"
+#include "platform/path_case.h"
 #include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
 #include "product/product_values.h"
@@ -111,13 +118,46 @@ bool Raised(const StepRequestContext& ctx, const HttpResult& r) {
     return !r.ok || r.statusCode >= 400;
 }
 
-void SaveReplyLines(const std::string& pageFile, std::string_view reply) {
-    platform::SaveStringToFile(pageFile, ReplyAsTextLines(reply));
+// A reply page is a working file of the run, made again by the next run: it is written in
+// place under the name it was asked for (as a page that arrives streamed is), without the
+// flush to disk of the files the program keeps. A page that cannot be written whole is not
+// left behind.
+void WritePage(const std::string& pageFile, std::string_view bytes) {
+    fs::path path = pageFile;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        // A folder on the way spelled in another case.
+        path = platform::FindPathIgnoringCase(path);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (fd < 0)
+        throw platform::IoError(path,
+                                "cannot create the file: " + std::string(std::strerror(errno)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const std::string reason = n < 0 ? std::strerror(errno) : "nothing was written";
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw platform::IoError(path, "write failed: " + reason);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(path.c_str());
+        throw platform::IoError(path, "cannot close the file: " + reason);
+    }
 }
 
-bool PageIsEmpty(const std::string& pageFile) {
-    std::error_code ec;
-    return fs::is_regular_file(pageFile, ec) && fs::file_size(pageFile, ec) == 0 && !ec;
+// Whether the page came out empty.
+bool SaveReplyLines(const std::string& pageFile, std::string_view reply) {
+    const std::string lines = ReplyAsTextLines(reply);
+    WritePage(pageFile, lines);
+    return lines.empty();
 }
 
 }  // namespace
@@ -230,10 +270,11 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
             ctx.HTTP.HTTPDocEnd();
         }
         ctx.State.ReplyToFile = false;
-        if (PageIsEmpty(pageFile)) {
+        struct stat page {};
+        if (::stat(pageFile.c_str(), &page) != 0) {
+            WritePage(pageFile, "");  // no reply came: the page is there, empty
+        } else if (S_ISREG(page.st_mode) && page.st_size == 0) {
             ctx.Result.EmptyReply = true;
-        } else if (!fs::exists(pageFile, ec)) {
-            platform::SaveStringToFile(pageFile, "");
         }
         return result;
     }
@@ -256,8 +297,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
             RecordError(ctx, r);
             result = false;
         }
-        SaveReplyLines(pageFile, r.body);
-        ctx.Result.EmptyReply = PageIsEmpty(pageFile);
+        ctx.Result.EmptyReply = SaveReplyLines(pageFile, r.body);
         return result;
     }
 
@@ -323,8 +363,7 @@ bool SubmitStepRequest(StepRequestContext& ctx, std::string host, std::string pa
             result = false;
             r.body.clear();
         }
-        SaveReplyLines(pageFile, r.body);
-        ctx.Result.EmptyReply = PageIsEmpty(pageFile);
+        ctx.Result.EmptyReply = SaveReplyLines(pageFile, r.body);
         return result;
     }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/io_error.h"
 #include "platform/tag_line_file.h"
 #include "platform/text_helpers.h"
 #include "product/product_values.h"
@@ -135,6 +136,34 @@ TEST_F(StepRequestFixture, PostSpecialSendsTheFormBodyAndSavesTextLines) {
     EXPECT_TRUE(Send("/post", "POSTSPECIAL", {"q"}, {"1"}));
     EXPECT_EQ(fs::file_size(page), 0u);
     EXPECT_TRUE(result.EmptyReply);
+}
+
+TEST_F(StepRequestFixture, PostedReplyPageLandsInItsFolderOrRaises) {
+    server.On("/post", ScriptedReply::Text("thanks\n"));
+    fs::create_directories(temp.path() / "run");
+    platform::SaveStringToFile(temp.path() / "run" / "Site.htm1", std::string(500, 'o'));
+    struct Case {
+        std::string page;
+        fs::path landsAt;  // empty: the folder is missing and the step raises
+    } cases[] = {
+        {(temp.path() / "run" / "Site.htm1").string(), temp.path() / "run" / "Site.htm1"},
+        {(temp.path() / "RUN" / "Site.htm2").string(), temp.path() / "run" / "Site.htm2"},
+        {(temp.path() / "none" / "Site.htm1").string(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::vector<std::string> names{"q"}, values{"1"};
+        if (c.landsAt.empty()) {
+            EXPECT_THROW(engine::SubmitStepRequest(ctx, server.HostPort(), "/post", "POSTSPECIAL",
+                                                   values, names, c.page),
+                         platform::IoError);
+            EXPECT_FALSE(fs::exists(temp.path() / "none"));
+            continue;
+        }
+        EXPECT_TRUE(engine::SubmitStepRequest(ctx, server.HostPort(), "/post", "POSTSPECIAL",
+                                              values, names, c.page));
+        EXPECT_EQ(platform::LoadFileToString(c.landsAt), "thanks\r\n");
+    }
 }
 
 TEST(ReplyAsTextLines, LinesEndWithCrLf) {

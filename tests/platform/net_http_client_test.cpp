@@ -161,6 +161,37 @@ TEST(HttpClient, CookiesStayWithTheirHostAcrossRedirects) {
     EXPECT_EQ(got[3].Header("Cookie"), "sid=secret") << "back on the site's own host";
 }
 
+// On the same scheme a 307 or 308 posts the body again, and every hop's body is counted; the
+// other redirects go on as a GET without it.
+TEST(HttpClient, RedirectsPostTheBodyAgainOnlyFor307And308) {
+    const std::string body = std::string(3000, 'v') + "&k=v";
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        HttpTestServer server;
+        server.On("/a", ScriptedReply::Redirect("/b", status));
+        server.On("/b", ScriptedReply::Text("end"));
+        HttpClient client;
+        HttpRequest req;
+        req.method = HttpMethod::Post;
+        req.url = server.Url("/a");
+        req.body = body;
+        std::size_t sent = 0;
+        req.onSent = [&](std::size_t n) { sent += n; };
+        const HttpResult r = client.Perform(req);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.body, "end");
+        const auto got = server.Requests();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].body, body);
+        const bool again = status == 307 || status == 308;
+        EXPECT_EQ(got[1].method, again ? "POST" : "GET");
+        EXPECT_EQ(got[1].body, again ? body : "");
+        const std::size_t expected = body.size() * (again ? 2 : 1);
+        EXPECT_EQ(sent, expected);
+        EXPECT_EQ(r.bytesSent, static_cast<std::int64_t>(expected));
+    }
+}
+
 // A 307 from https to http: neither the cookies nor the posted body go along.
 TEST(HttpClient, RedirectFromHttpsToHttpDropsCookiesAndBody) {
     support::TempFolder home;

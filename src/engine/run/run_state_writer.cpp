@@ -100,15 +100,27 @@ void RunStateWriter::PostStatus(int index, SiteStatusFields fields) {
 
 void RunStateWriter::Flush() {
     std::unique_lock lock(mutex_);
+    ++flushes_;
+    wake_.notify_all();
     idle_.wait(lock, [this] { return !busy_ && !resume_ && status_.empty(); });
+    --flushes_;
 }
 
 void RunStateWriter::Loop() {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || resume_ || !status_.empty(); });
-        if (!resume_ && status_.empty())
-            break;  // stopping, and nothing is left to write
+        for (;;) {
+            const bool pending = resume_ || !status_.empty();
+            if (pending && (stopping_ || flushes_ > 0 || Clock::now() >= due_))
+                break;
+            if (stopping_)
+                return;  // nothing is left to write
+            if (pending)
+                wake_.wait_until(lock, due_);
+            else
+                wake_.wait(lock);
+        }
         std::optional<ResumeStateInput> resume = std::move(resume_);
         resume_.reset();
         std::vector<std::pair<int, SiteStatusFields>> status = std::move(status_);
@@ -138,6 +150,7 @@ void RunStateWriter::Loop() {
         }
 
         lock.lock();
+        due_ = Clock::now() + kGap;
         busy_ = false;
         idle_.notify_all();
     }

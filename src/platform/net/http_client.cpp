@@ -49,7 +49,6 @@ struct Hop {
     std::int64_t bytesReceived = 0;
     std::int64_t headerBytes = 0;
     // request body
-    std::size_t readOffset = 0;
     std::int64_t bytesSent = 0;
 
     bool FollowsRedirect() const {
@@ -126,27 +125,20 @@ std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void*
     return n;
 }
 
-std::size_t ReadCallback(char* buffer, std::size_t size, std::size_t count, void* user) {
-    auto* hop = static_cast<Hop*>(user);
-    const std::string& body = hop->request->body;
-    std::size_t n = std::min(size * count, body.size() - std::min(hop->readOffset, body.size()));
-    if (n == 0)
-        return 0;
-    std::memcpy(buffer, body.data() + hop->readOffset, n);
-    hop->readOffset += n;
-    hop->bytesSent += static_cast<std::int64_t>(n);
-    if (hop->request->onSent)
-        hop->request->onSent(n);
-    return n;
+// The body goes out from the request's own buffer; what has gone is told from curl's upload
+// count, so a small form leaves in one packet with its headers.
+void NoteSent(Hop& hop, curl_off_t uploaded) {
+    if (uploaded <= hop.bytesSent)
+        return;
+    const auto n = static_cast<std::size_t>(uploaded - hop.bytesSent);
+    hop.bytesSent = uploaded;
+    if (hop.request->onSent)
+        hop.request->onSent(n);
 }
 
-int SeekCallback(void* user, curl_off_t offset, int origin) {
-    auto* hop = static_cast<Hop*>(user);
-    if (origin != SEEK_SET || offset < 0 ||
-        static_cast<std::size_t>(offset) > hop->request->body.size())
-        return CURL_SEEKFUNC_FAIL;
-    hop->readOffset = static_cast<std::size_t>(offset);
-    return CURL_SEEKFUNC_OK;
+int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    NoteSent(*static_cast<Hop*>(user), ulnow);
+    return 0;
 }
 
 // Blanks and bytes that may not stand in an address are written %XX; a "%" stays as sent.
@@ -358,7 +350,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
         if (!request.referer.empty())
             curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
-        const Origin here = OriginOf(url);
+        const Origin here = redirects == 0 ? first : OriginOf(url);
         std::string cookie;
         if (!leftHttps && !here.host.empty() && here.host == first.host)
             cookie = request.cookieText ? request.cookieText() : request.cookie;
@@ -390,10 +382,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
                         addHeader("Content-Type: " + request.contentType);
                     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                                      static_cast<curl_off_t>(request.body.size()));
-                    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadCallback);
-                    curl_easy_setopt(easy, CURLOPT_READDATA, &hop);
-                    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &SeekCallback);
-                    curl_easy_setopt(easy, CURLOPT_SEEKDATA, &hop);
+                    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+                    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+                    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+                    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &hop);
                 }
                 break;
         }
@@ -423,6 +415,11 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         });
         const CURLcode code = run.code;
         const bool wasAborted = run.aborted;
+        if (sendBody) {
+            curl_off_t uploaded = 0;
+            if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK)
+                NoteSent(hop, uploaded);
+        }
         curl_multi_remove_handle(impl_->multi, easy);
         curl_slist_free_all(headers);
 

@@ -50,6 +50,26 @@ TEST(RunStateWriter, WritesTheStatusFileFromItsOwnCopy) {
     EXPECT_NE(text.find("<Votes>9</Votes>"), std::string::npos);
 }
 
+// Posts that come quicker than the writer's pace still land: at once on Flush, and when the
+// writer ends.
+TEST(RunStateWriter, PostsWithinItsPaceLandOnFlushAndAtTheEnd) {
+    support::TempFolder home;
+    const auto sitesLeft = [&] {
+        return platform::LoadFileToList(home.path() / "Resume" / "sites.dat");
+    };
+    {
+        RunStateWriter writer;
+        writer.PostResume(ResumeAt(home.path(), 0));
+        writer.Flush();
+        EXPECT_EQ(sitesLeft(), (platform::Lines{"a", "b", "c"}));
+        writer.PostResume(ResumeAt(home.path(), 1));
+        writer.Flush();
+        EXPECT_EQ(sitesLeft(), (platform::Lines{"b", "c"}));
+        writer.PostResume(ResumeAt(home.path(), 2));
+    }
+    EXPECT_EQ(sitesLeft(), (platform::Lines{"c"}));
+}
+
 TEST(RunStateWriter, ReportsAFileItCannotWrite) {
     support::TempFolder home;
     std::vector<std::string> reports;
