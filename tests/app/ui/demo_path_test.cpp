@@ -61,15 +61,6 @@ class DemoServer {
     support::PeerProcess peer_;
 };
 
-void Click(QWidget* widget, const QPoint& at) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-}
-
 QAbstractButton* ButtonIn(QWidget* window, const QString& caption) {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->text() == caption && b->isVisible())

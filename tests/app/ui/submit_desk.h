@@ -125,15 +125,6 @@ inline std::string Step(const std::string& hostPort, const std::string& path) {
            kCrLf + "Thank you\r\n-";
 }
 
-inline void Click(QWidget* widget, const QPoint& at) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-}
-
 // A program folder with a product that passes every check, a site database whose sites post
 // to a loopback server, and the window started on it; the user clicks.
 struct Desk {

@@ -40,7 +40,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCrLf = "\r\n";
 
-using submit_desk::Click;
 
 // A site of the test database. An account site's first step asks for "/<path>": a reply with
 // "activate" leaves its new account waiting for activation, any other goes on to

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +21,16 @@ inline QApplication& App() {
     // Kept to the end of the process: Qt's input devices must not outlive it at exit.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+// A left click at `at`, as the user gives it.
+inline void Click(QWidget* widget, const QPoint& at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
 }
 
 // A program folder with quick tips off and the company "Xco"; given product lines, also its one
