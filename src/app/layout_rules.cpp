@@ -1,5 +1,7 @@
 #include "app/layout_rules.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace app {
@@ -21,6 +23,21 @@ ListHeights SplitLogAndDetails(int freeHeight) {
 
 int SecondColumnWidth(int listWidth, int firstColumnWidth) {
     return listWidth - firstColumnWidth - 21;
+}
+
+Box CentredOnScreen(const Box& over, int width, int height, int minHeight, const Box& available,
+                    const Frame& frame) {
+    const int roomHeight = available.Height - frame.Top - frame.Bottom;
+    const int h = std::max(std::min(height, roomHeight), minHeight);
+    const int outerWidth = width + 2 * frame.Side;
+    const int outerHeight = h + frame.Top + frame.Bottom;
+    int left = over.Left + (over.Width - width) / 2 - frame.Side;
+    int top = over.Top + (over.Height - h) / 2 - frame.Top;
+    left = std::min(left, available.Left + available.Width - outerWidth);
+    top = std::min(top, available.Top + available.Height - outerHeight);
+    left = std::max(left, available.Left);
+    top = std::max(top, available.Top);
+    return {left + frame.Side, top + frame.Top, width, h};
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include "app/layout_rules.h"
+
 #include <algorithm>
 
 #include <QAction>
@@ -785,7 +787,14 @@ void TForm1::Button18Click() {
     const product::ProductRecord& editor = state_->Product->Editor;
     form12_->Prepare(QString::fromStdString(editor.Program_Name),
                      QString::fromStdString(editor.Program_Version));
-    form12_->move(geometry().center() - form12_->rect().center());
+    // Centred on the main window, yet wholly on a low screen with its title bar.
+    const QRect available = screen() ? screen()->availableGeometry() : geometry();
+    const QRect over = geometry();
+    const app::Box box = app::CentredOnScreen(
+        {over.left(), over.top(), over.width(), over.height()}, form12_->width(), form12_->height(),
+        form12_->minimumHeight(),
+        {available.left(), available.top(), available.width(), available.height()}, {4, 32, 4});
+    form12_->setGeometry(box.Left, box.Top, box.Width, box.Height);
     form12_->exec();
 }
 
