@@ -103,19 +103,32 @@ std::string CommonFirstCharacterPage(std::size_t size) {
     return page;
 }
 
+// The commands take the page they work on: each iteration gets a fresh copy, and making it
+// (like freeing the last outcome) is set-up, kept out of the time.
+void RunCommandsTimed(benchmark::State& state, const std::string& page,
+                      const std::vector<std::string>& commands) {
+    engine::FieldList names, values;
+    engine::ExtractedValues custom;
+    engine::PageCommandsOutcome out;
+    std::string fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        out = {};
+        fresh = page;
+        state.ResumeTiming();
+        out = engine::RunPageCommands(std::move(fresh), commands, names, values, custom);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+
 void FindTextExtractChain(benchmark::State& state) {
     const std::string page = ListingPage(static_cast<std::size_t>(state.range(0)));
     const std::vector<std::string> commands{
         "FINDTEXT",       "Target Program",    "FINDVERSION",   "Version:",   "FINDTEXTBEFORE",
         "</table>",       "EXTRACTTEXT",       "id= |Custom1|", "RELOADHTML", "",
         "EXTRACTVERSION", "Version: |Custom2|"};
-    engine::FieldList names, values;
-    engine::ExtractedValues custom;
-    for (auto _ : state) {
-        auto out = engine::RunPageCommands(page, commands, names, values, custom);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+    RunCommandsTimed(state, page, commands);
 }
 
 void Normalise(benchmark::State& state) {
@@ -169,13 +182,7 @@ void VersionCommands(benchmark::State& state, std::string (*make)(std::size_t), 
                      const char* argument) {
     const std::string page = make(static_cast<std::size_t>(state.range(0)));
     const std::vector<std::string> commands{command, argument};
-    engine::FieldList names, values;
-    engine::ExtractedValues custom;
-    for (auto _ : state) {
-        auto out = engine::RunPageCommands(page, commands, names, values, custom);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+    RunCommandsTimed(state, page, commands);
 }
 
 // A 1,001-byte marker that fails only at its last byte, at every start of the page.

@@ -42,7 +42,17 @@ struct PageCommandsOutcome {
     std::optional<std::string> NewSiteLogin;
     std::optional<std::string> NewSitePassword;
     std::string NormalisedPage;  // the page as the first command saw it
-    std::string WorkingText;     // what was left after the last command
+
+    // What was left after the last command: a part of the page or of the one text the
+    // commands made from it, so a large page is not copied to hand it back.
+    std::string_view WorkingText() const {
+        return std::string_view(WorkingInPage ? NormalisedPage : ChangedText)
+            .substr(WorkingFrom, WorkingSize);
+    }
+    std::string ChangedText;  // the text a changing command made, when the part lies in it
+    bool WorkingInPage = true;
+    std::size_t WorkingFrom = 0;
+    std::size_t WorkingSize = 0;
 };
 
 // A page command that cannot run at all (a "FINDFORM" argument that is no whole number);

@@ -152,7 +152,7 @@ TEST_F(PageCommandsTest, MissSticksAndLaterCommandsStillRun) {
     EXPECT_EQ(out.CommandsResult, "-1");
     EXPECT_EQ(out.NewSiteLogin, "me");
     EXPECT_FALSE(out.NewSitePassword.has_value());
-    EXPECT_EQ(out.WorkingText, "world</p> ");
+    EXPECT_EQ(out.WorkingText(), "world</p> ");
 }
 
 TEST_F(PageCommandsTest, FindingChain) {
@@ -162,7 +162,7 @@ TEST_F(PageCommandsTest, FindingChain) {
                           "|Mark| |Custom1|", "FINDTEXTCUTBEFORE", "edit", "UNKNOWN", "x"});
     EXPECT_EQ(out.CommandsResult, "0");
     EXPECT_EQ(custom[0], "42&s=1");
-    EXPECT_EQ(out.WorkingText, R"(href="/x?id=42&s=1">)");
+    EXPECT_EQ(out.WorkingText(), R"(href="/x?id=42&s=1">)");
 }
 
 TEST_F(PageCommandsTest, ExtractCommands) {
@@ -197,21 +197,21 @@ TEST_F(PageCommandsTest, VersionFinding) {
     out = Run("Version: Pro 3.0 <br> Version: 4.1 build7 x ",
               {"EXTRACTVERSION", "Version: |Custom2|", "FINDVERSION", "version:"});
     EXPECT_EQ(custom[1], "4.1 build7 ");
-    EXPECT_EQ(out.WorkingText, "Version: 4.1 build7 x ");
+    EXPECT_EQ(out.WorkingText(), "Version: 4.1 build7 x ");
 
     out = Run("a Version: LiteDeluxe2 b Version: 3 c ", {"FINDVERSIONCUTBEFORE", "Version:"});
     EXPECT_EQ(out.CommandsResult, "0");
-    EXPECT_EQ(out.WorkingText, "a Version: LiteDeluxe2 b Version:");
+    EXPECT_EQ(out.WorkingText(), "a Version: LiteDeluxe2 b Version:");
 
     // A version that is never found misses and leaves nothing.
     out = Run("Version: none here Version: Elite 2 ", {"FINDVERSION", "Version:"});
     EXPECT_EQ(out.CommandsResult, "-1");
-    EXPECT_EQ(out.WorkingText, "");
+    EXPECT_EQ(out.WorkingText(), "");
 
     // After an earlier miss only the first place is tried.
     out = Run("Version: Pro 3 Version: 4 ",
               {"FINDTEXT", "absent-marker", "RELOADHTML", "", "FINDVERSION", "Version:"});
-    EXPECT_EQ(out.WorkingText, "Version: Pro 3 Version: 4 ");
+    EXPECT_EQ(out.WorkingText(), "Version: Pro 3 Version: 4 ");
     EXPECT_EQ(out.CommandsResult, "-1");
 }
 
@@ -333,16 +333,42 @@ TEST_F(PageCommandsTest, FindFormAndReload) {
 
     const std::string checked = "checked page ";
     options.LastCheckedPage = &checked;
-    EXPECT_EQ(Run(page, {"FINDTEXT", "input", "RELOADHTML", ""}).WorkingText, checked);
+    EXPECT_EQ(Run(page, {"FINDTEXT", "input", "RELOADHTML", ""}).WorkingText(), checked);
 }
 
 TEST_F(PageCommandsTest, EntityCommands) {
     auto out = Run("a&nbsp;b&amp;amp; ", {"REMOVEAMPS", ""});
-    EXPECT_EQ(out.WorkingText, "a b&amp; ");
+    EXPECT_EQ(out.WorkingText(), "a b&amp; ");
     out = Run("Hello <b>big</b>   World! ", {"SMARTFINDTEXT", "hello big world"});
-    EXPECT_EQ(out.WorkingText, "! ");
+    EXPECT_EQ(out.WorkingText(), "! ");
     out = Run("x ", {"SMARTFINDTEXT", "absent"});
     EXPECT_EQ(out.CommandsResult, "-1");
+}
+
+TEST_F(PageCommandsTest, WorkingTextFollowsTheOutcome) {
+    // The part left is kept as a place in the page or in the changed text: it must read the
+    // same after the outcome is moved and copied, short texts and long ones alike.
+    const std::string longPage = std::string(5000, 'z') + " Version: 1.2 &amp; end ";
+    struct Case {
+        std::string page;
+        std::vector<std::string> commands;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"a b c ", {"FINDTEXT", "b"}, "b c "},
+        {"a&amp;b c ", {"REMOVEAMPS", "", "FINDTEXT", "b"}, "b c "},
+        {longPage, {"FINDVERSIONCUTBEFORE", "Version:"}, longPage.substr(0, 5009)},
+        {longPage, {"REMOVEAMPS", "", "FINDTEXT", "&"}, "& end "},
+        {longPage, {"FINDTEXT", "absent"}, ""},
+    };
+    for (const Case& c : cases) {
+        PageCommandsOutcome moved = Run(c.page, c.commands);
+        const PageCommandsOutcome copied = moved;
+        const PageCommandsOutcome out = std::move(moved);
+        EXPECT_EQ(out.WorkingText(), c.left) << c.commands[0];
+        EXPECT_EQ(copied.WorkingText(), c.left) << c.commands[0];
+        EXPECT_EQ(out.NormalisedPage, c.page);
+    }
 }
 
 TEST(RunSiteScript, ReadsTheReplyPage) {
@@ -354,7 +380,7 @@ TEST(RunSiteScript, ReadsTheReplyPage) {
         RunSiteScript(folder.path() / "page.htm", {"UNSMART", "id: 77", "FINDTEXT", "id: 77"},
                       names, values, custom);
     EXPECT_EQ(out.NormalisedPage, "<p>Your id: <b>77</b></p> ");
-    EXPECT_EQ(out.WorkingText, "id: 77</p> ");
+    EXPECT_EQ(out.WorkingText(), "id: 77</p> ");
     EXPECT_THROW(
         RunSiteScript(folder.path() / "missing.htm", {"FINDTEXT", "a"}, names, values, custom),
         platform::IoError);

@@ -274,7 +274,7 @@ TStats::Flow TStats::RunStep() {
             Fail("Error Processing Site");
             return Flow::Ended;
         }
-        lastPage_ = outcome.NormalisedPage;
+        lastPage_ = std::move(outcome.NormalisedPage);
         if (result == "-1") {
             stepState_ = step_.OnFailureStep;
             return Flow::Continue;

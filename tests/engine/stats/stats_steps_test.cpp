@@ -74,7 +74,7 @@ TEST(StatsPageCommands, BlankBytesOs2AndReload) {
     const PageCommandsOutcome reloaded =
         RunPageCommands("head marker tail ", {"FINDTEXT", "marker", "RELOADHTML", ""}, names,
                         values, ExtractedValuesRef(custom.data(), 10), options);
-    EXPECT_EQ(reloaded.WorkingText, "head marker tail ");
+    EXPECT_EQ(reloaded.WorkingText(), "head marker tail ");
 }
 
 TEST(StatsPageCommands, FormPostIsAFormPost) {
