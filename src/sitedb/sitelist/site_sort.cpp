@@ -40,12 +40,10 @@ SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& s
         return key;
     }
     const int column = state.SortColumn;
-    if (column == 0) {
-        key.Text = row.Caption;
-    } else if (column > 0 && static_cast<std::size_t>(column - 1) < row.Cells.size()) {
-        key.Text = row.Cells[static_cast<std::size_t>(column - 1)];
-    }
-    key.Text = platform::AsciiUpper(key.Text);
+    if (column == 0)
+        key.Text = platform::AsciiUpper(row.Caption);
+    else if (column > 0 && static_cast<std::size_t>(column - 1) < row.Cells.size())
+        key.Text = platform::AsciiUpper(row.Cells[static_cast<std::size_t>(column - 1)]);
     std::string& t = key.Text;
     if (kind == SortKind::Number) {
         key.Number = platform::ExtractInteger(t.empty() ? "-1" : t);
