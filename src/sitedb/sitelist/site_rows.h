@@ -108,6 +108,8 @@ class SiteList {
     bool SetCell(SiteRow& row, CellField field, std::string_view text) const;
 
     void RemoveRow(int index);
+    // Puts the rows in this order (each row's place before), then renews the lookups.
+    void Reorder(const std::vector<std::size_t>& order);
 
     // Accounts into the Login and Password cells: each account's first row by name ignoring
     // case; "-" for an empty value. Rows without an account keep their cells.
@@ -134,6 +136,9 @@ class SiteList {
     mutable Lookup exact_;
     mutable Lookup folded_;
     mutable Lookup categoryRows_;
+    // The rows' storage from before the last reorder, kept so that reorders and rebuilds do
+    // not allocate the whole list again.
+    std::vector<SiteRow> spare_;
 };
 
 }  // namespace sitedb

@@ -82,12 +82,7 @@ void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return CompareSortKeys(keys[a], keys[b], kind, ascending) < 0;
     });
-    std::vector<SiteRow> sorted;
-    sorted.reserve(n);
-    for (std::size_t i : order)
-        sorted.push_back(std::move(list.Rows[i]));
-    list.Rows = std::move(sorted);
-    list.ReindexRows();
+    list.Reorder(order);
 }
 
 void ColumnClicked(SortState& state, int column, const std::string& caption) {
