@@ -46,9 +46,8 @@ struct Fixture {
     std::string Cell(const std::string& site, CellField field) {
         const int r = list.List.RowOf(site);
         EXPECT_GE(r, 0) << site;
-        const std::string* cell =
-            list.List.Cell(list.List.Rows[static_cast<std::size_t>(r)], field);
-        return cell ? *cell : "<no column>";
+        const auto cell = list.List.Cell(list.List.Rows[static_cast<std::size_t>(r)], field);
+        return cell ? std::string(*cell) : "<no column>";
     }
     void WriteFastCats(const std::vector<platform::zip::Member>& members) {
         fs::create_directories(folder.path() / "Sites");
@@ -178,7 +177,7 @@ TEST(RefreshSites, LayoutWithoutAccountColumns) {
     f.list.PasswordsToPlace() = true;
     f.list.PlacePasswordstoSites();
     EXPECT_FALSE(f.list.PasswordsToPlace());
-    EXPECT_EQ(f.list.List.Rows[0].Cells, (std::vector<std::string>{"All"}));
+    EXPECT_EQ(f.list.List.Rows[0].Cells, RowCells{"All"});
 }
 
 TEST(RefreshSites, SortColumnFollowsItsCaptionThroughTheEditor) {

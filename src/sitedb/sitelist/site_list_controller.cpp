@@ -351,13 +351,10 @@ void SiteListController::ApplyProperties(int row, const std::string& category,
     if (!category.empty()) {
         if (SitesR* s = List.RecordOf(r, database_.Table()))
             s->Category = category;
-        if (std::string* cell = List.Cell(r, CellField::Category))
-            *cell = category;
+        List.SetCell(r, CellField::Category, category);
     }
-    if (std::string* cell = List.Cell(r, CellField::Login))
-        *cell = login;
-    if (std::string* cell = List.Cell(r, CellField::Password))
-        *cell = password;
+    List.SetCell(r, CellField::Login, login);
+    List.SetCell(r, CellField::Password, password);
     accounts_->SetSiteAccount(r.Caption, login, password);
     product_->MarkModified();
     RowsUpdated();

@@ -12,13 +12,14 @@
 #include "sitedb/password_file.h"
 #include "sitedb/site_record.h"
 #include "sitedb/sitelist/columns.h"
+#include "sitedb/sitelist/row_cells.h"
 
 namespace sitedb {
 
 // One row of the Sites list: the site name as caption and one text cell per further column.
 struct SiteRow {
     std::string Caption;
-    std::vector<std::string> Cells;
+    RowCells Cells;
     int Record = -1;  // the site's index in the table; -1 when the row has none
     bool Checked = false;
     int Icon = 0;
@@ -101,11 +102,14 @@ class SiteList {
     const SitesR* RecordOf(const SiteRow& row, const SiteTable& table) const;
     SitesR* RecordOf(const SiteRow& row, SiteTable& table) const;
 
-    // The cell of a field, or null when no column shows it.
-    std::string* Cell(SiteRow& row, CellField field) const;
-    const std::string* Cell(const SiteRow& row, CellField field) const;
+    // The cell of a field, or nothing when no column shows it.
+    std::optional<std::string_view> Cell(const SiteRow& row, CellField field) const;
+    // Sets the cell of a field; false when no column shows it.
+    bool SetCell(SiteRow& row, CellField field, std::string_view text) const;
 
     void RemoveRow(int index);
+    // Puts the rows in this order (each row's place before), then renews the lookups.
+    void Reorder(const std::vector<std::size_t>& order);
 
     // Accounts into the Login and Password cells: each account's first row by name ignoring
     // case; "-" for an empty value. Rows without an account keep their cells.
@@ -118,20 +122,23 @@ class SiteList {
     void ClearStatusCells();
 
   private:
-    // The lookups are made on first use after the rows changed: a rebuild and the sort after
-    // it make them once. Slots hold a row + 1 (0 is free), probed from the name's hash. The
-    // list lives on the main thread, as the const lookups that fill them.
-    void Index() const;
-    mutable bool indexed_ = false;
-    mutable std::size_t indexedRows_ = 0;
-    mutable std::size_t indexedCategoryRows_ = 0;
-    mutable std::vector<int> exact_;
-    mutable std::vector<int> folded_;
-    mutable std::vector<int> categoryRows_;
+    // Each lookup is made on its first use after the rows changed: a rebuild and the sort after
+    // it make none, a name lookup after them one. Slots hold a row + 1 (0 is free), probed from
+    // the name's hash. The list lives on the main thread, as the const lookups that fill them.
+    struct Lookup {
+        bool Made = false;
+        std::size_t Rows = 0;  // the rows it was made over
+        std::vector<int> Slots;
+    };
+    const std::vector<int>& Exact() const;
+    const std::vector<int>& Folded() const;
+    const std::vector<int>& Categories() const;
+    mutable Lookup exact_;
+    mutable Lookup folded_;
+    mutable Lookup categoryRows_;
+    // The rows' storage from before the last reorder, kept so that reorders and rebuilds do
+    // not allocate the whole list again.
+    std::vector<SiteRow> spare_;
 };
-
-// The cells a record gives a row, in the fill order of the recognised captions.
-void FillRowCells(SiteRow& row, const SitesR& site, const ColumnPositions& positions,
-                  const DateFormatter& format);
 
 }  // namespace sitedb

@@ -40,12 +40,10 @@ SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& s
         return key;
     }
     const int column = state.SortColumn;
-    if (column == 0) {
-        key.Text = row.Caption;
-    } else if (column > 0 && static_cast<std::size_t>(column - 1) < row.Cells.size()) {
-        key.Text = row.Cells[static_cast<std::size_t>(column - 1)];
-    }
-    key.Text = platform::AsciiUpper(key.Text);
+    if (column == 0)
+        key.Text = platform::AsciiUpper(row.Caption);
+    else if (column > 0 && static_cast<std::size_t>(column - 1) < row.Cells.size())
+        key.Text = platform::AsciiUpper(row.Cells[static_cast<std::size_t>(column - 1)]);
     std::string& t = key.Text;
     if (kind == SortKind::Number) {
         key.Number = platform::ExtractInteger(t.empty() ? "-1" : t);
@@ -84,12 +82,7 @@ void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return CompareSortKeys(keys[a], keys[b], kind, ascending) < 0;
     });
-    std::vector<SiteRow> sorted;
-    sorted.reserve(n);
-    for (std::size_t i : order)
-        sorted.push_back(std::move(list.Rows[i]));
-    list.Rows = std::move(sorted);
-    list.ReindexRows();
+    list.Reorder(order);
 }
 
 void ColumnClicked(SortState& state, int column, const std::string& caption) {

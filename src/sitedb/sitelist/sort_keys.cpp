@@ -11,7 +11,7 @@ int Order(const T& a, const T& b) {
 
 // Bytes first to last as the number's high to low bytes, a short text padded with zeros:
 // numbers that differ order as the texts do.
-std::uint64_t Prefix(const std::string& text) {
+std::uint64_t Prefix(std::string_view text) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         value <<= 8;
@@ -21,8 +21,7 @@ std::uint64_t Prefix(const std::string& text) {
     return value;
 }
 
-int Texts(const std::string& a, std::uint64_t aPrefix, const std::string& b,
-          std::uint64_t bPrefix) {
+int Texts(std::string_view a, std::uint64_t aPrefix, std::string_view b, std::uint64_t bPrefix) {
     if (aPrefix != bPrefix)
         return aPrefix < bPrefix ? -1 : 1;
     const int result = a.compare(b);

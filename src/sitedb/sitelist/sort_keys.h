@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Kept free of containers so that a check built with the library's debug containers can use
 // it too.
@@ -21,7 +22,8 @@ struct SortKey {
     std::string Text;
     double Date = 0;
     std::int64_t Number = 0;
-    std::string Name;  // the row's caption: equal keys are ordered by it, with case
+    // The row's caption, which outlives the key: equal keys are ordered by it, with case.
+    std::string_view Name;
     // The first eight bytes of Text and Name as numbers that order as the texts do, so most
     // comparisons never reach the texts (MakeKeyPrefixes). Zero in both keys: the texts decide.
     std::uint64_t TextPrefix = 0;

@@ -6,16 +6,16 @@ namespace sitedb::ui {
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
 
-QString MaskedPassword(const std::string& cell) {
+QString MaskedPassword(std::string_view cell) {
     if (cell == "-" || cell == "n/a" || cell.empty())
         return Q(cell);
-    return QString(QString::fromStdString(cell).size(), '*');
+    return QString(Q(cell).size(), '*');
 }
 
 SiteListModel::SiteListModel(SiteListController& controller, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <string_view>
 
 #include "sitedb/sitelist/site_list_controller.h"
 
@@ -29,6 +30,6 @@ class SiteListModel : public QAbstractTableModel {
 };
 
 // What the list shows for a password cell: one asterisk per character, "-" and "n/a" as they are.
-QString MaskedPassword(const std::string& cell);
+QString MaskedPassword(std::string_view cell);
 
 }  // namespace sitedb::ui
