@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/net/curl_multi_loop.h"
@@ -251,6 +252,29 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 struct HttpConnectionPool::Impl {
     CURLSH* share = nullptr;
     std::mutex locks[CURL_LOCK_DATA_LAST];
+    // Multi handles of clients gone, each with its wake-up pair still open, for the next
+    // clients: a fresh client then opens no descriptors of its own.
+    std::mutex idleMutex;
+    std::vector<CURLM*> idleMultis;
+
+    CURLM* TakeMulti() {
+        std::lock_guard lock(idleMutex);
+        if (idleMultis.empty())
+            return nullptr;
+        CURLM* multi = idleMultis.back();
+        idleMultis.pop_back();
+        return multi;
+    }
+    void GiveBack(CURLM* multi) {
+        {
+            std::lock_guard lock(idleMutex);
+            if (idleMultis.size() < 4) {
+                idleMultis.push_back(multi);
+                return;
+            }
+        }
+        curl_multi_cleanup(multi);
+    }
 
     static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
         static_cast<Impl*>(user)->locks[data].lock();
@@ -274,6 +298,8 @@ HttpConnectionPool::HttpConnectionPool() : impl_(std::make_unique<Impl>()) {
 }
 
 HttpConnectionPool::~HttpConnectionPool() {
+    for (CURLM* multi : impl_->idleMultis)
+        curl_multi_cleanup(multi);
     if (impl_->share != nullptr)
         curl_share_cleanup(impl_->share);
 }
@@ -289,14 +315,22 @@ HttpClient::HttpClient() : HttpClient(nullptr) {}
 
 HttpClient::HttpClient(std::shared_ptr<HttpConnectionPool> pool) : impl_(std::make_unique<Impl>()) {
     EnsureCurlGlobal();
-    impl_->multi = curl_multi_init();
     impl_->pool = std::move(pool);
+    if (impl_->pool != nullptr)
+        impl_->multi = impl_->pool->impl_->TakeMulti();
+    if (impl_->multi == nullptr)
+        impl_->multi = curl_multi_init();
 }
 
 HttpClient::~HttpClient() {
     if (impl_->easy != nullptr)
         curl_easy_cleanup(impl_->easy);
-    if (impl_->multi != nullptr)
+    if (impl_->multi == nullptr)
+        return;
+    // No transfer is left on it: each hop's handle is removed as the hop ends.
+    if (impl_->pool != nullptr)
+        impl_->pool->impl_->GiveBack(impl_->multi);
+    else
         curl_multi_cleanup(impl_->multi);
 }
 
