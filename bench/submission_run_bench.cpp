@@ -25,6 +25,7 @@
 #include "engine/run/result_logs.h"
 #include "engine/run/result_words.h"
 #include "engine/run/resume_writer.h"
+#include "engine/run/run_state_writer.h"
 #include "engine/run/status_saver.h"
 #include "engine/run_start.h"
 #include "engine/site_rules.h"
@@ -398,6 +399,16 @@ void BM_PartStatusSave(benchmark::State& st) {
     }
 }
 
+// What a run's start copies of the site table for the status writer.
+void BM_PartStatusCopy(benchmark::State& st) {
+    World& world = TheWorld();
+    sitedb::SiteDatabase sites(Config());
+    sites.LoadSites();
+    engine::RunStateWriter writer;
+    for (auto _ : st)
+        writer.BeginStatusFile(sites, world.ProductFolder());
+}
+
 // The resume state as a site begins, with the rows of half a run on the page.
 void BM_PartResumeSave(benchmark::State& st) {
     World& world = TheWorld();
@@ -456,6 +467,7 @@ BENCHMARK(BM_PartPageCommandsAndExpansion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartLogs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartReplyPageSave)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartStatusSave)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartStatusCopy)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartResumeSave)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
