@@ -1,7 +1,7 @@
 // The submission run over 500 sites of two steps each, in a site database of 10,000 sites,
 // against a loopback server that answers every request after 100 ms (and after none), beside
-// a plain libcurl loop that sends the same requests; then the parts of the run's own work
-// per site.
+// a plain libcurl loop that sends the same requests (on fresh connections, and on one kept
+// open as the run keeps its own); then the parts of the run's own work per site.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -25,6 +25,7 @@
 #include "engine/run/result_logs.h"
 #include "engine/run/result_words.h"
 #include "engine/run/resume_writer.h"
+#include "engine/run/run_state_writer.h"
 #include "engine/run/status_saver.h"
 #include "engine/run_start.h"
 #include "engine/site_rules.h"
@@ -211,6 +212,15 @@ sitedb::SiteDatabaseConfig Config() {
     return {TheWorld().home, TheWorld().home / "Temp00001", kKey, kDefaultKey};
 }
 
+// CPU time of the whole process (every thread, user and system), in milliseconds: the work
+// the run does itself, apart from the time it waits for the server.
+double ProcessCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -250,9 +260,11 @@ void BM_HeadlessRun(benchmark::State& st) {
         inputs.RefreshLocalAddresses = [&addresses] {
             addresses = app::OrderLocalAddresses(app::ListLocalIPv4());
         };
+        const double cpuBefore = ProcessCpuMs();
         st.ResumeTiming();
         driver.Run(std::move(inputs));
         st.PauseTiming();
+        st.counters["cpu_ms_per_site"] = (ProcessCpuMs() - cpuBefore) / kRunSites;
         const long rssAtEnd = ResidentKb();
         if (driver.State().StepSitesSuccessful != kRunSites)
             st.SkipWithError("not every site succeeded");
@@ -268,17 +280,21 @@ std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
 
-// The same two requests per site, one after the other, each on a fresh connection as the
-// run's fresh client makes them.
-void BM_PlainCurlLoop(benchmark::State& st) {
+// The same two requests per site, one after the other: each on a fresh connection, or all
+// on the connection the first one opened, as the run keeps its connections open between steps.
+void PlainCurlLoop(benchmark::State& st, bool keepConnection) {
     World& world = TheWorld();
     SetLatency(static_cast<int>(st.range(0)));
     const std::string base = "http://" + Server().HostPort();
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : st) {
+        CURL* kept = keepConnection ? curl_easy_init() : nullptr;
         for (const std::string& name : world.RunSites()) {
             const std::string prefix = "/s" + name.substr(5);
             for (int step = 0; step < 2; ++step) {
-                CURL* easy = curl_easy_init();
+                CURL* easy = kept != nullptr ? kept : curl_easy_init();
+                if (kept != nullptr)
+                    curl_easy_reset(easy);
                 const std::string url = base + prefix + (step == 0 ? "/form.htm" : "/submit.cgi");
                 curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
                 curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -288,10 +304,22 @@ void BM_PlainCurlLoop(benchmark::State& st) {
                                      "token=T1&title=Super+Notes&version=2.1");
                 if (curl_easy_perform(easy) != CURLE_OK)
                     st.SkipWithError("request failed");
-                curl_easy_cleanup(easy);
+                if (kept == nullptr)
+                    curl_easy_cleanup(easy);
             }
         }
+        if (kept != nullptr)
+            curl_easy_cleanup(kept);
     }
+    st.counters["cpu_ms_per_site"] = (ProcessCpuMs() - cpuBefore) / kRunSites;
+}
+
+void BM_PlainCurlLoop(benchmark::State& st) {
+    PlainCurlLoop(st, false);
+}
+
+void BM_PlainCurlLoopKeptConnection(benchmark::State& st) {
+    PlainCurlLoop(st, true);
 }
 
 // ---- the parts of the run's own work for one site ---------------------------------------
@@ -371,6 +399,16 @@ void BM_PartStatusSave(benchmark::State& st) {
     }
 }
 
+// What a run's start copies of the site table for the status writer.
+void BM_PartStatusCopy(benchmark::State& st) {
+    World& world = TheWorld();
+    sitedb::SiteDatabase sites(Config());
+    sites.LoadSites();
+    engine::RunStateWriter writer;
+    for (auto _ : st)
+        writer.BeginStatusFile(sites, world.ProductFolder());
+}
+
 // The resume state as a site begins, with the rows of half a run on the page.
 void BM_PartResumeSave(benchmark::State& st) {
     World& world = TheWorld();
@@ -417,12 +455,19 @@ BENCHMARK(BM_PlainCurlLoop)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlainCurlLoopKeptConnection)
+    ->Arg(100)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_HeadlessRun)->Arg(100)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_PartSiteLoad)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartPageCommandsAndExpansion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartLogs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartReplyPageSave)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartStatusSave)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartStatusCopy)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartResumeSave)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

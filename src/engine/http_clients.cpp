@@ -123,13 +123,26 @@ SiteHttpClient::~SiteHttpClient() {
 }
 
 void SiteHttpClient::Recreate() {
-    auto fresh = std::make_shared<HttpClient>();
+    std::shared_ptr<platform::net::HttpConnectionPool> pool;
+    {
+        std::lock_guard lock(mutex_);
+        pool = pool_;
+    }
+    auto fresh = std::make_shared<HttpClient>(std::move(pool));
     std::lock_guard lock(mutex_);
     client_->Abort();
     client_ = std::move(fresh);
     settings_ = FreshClientSettings();
     if (role_ == ClientRole::Links)
         cookie_.clear();
+}
+
+void SiteHttpClient::KeepConnections(std::shared_ptr<platform::net::HttpConnectionPool> pool) {
+    // A request in flight keeps the client it was sent on (and that one's pool) to its end.
+    auto fresh = std::make_shared<HttpClient>(pool);
+    std::lock_guard lock(mutex_);
+    pool_ = std::move(pool);
+    client_ = std::move(fresh);
 }
 
 void SiteHttpClient::Abort() {

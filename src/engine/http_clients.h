@@ -103,6 +103,10 @@ class SiteHttpClient {
 
     // A fresh client with the settings of a fresh one; the Main client keeps its cookie text.
     void Recreate();
+    // The clients made from now on send over the pool's open connections; none: each over
+    // connections of its own. The client in use is replaced, so none is left holding a
+    // pool given up.
+    void KeepConnections(std::shared_ptr<platform::net::HttpConnectionPool> pool);
     void Abort();
     bool Busy() const;
 
@@ -132,6 +136,7 @@ class SiteHttpClient {
 
     mutable std::mutex mutex_;
     std::shared_ptr<platform::net::HttpClient> client_;
+    std::shared_ptr<platform::net::HttpConnectionPool> pool_;
     std::string cookie_;
     std::FILE* receiveStream_ = nullptr;  // used only by the sending worker
 };

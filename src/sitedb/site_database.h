@@ -39,6 +39,10 @@ std::vector<std::string> DropCaseClashes(SiteTable& table);
 // "name.selector": the pseudo file name GetSiteBlock takes (a folder in front is ignored).
 std::string SiteBlockName(std::string_view siteName, std::string_view selector);
 
+// The product's "sites.dat" status file in productFolder, written from the records' status:
+// what SiteDatabase::SaveSites writes of its table.
+void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder);
+
 // The site table with its name index, the site index, the per-product site status file and
 // the site archives. Lives on the main thread; workers read records and blocks, and change
 // only the status fields of the site they work on.

@@ -53,13 +53,17 @@ std::string ClearedAccountCell(const std::string& cell) {
 }
 
 void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
+    SaveSiteStatusFile(table_, productFolder);
+}
+
+void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder) {
     const std::filesystem::path path = productFolder / "sites.dat";
     std::error_code ec;
     const bool existed = std::filesystem::exists(platform::FindPathIgnoringCase(path), ec);
 
     // One pass over the records into one text, lines joined by CR LF, none after the last.
     std::string text;
-    text.reserve(table_.size() * 320);
+    text.reserve(table.size() * 320);
     // A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
     // read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
     auto add = [&text](std::string_view tag, std::string_view value) {
@@ -77,7 +81,7 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
         text += '>';
     };
     bool anyStatus = false;
-    for (const SitesR& s : table_) {
+    for (const SitesR& s : table) {
         add("Site_Name", s.SiteName);
         add("Category", s.Category);
         add("Submitted", s.Submitted);

@@ -396,6 +396,46 @@ TEST(HttpClient, KeptReplyHasASizeCap) {
     EXPECT_TRUE(client.Perform(req).ok);
 }
 
+// The fresh clients of one pool send over the connection an earlier one left open to the
+// same server, and share nothing else: no cookies the server set, no other server's line.
+TEST(HttpConnectionPool, FreshClientsShareOpenConnectionsAndNoCookies) {
+    HttpTestServer site, other;
+    site.On("/login", ScriptedReply::Text("in").SetCookie("sid=1; path=/"));
+    site.On("/next", ScriptedReply::Text("next"));
+    other.On("/page", ScriptedReply::Text("other"));
+    auto pool = std::make_shared<platform::net::HttpConnectionPool>();
+    auto get = [&](const std::string& url, const std::string& cookie) {
+        HttpClient client(pool);  // a fresh client for every request, as a run's steps have
+        HttpRequest req;
+        req.url = url;
+        req.cookie = cookie;
+        return client.Perform(req);
+    };
+    ASSERT_TRUE(get(site.Url("/login"), "").ok);
+    HttpResult r = get(site.Url("/next"), "");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, "next");
+    ASSERT_TRUE(get(site.Url("/next"), "own=2").ok);
+    r = get(other.Url("/page"), "");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, "other");
+
+    EXPECT_EQ(site.ConnectionCount(), 1u);
+    EXPECT_EQ(other.ConnectionCount(), 1u);
+    const auto got = site.Requests();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1].Header("Cookie"), "");
+    EXPECT_EQ(got[2].Header("Cookie"), "own=2");
+    EXPECT_EQ(other.Requests().at(0).Header("Cookie"), "");
+
+    // Without the pool every client opens its own.
+    HttpClient alone;
+    HttpRequest req;
+    req.url = site.Url("/next");
+    ASSERT_TRUE(alone.Perform(req).ok);
+    EXPECT_EQ(site.ConnectionCount(), 2u);
+}
+
 TEST(ResolveLocation, ResolvesAgainstTheRequestedAddress) {
     struct Case {
         const char* base;

@@ -5,15 +5,15 @@
 
 namespace engine {
 
-// The site table as far as the status file holds it, owned by the writer's thread.
+// The site table as far as the status file holds it, owned by the writer's thread. Only the
+// records: the file needs no name lookups.
 class RunStateWriter::StatusMirror {
   public:
     StatusMirror(const sitedb::SiteDatabase& sites, std::filesystem::path productFolder)
-        : table_(sites.Config()), productFolder_(std::move(productFolder)) {
-        sitedb::SiteTable copy;
-        copy.reserve(sites.Count());
+        : productFolder_(std::move(productFolder)) {
+        table_.reserve(sites.Count());
         for (const sitedb::SitesR& s : sites.Table()) {
-            sitedb::SitesR r;
+            sitedb::SitesR& r = table_.emplace_back();
             r.SiteName = s.SiteName;
             r.Category = s.Category;
             r.Submitted = s.Submitted;
@@ -26,15 +26,13 @@ class RunStateWriter::StatusMirror {
             r.Votes = s.Votes;
             r.MustBeChecked = s.MustBeChecked;
             r.Skipped = s.Skipped;
-            copy.push_back(std::move(r));
         }
-        table_.SetTable(std::move(copy));
     }
 
     void Apply(int index, const SiteStatusFields& f) {
-        if (index < 0 || static_cast<std::size_t>(index) >= table_.Count())
+        if (index < 0 || static_cast<std::size_t>(index) >= table_.size())
             return;
-        sitedb::SitesR& r = table_.Site(index);
+        sitedb::SitesR& r = table_[static_cast<std::size_t>(index)];
         r.Category = f.Category;
         r.Submitted = f.Submitted;
         r.SubmittedVersion = f.SubmittedVersion;
@@ -48,10 +46,10 @@ class RunStateWriter::StatusMirror {
         r.Skipped = f.Skipped;
     }
 
-    void Save() const { table_.SaveSites(productFolder_); }
+    void Save() const { sitedb::SaveSiteStatusFile(table_, productFolder_); }
 
   private:
-    sitedb::SiteDatabase table_;
+    sitedb::SiteTable table_;
     std::filesystem::path productFolder_;
 };
 

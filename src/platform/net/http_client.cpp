@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/net/curl_multi_loop.h"
@@ -248,20 +249,88 @@ std::string ResolveLocation(const std::string& base, const std::string& location
     return result;
 }
 
+struct HttpConnectionPool::Impl {
+    CURLSH* share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+    // Multi handles of clients gone, each with its wake-up pair still open, for the next
+    // clients: a fresh client then opens no descriptors of its own.
+    std::mutex idleMutex;
+    std::vector<CURLM*> idleMultis;
+
+    CURLM* TakeMulti() {
+        std::lock_guard lock(idleMutex);
+        if (idleMultis.empty())
+            return nullptr;
+        CURLM* multi = idleMultis.back();
+        idleMultis.pop_back();
+        return multi;
+    }
+    void GiveBack(CURLM* multi) {
+        {
+            std::lock_guard lock(idleMutex);
+            if (idleMultis.size() < 4) {
+                idleMultis.push_back(multi);
+                return;
+            }
+        }
+        curl_multi_cleanup(multi);
+    }
+
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<Impl*>(user)->locks[data].lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* user) {
+        static_cast<Impl*>(user)->locks[data].unlock();
+    }
+};
+
+HttpConnectionPool::HttpConnectionPool() : impl_(std::make_unique<Impl>()) {
+    EnsureCurlGlobal();
+    impl_->share = curl_share_init();
+    if (impl_->share == nullptr)
+        return;
+    curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
+    curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
+    curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
+    // Never cookies: each client sends the cookie text its caller gives it.
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+}
+
+HttpConnectionPool::~HttpConnectionPool() {
+    for (CURLM* multi : impl_->idleMultis)
+        curl_multi_cleanup(multi);
+    if (impl_->share != nullptr)
+        curl_share_cleanup(impl_->share);
+}
+
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;  // reset for every hop; kept for its buffers
+    // Outlives the easy handle, which is tied to its share.
+    std::shared_ptr<HttpConnectionPool> pool;
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+HttpClient::HttpClient() : HttpClient(nullptr) {}
+
+HttpClient::HttpClient(std::shared_ptr<HttpConnectionPool> pool) : impl_(std::make_unique<Impl>()) {
     EnsureCurlGlobal();
-    impl_->multi = curl_multi_init();
+    impl_->pool = std::move(pool);
+    if (impl_->pool != nullptr)
+        impl_->multi = impl_->pool->impl_->TakeMulti();
+    if (impl_->multi == nullptr)
+        impl_->multi = curl_multi_init();
 }
 
 HttpClient::~HttpClient() {
     if (impl_->easy != nullptr)
         curl_easy_cleanup(impl_->easy);
-    if (impl_->multi != nullptr)
+    if (impl_->multi == nullptr)
+        return;
+    // No transfer is left on it: each hop's handle is removed as the hop ends.
+    if (impl_->pool != nullptr)
+        impl_->pool->impl_->GiveBack(impl_->multi);
+    else
         curl_multi_cleanup(impl_->multi);
 }
 
@@ -331,6 +400,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             headers = curl_slist_append(headers, h.c_str());
         };
 
+        if (impl_->pool != nullptr && impl_->pool->impl_->share != nullptr)
+            curl_easy_setopt(easy, CURLOPT_SHARE, impl_->pool->impl_->share);
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

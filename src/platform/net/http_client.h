@@ -97,12 +97,31 @@ struct HttpResult {
     std::int64_t bytesSent = 0;      // body bytes sent, every hop
 };
 
+// Connections and host name lookups kept between the requests of the clients given it: a
+// request to the host, port, proxy and TLS settings of one that ended here goes out on the
+// connection that one left open. Nothing else is kept: no cookies, no credentials. Closing
+// the pool (its last owner gone) closes its connections. Safe to use from several threads.
+class HttpConnectionPool {
+  public:
+    HttpConnectionPool();
+    ~HttpConnectionPool();
+    HttpConnectionPool(const HttpConnectionPool&) = delete;
+    HttpConnectionPool& operator=(const HttpConnectionPool&) = delete;
+
+  private:
+    friend class HttpClient;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // A blocking HTTP client for one request at a time. Abort may be called from any thread and
 // makes the running Perform return within a few milliseconds, also while it connects or the
 // peer has gone silent.
 class HttpClient {
   public:
     HttpClient();
+    // Sends over the pool's connections; none: over connections of its own.
+    explicit HttpClient(std::shared_ptr<HttpConnectionPool> pool);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

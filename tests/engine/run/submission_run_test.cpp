@@ -566,6 +566,35 @@ TEST(SubmissionRun, ASiteNeverReadsThePreviousSitesPage) {
     EXPECT_EQ(f.Driver.State().SiteErrorText, kErrorProcessingSite);
 }
 
+// A run's steps go out over the connection its earlier requests left open, while each site
+// keeps its own cookies; the next run opens connections of its own.
+TEST(SubmissionRun, StepsShareTheRunsConnectionsButNotTheSitesCookies) {
+    RunFixture f;
+    f.Server.On("/a/login", ScriptedReply::Text("welcome").SetCookie("sid=A; path=/"));
+    f.Server.On("/a/submit", ScriptedReply::Text("thank you"));
+    f.Server.On("/b/login", ScriptedReply::Text("welcome"));
+    f.Server.On("/b/submit", ScriptedReply::Text("thank you"));
+    for (const std::string site : {"a", "b"})
+        f.AddSite(
+            site,
+            {{"sub",
+              f.Block({.Path = "/" + site + "/login", .OnSuccess = 1, .SuccessText = "welcome"})},
+             {"1", f.Block({.Path = "/" + site + "/submit", .SuccessText = "thank you"})}});
+    f.Run({"a", "b"});
+    EXPECT_EQ(f.SiteWord("a"), "Done");
+    EXPECT_EQ(f.SiteWord("b"), "Done");
+    const auto got = f.Server.Requests();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1].Header("Cookie"), "sid=A");
+    EXPECT_EQ(got[2].Header("Cookie"), "");
+    EXPECT_EQ(got[3].Header("Cookie"), "");
+    EXPECT_EQ(f.Server.ConnectionCount(), 1u);
+
+    f.Run({"b"});
+    EXPECT_EQ(f.Server.RequestCount(), 6u);
+    EXPECT_EQ(f.Server.ConnectionCount(), 2u);
+}
+
 TEST(SubmissionRun, AStepCycleEndsTheSite) {
     RunFixture f;
     f.Server.On("/next", ScriptedReply::Text("thank you"));
