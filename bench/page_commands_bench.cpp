@@ -12,10 +12,10 @@
 #include <new>
 #include <string>
 
-#include "engine/form_scanner.h"
-#include "engine/page_commands.h"
-#include "platform/tag_line_file.h"
-#include "platform/text_search.h"
+#include "engine/steps/form_scanner.h"
+#include "engine/steps/page_commands.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/text_search.h"
 
 // Live and peak heap bytes, for the memory figure of RunSiteScript.
 namespace {

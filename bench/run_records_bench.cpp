@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/resume/resume_writer.h"
 #include "engine/run/result_logs.h"
-#include "engine/run/resume_writer.h"
 #include "engine/run/run_page_model.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"

@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/file_helpers.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_database.h"
 #include "tools/lib/site_db_builder.h"
 

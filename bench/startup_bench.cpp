@@ -23,9 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/app_folder.h"
-#include "platform/file_helpers.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/tag_line_file.h"
 #include "tools/lib/site_db_builder.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <thread>
 
-#include "engine/http_clients.h"
-#include "engine/step_request.h"
-#include "platform/text_helpers.h"
+#include "engine/clients/http_clients.h"
+#include "engine/steps/step_request.h"
+#include "platform/text/text_helpers.h"
 #include "support/http_test_server.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 
 // Splitting and tag matching of a settings-sized and an index-sized tag-line file.
 static std::string MakeTagFile(std::size_t lines) {

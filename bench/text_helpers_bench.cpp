@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 
 namespace {
 

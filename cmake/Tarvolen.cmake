@@ -10,13 +10,18 @@ function(tarvolen_warnings target)
 endfunction()
 
 # A library made of the .cpp files of one folder (not its subfolders unless RECURSE; a ui/
-# subfolder is never taken in, since widgets have a library of their own).
+# subfolder below it, and the subfolders named after EXCLUDE, are never taken in, since they
+# have libraries of their own).
 # A folder without sources yet becomes an interface target, so dependants still link.
 function(tarvolen_library name dir)
-  cmake_parse_arguments(ARG "RECURSE;QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;QT" "" "DEPS;EXCLUDE" ${ARGN})
   if(ARG_RECURSE)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    list(FILTER sources EXCLUDE REGEX "/ui/")
+    file(GLOB_RECURSE sources RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(FILTER sources EXCLUDE REGEX "(^|/)ui/")
+    foreach(skip ${ARG_EXCLUDE})
+      list(FILTER sources EXCLUDE REGEX "^${skip}/")
+    endforeach()
+    list(TRANSFORM sources PREPEND ${dir}/)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   endif()

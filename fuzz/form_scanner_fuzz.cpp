@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/form_scanner.h"
+#include "engine/steps/form_scanner.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

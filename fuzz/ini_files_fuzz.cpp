@@ -4,9 +4,9 @@
 
 #include "app/settings.h"
 #include "fuzz_input.h"
-#include "platform/app_folder.h"
-#include "platform/atomic_file.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/tag_line_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzz::kMaxInput)

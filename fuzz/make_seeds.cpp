@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "engine/run/resume_writer.h"
+#include "engine/resume/resume_writer.h"
 #include "engine/stats/stats_export.h"
-#include "platform/atomic_file.h"
 #include "platform/date_time.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/text/encoding.h"
 #include "product/pad/pad_writer.h"
 #include "product/product_files.h"

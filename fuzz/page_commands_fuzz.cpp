@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/page_commands.h"
+#include "engine/steps/page_commands.h"
 #include "fuzz_input.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzz::kMaxInput)

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/resume_reader.h"
-#include "engine/run/resume_writer.h"
-#include "engine/run_variables.h"
+#include "engine/resume/resume_reader.h"
+#include "engine/resume/resume_writer.h"
+#include "engine/steps/run_variables.h"
 #include "fuzz_input.h"
-#include "platform/atomic_file.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/tag_line_file.h"
 
 namespace {
 

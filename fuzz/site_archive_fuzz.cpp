@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "sitedb/site_blocks.h"
 #include "sitedb/site_database.h"
 

@@ -13,7 +13,7 @@
 
 #include "engine/stats/stats_export.h"
 #include "fuzz_input.h"
-#include "platform/ascii_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "sitedb/site_record.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/text/encoding.h"
 #include "product/product_files.h"
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/value_tables.h"
+#include "engine/steps/value_tables.h"
 #include "fuzz_input.h"
 #include "fuzz_product.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 
 namespace {
 constexpr std::size_t kTables = 6;

@@ -1,4 +1,4 @@
-#include "app/ui/program_main.h"
+#include "app/ui/main/program_main.h"
 
 int main(int argc, char** argv) {
     return ProgramMain(argc, argv);

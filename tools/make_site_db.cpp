@@ -6,7 +6,7 @@
 #include <exception>
 #include <iostream>
 
-#include "platform/app_folder.h"
+#include "platform/files/app_folder.h"
 #include "tools/lib/site_db_builder.h"
 
 int main(int argc, char** argv) {

@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "app/local_addresses.h"
-#include "platform/file_helpers.h"
-#include "platform/io_error.h"
-#include "platform/path_case.h"
-#include "platform/tag_line_file.h"
-#include "sitedb/session_temp.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/io_error.h"
+#include "platform/files/path_case.h"
+#include "platform/files/tag_line_file.h"
+#include "sitedb/update/session_temp.h"
 
 namespace app {
 namespace fs = std::filesystem;

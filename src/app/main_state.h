@@ -10,10 +10,10 @@
 
 #include "app/settings.h"
 #include "app/site_list_product.h"
-#include "engine/run/resume_writer.h"
+#include "engine/resume/resume_writer.h"
 #include "engine/site_rules.h"
-#include "platform/app_folder.h"
 #include "platform/date_time.h"
+#include "platform/files/app_folder.h"
 #include "product/product_session.h"
 #include "product/site_status_link.h"
 #include "sitedb/password_file.h"

@@ -1,6 +1,6 @@
 #include "app/product_changing.h"
 
-#include "engine/run/resume_reader.h"
+#include "engine/resume/resume_reader.h"
 #include "product/catalogue_texts.h"
 
 namespace app {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/atomic_file.h"
-#include "platform/path_case.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/path_case.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/text/encoding.h"
 
 namespace app {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
-#include "platform/text_search.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/text_search.h"
 #include "sitedb/sitelist/suitability.h"
 
 namespace app {

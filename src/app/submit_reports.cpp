@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/main_state.h"
-#include "engine/run/error_analysis.h"
+#include "engine/wizard/error_analysis.h"
 #include "product/product_session.h"
 #include "sitedb/site_database.h"
 

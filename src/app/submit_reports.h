@@ -5,7 +5,7 @@
 
 #include "engine/reports/error_report.h"
 #include "engine/reports/html_reports.h"
-#include "engine/run/wizard_results.h"
+#include "engine/wizard/wizard_results.h"
 
 namespace app {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/ascii_case.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_encode.h"
-#include "platform/text_helpers.h"
+#include "platform/text/text_encode.h"
+#include "platform/text/text_helpers.h"
 #include "product/product_values.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run_variables.h"
+#include "engine/steps/run_variables.h"
 #include "platform/date_time.h"
 
 namespace product {

@@ -2,11 +2,11 @@
 
 #include <random>
 
-#include "platform/app_folder.h"
-#include "platform/ascii_case.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 
 namespace engine {
 

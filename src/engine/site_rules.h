@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/placeholder_vocabulary.h"
-#include "engine/run_variables.h"
+#include "engine/steps/placeholder_vocabulary.h"
+#include "engine/steps/run_variables.h"
 #include "product/product_values.h"
 
 namespace engine {

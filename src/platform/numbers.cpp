@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
 
 namespace platform {
 

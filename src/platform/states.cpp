@@ -1,7 +1,7 @@
 #include "platform/states.h"
 
-#include "platform/ascii_case.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 
 namespace platform {
 

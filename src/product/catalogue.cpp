@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/file_helpers.h"
-#include "platform/io_error.h"
-#include "platform/path_case.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/io_error.h"
+#include "platform/files/path_case.h"
 #include "product/product_files.h"
 #include "product/ris.h"
 

@@ -1,6 +1,6 @@
 #include "product/description_languages.h"
 
-#include "platform/path_case.h"
+#include "platform/files/path_case.h"
 #include "platform/text/encoding.h"
 
 namespace product {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/ascii_case.h"
-#include "platform/tag_line_file.h"
-#include "platform/text_helpers.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/text_helpers.h"
 #include "product/product_files.h"
 #include "product/product_lists.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "platform/path_case.h"
+#include "platform/files/path_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 #include "product/description_languages.h"
 #include "product/product_lists.h"
 

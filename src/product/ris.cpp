@@ -1,7 +1,7 @@
 #include "product/ris.h"
 
-#include "platform/path_case.h"
-#include "platform/text_helpers.h"
+#include "platform/files/path_case.h"
+#include "platform/text/text_helpers.h"
 
 namespace product {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/atomic_file.h"
-#include "platform/io_error.h"
-#include "platform/path_case.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/io_error.h"
+#include "platform/files/path_case.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 
 namespace sitedb {

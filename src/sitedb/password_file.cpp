@@ -1,7 +1,7 @@
 #include "sitedb/password_file.h"
 
-#include "platform/file_helpers.h"
-#include "platform/path_case.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/path_case.h"
 #include "platform/text/encoding.h"
 
 namespace sitedb {

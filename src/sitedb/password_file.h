@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 
 namespace sitedb {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/password_file.h"
 #include "sitedb/site_record.h"
 

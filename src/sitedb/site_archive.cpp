@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "platform/ascii_case.h"
-#include "platform/file_helpers.h"
+#include "platform/files/file_helpers.h"
+#include "platform/text/ascii_case.h"
 #include "platform/zip/zip_archive.h"
-#include "sitedb/session_temp.h"
 #include "sitedb/site_blocks.h"
 #include "sitedb/site_cipher.h"
 #include "sitedb/site_name.h"
+#include "sitedb/update/session_temp.h"
 
 namespace sitedb {
 

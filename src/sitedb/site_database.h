@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/app_folder.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_record.h"
 #include "sitedb/site_view.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/ascii_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/archive_entry_cache.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "platform/files/path_case.h"
 #include "platform/numbers.h"
-#include "platform/path_case.h"
 #include "platform/text/encoding.h"
 
 namespace sitedb {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
+#include "platform/files/io_error.h"
 
 namespace {
 

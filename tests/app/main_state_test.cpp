@@ -9,7 +9,7 @@
 
 #include "app/build_info.h"
 #include "app/local_addresses.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 

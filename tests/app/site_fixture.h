@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 
 // A small site database in a program folder: Alpha (loaded on demand), Beta (back link

@@ -1,4 +1,4 @@
-#include "engine/form_scanner.h"
+#include "engine/steps/form_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/http_clients.h"
+#include "engine/clients/http_clients.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/http_test_server.h"
 #include "support/temp_folder.h"
 

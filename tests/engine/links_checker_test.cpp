@@ -1,12 +1,12 @@
-#include "engine/links_checker.h"
+#include "engine/clients/links_checker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/http_clients.h"
+#include "engine/clients/http_clients.h"
 #include "platform/run_control.h"
-#include "product/link_check.h"
+#include "product/editor/link_check.h"
 #include "support/http_test_server.h"
 
 namespace engine {

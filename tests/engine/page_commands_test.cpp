@@ -1,13 +1,13 @@
-#include "engine/page_commands.h"
+#include "engine/steps/page_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
-#include "platform/text_helpers.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/text_helpers.h"
 #include "support/temp_folder.h"
 
 namespace engine {

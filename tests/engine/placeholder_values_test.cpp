@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/placeholder_vocabulary.h"
-#include "engine/placeholders.h"
-#include "engine/run_variables.h"
-#include "engine/value_tables.h"
+#include "engine/steps/placeholder_vocabulary.h"
+#include "engine/steps/placeholders.h"
+#include "engine/steps/run_variables.h"
+#include "engine/steps/value_tables.h"
 #include "product/product_values.h"
 #include "recorded_status.h"
 

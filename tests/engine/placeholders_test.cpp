@@ -1,11 +1,11 @@
-#include "engine/placeholders.h"
+#include "engine/steps/placeholders.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/placeholder_vocabulary.h"
+#include "engine/steps/placeholder_vocabulary.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/placeholders.h"
+#include "engine/steps/placeholders.h"
 
 namespace engine::testing {
 

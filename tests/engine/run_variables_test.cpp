@@ -1,4 +1,4 @@
-#include "engine/run_variables.h"
+#include "engine/steps/run_variables.h"
 
 #include <gtest/gtest.h>
 

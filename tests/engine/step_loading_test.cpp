@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/placeholders.h"
-#include "engine/step_script.h"
+#include "engine/steps/placeholders.h"
+#include "engine/steps/step_script.h"
 #include "product/product_values.h"
 #include "recorded_status.h"
 #include "sitedb/site_database.h"

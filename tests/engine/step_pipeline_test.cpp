@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/form_scanner.h"
-#include "engine/http_clients.h"
-#include "engine/page_commands.h"
-#include "engine/placeholders.h"
+#include "engine/clients/http_clients.h"
 #include "engine/run_start.h"
 #include "engine/site_rules.h"
-#include "engine/step_request.h"
-#include "engine/step_script.h"
-#include "engine/value_tables.h"
+#include "engine/steps/form_scanner.h"
+#include "engine/steps/page_commands.h"
+#include "engine/steps/placeholders.h"
+#include "engine/steps/step_request.h"
+#include "engine/steps/step_script.h"
+#include "engine/steps/value_tables.h"
 #include "platform/run_control.h"
 #include "product/product_values.h"
 #include "recorded_status.h"

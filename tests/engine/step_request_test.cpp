@@ -1,13 +1,13 @@
-#include "engine/step_request.h"
+#include "engine/steps/step_request.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
-#include "platform/text_helpers.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/text_helpers.h"
 #include "product/product_values.h"
 #include "support/fixed_clock.h"
 #include "support/http_test_server.h"

@@ -1,11 +1,11 @@
-#include "engine/step_script.h"
+#include "engine/steps/step_script.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 
 namespace engine {

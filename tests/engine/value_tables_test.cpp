@@ -1,6 +1,6 @@
-#include "engine/value_tables.h"
+#include "engine/steps/value_tables.h"
 
-#include "engine/placeholders.h"
+#include "engine/steps/placeholders.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "platform/app_folder.h"
+#include "platform/files/app_folder.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <csignal>
 #include <filesystem>
@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 
 namespace platform {

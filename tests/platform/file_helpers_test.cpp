@@ -1,4 +1,4 @@
-#include "platform/file_helpers.h"
+#include "platform/files/file_helpers.h"
 
 #include <cmath>
 #include <ctime>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
+#include "platform/files/io_error.h"
 #include "support/temp_folder.h"
 
 namespace platform {

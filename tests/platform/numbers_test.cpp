@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/date_time.h"
-#include "platform/io_error.h"
+#include "platform/files/io_error.h"
 
 namespace platform {
 namespace {

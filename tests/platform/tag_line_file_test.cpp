@@ -1,10 +1,10 @@
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
+#include "platform/files/io_error.h"
 #include "support/temp_folder.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/text_encode.h"
+#include "platform/text/text_encode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_search.h"
+#include "platform/text/text_search.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii_case.h"
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "support/temp_folder.h"
 
 namespace platform {

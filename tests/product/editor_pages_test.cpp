@@ -1,4 +1,4 @@
-#include "product/editor_pages.h"
+#include "product/editor/editor_pages.h"
 
 #include <gtest/gtest.h>
 

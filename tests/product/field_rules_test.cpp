@@ -1,4 +1,4 @@
-#include "product/field_rules.h"
+#include "product/editor/field_rules.h"
 
 #include <gtest/gtest.h>
 

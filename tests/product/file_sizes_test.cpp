@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "product/field_rules.h"
+#include "product/editor/field_rules.h"
 
 namespace product {
 namespace {

@@ -1,4 +1,4 @@
-#include "product/link_check.h"
+#include "product/editor/link_check.h"
 
 #include <gtest/gtest.h>
 

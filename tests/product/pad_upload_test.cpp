@@ -1,4 +1,4 @@
-#include "product/pad_upload.h"
+#include "product/pad/pad_upload.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/product_session.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
 #include "product/catalogue.h"
 #include "product/product_files.h"
 #include "product_fixture.h"

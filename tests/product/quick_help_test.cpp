@@ -1,4 +1,4 @@
-#include "product/quick_help.h"
+#include "product/editor/quick_help.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/site_database.h"
 #include "support/temp_folder.h"

@@ -1,11 +1,11 @@
-#include "sitedb/downloader.h"
+#include "sitedb/update/downloader.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "support/temp_folder.h"
 

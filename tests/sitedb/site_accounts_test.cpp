@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 
 namespace sitedb {

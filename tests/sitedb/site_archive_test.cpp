@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
-#include "sitedb/session_temp.h"
 #include "sitedb/site_database.h"
+#include "sitedb/update/session_temp.h"
 #include "support/temp_folder.h"
 #include "tools/lib/site_db_builder.h"
 

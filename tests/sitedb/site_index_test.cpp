@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_database.h"
 #include "sitedb/site_name.h"
 #include "support/temp_folder.h"

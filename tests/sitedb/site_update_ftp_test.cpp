@@ -7,12 +7,12 @@
 #include <random>
 #include <thread>
 
-#include "platform/ascii_case.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "platform/zip/zip_archive.h"
-#include "sitedb/downloader.h"
-#include "sitedb/ftp_update_session.h"
 #include "sitedb/site_database.h"
+#include "sitedb/update/downloader.h"
+#include "sitedb/update/ftp_update_session.h"
 #include "support/ftp_server.h"
 #include "support/temp_folder.h"
 #include "tools/lib/site_db_builder.h"

@@ -1,8 +1,8 @@
-#include "sitedb/site_update.h"
+#include "sitedb/update/site_update.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
+#include "platform/files/io_error.h"
 
 namespace sitedb {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/app_folder.h"
+#include "platform/files/app_folder.h"
 #include "tools/lib/site_db_builder.h"
 #include "tools/loopback/http_server.h"
 

@@ -9,12 +9,12 @@
 
 #include "app/main_state.h"
 #include "engine/run/headless_driver.h"
-#include "platform/app_folder.h"
 #include "platform/date_time.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "product/catalogue.h"
-#include "product/field_rules.h"
+#include "product/editor/field_rules.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 

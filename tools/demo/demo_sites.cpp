@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "app/settings.h"
-#include "platform/app_folder.h"
 #include "platform/date_time.h"
-#include "platform/file_helpers.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "product/catalogue.h"
 #include "product/product_files.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/file_helpers.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_blocks.h"
 #include "sitedb/site_name.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace loopback {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/run_variables.h"
-#include "platform/ascii_case.h"
+#include "engine/steps/run_variables.h"
+#include "platform/text/ascii_case.h"
 #include "sitedb/site_accounts.h"
 #include "sitedb/site_database.h"
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <system_error>
 
-#include "engine/mail_gateway.h"
-#include "platform/ascii_case.h"
-#include "platform/io_error.h"
-#include "platform/path_case.h"
-#include "platform/tag_line_file.h"
+#include "engine/clients/mail_gateway.h"
+#include "platform/files/io_error.h"
+#include "platform/files/path_case.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_encode.h"
+#include "platform/text/text_encode.h"
 #include "sitedb/password_file.h"
 
 namespace engine {

@@ -5,9 +5,9 @@
 #include <exception>
 #include <memory>
 
-#include "engine/mail_gateway.h"
+#include "engine/clients/mail_gateway.h"
 #include "engine/run/submission_run.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace engine {
 

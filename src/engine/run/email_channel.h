@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/http_clients.h"
+#include "engine/clients/http_clients.h"
 #include "engine/run/email_step.h"
-#include "engine/step_request.h"
+#include "engine/steps/step_request.h"
 #include "platform/net/smtp_client.h"
 #include "platform/run_control.h"
 

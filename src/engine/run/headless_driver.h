@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/http_clients.h"
+#include "engine/clients/http_clients.h"
+#include "engine/resume/resume_reader.h"
+#include "engine/resume/run_state.h"
 #include "engine/run/email_channel.h"
 #include "engine/run/email_step.h"
-#include "engine/run/resume_reader.h"
 #include "engine/run/run_page_model.h"
-#include "engine/run/run_state.h"
 #include "engine/run/run_view.h"
 #include "engine/run/submission_run.h"
 #include "platform/run_control.h"

@@ -1,10 +1,10 @@
 #include "engine/run/listing_check.h"
 
 #include "engine/run/stats_sum.h"
-#include "engine/run_variables.h"
-#include "platform/ascii_case.h"
+#include "engine/steps/run_variables.h"
 #include "platform/numbers.h"
-#include "platform/text_helpers.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/text_helpers.h"
 #include "sitedb/site_record.h"
 
 namespace engine {

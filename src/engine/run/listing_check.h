@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/page_commands.h"
+#include "engine/steps/page_commands.h"
 #include "platform/date_time.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/run_control.h"
-#include "platform/tag_line_file.h"
 
 namespace sitedb {
 struct SitesR;

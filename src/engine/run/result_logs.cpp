@@ -8,7 +8,7 @@
 
 #include "engine/run/result_words.h"
 #include "engine/run/run_page_model.h"
-#include "platform/path_case.h"
+#include "platform/files/path_case.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 
 namespace engine {
 

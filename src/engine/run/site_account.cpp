@@ -1,6 +1,6 @@
 #include "engine/run/site_account.h"
 
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/run_variables.h"
+#include "engine/steps/run_variables.h"
 
 namespace engine {
 

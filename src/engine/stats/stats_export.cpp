@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/run_variables.h"
-#include "platform/ascii_case.h"
+#include "engine/steps/run_variables.h"
 #include "platform/numbers.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_encode.h"
+#include "platform/text/text_encode.h"
 #include "sitedb/site_record.h"
 
 namespace engine {

@@ -9,9 +9,9 @@
 #include "engine/run/stats_sum.h"
 #include "engine/run_start.h"
 #include "engine/site_rules.h"
-#include "platform/file_helpers.h"
-#include "platform/io_error.h"
-#include "platform/text_helpers.h"
+#include "platform/files/file_helpers.h"
+#include "platform/files/io_error.h"
+#include "platform/text/text_helpers.h"
 #include "sitedb/site_database.h"
 #include "sitedb/site_name.h"
 

@@ -4,9 +4,9 @@
 #include <exception>
 #include <unordered_set>
 
-#include "engine/run/error_analysis.h"
-#include "platform/ascii_case.h"
-#include "platform/tag_line_file.h"
+#include "engine/wizard/error_analysis.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "product/product_values.h"
 #include "sitedb/site_database.h"
 

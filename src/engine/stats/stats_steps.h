@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/page_commands.h"
-#include "engine/placeholders.h"
-#include "engine/step_request.h"
-#include "engine/step_script.h"
+#include "engine/steps/page_commands.h"
+#include "engine/steps/placeholders.h"
+#include "engine/steps/step_request.h"
+#include "engine/steps/step_script.h"
 #include "platform/date_time.h"
 
 namespace sitedb {

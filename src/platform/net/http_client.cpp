@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ascii_case.h"
 #include "platform/net/curl_multi_loop.h"
+#include "platform/text/ascii_case.h"
 
 namespace platform::net {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/ascii_case.h"
 #include "platform/net/curl_multi_loop.h"
 #include "platform/net/plain_login.h"
+#include "platform/text/ascii_case.h"
 
 namespace platform::net {
 

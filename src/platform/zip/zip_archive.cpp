@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
-#include "platform/ascii_case.h"
-#include "platform/atomic_file.h"
-#include "platform/io_error.h"
-#include "platform/path_case.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/io_error.h"
+#include "platform/files/path_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace platform::zip {
 namespace fs = std::filesystem;

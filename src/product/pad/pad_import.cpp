@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "platform/ascii_case.h"
-#include "platform/io_error.h"
-#include "platform/path_case.h"
-#include "platform/text_helpers.h"
+#include "platform/files/io_error.h"
+#include "platform/files/path_case.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/text_helpers.h"
 #include "product/pad/pad_reader.h"
 #include "product/pad/pad_text.h"
 #include "product/product_files.h"

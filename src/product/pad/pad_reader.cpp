@@ -3,10 +3,10 @@
 #include <functional>
 #include <utility>
 
-#include "platform/ascii_case.h"
-#include "platform/path_case.h"
+#include "platform/files/path_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 #include "product/description_languages.h"
 #include "product/pad/pad_text.h"
 #include "product/product_lists.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/product_record.h"
 
 namespace product::pad {

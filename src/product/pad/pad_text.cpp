@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/ascii_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_encode.h"
+#include "platform/text/text_encode.h"
 
 namespace product::pad {
 

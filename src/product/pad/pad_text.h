@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 
 namespace product::pad {
 

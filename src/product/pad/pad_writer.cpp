@@ -1,6 +1,6 @@
 #include "product/pad/pad_writer.h"
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/description_languages.h"
 #include "product/pad/pad_text.h"
 

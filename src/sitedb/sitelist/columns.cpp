@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/path_case.h"
+#include "platform/files/path_case.h"
 #include "platform/text/encoding.h"
 
 namespace sitedb {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
-#include "platform/path_case.h"
+#include "platform/files/path_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/site_database.h"
 #include "sitedb/sitelist/suitability.h"

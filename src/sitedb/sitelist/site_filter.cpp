@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
+#include "platform/files/path_case.h"
 #include "platform/numbers.h"
-#include "platform/path_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "sitedb/sitelist/site_rows.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_record.h"
 
 namespace sitedb {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/app_folder.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/tag_line_file.h"
 
 namespace sitedb {
 

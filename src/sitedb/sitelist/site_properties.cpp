@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/ascii_case.h"
-#include "platform/text_helpers.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/text_helpers.h"
 #include "sitedb/sitelist/site_rows.h"
 
 namespace sitedb {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/ascii_case.h"
-#include "platform/tag_line_file.h"
-#include "platform/text_helpers.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/text_helpers.h"
 #include "sitedb/sitelist/site_rows.h"
 
 namespace sitedb {

@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
+#include "platform/files/tag_line_file.h"
 #include "platform/numbers.h"
-#include "platform/tag_line_file.h"
-#include "platform/text_helpers.h"
+#include "platform/text/text_helpers.h"
 
 namespace sitedb {
 

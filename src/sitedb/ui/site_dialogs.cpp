@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/path_case.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/path_case.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/text/encoding.h"
 
 namespace sitedb::ui {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "sitedb/site_update.h"
+#include "sitedb/update/site_update.h"
 
 class QCheckBox;
 class QLabel;

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "sitedb/downloader.h"
+#include "sitedb/update/downloader.h"
 
 class QLabel;
 class QLCDNumber;

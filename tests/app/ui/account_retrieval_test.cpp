@@ -1,5 +1,5 @@
 // The Accounts page driving a real retrieval worker against a local server.
-#include "app/ui/account_retrieval.h"
+#include "app/ui/pages/account_retrieval.h"
 
 #include <QPushButton>
 #include <QTreeWidget>

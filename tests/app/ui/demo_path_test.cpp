@@ -18,14 +18,14 @@
 #include <map>
 #include <set>
 
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "app/ui/run_panel.h"
-#include "app/ui/sites_page.h"
-#include "app/ui/submit_page.h"
-#include "platform/tag_line_file.h"
-#include "product/ui/field_flashing.h"
-#include "product/ui/product_editor.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "app/ui/pages/sites_page.h"
+#include "app/ui/submit/run_panel.h"
+#include "app/ui/submit/submit_page.h"
+#include "platform/files/tag_line_file.h"
+#include "product/ui/editor/field_flashing.h"
+#include "product/ui/editor/product_editor.h"
 #include "sitedb/ui/sites_panel.h"
 #include "support/ftp_server.h"
 #include "support/peer_process.h"

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/about_form.h"
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/dialogs/about_form.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "platform/files/tag_line_file.h"
 #include "ui_test_support.h"
 
 namespace {

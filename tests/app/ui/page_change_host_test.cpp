@@ -10,9 +10,9 @@
 #include <deque>
 
 #include "app/site_fixture.h"
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "platform/files/tag_line_file.h"
 #include "ui_test_support.h"
 
 namespace {

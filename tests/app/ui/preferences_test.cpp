@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/main_window.h"
-#include "app/ui/preferences_dialog.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/dialogs/preferences_dialog.h"
+#include "app/ui/main/main_window.h"
+#include "platform/files/tag_line_file.h"
 #include "ui_test_support.h"
 
 namespace {

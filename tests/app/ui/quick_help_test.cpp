@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "platform/tag_line_file.h"
-#include "product/quick_help.h"
-#include "product/ui/quick_help_balloon.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "platform/files/tag_line_file.h"
+#include "product/editor/quick_help.h"
+#include "product/ui/editor/quick_help_balloon.h"
 #include "ui_test_support.h"
 
 namespace {

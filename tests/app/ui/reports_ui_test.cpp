@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/error_report_form.h"
-#include "app/ui/report_export.h"
-#include "platform/tag_line_file.h"
-#include "product/ui/ask.h"
+#include "app/ui/dialogs/error_report_form.h"
+#include "app/ui/submit/report_export.h"
+#include "platform/files/tag_line_file.h"
+#include "product/ui/dialogs/ask.h"
 #include "support/http_test_server.h"
 #include "ui_test_support.h"
 

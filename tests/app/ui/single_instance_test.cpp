@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/single_instance.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/main/single_instance.h"
+#include "platform/files/tag_line_file.h"
 #include "ui_test_support.h"
 
 namespace {

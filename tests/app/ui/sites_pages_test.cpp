@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/category_page.h"
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "app/ui/sites_page.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "app/ui/pages/category_page.h"
+#include "app/ui/pages/sites_page.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/ui/category_panel.h"
 #include "sitedb/ui/sites_panel.h"

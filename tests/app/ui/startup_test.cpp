@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "app/site_fixture.h"
-#include "app/ui/loading_window.h"
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "app/ui/preferences_dialog.h"
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/dialogs/preferences_dialog.h"
+#include "app/ui/main/loading_window.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include <chrono>
 
 #include "app/main_state.h"
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "app/ui/stats_window.h"
-#include "platform/app_folder.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "app/ui/stats/stats_window.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/tag_line_file.h"
 #include "support/fixed_clock.h"
 #include "support/http_test_server.h"
 #include "tools/lib/site_db_builder.h"

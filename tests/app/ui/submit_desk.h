@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "app/ui/sites_page.h"
-#include "app/ui/submit_page.h"
-#include "platform/app_folder.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "app/ui/pages/sites_page.h"
+#include "app/ui/submit/submit_page.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/tag_line_file.h"
 #include "product/product_files.h"
 #include "sitedb/password_file.h"
 #include "sitedb/sitelist/site_list_controller.h"

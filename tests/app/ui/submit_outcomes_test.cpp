@@ -1,6 +1,6 @@
 #include <QLCDNumber>
-#include <QMessageBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -9,12 +9,12 @@
 #include <deque>
 #include <optional>
 
-#include "app/ui/run_panel.h"
-#include "engine/run/error_analysis.h"
-#include "engine/run/wizard.h"
-#include "engine/run/wizard_results.h"
-#include "product/ui/pad_files.h"
-#include "product/ui/product_page.h"
+#include "app/ui/submit/run_panel.h"
+#include "engine/wizard/error_analysis.h"
+#include "engine/wizard/wizard.h"
+#include "engine/wizard/wizard_results.h"
+#include "product/ui/dialogs/pad_files.h"
+#include "product/ui/editor/product_page.h"
 #include "submit_desk.h"
 
 // What the wizard reports at the edges of a run: a site waiting for its account's

@@ -16,13 +16,13 @@
 #include <chrono>
 #include <memory>
 
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "app/ui/run_panel.h"
-#include "app/ui/sites_page.h"
-#include "app/ui/submit_page.h"
-#include "platform/app_folder.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "app/ui/pages/sites_page.h"
+#include "app/ui/submit/run_panel.h"
+#include "app/ui/submit/submit_page.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/tag_line_file.h"
 #include "product/product_files.h"
 #include "sitedb/password_file.h"
 #include "sitedb/sitelist/site_list_controller.h"
@@ -39,7 +39,6 @@ using support::ScriptedReply;
 using namespace std::chrono_literals;
 
 constexpr const char* kCrLf = "\r\n";
-
 
 // A site of the test database. An account site's first step asks for "/<path>": a reply with
 // "activate" leaves its new account waiting for activation, any other goes on to

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/main_page_control.h"
-#include "app/ui/main_window.h"
-#include "platform/tag_line_file.h"
+#include "app/ui/main/main_page_control.h"
+#include "app/ui/main/main_window.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/ui/update_report.h"
 #include "sitedb/ui/update_window.h"

@@ -12,9 +12,9 @@
 
 #include "engine/accounts/request_lists.h"
 #include "engine/reports/html_reports.h"
-#include "engine/run/error_analysis.h"
 #include "engine/run/result_words.h"
 #include "engine/stats/stats_export.h"
+#include "engine/wizard/error_analysis.h"
 #include "platform/numbers.h"
 #include "sitedb/sitelist/site_rows.h"
 #include "sitedb/ui/sites_panel.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
-#include "platform/text_encode.h"
+#include "platform/files/tag_line_file.h"
+#include "platform/text/text_encode.h"
 #include "support/ftp_peer.h"
 #include "support/http_test_server.h"
 #include "support/temp_folder.h"

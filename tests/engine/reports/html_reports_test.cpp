@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 
 namespace {

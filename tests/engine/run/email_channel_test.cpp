@@ -7,8 +7,8 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/mail_gateway.h"
-#include "engine/run/wizard_results.h"
+#include "engine/clients/mail_gateway.h"
+#include "engine/wizard/wizard_results.h"
 #include "run_fixture.h"
 #include "support/ftp_peer.h"
 #include "support/http_test_server.h"

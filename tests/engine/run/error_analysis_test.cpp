@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/run/error_analysis.h"
-#include "engine/run/wizard_results.h"
-#include "platform/io_error.h"
+#include "engine/wizard/error_analysis.h"
+#include "engine/wizard/wizard_results.h"
+#include "platform/files/io_error.h"
 #include "sitedb/site_database.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"

@@ -2,7 +2,7 @@
 
 #include "engine/run/result_logs.h"
 #include "engine/run/run_page_model.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 

@@ -1,8 +1,8 @@
-#include "engine/run/resume_reader.h"
+#include "engine/resume/resume_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 
 namespace engine {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/resume/resume_reader.h"
 #include "engine/run/result_words.h"
-#include "engine/run/resume_reader.h"
 #include "platform/date_time.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/numbers.h"
-#include "platform/tag_line_file.h"
 #include "run_fixture.h"
 
 namespace engine::testing {

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "engine/run/resume_writer.h"
-#include "platform/io_error.h"
-#include "platform/tag_line_file.h"
+#include "engine/resume/resume_writer.h"
+#include "platform/files/io_error.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/date_time.h"
-#include "platform/file_helpers.h"
+#include "platform/files/file_helpers.h"
 #include "platform/numbers.h"
 
 namespace engine::testing {

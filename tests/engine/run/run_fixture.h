@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/run/headless_driver.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/product_values.h"
 #include "sitedb/password_file.h"
 #include "sitedb/site_database.h"

@@ -1,8 +1,8 @@
-#include "engine/run/run_state_writer.h"
+#include "engine/resume/run_state_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_database.h"
 #include "support/temp_folder.h"
 

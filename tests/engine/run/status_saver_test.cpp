@@ -1,8 +1,8 @@
-#include "engine/run/status_saver.h"
+#include "engine/resume/status_saver.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_database.h"
 #include "support/temp_folder.h"
 

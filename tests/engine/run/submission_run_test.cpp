@@ -8,10 +8,10 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/run/wizard.h"
+#include "engine/wizard/wizard.h"
 #include "platform/date_time.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/numbers.h"
-#include "platform/tag_line_file.h"
 #include "platform/thread_priority.h"
 #include "run_fixture.h"
 #include "support/ftp_peer.h"

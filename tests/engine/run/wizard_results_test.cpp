@@ -1,4 +1,4 @@
-#include "engine/run/wizard_results.h"
+#include "engine/wizard/wizard_results.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/run/wizard.h"
+#include "engine/wizard/wizard.h"
 
 #include <gtest/gtest.h>
 

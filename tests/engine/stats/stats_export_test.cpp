@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/date_time.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/site_record.h"
 
 namespace engine {

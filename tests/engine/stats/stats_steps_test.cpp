@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/page_commands.h"
+#include "engine/steps/page_commands.h"
 #include "platform/date_time.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/product_values.h"
 #include "support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/ftp_peer.h"
 #include "support/ftp_server.h"
 #include "support/temp_folder.h"

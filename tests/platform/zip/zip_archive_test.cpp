@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "support/temp_folder.h"
 #include "support/zip_bytes.h"
 

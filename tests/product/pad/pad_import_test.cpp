@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/catalogue.h"
 #include "product/pad/pad_import.h"
 #include "product/product_files.h"

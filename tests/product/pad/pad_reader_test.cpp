@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/pad/pad_reader.h"
 #include "product/pad/pad_text.h"
 

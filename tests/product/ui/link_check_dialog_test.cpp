@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "platform/run_control.h"
-#include "product/ui/link_check_dialog.h"
+#include "product/ui/dialogs/link_check_dialog.h"
 #include "product/ui/test_app.h"
 
 namespace product::ui {

@@ -16,19 +16,19 @@
 #include <deque>
 #include <optional>
 
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "product/catalogue_texts.h"
 #include "product/description_languages.h"
 #include "product/pad/pad_import.h"
 #include "product/pad/pad_writer.h"
 #include "product/product_files.h"
 #include "product/product_fixture.h"
-#include "product/ui/ask.h"
-#include "product/ui/pad_files.h"
-#include "product/ui/pad_generation_form.h"
-#include "product/ui/product_dialogs.h"
-#include "product/ui/product_editor.h"
-#include "product/ui/product_page.h"
+#include "product/ui/dialogs/ask.h"
+#include "product/ui/dialogs/pad_files.h"
+#include "product/ui/dialogs/pad_generation_form.h"
+#include "product/ui/dialogs/product_dialogs.h"
+#include "product/ui/editor/product_editor.h"
+#include "product/ui/editor/product_page.h"
 #include "product/ui/test_app.h"
 
 namespace product::ui {

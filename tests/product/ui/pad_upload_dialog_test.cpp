@@ -15,11 +15,11 @@
 #include <sstream>
 
 #include "product/product_fixture.h"
-#include "product/ui/ask.h"
-#include "product/ui/pad_upload_dialog.h"
-#include "product/ui/product_dialogs.h"
-#include "product/ui/product_editor.h"
-#include "product/ui/product_page.h"
+#include "product/ui/dialogs/ask.h"
+#include "product/ui/dialogs/pad_upload_dialog.h"
+#include "product/ui/dialogs/product_dialogs.h"
+#include "product/ui/editor/product_editor.h"
+#include "product/ui/editor/product_page.h"
 #include "product/ui/test_app.h"
 #include "support/ftp_peer.h"
 #include "support/ftp_server.h"

@@ -19,14 +19,14 @@
 #include <gtest/gtest.h>
 
 #include "product/description_languages.h"
+#include "product/editor/quick_help.h"
 #include "product/product_fixture.h"
-#include "product/quick_help.h"
-#include "product/ui/ask.h"
-#include "product/ui/description_panel.h"
-#include "product/ui/field_flashing.h"
-#include "product/ui/product_dialogs.h"
-#include "product/ui/product_editor.h"
-#include "product/ui/quick_help_balloon.h"
+#include "product/ui/dialogs/ask.h"
+#include "product/ui/dialogs/product_dialogs.h"
+#include "product/ui/editor/description_panel.h"
+#include "product/ui/editor/field_flashing.h"
+#include "product/ui/editor/product_editor.h"
+#include "product/ui/editor/quick_help_balloon.h"
 #include "product/ui/test_app.h"
 
 namespace product::ui {

@@ -16,7 +16,7 @@
 #include <QTableView>
 
 #include "app/ui/ui_test_support.h"
-#include "platform/tag_line_file.h"
+#include "platform/files/tag_line_file.h"
 #include "sitedb/ui/legend_form.h"
 #include "sitedb/ui/site_dialogs.h"
 #include "sitedb/ui/site_list_model.h"

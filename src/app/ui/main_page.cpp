@@ -1,6 +1,0 @@
-#include "app/ui/main_page.h"
-
-MainPage::MainPage(const QString& caption, const QString& objectName, QWidget* parent)
-    : QWidget(parent), caption_(caption) {
-    setObjectName(objectName);
-}

@@ -1,0 +1,3 @@
+#include "app/ui/pages/product_page.h"
+
+ProductPage::ProductPage(QWidget* parent) : MainPage("Product", "TabSheet1", parent) {}

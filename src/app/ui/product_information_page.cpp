@@ -1,4 +1,0 @@
-#include "app/ui/product_information_page.h"
-
-ProductInformationPage::ProductInformationPage(QWidget* parent)
-    : MainPage("Product Information", "TabSheet2", parent) {}

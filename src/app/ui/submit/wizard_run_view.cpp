@@ -1,0 +1,146 @@
+#include "app/ui/submit/wizard_run_view.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/ui/main/main_thread_call.h"
+#include "app/ui/submit/run_panel.h"
+#include "app/ui/submit/submit_page.h"
+#include "engine/run/site_account.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+WizardRunView::WizardRunView(SubmitPage& page) : page_(page) {}
+
+void WizardRunView::RunOnMain(const std::function<void()>& work) {
+    CallOnThreadOf(*this, work, &closing_);
+}
+
+TRunPanel* WizardRunView::PanelOf(engine::RunPage page) const {
+    return page == engine::RunPage::Step1 ? page_.Step1 : page_.Step3;
+}
+
+void WizardRunView::ShowCounters(engine::RunPage page, const engine::RunCounters& counters) {
+    RunOnMain([&] { PanelOf(page)->ShowCounters(counters); });
+}
+
+void WizardRunView::DisableRunButtons() {
+    RunOnMain([&] {
+        for (TRunPanel* panel : {page_.Step1, page_.Step3})
+            for (QPushButton* b : {panel->Start, panel->Skip, panel->Stop})
+                b->setEnabled(false);
+    });
+}
+
+void WizardRunView::EnableRunButtons() {
+    RunOnMain([&] {
+        for (TRunPanel* panel : {page_.Step1, page_.Step3})
+            for (QPushButton* b : {panel->Start, panel->Skip, panel->Stop})
+                b->setEnabled(true);
+    });
+}
+
+bool WizardRunView::ValidateLinksModal() {
+    bool passed = true;
+    RunOnMain([&] { passed = !page_.ValidateLinks || page_.ValidateLinks(); });
+    return passed;
+}
+
+void WizardRunView::HideMailProgress(engine::RunPage page) {
+    RunOnMain([&] { PanelOf(page)->MailProgress->hide(); });
+}
+
+void WizardRunView::ShowMailProgress(engine::RunPage page) {
+    RunOnMain([&] { PanelOf(page)->MailProgress->show(); });
+}
+
+void WizardRunView::SetMailProgress(engine::RunPage page, int position) {
+    RunOnMain([&] { PanelOf(page)->MailProgress->setValue(position); });
+}
+
+void WizardRunView::ShowCurrentSite(engine::RunPage page, const std::string& site) {
+    // Plain text: an "&" in the name shows as it is.
+    RunOnMain([&] { PanelOf(page)->CurrentSiteLabel->setText(Q(site)); });
+}
+
+void WizardRunView::AddSiteRow(engine::RunPage page, const engine::SiteRow& row) {
+    RunOnMain([&] { PanelOf(page)->AddSiteRow(row); });
+}
+
+void WizardRunView::AddStepRow(engine::RunPage page, const engine::StepRow& row) {
+    RunOnMain([&] { PanelOf(page)->AddStepRow(row); });
+}
+
+void WizardRunView::SetSiteResult(engine::RunPage page, const std::string& result) {
+    RunOnMain([&] { PanelOf(page)->SetTopSiteResult(Q(result)); });
+}
+
+void WizardRunView::SetStepAction(engine::RunPage page, const std::string& action) {
+    RunOnMain([&] { PanelOf(page)->SetTopStepAction(Q(action)); });
+}
+
+void WizardRunView::SetStepResult(engine::RunPage page, const std::string& result) {
+    RunOnMain([&] { PanelOf(page)->SetTopStepResult(Q(result)); });
+}
+
+void WizardRunView::RemoveTopRows(engine::RunPage page, int siteRows, int stepRows) {
+    RunOnMain([&] { PanelOf(page)->RemoveTopRows(siteRows, stepRows); });
+}
+
+void WizardRunView::HideTimeoutLabel(engine::RunPage page) {
+    RunOnMain([&] { PanelOf(page)->HTTPTimeoutLabel->hide(); });
+}
+
+void WizardRunView::ShowChannelLeds(engine::RunPage page, const engine::ChannelLamps& lamps) {
+    RunOnMain([&] { PanelOf(page)->ShowLamps(lamps); });
+}
+
+void WizardRunView::ShowAction(engine::RunPage page, const std::string& text) {
+    RunOnMain([&] { PanelOf(page)->ActionLabel->setText(Q(text)); });
+}
+
+void WizardRunView::ShowPercentComplete(engine::RunPage page, int position,
+                                        const std::string& label) {
+    RunOnMain([&] { PanelOf(page)->ShowPercent(position, Q(label)); });
+}
+
+void WizardRunView::ShowStatus(const std::string& text) {
+    RunOnMain([&] { page_.Status(Q(text)); });
+}
+
+void WizardRunView::UncheckCurrentSite(const std::string& site) {
+    RunOnMain([&] { page_.UncheckSite(site); });
+}
+
+void WizardRunView::StoreSiteAccount(const std::string& site, const std::string& login,
+                                     const std::string& password) {
+    RunOnMain([&] {
+        engine::StoreSiteAccount(page_.state_->Accounts, site, login, password);
+        if (page_.host_.AccountsChanged)
+            page_.host_.AccountsChanged();
+    });
+}
+
+void WizardRunView::ShowErrorBox(const std::string& text) {
+    RunOnMain([&] { page_.Message(QMessageBox::Critical, Q(text)); });
+}
+
+void WizardRunView::GoToNextStep() {
+    RunOnMain([&] { page_.RunReachedEnd(); });
+}
+
+void WizardRunView::ShowHttpAction(int, const std::string& text) {
+    page_.Model().ShowAction(text);
+}
+
+void WizardRunView::ShowHttpTimeout() {
+    const engine::RunPage page = engine::CounterPageOfJobKind(page_.Model().RunKind());
+    RunOnMain([&] { PanelOf(page)->HTTPTimeoutLabel->show(); });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/clients/http_clients.h"
+#include "engine/resume/resume_writer.h"
+#include "engine/resume/run_state.h"
+#include "engine/run/run_page_model.h"
+#include "engine/run/run_view.h"
+
+namespace engine {
+
+// An unfinished submission as its "Resume" folder keeps it.
+struct ResumeInfo {
+    int JobKind = 1;  // 1, 2 or 3: the step to show
+    std::vector<std::string> PendingSites;
+    std::vector<std::string> Sites;  // "sites.dat": the ticks and the work list
+    // The counters and progress of the saved step (kinds 1 and 3; zero for 2).
+    RunCounters Counters;
+    int Progress = 0;
+    SubmissionTotals Totals;
+    // The rows of both run pages, newest first.
+    std::vector<SiteRow> Step1SiteRows;
+    std::vector<StepRow> Step1StepRows;
+    std::vector<SiteRow> Step3SiteRows;
+    std::vector<StepRow> Step3StepRows;
+    std::vector<std::string> HttpErrors;
+    std::vector<SiteLastPage> LastPages;
+};
+
+// Whether the folder holds a submission that can be resumed: "sites.dat" and "resume.dat"
+// whose first line is 1, 2 or 3.
+bool ResumeOffered(const std::filesystem::path& folder);
+
+// Reads the folder; none when it is not offered. A total or counter that is no whole number
+// reads as 0. With "resume2.dat" the step 1 rows of a later step come back into step 1's
+// lists; without it the rows go to the saved step's lists as before.
+std::optional<ResumeInfo> ReadResumeInfo(const std::filesystem::path& folder);
+
+// A run page as a resume puts it back: its rows, and for the saved step's page (step 1 for
+// kind 1, step 3 for kind 3) the counters and progress it was saved with. Any other page's
+// counters start at 0: a step 3 that follows a resume at step 1 or 2 is a fresh step 3.
+RunPageState ResumedPage(const ResumeInfo& info, RunPage page);
+
+// The run's state as a resume puts it back, for the wizard and the headless driver alike:
+// resume mode on, every saved name as the work list (the wizard then keeps those its site
+// list holds), the pending sites, the error pairs and the finished sites' pages; no failure
+// counted yet.
+void RestoreResumeState(const ResumeInfo& info, SubmissionState& state);
+
+// The submission totals into the run's counters, as a run starts.
+void LoadRunTotals(const SubmissionTotals& totals, SubmissionState& state, HttpRunState& http);
+
+// Deletes every file in the folder, then the folder; nothing when it does not exist. A
+// failure to delete is not reported.
+void DeleteResumeInfo(const std::filesystem::path& folder);
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/run/run_page_model.h"
+#include "platform/files/tag_line_file.h"
+
+namespace engine {
+
+// The submission totals kept across a resume. Counted 64-bit; saved as decimal text.
+struct SubmissionTotals {
+    std::int64_t SitesProcessed = 0;
+    std::int64_t SuccessfulCount = 0;
+    std::int64_t ElapsedSeconds = 0;
+    std::int64_t EmailsSent = 0;
+    std::int64_t HTTPRequests = 0;
+    std::int64_t HTTPBytesSent = 0;
+    std::int64_t HTTPBytesReceived = 0;
+};
+
+// A finished site and the reply page it ended on (the page's file name in the run folder).
+struct SiteLastPage {
+    std::string Site;
+    std::string PageName;
+};
+
+// Everything a save of the resume state reads, filled by the run (or the wizard).
+struct ResumeStateInput {
+    std::filesystem::path ProductFolder;  // must exist; "Resume" is made inside it
+    int JobKind = 0;
+    RunPageState Step1;
+    RunPageState Step3;
+    std::vector<std::string> WorkSites;
+    std::size_t WorkPosition = 0;  // the site that is beginning
+    std::vector<std::string> PendingSites;
+    std::vector<std::string> HttpErrors;  // pairs of lines: site name, error text
+    SubmissionTotals Totals;
+    std::vector<SiteLastPage> LastPages;
+};
+
+// Copies both run pages of the model into the input.
+void FillResumePages(const RunPageModel& model, ResumeStateInput& input);
+
+inline constexpr const char* kResumeFolderName = "Resume";
+
+std::filesystem::path ResumeFolderOf(const std::filesystem::path& productFolder);
+
+struct ResumeFile {
+    std::string Name;
+    platform::Lines Lines;
+};
+
+// The files of a save in the order they are written: "log.dat", "details.dat", "sites.dat",
+// "pending.dat", "httperrs.dat", "resume2.dat", then "resume.dat", which the reader looks for
+// first, so it is written only when the rest is in place.
+//
+// "resume2.dat" keeps what the other files cannot tell: the number of step 1 rows at the head
+// of "log.dat"; the step 1 step rows when the running step is not 1; each finished site's
+// last reply page. Its lines: the step 1 row count, the count of step rows that follow and
+// four lines per row (Time, Site, Action, Result), the count of pages and two lines per page
+// (site name, page file name).
+std::vector<ResumeFile> BuildResumeFiles(const ResumeStateInput& input);
+
+// What "resume2.dat" holds, read back; none when the lines are not of that form (the resume
+// then goes on without it).
+struct ResumeExtra {
+    std::size_t Step1SiteRows = 0;
+    std::vector<StepRow> Step1StepRows;
+    std::vector<SiteLastPage> LastPages;
+};
+std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines);
+
+// Writes the files, each one atomically. Creates the "Resume" folder (one level: the product
+// folder must exist). Raises platform::IoError when a folder or a file cannot be written.
+void SaveResumeState(const ResumeStateInput& input);
+
+// Saves the resume state on a thread of its own, so the run does not wait for the disk as each
+// site begins. The newest state handed over is the one written: a state still waiting when a
+// newer one comes is dropped. Failures are kept and handed back to the run by the next Save
+// or Flush, on the run's own thread.
+class ResumeSaver {
+  public:
+    ResumeSaver();
+    // Writes the state still waiting, then ends the thread.
+    ~ResumeSaver();
+    ResumeSaver(const ResumeSaver&) = delete;
+    ResumeSaver& operator=(const ResumeSaver&) = delete;
+
+    // Returns at once, with the error of an earlier save that failed, if any.
+    std::optional<std::string> Save(ResumeStateInput input);
+    // Waits until the last state handed over is on disk; the error of a save that failed
+    // since the last call, if any.
+    std::optional<std::string> Flush();
+
+  private:
+    void Loop();
+    std::optional<std::string> TakeError();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<ResumeStateInput> next_;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::optional<std::string> error_;
+    std::thread thread_;
+};
+
+}  // namespace engine

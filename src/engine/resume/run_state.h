@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/resume/resume_writer.h"
+#include "platform/date_time.h"
+
+namespace engine {
+
+// What the wizard hands a submission run and gets back. The worker changes it while it runs;
+// the main thread reads it only inside the run's display calls (the worker waits for them)
+// and after the run has ended.
+struct SubmissionState {
+    int JobKind = 1;  // 1 or 3: the wizard step that runs
+    bool ResumeMode = false;
+
+    std::vector<std::string> WorkSites;
+    std::vector<std::string> RetrySites;    // one entry per re-queue in this run
+    std::vector<std::string> PendingSites;  // new accounts waiting for activation
+    std::vector<std::string> HttpErrors;    // pairs of lines: site name, error text
+    std::size_t WorkPosition = 0;
+
+    std::string CurrentSiteName;
+    int CurrentSiteIndex = -1;
+
+    // The counters of the running wizard step: set by the wizard (or the resume reader)
+    // before the run starts.
+    int StepSitesLeft = 0;
+    int StepSitesProcessed = 0;
+    int StepSitesSuccessful = 0;
+    int StepSitesTotal = 0;
+    int ErrorCount = 0;
+
+    // Submission totals counted by the run; the HTTP ones are counted by the request handlers.
+    std::int64_t SitesProcessed = 0;
+    std::int64_t SuccessfulCount = 0;
+    std::int64_t EmailsSent = 0;
+    // Counted by the wizard's run clock on the main thread.
+    std::atomic<std::int64_t> ElapsedSeconds{0};
+
+    platform::DateTime SessionDate = 0;
+    std::string SiteErrorText;
+    // The reply page each finished site ended on, in the order the sites ended.
+    std::vector<SiteLastPage> LastPages;
+
+    std::atomic<bool> SubmissionRunning{false};
+};
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#include "engine/resume/run_state_writer.h"
+
+#include "platform/files/io_error.h"
+#include "sitedb/site_database.h"
+
+namespace engine {
+
+// The site table as far as the status file holds it, owned by the writer's thread. Only the
+// records: the file needs no name lookups.
+class RunStateWriter::StatusMirror {
+  public:
+    StatusMirror(const sitedb::SiteDatabase& sites, std::filesystem::path productFolder)
+        : productFolder_(std::move(productFolder)) {
+        table_.reserve(sites.Count());
+        for (const sitedb::SitesR& s : sites.Table()) {
+            sitedb::SitesR& r = table_.emplace_back();
+            r.SiteName = s.SiteName;
+            r.Category = s.Category;
+            r.Submitted = s.Submitted;
+            r.SubmittedVersion = s.SubmittedVersion;
+            r.ListedVersion = s.ListedVersion;
+            r.Listed = s.Listed;
+            r.Downloads = s.Downloads;
+            r.SiteRating = s.SiteRating;
+            r.UserRating = s.UserRating;
+            r.Votes = s.Votes;
+            r.MustBeChecked = s.MustBeChecked;
+            r.Skipped = s.Skipped;
+        }
+    }
+
+    void Apply(int index, const SiteStatusFields& f) {
+        if (index < 0 || static_cast<std::size_t>(index) >= table_.size())
+            return;
+        sitedb::SitesR& r = table_[static_cast<std::size_t>(index)];
+        r.Category = f.Category;
+        r.Submitted = f.Submitted;
+        r.SubmittedVersion = f.SubmittedVersion;
+        r.ListedVersion = f.ListedVersion;
+        r.Listed = f.Listed;
+        r.Downloads = f.Downloads;
+        r.SiteRating = f.SiteRating;
+        r.UserRating = f.UserRating;
+        r.Votes = f.Votes;
+        r.MustBeChecked = f.MustBeChecked;
+        r.Skipped = f.Skipped;
+    }
+
+    void Save() const { sitedb::SaveSiteStatusFile(table_, productFolder_); }
+
+  private:
+    sitedb::SiteTable table_;
+    std::filesystem::path productFolder_;
+};
+
+RunStateWriter::RunStateWriter(Report report) : report_(std::move(report)) {
+    thread_ = std::thread([this] { Loop(); });
+}
+
+RunStateWriter::~RunStateWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void RunStateWriter::SetReport(Report report) {
+    std::lock_guard lock(mutex_);
+    report_ = std::move(report);
+}
+
+void RunStateWriter::PostResume(ResumeStateInput input) {
+    {
+        std::lock_guard lock(mutex_);
+        resume_ = std::move(input);
+    }
+    wake_.notify_all();
+}
+
+void RunStateWriter::BeginStatusFile(const sitedb::SiteDatabase& sites,
+                                     std::filesystem::path productFolder) {
+    auto mirror = std::make_unique<StatusMirror>(sites, std::move(productFolder));
+    Flush();
+    std::lock_guard lock(mutex_);
+    status_.clear();
+    mirror_ = std::move(mirror);
+}
+
+void RunStateWriter::PostStatus(int index, SiteStatusFields fields) {
+    {
+        std::lock_guard lock(mutex_);
+        status_.emplace_back(index, std::move(fields));
+    }
+    wake_.notify_all();
+}
+
+void RunStateWriter::Flush() {
+    std::unique_lock lock(mutex_);
+    ++flushes_;
+    wake_.notify_all();
+    idle_.wait(lock, [this] { return !busy_ && !resume_ && status_.empty(); });
+    --flushes_;
+}
+
+void RunStateWriter::Loop() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        for (;;) {
+            const bool pending = resume_ || !status_.empty();
+            if (pending && (stopping_ || flushes_ > 0 || Clock::now() >= due_))
+                break;
+            if (stopping_)
+                return;  // nothing is left to write
+            if (pending)
+                wake_.wait_until(lock, due_);
+            else
+                wake_.wait(lock);
+        }
+        std::optional<ResumeStateInput> resume = std::move(resume_);
+        resume_.reset();
+        std::vector<std::pair<int, SiteStatusFields>> status = std::move(status_);
+        status_.clear();
+        StatusMirror* mirror = mirror_.get();
+        Report report = report_;
+        busy_ = true;
+        lock.unlock();
+
+        if (!status.empty() && mirror != nullptr) {
+            for (const auto& [index, fields] : status)
+                mirror->Apply(index, fields);
+            try {
+                mirror->Save();
+            } catch (const platform::IoError& e) {
+                if (report)
+                    report("sites", "Cannot save the site status: " + std::string(e.what()));
+            }
+        }
+        if (resume) {
+            try {
+                SaveResumeState(*resume);
+            } catch (const platform::IoError& e) {
+                if (report)
+                    report("resume", "Cannot save the resume state: " + std::string(e.what()));
+            }
+        }
+
+        lock.lock();
+        due_ = Clock::now() + kGap;
+        busy_ = false;
+        idle_.notify_all();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include "engine/resume/status_saver.h"
+
+#include "engine/resume/run_state_writer.h"
+#include "sitedb/site_database.h"
+
+namespace engine {
+
+SiteStatusFields StatusFieldsOf(const sitedb::SitesR& s) {
+    return {s.Category, s.Submitted,     s.SubmittedVersion, s.ListedVersion,
+            s.Listed,   s.Downloads,     s.SiteRating,       s.UserRating,
+            s.Votes,    s.MustBeChecked, s.Skipped};
+}
+
+StatusSaver::StatusSaver(sitedb::SiteDatabase& sites, std::filesystem::path productFolder,
+                         RunStateWriter* writer)
+    : sites_(sites), productFolder_(std::move(productFolder)), writer_(writer) {
+    if (writer_ != nullptr)
+        writer_->BeginStatusFile(sites_, productFolder_);
+}
+
+void StatusSaver::BeginSite(int index) {
+    index_ = index;
+    saved_.reset();
+    // Once the file has been written it holds every record as it stands now.
+    if (written_ && index >= 0 && static_cast<std::size_t>(index) < sites_.Count())
+        saved_ = StatusFieldsOf(sites_.Site(index));
+}
+
+void StatusSaver::SaveSites() {
+    std::optional<SiteStatusFields> now;
+    if (index_ >= 0 && static_cast<std::size_t>(index_) < sites_.Count())
+        now = StatusFieldsOf(sites_.Site(index_));
+    if (written_ && now == saved_)
+        return;
+    if (writer_ != nullptr)
+        writer_->PostStatus(now ? index_ : -1, now.value_or(SiteStatusFields{}));
+    else
+        sites_.SaveSites(productFolder_);
+    ++writes_;
+    written_ = true;
+    saved_ = now;
+}
+
+}  // namespace engine

@@ -1,0 +1,203 @@
+#include "product/pad/pad_upload.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/files/file_helpers.h"
+#include "platform/files/path_case.h"
+#include "platform/net/ftp_client.h"
+#include "platform/text/ascii_case.h"
+
+namespace product {
+
+using platform::net::FtpErrorKind;
+using platform::net::FtpResult;
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+// A port typed into a field: empty is the default, anything else must be 1 to 65535.
+bool ParsePort(std::string_view text, int fallback, int& port) {
+    const std::string t = Trimmed(text);
+    if (t.empty()) {
+        port = fallback;
+        return true;
+    }
+    int value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size() || value < 1 || value > 65535)
+        return false;
+    port = value;
+    return true;
+}
+
+// The step's own message, then why, when the client said.
+std::string WithReason(const char* message, const FtpResult& result) {
+    if (result.error.empty())
+        return message;
+    return std::string(message) + "\n\n" + result.error;
+}
+
+}  // namespace
+
+PadUploadJob MakeUploadJob(const std::filesystem::path& localFile,
+                           const PadUploadSettings& settings) {
+    PadUploadJob job;
+    job.LocalFile = localFile;
+    job.RemoteDir = settings.Dir;
+    job.Host = Trimmed(settings.Host);
+    job.Port = settings.Port;
+    job.User = settings.User;
+    job.Password = settings.Password;
+    job.Passive = settings.Passive;
+    job.LowerCase = settings.LowerCase;
+    job.ProxyOn = settings.ProxyOn;
+    job.ProxyServer = Trimmed(settings.ProxyServer);
+    job.ProxyPort = settings.ProxyPort;
+    return job;
+}
+
+std::string NormalizeRemoteFolder(std::string_view text) {
+    std::string folder(text);
+    for (char& c : folder) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (folder.empty() || folder.front() != '/')
+        folder.insert(folder.begin(), '/');
+    return folder;
+}
+
+std::vector<std::string> RemoteFolderNames(std::string_view folder) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        const std::size_t slash = folder.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? folder.size() : slash;
+        if (end > start)
+            names.emplace_back(folder.substr(start, end - start));
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return names;
+}
+
+std::string RemoteFileName(const std::filesystem::path& local, bool lowerCase) {
+    const std::string name = local.filename().string();
+    return lowerCase ? platform::AsciiLower(name) : name;
+}
+
+int UploadPercent(std::int64_t done, std::int64_t size) {
+    if (size <= 0 || done <= 0)
+        return 0;
+    if (done >= size)
+        return 100;
+    return static_cast<int>(
+        std::lround(static_cast<double>(done) * 100.0 / static_cast<double>(size)));
+}
+
+PadUploadOutcome UploadPadFile(const PadUploadJob& job, platform::net::FtpClient& ftp,
+                               IPadUploadView& view) {
+    PadUploadOutcome outcome;
+    outcome.RemoteDir = NormalizeRemoteFolder(job.RemoteDir);
+    const std::vector<std::string> folders = RemoteFolderNames(outcome.RemoteDir);
+    auto fail = [&](std::string message) {
+        outcome.Ok = false;
+        outcome.Message = std::move(message);
+        return outcome;
+    };
+
+    // Nothing connects for a file that is not there or holds nothing.
+    const std::filesystem::path local =
+        job.LocalFile.empty() ? job.LocalFile : platform::FindPathIgnoringCase(job.LocalFile);
+    const std::int64_t FTPFileSize = local.empty() ? -1 : platform::GetFileSize(local);
+    if (FTPFileSize < 0)
+        return fail("The PAD file cannot be found: " + job.LocalFile.string());
+    if (FTPFileSize == 0)
+        return fail("The PAD file is empty: " + job.LocalFile.string());
+    const std::string remoteName = RemoteFileName(local, job.LowerCase);
+    if (!platform::net::IsUsableRemoteName(remoteName))
+        return fail(std::string(kUploadFailed) + "\n\nThe file name cannot be used on the server.");
+
+    platform::net::FtpEndpoint endpoint;
+    endpoint.host = job.Host;
+    if (!ParsePort(job.Port, 21, endpoint.port))
+        return fail("The FTP port must be a number from 1 to 65535.");
+    if (job.ProxyOn && !job.ProxyServer.empty()) {
+        endpoint.proxyHost = job.ProxyServer;
+        if (!ParsePort(job.ProxyPort, 21, endpoint.proxyPort))
+            return fail("The FTP proxy port must be a number from 1 to 65535.");
+    }
+    if (endpoint.host.empty())
+        return fail(std::string(kUploadNoConnection) + "\n\nNo host name is set.");
+
+    struct QuitAtEnd {
+        platform::net::FtpClient& ftp;
+        ~QuitAtEnd() { ftp.Quit(); }
+    } quitAtEnd{ftp};
+
+    view.ShowUploadProgress(0);
+    view.ShowUploadStatus("Connecting...");
+    const platform::net::FtpConnectResult greeted = ftp.Connect(endpoint, job.Timeout);
+    if (!greeted.connected) {
+        FtpResult r;
+        r.error = greeted.error;
+        return fail(WithReason(kUploadNoConnection, r));
+    }
+
+    view.ShowUploadStatus("Authorizing...");
+    platform::net::FtpOptions options;
+    options.endpoint = endpoint;
+    options.user = job.User;
+    options.password = job.Password;
+    options.passive = job.Passive;
+    options.timeout = job.Timeout;
+    options.caFile = job.CaFile;
+    options.onPlainLogin = [&view](const std::string& warning) { view.ShowUploadStatus(warning); };
+    options.plainLoginLoopbackExempt = job.PlainLoginLoopbackExempt;
+    ftp.Configure(options);
+    const FtpResult login = ftp.Login();
+    if (!login.ok()) {
+        return fail(WithReason(
+            login.kind == FtpErrorKind::Login ? kUploadLoginFailed : kUploadNoConnection, login));
+    }
+
+    view.ShowUploadStatus("Creating dir...");
+    for (const std::string& folder : folders) {
+        if (!platform::net::IsUsableRemoteName(folder)) {
+            FtpResult r;
+            r.error = "The folder name cannot be used: \"" + folder + "\"";
+            return fail(WithReason(kUploadNoFolder, r));
+        }
+        // The folder may exist already; entering it is what counts.
+        const FtpResult made = ftp.MakeDirectory(folder);
+        if (made.kind == FtpErrorKind::Connect || made.kind == FtpErrorKind::Aborted)
+            return fail(WithReason(kUploadNoFolder, made));
+        const FtpResult entered = ftp.ChangeDirectory(folder);
+        if (!entered.ok())
+            return fail(WithReason(kUploadNoFolder, entered));
+    }
+
+    view.ShowUploadStatus("Uploading...");
+    const FtpResult stored =
+        ftp.Upload(local, remoteName, [&view, FTPFileSize](std::int64_t done, std::int64_t) {
+            view.ShowUploadProgress(UploadPercent(done, FTPFileSize));
+        });
+    if (!stored.ok())
+        return fail(WithReason(kUploadFailed, stored));
+    view.ShowUploadProgress(100);
+    outcome.Ok = true;
+    outcome.Message = kUploadDone;
+    return outcome;
+}
+
+}  // namespace product

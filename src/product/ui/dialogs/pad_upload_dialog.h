@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "product/pad/pad_upload.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace platform::net {
+class FtpClient;
+}
+
+namespace product::ui {
+
+class IAsk;
+class IProductHost;
+class TProductInformation;
+
+// "Upload Pad ": sends the product's PAD file to the user's server over FTP. The upload
+// runs on a worker thread; while it runs nothing in the window can be changed and the
+// window cannot be closed. Continue, Escape and closing all keep what the fields hold.
+class TForm38 : public QDialog {
+    Q_OBJECT
+  public:
+    TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWidget* parent = nullptr);
+    ~TForm38() override;
+
+    QLineEdit* Edit1;            // "PAD File Location:"
+    QLineEdit* Edit2;            // "Remote Directory:"
+    QLineEdit* Edit3;            // "Host name:"
+    QLineEdit* Edit4;            // "Port:"
+    QLineEdit* Edit5;            // "User name:"
+    QLineEdit* Edit6;            // "Password:"
+    QCheckBox* CheckBox1;        // passive mode
+    QCheckBox* CheckBox2;        // lower-case file name
+    QPushButton* Button1;        // "Upload"
+    QPushButton* Button2;        // "Continue"
+    QToolButton* SpeedButton21;  // browse
+    QWidget* Panel1;             // the progress strip
+    QProgressBar* ProgressBar1;
+    QLabel* Label9;  // status text
+
+    bool Uploading() const { return uploading_; }
+    // Certificates the upload trusts besides the system's.
+    std::string CaFile;
+    // Each blocking call of the upload waits at most this long.
+    std::chrono::milliseconds Timeout{15000};
+    // The open dialog for the PAD file; tests replace it. Empty text: nothing chosen.
+    std::function<QString(QWidget*)> ChooseFile;
+
+    void FormShow();
+    void Button1Click();  // "Upload"
+    void Button2Click();  // "Continue"
+    void SpeedButton21Click();
+    void reject() override;  // Escape and closing act as Continue
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    class View;
+    void SetInputsEnabled(bool on);
+    void UploadFinished(const PadUploadOutcome& outcome);
+    void JoinWorker();
+    QLineEdit* PadLocationField() const;
+
+    IProductHost& host_;
+    TProductInformation& editor_;
+    IAsk& ask_;
+    std::unique_ptr<platform::net::FtpClient> FTP2;
+    std::unique_ptr<View> view_;
+    std::thread worker_;
+    bool uploading_ = false;
+};
+
+// "Upload PAD": the owner's upload dialog, made on first use and kept, shown modally.
+void ShowPadUpload(QWidget* owner, IProductHost& host, TProductInformation& editor, IAsk& ask);
+
+}  // namespace product::ui
