@@ -268,26 +268,34 @@ RandomSource DefaultRandomSource() {
     };
 }
 
-void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
-    if (!in.Product)
-        return;
-    const product::ProductValues& p = *in.Product;
-    static const SiteRulesData kNoData;
-    const SiteRulesData& data = in.Data ? *in.Data : kNoData;
-    const std::string& site = in.CurrentSiteName;
-    const auto domain = [&](char letter) -> const std::string& {
-        return data.DomainSites[static_cast<std::size_t>(letter - 'A')];
-    };
-    std::array<std::string, 14>& custom = vars.Custom;
-    std::string& stepCategory = vars.StepCategory;
-    const auto c = [&](int n) -> std::string& { return custom[static_cast<std::size_t>(n - 1)]; };
+namespace {
 
+// What the special rules of one site read and set.
+struct Specials {
+    const SiteRuleInputs& in;
+    const product::ProductValues& p;
+    const SiteRulesData& data;
+    const std::string& site;
+    RunVariables& vars;
+
+    std::string& c(int n) const { return vars.Custom[static_cast<std::size_t>(n - 1)]; }
+    const std::string& domain(char letter) const {
+        return data.DomainSites[static_cast<std::size_t>(letter - 'A')];
+    }
+    // The site name is tested by containment.
+    bool named(const std::string& part) const {
+        return !part.empty() && TextContainsNoCase(site, part);
+    }
+};
+
+void ApplyCategoryRules(const Specials& s) {
+    const auto c = [&](int n) -> std::string& { return s.c(n); };
     // 1
-    if (site == "DownloadThat")
-        c(6) = data.DownloadThatTerms;
+    if (s.site == "DownloadThat")
+        c(6) = s.data.DownloadThatTerms;
 
     // 2
-    if (site == "GoGetFiles") {
+    if (s.site == "GoGetFiles") {
         for (int n = 1; n <= 14; ++n) {
             if (n != 8)
                 c(n) = "0";
@@ -307,53 +315,62 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
             {"Multimedia -", 13},
         };
         for (const auto& [prefix, n] : kCategories) {
-            if (TextContainsNoCase(in.UntranslatedCategory, prefix))
-                c(n) = stepCategory;
+            if (TextContainsNoCase(s.in.UntranslatedCategory, prefix))
+                c(n) = s.vars.StepCategory;
         }
-    } else if (IsSite(site, domain('A'))) {
-        c(10) = OrDefault(p.RegNow_ID, "0");
-    } else if (site == "Simply Software") {
-        c(10) = SimplySoftwareSystems(p.Program_OS_Support);
+    } else if (IsSite(s.site, s.domain('A'))) {
+        c(10) = OrDefault(s.p.RegNow_ID, "0");
+    } else if (s.site == "Simply Software") {
+        c(10) = SimplySoftwareSystems(s.p.Program_OS_Support);
     }
+}
 
+void ApplyResellerRules(const Specials& s) {
+    const auto c = [&](int n) -> std::string& { return s.c(n); };
+    const product::ProductValues& p = s.p;
     // 3
-    if (site == "Perfect Downloads") {
-        if (!FirstReseller(p, {"regnow", "shareit", "sellshareware", "esellerate"}, custom)) {
+    if (s.site == "Perfect Downloads") {
+        if (!FirstReseller(p, {"regnow", "shareit", "sellshareware", "esellerate"},
+                           s.vars.Custom)) {
             c(6) = "Select Affilate Program";
             c(7).clear();
         }
-    } else if (IsSite(site, domain('B'))) {
+    } else if (IsSite(s.site, s.domain('B'))) {
         c(6) = OrDefault(p.RegNow_ID, "0");
         c(7) = OrDefault(p.ShareIt_ID, "0");
-    } else if (IsSite(site, domain('C'))) {
-        if (!FirstReseller(p, {"RegNow", "Shareit", "Regsoft", "eSellerate"}, custom)) {
+    } else if (IsSite(s.site, s.domain('C'))) {
+        if (!FirstReseller(p, {"RegNow", "Shareit", "Regsoft", "eSellerate"}, s.vars.Custom)) {
             c(6) = "None";
             c(7) = "9999";
         }
-    } else if (site == "WindowsPC") {
+    } else if (s.site == "WindowsPC") {
         const std::string& url = p.Primary_Download_URL;
         const std::size_t length = platform::text::Utf8Length(url);
         c(6) = AsciiUpper(platform::text::Utf8Mid(url, length > 3 ? length - 3 : 0, 3));
-    } else if (IsSite(site, domain('D')) && c(7).empty() && c(8).empty() &&
-               !data.SiteDPairs.empty()) {
-        const RandomSource random = in.Random ? in.Random : DefaultRandomSource();
-        const int count = static_cast<int>(data.SiteDPairs.size());
+    } else if (IsSite(s.site, s.domain('D')) && c(7).empty() && c(8).empty() &&
+               !s.data.SiteDPairs.empty()) {
+        const RandomSource random = s.in.Random ? s.in.Random : DefaultRandomSource();
+        const int count = static_cast<int>(s.data.SiteDPairs.size());
         int pick = random(count);
         if (pick < 0 || pick >= count)
             pick = 0;
-        c(7) = data.SiteDPairs[static_cast<std::size_t>(pick)].first;
-        c(8) = data.SiteDPairs[static_cast<std::size_t>(pick)].second;
+        c(7) = s.data.SiteDPairs[static_cast<std::size_t>(pick)].first;
+        c(8) = s.data.SiteDPairs[static_cast<std::size_t>(pick)].second;
     }
+}
 
+void ApplyProductIdRules(const Specials& s) {
+    const auto c = [&](int n) -> std::string& { return s.c(n); };
+    const product::ProductValues& p = s.p;
     // 4
-    if (site == "Sharewared") {
+    if (s.site == "Sharewared") {
         const bool any = !p.RegNow_ID.empty() || !p.RegSoft_ID.empty() || !p.ShareIt_ID.empty() ||
                          !p.eSellerate_ID.empty();
         c(6) = any ? "Yes" : "No";
-    } else if (IsSite(site, domain('E'))) {
+    } else if (IsSite(s.site, s.domain('E'))) {
         c(6) = OrDefault(p.RegNow_ID, "0");
         c(7) = OrDefault(p.ShareIt_ID, "0");
-    } else if (IsSite(site, domain('F'))) {
+    } else if (IsSite(s.site, s.domain('F'))) {
         c(1).clear();
         c(2).clear();
         c(3).clear();
@@ -367,32 +384,35 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
             if (!id->empty())
                 c(next++) = label + *id;
         }
-        c(10) = next > 1 ? data.SiteFAffiliateMail : data.SiteFDeveloperMail;
+        c(10) = next > 1 ? s.data.SiteFAffiliateMail : s.data.SiteFDeveloperMail;
     }
+}
 
-    // 5 to 11: the site name is tested by containment.
-    const auto named = [&](const std::string& part) {
-        return !part.empty() && TextContainsNoCase(site, part);
-    };
-    if (named("Global Shareware")) {
-        const bool expires = p.Has_Expire_Info == "Y";
-        if (TextContainsNoCase(p.Program_Type, "freeware")) {
-            c(10) = "6";
-        } else if (TextContainsNoCase(p.Program_Type, "demo")) {
-            c(10) = "5";
-        } else if (TextContainsNoCase(p.Program_Type, "Commercial")) {
-            c(10) = "4";
-        } else if (TextContainsNoCase(p.Program_Type, "Adware")) {
-            c(10) = "7";
-        } else if (expires && p.Expire_Based_On == "Days") {
-            c(10) = "1";
-        } else if (expires && p.Expire_Based_On == "Uses") {
-            c(10) = "8";
-        } else {
-            c(10) = "2";
-        }
-    }
-    if (named("SoftPedia Games") && stepCategory == "Games") {
+std::string GlobalSharewareLicence(const product::ProductValues& p) {
+    const bool expires = p.Has_Expire_Info == "Y";
+    if (TextContainsNoCase(p.Program_Type, "freeware"))
+        return "6";
+    if (TextContainsNoCase(p.Program_Type, "demo"))
+        return "5";
+    if (TextContainsNoCase(p.Program_Type, "Commercial"))
+        return "4";
+    if (TextContainsNoCase(p.Program_Type, "Adware"))
+        return "7";
+    if (expires && p.Expire_Based_On == "Days")
+        return "1";
+    if (expires && p.Expire_Based_On == "Uses")
+        return "8";
+    return "2";
+}
+
+// 5 to 11: the site name is tested by containment.
+void ApplyNamedRules(const Specials& s) {
+    const auto c = [&](int n) -> std::string& { return s.c(n); };
+    const product::ProductValues& p = s.p;
+    std::string& stepCategory = s.vars.StepCategory;
+    if (s.named("Global Shareware"))
+        c(10) = GlobalSharewareLicence(p);
+    if (s.named("SoftPedia Games") && stepCategory == "Games") {
         if (TextContainsNoCase(p.Program_Type, "freeware")) {
             stepCategory = "Freeware Games";
         } else if (TextContainsNoCase(p.Program_Type, "shareware")) {
@@ -401,20 +421,34 @@ void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
             stepCategory = "Games Demo";
         }
     }
-    if (named("MYZIP")) {
+    if (s.named("MYZIP")) {
         const std::string& count = p.Expire_Count;
         c(1) = (count == "0" || count.empty() || count == " ") ? "Unlimited" : count;
     }
-    if (named("webattack"))
+    if (s.named("webattack"))
         c(5) = TextContainsNoCase(p.Program_Release_Status, "major") ? "4" : "2";
-    if (named("EASYCAB"))
-        c(3) = platform::text::Utf8Left(vars.SiteDesc250, 150);
-    if (named("SHAREWARE KING")) {
+    if (s.named("EASYCAB"))
+        c(3) = platform::text::Utf8Left(s.vars.SiteDesc250, 150);
+    if (s.named("SHAREWARE KING")) {
         const std::string& price = p.Program_Cost_Dollars;
         c(2) = (price == "0" || price.empty()) ? "freeware" : "$" + price;
     }
-    if (named(domain('G')))
+    if (s.named(s.domain('G')))
         c(3) = OrDefault(p.Expire_Count, "000");
+}
+
+}  // namespace
+
+void ApplySiteSpecials(const SiteRuleInputs& in, RunVariables& vars) {
+    if (!in.Product)
+        return;
+    static const SiteRulesData kNoData;
+    const Specials specials{in, *in.Product, in.Data ? *in.Data : kNoData, in.CurrentSiteName,
+                            vars};
+    ApplyCategoryRules(specials);
+    ApplyResellerRules(specials);
+    ApplyProductIdRules(specials);
+    ApplyNamedRules(specials);
 }
 
 }  // namespace engine

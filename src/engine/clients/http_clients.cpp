@@ -247,6 +247,13 @@ void SiteHttpClient::Timer1Timer() {
     // The request that owned the watchdog has ended already: nothing else to abort.
 }
 
+// What the Main client's handlers collect of one reply.
+struct SiteHttpClient::MainReply {
+    std::string kept;
+    std::size_t written = 0;  // bytes of the reply written to the page file
+    bool overCap = false;
+};
+
 HttpResult SiteHttpClient::Request(const HttpCall& call) {
     std::shared_ptr<HttpClient> client;
     {
@@ -260,6 +267,35 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
         client->Abort();
     });
 
+    HttpRequest req = RequestOf(call);
+    req.cancelled = [cancelled] { return cancelled->load(); };
+    std::string currentUrl = call.url;
+    req.onRedirect = [&](const std::string& location, std::string& next) {
+        next = LocationChange(currentUrl, location);
+        currentUrl = next;
+    };
+
+    MainReply reply;
+    if (role_ == ClientRole::Main)
+        CollectMainReply(req, call, reply);
+    else
+        req.maxKeptBytes = call.maxKeptBytes;
+
+    HttpResult result = client->Perform(req);
+    if (role_ == ClientRole::Main) {
+        HTTPDocEnd();
+        result.body = std::move(reply.kept);
+        result.tooLarge = result.tooLarge || reply.overCap;
+        if (reply.overCap)
+            result.error = result.reason =
+                "The reply is larger than " + std::to_string(call.maxKeptBytes) + " bytes";
+    }
+    if (result.timedOut)
+        Timer1Timer();
+    return result;
+}
+
+HttpRequest SiteHttpClient::RequestOf(const HttpCall& call) {
     HttpRequest req;
     req.method = call.method;
     req.url = call.url;
@@ -274,62 +310,39 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     req.proxy = call.proxy;
     req.timeout = call.watchdog;
     req.clockPaused = [this] { return run_.Paused(); };
-    req.cancelled = [cancelled] { return cancelled->load(); };
     req.lowSpeedTime = call.stallLimit;
     req.lowSpeedBytesPerSecond = call.stallBytesPerSecond;
     req.maxRedirects = call.maxRedirects;
     req.onSetCookie = [this](const std::string& c) { HTTPCookie(c); };
-    std::string currentUrl = call.url;
-    req.onRedirect = [&](const std::string& location, std::string& next) {
-        next = LocationChange(currentUrl, location);
-        currentUrl = next;
+    return req;
+}
+
+// The Main client's reply goes to the page file while the run asks for it, else into memory.
+void SiteHttpClient::CollectMainReply(HttpRequest& req, const HttpCall& call, MainReply& reply) {
+    req.onDocBegin = [this, &reply] {
+        reply.kept.clear();
+        reply.written = 0;
+        HTTPDocBegin();
     };
-
-    std::string kept;
-    std::size_t written = 0;  // bytes of the reply written to the page file
-    bool overCap = false;
-    if (role_ == ClientRole::Main) {
-        req.onDocBegin = [this, &kept, &written] {
-            kept.clear();
-            written = 0;
-            HTTPDocBegin();
-        };
-        req.onData = [&](const char* data, std::size_t size) {
-            HTTPDocData(size);
-            // A page file has the same cap as a reply kept in memory.
-            const std::size_t held = state_.ReplyToFile ? written : kept.size();
-            if (held + size > call.maxKeptBytes) {
-                overCap = true;
-                return false;
+    req.onData = [this, &reply, &call](const char* data, std::size_t size) {
+        HTTPDocData(size);
+        // A page file has the same cap as a reply kept in memory.
+        const std::size_t held = state_.ReplyToFile ? reply.written : reply.kept.size();
+        if (held + size > call.maxKeptBytes) {
+            reply.overCap = true;
+            return false;
+        }
+        if (state_.ReplyToFile) {
+            reply.written += size;
+            if (receiveStream_ != nullptr && std::fwrite(data, 1, size, receiveStream_) != size) {
+                HTTPDocEnd();  // a full disk: what arrived so far stays
             }
-            if (state_.ReplyToFile) {
-                written += size;
-                if (receiveStream_ != nullptr &&
-                    std::fwrite(data, 1, size, receiveStream_) != size) {
-                    HTTPDocEnd();  // a full disk: what arrived so far stays
-                }
-                return true;
-            }
-            kept.append(data, size);
             return true;
-        };
-        req.onSent = [this](std::size_t n) { HTTPSendData(n); };
-    } else {
-        req.maxKeptBytes = call.maxKeptBytes;
-    }
-
-    HttpResult result = client->Perform(req);
-    if (role_ == ClientRole::Main) {
-        HTTPDocEnd();
-        result.body = std::move(kept);
-        result.tooLarge = result.tooLarge || overCap;
-        if (overCap)
-            result.error = result.reason =
-                "The reply is larger than " + std::to_string(call.maxKeptBytes) + " bytes";
-    }
-    if (result.timedOut)
-        Timer1Timer();
-    return result;
+        }
+        reply.kept.append(data, size);
+        return true;
+    };
+    req.onSent = [this](std::size_t n) { HTTPSendData(n); };
 }
 
 HttpClients::HttpClients(HttpRunState& state, platform::RunControl& run, IHttpView& view)

@@ -128,6 +128,10 @@ class SiteHttpClient {
     void Timer1Timer();
 
   private:
+    struct MainReply;
+    platform::net::HttpRequest RequestOf(const HttpCall& call);
+    void CollectMainReply(platform::net::HttpRequest& req, const HttpCall& call, MainReply& reply);
+
     ClientRole role_;
     HttpRunState& state_;
     platform::RunControl& run_;

@@ -220,13 +220,43 @@ void TStats::Fail(const char* errorText) {
 }
 
 TStats::Flow TStats::RunStep() {
+    sitedb::SitesR& site = ctx_.Sites.Site(siteIndex_);
+    if (const std::optional<Flow> flow = LoadStep(site))
+        return *flow;
+    if (const std::optional<Flow> flow = RunStepCommands())
+        return *flow;
+
+    for (std::string& value : step_.StepFieldValues)
+        value = Expand(value, true);
+    for (std::string& name : step_.StepFieldNames)
+        name = Expand(name, true);
+    const std::string path = Expand(step_.StepPath, true);
+
+    if (ctx_.Control.StopRequested())
+        return Flow::Stopped;
+    if (ctx_.Control.Status() == SiteStatus::Skip) {
+        stepState_ = -2;
+        storeNothing_ = true;
+        return Flow::Ended;
+    }
+
+    StepRequestResult requestResult;
+    const std::string page =
+        (folder_ / (siteName_ + ".htm" + std::to_string(pageCounter_))).string();
+    const bool sent = SendStep(site, path, page, requestResult);
+    if (ctx_.Control.StopRequested())
+        return Flow::Stopped;
+    return StepOutcome(page, sent, requestResult);
+}
+
+// Loads the step of the current state; a value when the site's steps end here.
+std::optional<TStats::Flow> TStats::LoadStep(sitedb::SitesR& site) {
     if (++steps_ > kMaxStatsSteps || stepState_ > kMaxStatsStepSlot) {
         // A script whose steps lead back to each other, or a step slot no site has.
         stepState_ = -2;
         storeNothing_ = true;
         return Flow::Ended;
     }
-    sitedb::SitesR& site = ctx_.Sites.Site(siteIndex_);
     ++pageCounter_;
     const std::string block =
         StepScriptName(stepState_, true, ctx_.Sites.Config().SessionTempDir.string(), siteName_);
@@ -255,55 +285,51 @@ TStats::Flow TStats::RunStep() {
         return Flow::Ended;  // the state stays 0 or more: nothing is recorded
     if (step_.StepHost.empty() && step_.StepPath.empty() && step_.StepMethod.empty())
         --pageCounter_;
+    return std::nullopt;
+}
 
-    if (HasRunnablePageCommands(step_.PageCommands)) {
-        std::string result = kCommandsNotRun;
-        PageCommandsOutcome outcome;
-        try {
-            PlaceholderContext engine{ctx_.Product, vars_, siteName_};
-            StatsPlaceholders stats{engine, ExtractedValuesRef(values_.data(), 10),
-                                    ctx_.Product.Program_Name_Slug};
-            if (previousPage_.empty())
-                throw PageCommandError("no previous page");
-            outcome = RunSiteScript(previousPage_, step_.PageCommands, step_.StepFieldNames,
-                                    step_.StepFieldValues, ExtractedValuesRef(values_.data(), 10),
-                                    StatsPageCommandOptions(stats));
-            result = outcome.CommandsResult;
-        } catch (const std::exception&) {
-            // The site ends at once and keeps what it had stored.
-            Fail("Error Processing Site");
-            return Flow::Ended;
-        }
-        lastPage_ = std::move(outcome.NormalisedPage);
-        if (result == "-1") {
-            stepState_ = step_.OnFailureStep;
-            return Flow::Continue;
-        }
-        if (!outcome.FormAction.empty()) {
-            std::string action = UnmarkData(outcome.FormAction);
-            if (action.front() != '/')
-                action.insert(action.begin(), '/');
-            step_.StepPath += MarkAsData(action);
-            if (step_.StepMethod.empty())
-                step_.StepMethod = StatsFormMethod(outcome.FormMethod);
-        }
-    }
-
-    for (std::string& value : step_.StepFieldValues)
-        value = Expand(value, true);
-    for (std::string& name : step_.StepFieldNames)
-        name = Expand(name, true);
-    std::string path = Expand(step_.StepPath, true);
-
-    if (ctx_.Control.StopRequested())
-        return Flow::Stopped;
-    if (ctx_.Control.Status() == SiteStatus::Skip) {
-        stepState_ = -2;
-        storeNothing_ = true;
+// The step's page commands over the previous page, and the form they found; a value when
+// the step goes no further.
+std::optional<TStats::Flow> TStats::RunStepCommands() {
+    if (!HasRunnablePageCommands(step_.PageCommands))
+        return std::nullopt;
+    std::string result = kCommandsNotRun;
+    PageCommandsOutcome outcome;
+    try {
+        PlaceholderContext engine{ctx_.Product, vars_, siteName_};
+        StatsPlaceholders stats{engine, ExtractedValuesRef(values_.data(), 10),
+                                ctx_.Product.Program_Name_Slug};
+        if (previousPage_.empty())
+            throw PageCommandError("no previous page");
+        outcome = RunSiteScript(previousPage_, step_.PageCommands, step_.StepFieldNames,
+                                step_.StepFieldValues, ExtractedValuesRef(values_.data(), 10),
+                                StatsPageCommandOptions(stats));
+        result = outcome.CommandsResult;
+    } catch (const std::exception&) {
+        // The site ends at once and keeps what it had stored.
+        Fail("Error Processing Site");
         return Flow::Ended;
     }
+    lastPage_ = std::move(outcome.NormalisedPage);
+    if (result == "-1") {
+        stepState_ = step_.OnFailureStep;
+        return Flow::Continue;
+    }
+    if (!outcome.FormAction.empty()) {
+        std::string action = UnmarkData(outcome.FormAction);
+        if (action.front() != '/')
+            action.insert(action.begin(), '/');
+        step_.StepPath += MarkAsData(action);
+        if (step_.StepMethod.empty())
+            step_.StepMethod = StatsFormMethod(outcome.FormMethod);
+    }
+    return std::nullopt;
+}
 
-    StepRequestResult requestResult;
+// Sends the step, or copies the previous page when it has nothing to send. False when
+// sending raised an error.
+bool TStats::SendStep(sitedb::SitesR& site, const std::string& path, const std::string& page,
+                      StepRequestResult& requestResult) {
     StepRequestContext request{.HTTP = ctx_.Clients.HTTP,
                                .State = ctx_.Http,
                                .Run = ctx_.Control,
@@ -322,21 +348,21 @@ TStats::Flow TStats::RunStep() {
     statsError_ = false;
     ctx_.View.Sync([this] { ctx_.Clients.RecreateHTTP(); });
 
-    const std::string page =
-        (folder_ / (siteName_ + ".htm" + std::to_string(pageCounter_))).string();
-    bool sent = true;
     if (step_.StepHost.empty() && path.empty() && step_.StepMethod.empty()) {
         // Nothing to send: the previous page is read again.
+        std::error_code ec;
         if (!previousPage_.empty())
             fs::copy_file(previousPage_, page, fs::copy_options::overwrite_existing, ec);
-    } else {
-        std::vector<std::string> values(step_.StepFieldValues.begin(), step_.StepFieldValues.end());
-        std::vector<std::string> names(step_.StepFieldNames.begin(), step_.StepFieldNames.end());
-        sent =
-            SubmitStepRequest(request, step_.StepHost, path, step_.StepMethod, values, names, page);
+        return true;
     }
-    if (ctx_.Control.StopRequested())
-        return Flow::Stopped;
+    std::vector<std::string> values(step_.StepFieldValues.begin(), step_.StepFieldValues.end());
+    std::vector<std::string> names(step_.StepFieldNames.begin(), step_.StepFieldNames.end());
+    return SubmitStepRequest(request, step_.StepHost, path, step_.StepMethod, values, names, page);
+}
+
+// Where the reply leads: the next step, or the site's end.
+TStats::Flow TStats::StepOutcome(const std::string& page, bool sent,
+                                 const StepRequestResult& requestResult) {
     if (!sent) {
         stepState_ = -2;
         ctx_.Control.SetStatus(SiteStatus::Error);
@@ -344,6 +370,7 @@ TStats::Flow TStats::RunStep() {
     }
     if (requestResult.LastHttpErrorCode != 0 && !requestResult.LastHttpError.empty())
         statsError_ = true;
+    std::error_code ec;
     if (!fs::exists(page, ec) || platform::GetFileSize(page) == 0) {
         // An empty or missing page is a failed request.
         statsError_ = true;

@@ -540,6 +540,209 @@ void DecodeEntities(WorkingText& text, void (*decode)(std::string&)) {
     text.Owned();
 }
 
+constexpr std::size_t npos = std::string_view::npos;
+
+// What the commands of one run share.
+struct CommandRun {
+    WorkingText& text;
+    PageCommandsOutcome& out;
+    FieldList& names;
+    FieldList& values;
+    ExtractedValuesRef custom;
+    const PageCommandOptions& options;
+
+    std::string Expand(const std::string& s) const {
+        return options.Expand ? options.Expand(s) : s;
+    }
+    void Miss() const { out.CommandsResult = "-1"; }
+};
+
+// Each command returns whether an empty working text after it counts as a miss.
+using PageCommand = bool (*)(CommandRun&, const std::string& argument);
+
+bool Unsmart(CommandRun& run, const std::string& argument) {
+    const std::string pattern = run.Expand(argument);
+    UnsmartInPlace(run.text.Own(), pattern);
+    run.text.Owned();
+    return false;
+}
+
+bool AddAsPassword(CommandRun& run, const std::string& argument) {
+    run.out.NewSitePassword = run.Expand(argument);
+    return false;
+}
+
+bool AddAsLogin(CommandRun& run, const std::string& argument) {
+    run.out.NewSiteLogin = run.Expand(argument);
+    return false;
+}
+
+bool SmartFindText(CommandRun& run, const std::string& argument) {
+    const std::string marker = run.Expand(argument);
+    DecodeEntities(run.text, platform::DecodeXmlEntitiesInPlace);
+    const std::size_t end = platform::SmartFindTextEnd(run.text.View(), marker);
+    end == npos ? run.text.Clear() : run.text.Keep(end);
+    return true;
+}
+
+bool SmartFindTextBefore(CommandRun& run, const std::string& argument) {
+    const std::size_t start =
+        platform::SmartFindTextBeforeStart(run.text.View(), run.Expand(argument));
+    start == npos ? run.text.Clear() : run.text.Keep(0, start);
+    return true;
+}
+
+bool FindVersion(CommandRun& run, const std::string& argument, bool cutBefore) {
+    const std::string marker = run.Expand(argument);
+    const VersionSearch found = FindVersionAfter(
+        run.text.View(), marker, run.out.CommandsResult != "-1", run.options.RejectOs2Version);
+    if (!found.Found)
+        run.Miss();
+    if (!cutBefore) {
+        run.text.Keep(found.RestStart);
+    } else {
+        run.text.Keep(0, found.RestStart + marker.size());
+    }
+    return true;
+}
+
+bool ExtractVersion(CommandRun& run, const std::string& argument) {
+    const SplitArgument split = SplitVariableArgument(argument);
+    if (!split.HasBlank) {
+        run.Miss();
+        return false;
+    }
+    const VersionSearch found =
+        FindVersionAfter(run.text.View(), run.Expand(split.Marker), run.out.CommandsResult != "-1",
+                         run.options.RejectOs2Version);
+    if (!found.Found)
+        run.Miss();
+    if (split.Variable >= 0)
+        run.custom[split.Variable] = found.Version;
+    return true;
+}
+
+bool FindText(CommandRun& run, const std::string& argument) {
+    const std::size_t at = platform::FindTextNoCase(run.text.View(), run.Expand(argument));
+    at == npos ? run.text.Clear() : run.text.Keep(at);
+    return true;
+}
+
+bool FindTextBefore(CommandRun& run, const std::string& argument) {
+    const std::size_t at = platform::FindLastTextNoCase(run.text.View(), run.Expand(argument));
+    at == npos ? run.text.Clear() : run.text.Keep(0, at);
+    return true;
+}
+
+bool FindTextCutBefore(CommandRun& run, const std::string& argument) {
+    // The text before the marker, without the marker's first character.
+    const std::size_t at = platform::FindTextNoCase(run.text.View(), run.Expand(argument));
+    at == npos ? run.text.Clear() : run.text.Keep(0, at);
+    return true;
+}
+
+bool FindForm(CommandRun& run, const std::string& argument) {
+    const int number = ParseFormNumber(argument);
+    ExtractForm(run.text.View(), run.names, run.values, run.out.FormAction, run.out.FormMethod,
+                number);
+    // The page's names and values are the site's text: the step's expansions must pass over
+    // them, so a field the page names "|SitePassword|" is sent as it is named.
+    for (std::string& name : run.names)
+        name = MarkAsData(name);
+    for (std::string& value : run.values)
+        value = MarkAsData(value);
+    run.out.FormAction = MarkAsData(run.out.FormAction);
+    if (run.names.empty())
+        run.Miss();
+    return false;
+}
+
+bool ReloadHtml(CommandRun& run, const std::string&) {
+    if (run.options.LastCheckedPage) {
+        run.text.Replace(*run.options.LastCheckedPage);
+    } else {
+        run.text.ShowPage();
+    }
+    return true;
+}
+
+bool RemoveAmps(CommandRun& run, const std::string&) {
+    DecodeEntities(run.text, platform::DecodeHtmlEntitiesInPlace);
+    return true;
+}
+
+bool Extract(CommandRun& run, const std::string& argument) {
+    const SplitArgument split = SplitVariableArgument(argument);
+    if (split.Variable < 0) {
+        run.Miss();
+        return false;
+    }
+    // Names found on a page are marked as data; the argument names them plainly.
+    FieldList plainNames;
+    plainNames.reserve(run.names.size());
+    for (const std::string& name : run.names)
+        plainNames.push_back(UnmarkData(name));
+    run.custom[split.Variable] = platform::LookupParallel(plainNames, run.values, split.Marker);
+    return false;
+}
+
+bool ExtractText(CommandRun& run, const std::string& argument, bool last, bool clean) {
+    const SplitArgument split = SplitVariableArgument(argument);
+    if (split.Variable < 0) {
+        run.Miss();
+        return false;
+    }
+    const std::string marker = run.Expand(split.Marker);
+    const platform::QuotedValue value =
+        last ? platform::ExtractQuotedBeforeLast(run.text.View(), marker)
+             : platform::ExtractQuotedAfter(run.text.View(), marker);
+    if (!value.ValueFound)
+        run.Miss();
+    run.custom[split.Variable] = clean ? CleanExtractedValue(value.Value) : value.Value;
+    return false;
+}
+
+struct PageCommandEntry {
+    std::string_view name;
+    PageCommand run;
+};
+
+const PageCommandEntry kPageCommands[] = {
+    {"UNSMART", Unsmart},
+    {"ADDASPASSWORD", AddAsPassword},
+    {"ADDASLOGIN", AddAsLogin},
+    {"SMARTFINDTEXT", SmartFindText},
+    {"SMARTFINDTEXTBEFORE", SmartFindTextBefore},
+    {"FINDVERSION", [](CommandRun& r, const std::string& a) { return FindVersion(r, a, false); }},
+    {"FINDVERSIONCUTBEFORE",
+     [](CommandRun& r, const std::string& a) { return FindVersion(r, a, true); }},
+    {"EXTRACTVERSION", ExtractVersion},
+    {"FINDTEXT", FindText},
+    {"FINDTEXTBEFORE", FindTextBefore},
+    {"FINDTEXTCUTBEFORE", FindTextCutBefore},
+    {"FINDFORM", FindForm},
+    {"RELOADHTML", ReloadHtml},
+    {"REMOVEAMPS", RemoveAmps},
+    {"EXTRACT", Extract},
+    {"EXTRACTTEXT",
+     [](CommandRun& r, const std::string& a) { return ExtractText(r, a, false, false); }},
+    {"CLEANEXTRACTTEXT",
+     [](CommandRun& r, const std::string& a) { return ExtractText(r, a, false, true); }},
+    {"EXTRACTTEXTBEFORE",
+     [](CommandRun& r, const std::string& a) { return ExtractText(r, a, true, false); }},
+    {"CLEANEXTRACTTEXTBEFORE",
+     [](CommandRun& r, const std::string& a) { return ExtractText(r, a, true, true); }},
+};
+
+// Null for a word that is no command: it does nothing.
+PageCommand FindPageCommand(const std::string& word) {
+    for (const PageCommandEntry& entry : kPageCommands) {
+        if (entry.name == word)
+            return entry.run;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 PageCommandsOutcome RunPageCommands(std::string page, const std::vector<std::string>& commands,
@@ -547,127 +750,11 @@ PageCommandsOutcome RunPageCommands(std::string page, const std::vector<std::str
                                     const PageCommandOptions& options) {
     PageCommandsOutcome out;
     WorkingText text(std::move(page));
-    const auto expand = [&](const std::string& s) {
-        return options.Expand ? options.Expand(s) : s;
-    };
-    const auto miss = [&] { out.CommandsResult = "-1"; };
-    constexpr std::size_t npos = std::string_view::npos;
-
+    CommandRun run{text, out, names, values, custom, options};
     for (std::size_t i = 0; i + 1 < commands.size(); i += 2) {
-        const std::string& command = commands[i];
-        const std::string& argument = commands[i + 1];
-        bool emptyMisses = false;
-        if (command == "UNSMART") {
-            const std::string pattern = expand(argument);
-            UnsmartInPlace(text.Own(), pattern);
-            text.Owned();
-        } else if (command == "ADDASPASSWORD") {
-            out.NewSitePassword = expand(argument);
-        } else if (command == "ADDASLOGIN") {
-            out.NewSiteLogin = expand(argument);
-        } else if (command == "SMARTFINDTEXT") {
-            const std::string marker = expand(argument);
-            DecodeEntities(text, platform::DecodeXmlEntitiesInPlace);
-            const std::size_t end = platform::SmartFindTextEnd(text.View(), marker);
-            end == npos ? text.Clear() : text.Keep(end);
-            emptyMisses = true;
-        } else if (command == "SMARTFINDTEXTBEFORE") {
-            const std::size_t start =
-                platform::SmartFindTextBeforeStart(text.View(), expand(argument));
-            start == npos ? text.Clear() : text.Keep(0, start);
-            emptyMisses = true;
-        } else if (command == "FINDVERSION" || command == "FINDVERSIONCUTBEFORE") {
-            const std::string marker = expand(argument);
-            const VersionSearch found = FindVersionAfter(
-                text.View(), marker, out.CommandsResult != "-1", options.RejectOs2Version);
-            if (!found.Found)
-                miss();
-            if (command == "FINDVERSION") {
-                text.Keep(found.RestStart);
-            } else {
-                text.Keep(0, found.RestStart + marker.size());
-            }
-            emptyMisses = true;
-        } else if (command == "EXTRACTVERSION") {
-            const SplitArgument split = SplitVariableArgument(argument);
-            if (!split.HasBlank) {
-                miss();
-                continue;
-            }
-            const VersionSearch found =
-                FindVersionAfter(text.View(), expand(split.Marker), out.CommandsResult != "-1",
-                                 options.RejectOs2Version);
-            if (!found.Found)
-                miss();
-            if (split.Variable >= 0)
-                custom[split.Variable] = found.Version;
-            emptyMisses = true;
-        } else if (command == "FINDTEXT") {
-            const std::size_t at = platform::FindTextNoCase(text.View(), expand(argument));
-            at == npos ? text.Clear() : text.Keep(at);
-            emptyMisses = true;
-        } else if (command == "FINDTEXTBEFORE") {
-            const std::size_t at = platform::FindLastTextNoCase(text.View(), expand(argument));
-            at == npos ? text.Clear() : text.Keep(0, at);
-            emptyMisses = true;
-        } else if (command == "FINDTEXTCUTBEFORE") {
-            // The text before the marker, without the marker's first character.
-            const std::size_t at = platform::FindTextNoCase(text.View(), expand(argument));
-            at == npos ? text.Clear() : text.Keep(0, at);
-            emptyMisses = true;
-        } else if (command == "FINDFORM") {
-            const int number = ParseFormNumber(argument);
-            ExtractForm(text.View(), names, values, out.FormAction, out.FormMethod, number);
-            // The page's names and values are the site's text: the step's expansions must pass
-            // over them, so a field the page names "|SitePassword|" is sent as it is named.
-            for (std::string& name : names)
-                name = MarkAsData(name);
-            for (std::string& value : values)
-                value = MarkAsData(value);
-            out.FormAction = MarkAsData(out.FormAction);
-            if (names.empty())
-                miss();
-        } else if (command == "RELOADHTML") {
-            if (options.LastCheckedPage) {
-                text.Replace(*options.LastCheckedPage);
-            } else {
-                text.ShowPage();
-            }
-            emptyMisses = true;
-        } else if (command == "REMOVEAMPS") {
-            DecodeEntities(text, platform::DecodeHtmlEntitiesInPlace);
-            emptyMisses = true;
-        } else if (command == "EXTRACT") {
-            const SplitArgument split = SplitVariableArgument(argument);
-            if (split.Variable < 0) {
-                miss();
-                continue;
-            }
-            // Names found on a page are marked as data; the argument names them plainly.
-            FieldList plainNames;
-            plainNames.reserve(names.size());
-            for (const std::string& name : names)
-                plainNames.push_back(UnmarkData(name));
-            custom[split.Variable] = platform::LookupParallel(plainNames, values, split.Marker);
-        } else if (command == "EXTRACTTEXT" || command == "CLEANEXTRACTTEXT" ||
-                   command == "EXTRACTTEXTBEFORE" || command == "CLEANEXTRACTTEXTBEFORE") {
-            const SplitArgument split = SplitVariableArgument(argument);
-            if (split.Variable < 0) {
-                miss();
-                continue;
-            }
-            const bool last = command.find("BEFORE") != std::string::npos;
-            const std::string marker = expand(split.Marker);
-            const platform::QuotedValue value =
-                last ? platform::ExtractQuotedBeforeLast(text.View(), marker)
-                     : platform::ExtractQuotedAfter(text.View(), marker);
-            if (!value.ValueFound)
-                miss();
-            custom[split.Variable] =
-                command.starts_with("CLEAN") ? CleanExtractedValue(value.Value) : value.Value;
-        }
-        if (emptyMisses && text.Empty())
-            miss();
+        const PageCommand command = FindPageCommand(commands[i]);
+        if (command && command(run, commands[i + 1]) && text.Empty())
+            run.Miss();
     }
     text.HandOver(out);
     return out;

@@ -225,8 +225,8 @@ class NameTable {
     std::unordered_map<std::string, Resolver> names_;
 };
 
-std::unordered_map<std::string, Resolver> BuildNames() {
-    NameTable m;
+// Texts made from the product's values.
+void AddProductTextNames(NameTable& m) {
     m["|ProgramNameFirstLetter|"] = [](PlaceholderContext& c) {
         return Text(platform::UpperCaseCyr(platform::text::Utf8Left(c.Values.Program_Name, 1)));
     };
@@ -252,6 +252,10 @@ std::unordered_map<std::string, Resolver> BuildNames() {
     m["|ExpireM|"] = [](PlaceholderContext& c) {
         return Text(WithoutLeadingZero(c.Values.Expire_Month));
     };
+}
+
+// The prices in their several forms.
+void AddPriceNames(NameTable& m) {
     m["|PriceEuro|"] = [](PlaceholderContext& c) { return Text(EuroPrice(c.Vars)); };
     m["|Price|"] = Price([](PlaceholderContext& c) { return c.Values.Program_Cost_Dollars; });
     m["|RoundedPrice|"] = Price([](PlaceholderContext& c) {
@@ -262,6 +266,10 @@ std::unordered_map<std::string, Resolver> BuildNames() {
     });
     m["|FullPrice|"] = Price([](PlaceholderContext& c) { return c.Vars.FullPrice; });
     m["|PriceFull|"] = Price([](PlaceholderContext& c) { return c.Vars.FullPrice; });
+}
+
+// Texts made from the run's variables.
+void AddRunTextNames(NameTable& m) {
     m["|LocalIP|"] = [](PlaceholderContext& c) { return Text(c.Vars.LocalIP); };
     m["|KeyWords|"] = [](PlaceholderContext& c) { return Text(c.Vars.SiteKeywords); };
     m["|KeyWordsShort|"] = [](PlaceholderContext& c) {
@@ -289,7 +297,10 @@ std::unordered_map<std::string, Resolver> BuildNames() {
     m["|ExpireLimitationsBrother|"] = [](PlaceholderContext& c) {
         return Text(platform::text::Utf8Left(c.Vars.ExpiresAfterAndBasedOn, 50));
     };
+}
 
+// The product's values and the run's variables as they are.
+void AddPlainNames(NameTable& m) {
     for (const auto& [name, member] : kProductNames) {
         m[name] = [member](PlaceholderContext& c) { return Text(c.Values.*member); };
     }
@@ -302,6 +313,10 @@ std::unordered_map<std::string, Resolver> BuildNames() {
             return ResolvedToken{UnmarkData(c.Vars.Custom[i]), true};
         };
     }
+}
+
+// The site's value tables and check boxes, and the names that stand for nothing.
+void AddSiteNames(NameTable& m) {
     for (int i = 0; i <= static_cast<int>(ValueTableMember::TextArea); ++i) {
         const auto member = static_cast<ValueTableMember>(i);
         m[ValueTablePlaceholder(member)] = [member](PlaceholderContext& c) {
@@ -318,6 +333,15 @@ std::unordered_map<std::string, Resolver> BuildNames() {
         m[name] = [](PlaceholderContext&) { return Text({}); };
     }
     m["||"] = [](PlaceholderContext&) { return Text("||"); };
+}
+
+std::unordered_map<std::string, Resolver> BuildNames() {
+    NameTable m;
+    AddProductTextNames(m);
+    AddPriceNames(m);
+    AddRunTextNames(m);
+    AddPlainNames(m);
+    AddSiteNames(m);
     return m.Take();
 }
 
