@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/net/curl_multi_loop.h"
+#include "platform/net/loopback_host.h"
 #include "platform/net/plain_login.h"
 #include "platform/text/ascii_case.h"
 
@@ -82,14 +83,6 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 }  // namespace
-
-bool IsLoopbackHost(const std::string& host) {
-    if (EqualsNoCase(host, "localhost") || host == "::1" || host == "[::1]")
-        return true;
-    return host.rfind("127.", 0) == 0 && std::all_of(host.begin(), host.end(), [](char c) {
-               return c == '.' || (c >= '0' && c <= '9');
-           });
-}
 
 struct SmtpClient::Impl {
     CURLM* multi = nullptr;
