@@ -390,6 +390,27 @@ void FtpClient::Quit() {
         curl_multi_cleanup(old);
 }
 
+// One call's handles, and what its callbacks and the transfer leave behind.
+struct FtpClient::Step {
+    Step(Call c, const std::string& n, const std::filesystem::path& l, CURLM* m, CURL* e)
+        : call(c), name(n), local(l), multi(m), easy(e) {}
+
+    Call call;
+    const std::string& name;
+    const std::filesystem::path& local;
+    CURLM* multi;
+    CURL* easy;
+    Transfer transfer;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    std::string url;
+    std::string user;
+    std::string mkd;
+    curl_slist* commands = nullptr;
+    CURLcode code = CURLE_OK;
+    bool aborted = false;
+    bool closeFailed = false;
+};
+
 FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const std::string& name,
                          const std::filesystem::path& local, const FtpProgress& progress,
                          std::int64_t* size, std::int64_t maxBytes) {
@@ -422,51 +443,79 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
     if (easy == nullptr)
         return fail(FtpErrorKind::Connect, "The FTP client could not be set up");
 
-    Transfer transfer;
-    transfer.progress = &progress;
-    if (call == Call::Upload) {
-        transfer.source = std::fopen(local.c_str(), "rb");
-        if (transfer.source == nullptr) {
-            curl_easy_cleanup(easy);
-            return fail(
-                FtpErrorKind::LocalFile,
-                local.string() + ": " + std::error_code(errno, std::generic_category()).message());
-        }
+    Step step(call, name, local, multi, easy);
+    if (!StartTransfer(step, host, progress, maxBytes)) {
+        curl_easy_cleanup(easy);
+        return fail(
+            FtpErrorKind::LocalFile,
+            local.string() + ": " + std::error_code(errno, std::generic_category()).message());
     }
-    transfer.easy = easy;
+    SetSessionOptions(step, path, host, port);
+    SetCallOptions(step);
+
+    const auto started = std::chrono::steady_clock::now();
+    const MultiRun run = RunOnMulti(multi, easy, step.errorBuffer, aborted);
+    step.code = run.code;
+    step.aborted = run.aborted;
+    EndTransfer(step, size, result);
+    JudgeOutcome(step, started, result);
+    SettleDownload(step, result);
+    if (call == Call::Login)
+        loggedIn_ = result.ok();
+    else if (result.kind == FtpErrorKind::Connect || result.kind == FtpErrorKind::Aborted)
+        loggedIn_ = false;
+    return result;
+}
+
+bool FtpClient::StartTransfer(Step& step, const std::string& host, const FtpProgress& progress,
+                              std::int64_t maxBytes) const {
+    Transfer& transfer = step.transfer;
+    transfer.progress = &progress;
+    if (step.call == Call::Upload) {
+        transfer.source = std::fopen(step.local.c_str(), "rb");
+        if (transfer.source == nullptr)
+            return false;
+    }
+    transfer.easy = step.easy;
     transfer.maxReplyBytes = options_.maxReplyBytes;
     transfer.host = host;
     if (options_.onPlainLogin && WarnsOfPlainLogin(host, options_.plainLoginLoopbackExempt))
         transfer.onPlainLogin = &options_.onPlainLogin;
-    if (call == Call::Download) {
-        transfer.local = &local;
+    if (step.call == Call::Download) {
+        transfer.local = &step.local;
         transfer.cap = options_.maxDownloadBytes;
         if (maxBytes > 0 && (transfer.cap <= 0 || maxBytes < transfer.cap))
             transfer.cap = maxBytes;
     }
+    return true;
+}
 
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
+void FtpClient::SetSessionOptions(Step& step, const std::vector<std::string>& path,
+                                  const std::string& host, int port) const {
+    CURL* easy = step.easy;
+    const Call call = step.call;
+    const FtpEndpoint& endpoint = options_.endpoint;
     const bool folderUrl = call == Call::Login || call == Call::ChangeDirectory;
     const std::string remote = call == Call::Login || call == Call::MakeDirectory
                                    ? RemotePath(easy, path, {}, false)
-                                   : RemotePath(easy, path, name, folderUrl);
-    const std::string url =
+                                   : RemotePath(easy, path, step.name, folderUrl);
+    step.url =
         "ftp://" + HostForUrl(host) + ":" + std::to_string(port > 0 ? port : 21) + "/" + remote;
     // Through a proxy the login names the server it is to reach.
-    std::string user = options_.user;
-    if (viaProxy) {
-        user += "@" + endpoint.host;
+    step.user = options_.user;
+    if (!endpoint.proxyHost.empty()) {
+        step.user += "@" + endpoint.host;
         if (endpoint.port != 21 && endpoint.port > 0)
-            user += ":" + std::to_string(endpoint.port);
+            step.user += ":" + std::to_string(endpoint.port);
     }
     const long seconds = std::max(1L, static_cast<long>((options_.timeout.count() + 999) / 1000));
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, step.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, step.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_USERNAME, step.user.c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, options_.password.c_str());
     curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
@@ -489,23 +538,25 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(options_.callDeadline.count()));
     // A stated size past the cap ends the download before any byte.
-    if (transfer.cap > 0)
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.cap));
+    if (step.transfer.cap > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(step.transfer.cap));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &SessionReply);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    if (transfer.onPlainLogin != nullptr) {
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &step.transfer);
+    if (step.transfer.onPlainLogin != nullptr) {
         curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SessionDebug);
-        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &step.transfer);
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     }
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &step.transfer);
     SetLocalAddress(easy, options_.localAddress);
+}
 
-    curl_slist* commands = nullptr;
-    std::string mkd;
-    switch (call) {
+void FtpClient::SetCallOptions(Step& step) {
+    CURL* easy = step.easy;
+    switch (step.call) {
         case Call::Login:
         case Call::Size:
         case Call::ChangeDirectory:
@@ -514,59 +565,65 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             break;
         case Call::MakeDirectory:
-            mkd = "MKD " + name;
-            commands = curl_slist_append(commands, mkd.c_str());
+            step.mkd = "MKD " + step.name;
+            step.commands = curl_slist_append(step.commands, step.mkd.c_str());
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+            curl_easy_setopt(easy, CURLOPT_POSTQUOTE, step.commands);
             break;
         case Call::Download:
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteToFile);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &step.transfer);
             break;
         case Call::Upload: {
             std::error_code ec;
-            const auto fileSize = std::filesystem::file_size(local, ec);
+            const auto fileSize = std::filesystem::file_size(step.local, ec);
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadFromFile);
-            curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
+            curl_easy_setopt(easy, CURLOPT_READDATA, &step.transfer);
             if (!ec)
                 curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(fileSize));
             break;
         }
     }
+}
 
-    const auto started = std::chrono::steady_clock::now();
-    const MultiRun run = RunOnMulti(multi, easy, errorBuffer, aborted);
-    const CURLcode code = run.code;
-    bool wasAborted = run.aborted;
-    if (transfer.tlsAgreed)
+void FtpClient::EndTransfer(Step& step, std::int64_t* size, FtpResult& result) {
+    CURL* easy = step.easy;
+    if (step.transfer.tlsAgreed)
         secure_ = true;
     curl_off_t reported = -1;
     if (size != nullptr &&
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK)
         *size = reported;
     curl_off_t moved = 0;
-    if (call == Call::Download)
+    if (step.call == Call::Download)
         curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &moved);
-    else if (call == Call::Upload)
+    else if (step.call == Call::Upload)
         curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &moved);
     result.bytes = moved;
     // Leaving a transfer half-way closes its connection.
-    curl_multi_remove_handle(multi, easy);
+    curl_multi_remove_handle(step.multi, easy);
     curl_easy_cleanup(easy);
-    curl_slist_free_all(commands);
+    step.easy = nullptr;
+    curl_slist_free_all(step.commands);
+    step.commands = nullptr;
 
-    bool closeFailed = false;
-    if (transfer.file != nullptr)
-        closeFailed = std::fclose(transfer.file) != 0;
-    if (transfer.source != nullptr)
-        std::fclose(transfer.source);
+    if (step.transfer.file != nullptr)
+        step.closeFailed = std::fclose(step.transfer.file) != 0;
+    if (step.transfer.source != nullptr)
+        std::fclose(step.transfer.source);
+}
 
+void FtpClient::JudgeOutcome(const Step& step, std::chrono::steady_clock::time_point started,
+                             FtpResult& result) const {
+    const Transfer& transfer = step.transfer;
+    const CURLcode code = step.code;
+    const Call call = step.call;
     // The client's own clock starts a little later than ours and ends at a whole millisecond.
     const bool pastDeadline =
         code == CURLE_OPERATION_TIMEDOUT && options_.callDeadline.count() > 0 &&
         std::chrono::steady_clock::now() - started >= options_.callDeadline * 9 / 10;
-    if (wasAborted) {
+    if (step.aborted) {
         result.kind = FtpErrorKind::Aborted;
         result.error = "Aborted";
     } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -584,10 +641,10 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
         result.overLimit = true;
         result.error = "The server took longer than " +
                        std::to_string(options_.callDeadline.count() / 1000) + " seconds";
-    } else if (transfer.localFailed || closeFailed) {
+    } else if (transfer.localFailed || step.closeFailed) {
         result.kind = FtpErrorKind::LocalFile;
         result.error =
-            local.string() + ": " +
+            step.local.string() + ": " +
             (transfer.localError.empty() ? "the file could not be written" : transfer.localError);
     } else if (code != CURLE_OK) {
         result.kind = KindOf(code, loggedIn_);
@@ -598,26 +655,26 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
         if (call != Call::ChangeDirectory && call != Call::MakeDirectory &&
             result.kind == FtpErrorKind::Folder)
             result.kind = loggedIn_ ? FtpErrorKind::Transfer : FtpErrorKind::Login;
-        result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(code);
+        result.error = step.errorBuffer[0] != 0 ? step.errorBuffer : curl_easy_strerror(code);
         if (!transfer.lastReply.empty() && result.kind != FtpErrorKind::Connect)
             result.error += " (" + transfer.lastReply + ")";
     }
-    if (call == Call::Download && !result.ok()) {
+}
+
+void FtpClient::SettleDownload(const Step& step, FtpResult& result) {
+    if (step.call != Call::Download)
+        return;
+    if (!result.ok()) {
         std::error_code ec;
-        std::filesystem::remove(local, ec);
-    } else if (call == Call::Download && transfer.file == nullptr) {
+        std::filesystem::remove(step.local, ec);
+    } else if (step.transfer.file == nullptr) {
         // An empty file sends no data.
-        std::FILE* empty = std::fopen(local.c_str(), "wb");
+        std::FILE* empty = std::fopen(step.local.c_str(), "wb");
         if (empty == nullptr || std::fclose(empty) != 0) {
             result.kind = FtpErrorKind::LocalFile;
-            result.error = local.string() + ": the file could not be written";
+            result.error = step.local.string() + ": the file could not be written";
         }
     }
-    if (call == Call::Login)
-        loggedIn_ = result.ok();
-    else if (result.kind == FtpErrorKind::Connect || result.kind == FtpErrorKind::Aborted)
-        loggedIn_ = false;
-    return result;
 }
 
 }  // namespace platform::net

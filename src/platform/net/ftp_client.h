@@ -136,6 +136,17 @@ class FtpClient {
     FtpResult Run(Call call, const std::vector<std::string>& path, const std::string& name,
                   const std::filesystem::path& local, const FtpProgress& progress,
                   std::int64_t* size, std::int64_t maxBytes = 0);
+    // The phases of one call of Run.
+    struct Step;
+    bool StartTransfer(Step& step, const std::string& host, const FtpProgress& progress,
+                       std::int64_t maxBytes) const;
+    void SetSessionOptions(Step& step, const std::vector<std::string>& path,
+                           const std::string& host, int port) const;
+    static void SetCallOptions(Step& step);
+    void EndTransfer(Step& step, std::int64_t* size, FtpResult& result);
+    void JudgeOutcome(const Step& step, std::chrono::steady_clock::time_point started,
+                      FtpResult& result) const;
+    static void SettleDownload(const Step& step, FtpResult& result);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -222,6 +222,205 @@ bool CannotBeSent(CURLcode code) {
            code == CURLE_FAILED_INIT || code == CURLE_BAD_FUNCTION_ARGUMENT;
 }
 
+// The request's deadline clock, which stands still while the request's clockPaused holds.
+class RequestClock {
+  public:
+    using Clock = std::chrono::steady_clock;
+    explicit RequestClock(const HttpRequest& request) : request_(request), last_(Clock::now()) {}
+    // Counts the time since the last tick; true once the deadline is reached.
+    bool Expired() {
+        Clock::time_point now = Clock::now();
+        if (!request_.clockPaused || !request_.clockPaused())
+            activeTime_ += now - last_;
+        last_ = now;
+        return request_.timeout.count() > 0 && activeTime_ >= request_.timeout;
+    }
+
+  private:
+    const HttpRequest& request_;
+    Clock::duration activeTime_{0};
+    Clock::time_point last_;
+};
+
+// What carries over from one hop of a request to the next.
+struct Chain {
+    explicit Chain(const HttpRequest& request)
+        : url(request.url),
+          method(request.method),
+          sendBody(method == HttpMethod::Post),
+          first(OriginOf(url)),
+          stall(request.lowSpeedTime, request.lowSpeedBytesPerSecond) {}
+
+    std::string url;
+    HttpMethod method;
+    bool sendBody;
+    // The cookies belong to the host first asked: they go to its hops only, and to none
+    // once a redirect has left https for http.
+    Origin first;
+    bool leftHttps = false;
+    int redirects = 0;
+    StallWatch stall;
+    std::int64_t movedBefore = 0;  // bytes of the hops before this one
+};
+
+// How a hop's transfer ended.
+struct HopEnd {
+    CURLcode code = CURLE_OK;
+    bool aborted = false;
+    bool deadline = false;
+    bool stalled = false;
+};
+
+void SetHopBasics(CURL* easy, CURLSH* share, const std::string& url, const HttpRequest& request,
+                  Hop& hop, char* errorBuffer) {
+    if (share != nullptr)
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
+    if (!request.agent.empty())
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
+    if (!request.referer.empty())
+        curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
+}
+
+void SetHopCookie(CURL* easy, const HttpRequest& request, const Chain& chain, const Origin& here) {
+    std::string cookie;
+    if (!chain.leftHttps && !here.host.empty() && here.host == chain.first.host)
+        cookie = request.cookieText ? request.cookieText() : request.cookie;
+    if (!cookie.empty())
+        curl_easy_setopt(easy, CURLOPT_COOKIE, cookie.c_str());
+}
+
+// The request's headers, its method and its body; the header list lives until the hop ends.
+curl_slist* SetHopRequest(CURL* easy, const HttpRequest& request, const Chain& chain, Hop& hop) {
+    curl_slist* headers = nullptr;
+    auto addHeader = [&](const std::string& h) { headers = curl_slist_append(headers, h.c_str()); };
+    if (!request.accept.empty())
+        addHeader("Accept: " + request.accept);
+    if (!request.acceptLanguage.empty())
+        addHeader("Accept-Language: " + request.acceptLanguage);
+    if (request.noCache) {
+        addHeader("Pragma: no-cache");
+        addHeader("Cache-Control: no-cache");
+    }
+    addHeader("Expect:");
+    for (const auto& [name, value] : request.extraHeaders)
+        addHeader(name + ": " + value);
+
+    switch (chain.method) {
+        case HttpMethod::Get:
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            break;
+        case HttpMethod::Head:
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            break;
+        case HttpMethod::Post:
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            if (chain.sendBody) {
+                if (!request.contentType.empty())
+                    addHeader("Content-Type: " + request.contentType);
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+                curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+                curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+                curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &hop);
+            }
+            break;
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    return headers;
+}
+
+void SetHopProxy(CURL* easy, const HttpProxy& proxy) {
+    if (!proxy.host.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy.host.c_str());
+        if (proxy.port > 0)
+            curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
+        if (!proxy.user.empty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+            curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        }
+    } else {
+        // An empty proxy also keeps the environment's proxy variables out.
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    }
+}
+
+// Fills in the result of a hop that ends the request without a reply; false when a reply
+// came.
+bool EndsWithoutReply(const Hop& hop, const HopEnd& end, const char* errorBuffer,
+                      const HttpRequest& request, HttpResult& result) {
+    if (end.aborted || end.deadline) {
+        result.aborted = end.aborted;
+        result.timedOut = end.deadline;
+        result.error = result.reason = end.deadline ? "Request timed out" : "Request aborted";
+        return true;
+    }
+    if (end.stalled) {
+        result.stalled = true;
+        result.error = result.reason = "The transfer stalled";
+        return true;
+    }
+    if (end.code == CURLE_OK)
+        return false;
+    if (hop.overCap) {
+        result.tooLarge = true;
+        result.error =
+            "The reply is larger than " + std::to_string(request.maxKeptBytes) + " bytes";
+    } else if (hop.stoppedByCallback) {
+        result.error = "The reply could not be stored";
+    } else {
+        result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(end.code);
+        result.notSent = CannotBeSent(end.code);
+        result.certificateFailed = IsCertificateFailure(end.code);
+    }
+    result.reason = result.error;
+    return true;
+}
+
+// Moves the chain on to the redirect's address; false, with the result filled in, when the
+// redirect cannot be followed.
+bool FollowRedirect(Chain& chain, const Hop& hop, const Origin& here, const HttpRequest& request,
+                    HttpResult& result) {
+    if (++chain.redirects > request.maxRedirects) {
+        result.error = result.reason = "Too many redirects";
+        return false;
+    }
+    std::string next = ResolveLocation(chain.url, hop.location);
+    if (request.onRedirect)
+        request.onRedirect(hop.location, next);
+    if (next.empty()) {
+        result.error = result.reason =
+            "Redirected to an address that cannot be followed: " + hop.location;
+        return false;
+    }
+    const bool downgrade = here.scheme == "https" && OriginOf(next).scheme == "http";
+    chain.leftHttps = chain.leftHttps || downgrade;
+    chain.url = next;
+    // A 307 or 308 posts the body again, but never from https to http.
+    if (chain.method == HttpMethod::Post &&
+        ((hop.statusCode != 307 && hop.statusCode != 308) || chain.leftHttps)) {
+        chain.method = HttpMethod::Get;  // as browsers do
+        chain.sendBody = false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ResolveLocation(const std::string& base, const std::string& location) {
@@ -309,6 +508,14 @@ struct HttpClient::Impl {
     CURL* easy = nullptr;  // reset for every hop; kept for its buffers
     // Outlives the easy handle, which is tied to its share.
     std::shared_ptr<HttpConnectionPool> pool;
+
+    CURL* FreshEasy();
+    CURLSH* Share() const {
+        return pool != nullptr && pool->impl_->share != nullptr ? pool->impl_->share : nullptr;
+    }
+    HopEnd SendHop(CURL* easy, const HttpRequest& request, Chain& chain, const Origin& here,
+                   Hop& hop, char* errorBuffer, const std::function<bool()>& aborted,
+                   RequestClock& clock);
 };
 
 HttpClient::HttpClient() : HttpClient(nullptr) {}
@@ -339,21 +546,49 @@ void HttpClient::Abort() {
         curl_multi_wakeup(impl_->multi);
 }
 
+CURL* HttpClient::Impl::FreshEasy() {
+    if (easy == nullptr)
+        easy = curl_easy_init();
+    else
+        curl_easy_reset(easy);
+    return easy;
+}
+
+// Sets the hop up, runs it to its end and takes it off the multi handle.
+HopEnd HttpClient::Impl::SendHop(CURL* easy, const HttpRequest& request, Chain& chain,
+                                 const Origin& here, Hop& hop, char* errorBuffer,
+                                 const std::function<bool()>& aborted, RequestClock& clock) {
+    SetHopBasics(easy, Share(), chain.url, request, hop, errorBuffer);
+    SetHopCookie(easy, request, chain, here);
+    curl_slist* headers = SetHopRequest(easy, request, chain, hop);
+    SetHopProxy(easy, request.proxy);
+
+    HopEnd end;
+    const MultiRun run = RunOnMulti(multi, easy, errorBuffer, aborted, [&] {
+        end.deadline = clock.Expired();
+        end.stalled = !end.deadline && chain.stall.On() &&
+                      chain.stall.Stalled(chain.movedBefore + hop.bytesSent + hop.bytesReceived +
+                                          hop.headerBytes);
+        return end.deadline || end.stalled;
+    });
+    end.code = run.code;
+    end.aborted = run.aborted;
+    if (chain.sendBody) {
+        curl_off_t uploaded = 0;
+        if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK)
+            NoteSent(hop, uploaded);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_slist_free_all(headers);
+    return end;
+}
+
 HttpResult HttpClient::Perform(const HttpRequest& request) {
     HttpResult result;
     const CallGate::Scope thisCall(gate_);
 
     auto aborted = [&] { return thisCall.Aborted() || (request.cancelled && request.cancelled()); };
-    using Clock = std::chrono::steady_clock;
-    Clock::duration activeTime{0};
-    Clock::time_point last = Clock::now();
-    auto tick = [&] {
-        Clock::time_point now = Clock::now();
-        if (!request.clockPaused || !request.clockPaused())
-            activeTime += now - last;
-        last = now;
-        return request.timeout.count() > 0 && activeTime >= request.timeout;
-    };
+    RequestClock clock(request);
 
     if (impl_->multi == nullptr) {
         result.error = result.reason = "The HTTP client could not be set up";
@@ -361,17 +596,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         return result;
     }
 
-    std::string url = request.url;
-    HttpMethod method = request.method;
-    bool sendBody = method == HttpMethod::Post;
-    // The cookies belong to the host first asked: they go to its hops only, and to none
-    // once a redirect has left https for http.
-    const Origin first = OriginOf(url);
-    bool leftHttps = false;
-    int redirects = 0;
-    StallWatch stall(request.lowSpeedTime, request.lowSpeedBytesPerSecond);
-    std::int64_t movedBefore = 0;  // bytes of the hops before this one
-
+    Chain chain(request);
     for (;;) {
         if (aborted()) {
             result.aborted = true;
@@ -382,176 +607,34 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
         hop.request = &request;
         hop.keptBody = &result.body;
         result.body.clear();
-        result.finalUrl = url;
+        result.finalUrl = chain.url;
 
-        if (impl_->easy == nullptr)
-            impl_->easy = curl_easy_init();
-        else
-            curl_easy_reset(impl_->easy);
-        CURL* easy = impl_->easy;
+        CURL* easy = impl_->FreshEasy();
         if (easy == nullptr) {
             result.error = result.reason = "The HTTP client could not be set up";
             result.notSent = true;
             return result;
         }
         char errorBuffer[CURL_ERROR_SIZE] = {0};
-        curl_slist* headers = nullptr;
-        auto addHeader = [&](const std::string& h) {
-            headers = curl_slist_append(headers, h.c_str());
-        };
-
-        if (impl_->pool != nullptr && impl_->pool->impl_->share != nullptr)
-            curl_easy_setopt(easy, CURLOPT_SHARE, impl_->pool->impl_->share);
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!request.caFile.empty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderCallback);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
-        if (!request.agent.empty())
-            curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
-        if (!request.referer.empty())
-            curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
-        const Origin here = redirects == 0 ? first : OriginOf(url);
-        std::string cookie;
-        if (!leftHttps && !here.host.empty() && here.host == first.host)
-            cookie = request.cookieText ? request.cookieText() : request.cookie;
-        if (!cookie.empty())
-            curl_easy_setopt(easy, CURLOPT_COOKIE, cookie.c_str());
-        if (!request.accept.empty())
-            addHeader("Accept: " + request.accept);
-        if (!request.acceptLanguage.empty())
-            addHeader("Accept-Language: " + request.acceptLanguage);
-        if (request.noCache) {
-            addHeader("Pragma: no-cache");
-            addHeader("Cache-Control: no-cache");
-        }
-        addHeader("Expect:");
-        for (const auto& [name, value] : request.extraHeaders)
-            addHeader(name + ": " + value);
-
-        switch (method) {
-            case HttpMethod::Get:
-                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-                break;
-            case HttpMethod::Head:
-                curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-                break;
-            case HttpMethod::Post:
-                curl_easy_setopt(easy, CURLOPT_POST, 1L);
-                if (sendBody) {
-                    if (!request.contentType.empty())
-                        addHeader("Content-Type: " + request.contentType);
-                    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                                     static_cast<curl_off_t>(request.body.size()));
-                    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-                    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-                    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-                    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &hop);
-                }
-                break;
-        }
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-
-        if (!request.proxy.host.empty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.host.c_str());
-            if (request.proxy.port > 0)
-                curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(request.proxy.port));
-            if (!request.proxy.user.empty()) {
-                curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxy.user.c_str());
-                curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxy.password.c_str());
-                curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-            }
-        } else {
-            // An empty proxy also keeps the environment's proxy variables out.
-            curl_easy_setopt(easy, CURLOPT_PROXY, "");
-        }
-
-        bool deadline = false, stalled = false;
-        const MultiRun run = RunOnMulti(impl_->multi, easy, errorBuffer, aborted, [&] {
-            deadline = tick();
-            stalled =
-                !deadline && stall.On() &&
-                stall.Stalled(movedBefore + hop.bytesSent + hop.bytesReceived + hop.headerBytes);
-            return deadline || stalled;
-        });
-        const CURLcode code = run.code;
-        const bool wasAborted = run.aborted;
-        if (sendBody) {
-            curl_off_t uploaded = 0;
-            if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK)
-                NoteSent(hop, uploaded);
-        }
-        curl_multi_remove_handle(impl_->multi, easy);
-        curl_slist_free_all(headers);
+        const Origin here = chain.redirects == 0 ? chain.first : OriginOf(chain.url);
+        const HopEnd end =
+            impl_->SendHop(easy, request, chain, here, hop, errorBuffer, aborted, clock);
 
         result.bytesSent += hop.bytesSent;
-        movedBefore += hop.bytesSent + hop.bytesReceived + hop.headerBytes;
+        chain.movedBefore += hop.bytesSent + hop.bytesReceived + hop.headerBytes;
         result.statusCode = hop.statusCode;
         result.bytesReceived = hop.bytesReceived;
-        if (wasAborted || deadline) {
-            result.aborted = wasAborted;
-            result.timedOut = deadline;
-            result.error = result.reason = deadline ? "Request timed out" : "Request aborted";
+        if (EndsWithoutReply(hop, end, errorBuffer, request, result))
             return result;
-        }
-        if (stalled) {
-            result.stalled = true;
-            result.error = result.reason = "The transfer stalled";
-            return result;
-        }
-        if (code != CURLE_OK) {
-            if (hop.overCap) {
-                result.tooLarge = true;
-                result.error =
-                    "The reply is larger than " + std::to_string(request.maxKeptBytes) + " bytes";
-            } else if (hop.stoppedByCallback) {
-                result.error = "The reply could not be stored";
-            } else {
-                result.error = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(code);
-                result.notSent = CannotBeSent(code);
-                result.certificateFailed = IsCertificateFailure(code);
-            }
-            result.reason = result.error;
-            return result;
-        }
         result.reason = hop.reason;
         if (!hop.FollowsRedirect()) {
-            if (!hop.docBegun && method != HttpMethod::Head && request.onDocBegin)
+            if (!hop.docBegun && chain.method != HttpMethod::Head && request.onDocBegin)
                 request.onDocBegin();  // an empty document is still a document
             result.ok = true;
             return result;
         }
-        if (++redirects > request.maxRedirects) {
-            result.error = result.reason = "Too many redirects";
+        if (!FollowRedirect(chain, hop, here, request, result))
             return result;
-        }
-        std::string next = ResolveLocation(url, hop.location);
-        if (request.onRedirect)
-            request.onRedirect(hop.location, next);
-        if (next.empty()) {
-            result.error = result.reason =
-                "Redirected to an address that cannot be followed: " + hop.location;
-            return result;
-        }
-        const bool downgrade = here.scheme == "https" && OriginOf(next).scheme == "http";
-        leftHttps = leftHttps || downgrade;
-        url = next;
-        // A 307 or 308 posts the body again, but never from https to http.
-        if (method == HttpMethod::Post &&
-            ((hop.statusCode != 307 && hop.statusCode != 308) || leftHttps)) {
-            method = HttpMethod::Get;  // as browsers do
-            sendBody = false;
-        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/net/plain_login.h"
 
-#include "platform/net/smtp_client.h"
+#include "platform/net/loopback_host.h"
 
 namespace platform::net {
 

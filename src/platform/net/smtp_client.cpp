@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/net/curl_multi_loop.h"
+#include "platform/net/loopback_host.h"
 #include "platform/net/plain_login.h"
 #include "platform/text/ascii_case.h"
 
@@ -81,15 +82,66 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return (*aborted)() ? 1 : 0;
 }
 
-}  // namespace
+// One message's transfer: what the options point at, alive until the transfer ends.
+struct MailSend {
+    std::string url;
+    std::string from;
+    curl_slist* rcpt = nullptr;
+    Upload upload;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    long seconds = 1;
+    PlainWatch watch;
+};
 
-bool IsLoopbackHost(const std::string& host) {
-    if (EqualsNoCase(host, "localhost") || host == "::1" || host == "[::1]")
-        return true;
-    return host.rfind("127.", 0) == 0 && std::all_of(host.begin(), host.end(), [](char c) {
-               return c == '.' || (c >= '0' && c <= '9');
-           });
+void SetMailOptions(CURL* easy, const SmtpServer& server, const SmtpMessage& message,
+                    MailSend& send, const std::function<bool()>& aborted) {
+    const long seconds = send.seconds;
+    curl_easy_setopt(easy, CURLOPT_URL, send.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // One connection a message: it ends with QUIT when the send is done.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, send.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, send.from.c_str());
+    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, send.rcpt);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.data.size()));
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadCallback);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &send.upload);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &aborted);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+    // A server that takes the connection and then stops reading is ended the same way.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    // TLS whenever the server offers it; a server that does not is used as it is.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    const bool loopback = IsLoopbackHost(server.host);
+    // A relay on this machine commonly has a self-signed certificate.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, loopback ? 0L : 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, loopback ? 0L : 2L);
+    if (!server.login.empty() && !server.password.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, server.login.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, server.password.c_str());
+        // Without TLS the password still goes out, as a relay without TLS expects, told
+        // first through onPlainLogin; never in a log line.
+        curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, "AUTH=*");
+    }
+    if (!server.login.empty() && !server.password.empty() && server.onPlainLogin &&
+        WarnsOfPlainLogin(server.host, server.plainLoginLoopbackExempt)) {
+        send.watch.onPlainLogin = &server.onPlainLogin;
+        send.watch.host = server.host;
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SmtpDebug);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &send.watch);
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    }
+    // No proxy for mail: the proxy settings are for the web clients.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
 }
+
+}  // namespace
 
 struct SmtpClient::Impl {
     CURLM* multi = nullptr;
@@ -133,60 +185,15 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
     std::string host = server.host;
     if (host.find(':') != std::string::npos && host.front() != '[')
         host = "[" + host + "]";
-    const std::string url = "smtp://" + host + ":" + std::to_string(server.port) + "/";
-    const std::string from = EnvelopeAddress(message.envelopeFrom);
-    curl_slist* rcpt = curl_slist_append(nullptr, EnvelopeAddress(message.envelopeTo).c_str());
-    Upload upload{&message.data, 0, &onSent};
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    const long seconds =
-        std::max<long>(1, static_cast<long>((operationTimeout.count() + 999) / 1000));
+    MailSend send;
+    send.url = "smtp://" + host + ":" + std::to_string(server.port) + "/";
+    send.from = EnvelopeAddress(message.envelopeFrom);
+    send.rcpt = curl_slist_append(nullptr, EnvelopeAddress(message.envelopeTo).c_str());
+    send.upload = Upload{&message.data, 0, &onSent};
+    send.seconds = std::max<long>(1, static_cast<long>((operationTimeout.count() + 999) / 1000));
+    SetMailOptions(easy, server, message, send, aborted);
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // One connection a message: it ends with QUIT when the send is done.
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.data.size()));
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadCallback);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &aborted);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
-    // A server that takes the connection and then stops reading is ended the same way.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
-    // TLS whenever the server offers it; a server that does not is used as it is.
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    const bool loopback = IsLoopbackHost(server.host);
-    // A relay on this machine commonly has a self-signed certificate.
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, loopback ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, loopback ? 0L : 2L);
-    if (!server.login.empty() && !server.password.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, server.login.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, server.password.c_str());
-        // Without TLS the password still goes out, as a relay without TLS expects, told
-        // first through onPlainLogin; never in a log line.
-        curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, "AUTH=*");
-    }
-    PlainWatch watch;
-    if (!server.login.empty() && !server.password.empty() && server.onPlainLogin &&
-        WarnsOfPlainLogin(server.host, server.plainLoginLoopbackExempt)) {
-        watch.onPlainLogin = &server.onPlainLogin;
-        watch.host = server.host;
-        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &SmtpDebug);
-        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &watch);
-        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-    }
-    // No proxy for mail: the proxy settings are for the web clients.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-
-    const MultiRun run = RunOnMulti(impl_->multi, easy, errorBuffer, aborted);
+    const MultiRun run = RunOnMulti(impl_->multi, easy, send.errorBuffer, aborted);
     CURLcode code = run.code;
     bool wasAborted = run.aborted;
     if (code == CURLE_ABORTED_BY_CALLBACK)
@@ -197,7 +204,7 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectCode);
     curl_multi_remove_handle(impl_->multi, easy);
     curl_easy_cleanup(easy);
-    curl_slist_free_all(rcpt);
+    curl_slist_free_all(send.rcpt);
 
     result.replyCode = reply;
     result.connected = reply != 0 || connectCode > 0;
@@ -212,8 +219,9 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
         return result;
     }
     result.code = code == CURLE_OK ? static_cast<int>(CURLE_FAILED_INIT) : static_cast<int>(code);
-    result.error =
-        errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(static_cast<CURLcode>(result.code));
+    result.error = send.errorBuffer[0] != 0
+                       ? send.errorBuffer
+                       : curl_easy_strerror(static_cast<CURLcode>(result.code));
     return result;
 }
 

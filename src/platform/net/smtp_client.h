@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/net/call_gate.h"
+#include "platform/net/loopback_host.h"
 
 namespace platform::net {
 
@@ -69,8 +70,5 @@ class SmtpClient {
     std::unique_ptr<Impl> impl_;
     CallGate gate_;
 };
-
-// True for "localhost", "127.x.x.x" and "::1": a relay on this machine.
-bool IsLoopbackHost(const std::string& host);
 
 }  // namespace platform::net

@@ -104,6 +104,15 @@ TPasswordsPage::TPasswordsPage(SiteAccounts& accounts, IAccountsPageHost& host, 
         box.exec();
     };
 
+    BuildPasswordList();
+    BuildDefaultsPanel();
+    BuildSitePanel();
+    BuildRetrievalPanel();
+    LayOutPage();
+    WireBehaviour();
+}
+
+void TPasswordsPage::BuildPasswordList() {
     Passwords->setObjectName("Passwords");
     Passwords->setHeaderLabels(
         {"Site Name", "Login", "Password", "Login is", "Requested", "Unique"});
@@ -114,7 +123,9 @@ TPasswordsPage::TPasswordsPage(SiteAccounts& accounts, IAccountsPageHost& host, 
     const int widths[] = {150, 110, 80, 56, 70, 48};
     for (int c = 0; c < 6; ++c)
         Passwords->setColumnWidth(c, widths[c]);
+}
 
+void TPasswordsPage::BuildDefaultsPanel() {
     DefaultsPanel->setObjectName("DefaultsPanel");
     DefaultPassword->setEchoMode(QLineEdit::Normal);
     DefaultsError->setObjectName("DefaultsError");
@@ -128,7 +139,9 @@ TPasswordsPage::TPasswordsPage(SiteAccounts& accounts, IAccountsPageHost& host, 
     defaults->addRow("Default E-mail login:", DefaultEmailLogin);
     defaults->addRow("Default password:", DefaultPassword);
     defaults->addRow(DefaultsError);
+}
 
+void TPasswordsPage::BuildSitePanel() {
     SitePanel->setObjectName("SitePanel");
     SiteLabel->setObjectName("SiteLabel");
     SiteLabel->setTextFormat(Qt::PlainText);
@@ -143,7 +156,9 @@ TPasswordsPage::TPasswordsPage(SiteAccounts& accounts, IAccountsPageHost& host, 
     moves->addWidget(Button20);
     moves->addWidget(Button21);
     site->addRow(moves);
+}
 
+void TPasswordsPage::BuildRetrievalPanel() {
     RetrievalPanel->setObjectName("RetrievalPanel");
     PassProgress1->setObjectName("PassProgress1");
     PassProgress1->setRange(0, 100);
@@ -163,7 +178,9 @@ TPasswordsPage::TPasswordsPage(SiteAccounts& accounts, IAccountsPageHost& host, 
     run->addWidget(Button17);
     retrieval->addLayout(run);
     RetrievalPanel->hide();
+}
 
+void TPasswordsPage::LayOutPage() {
     auto* side = new QVBoxLayout;
     side->addWidget(DefaultsPanel);
     side->addWidget(SitePanel);
@@ -189,7 +206,9 @@ TPasswordsPage::TPasswordsPage(SiteAccounts& accounts, IAccountsPageHost& host, 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
+}
 
+void TPasswordsPage::WireBehaviour() {
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(250);
     connect(blinkTimer_, &QTimer::timeout, this, [this] {

@@ -117,6 +117,14 @@ class TPasswordsPage : public QWidget {
     QPushButton* Button17;
 
   private:
+    // The page's widgets, built apart from what they do.
+    void BuildPasswordList();
+    void BuildDefaultsPanel();
+    void BuildSitePanel();
+    void BuildRetrievalPanel();
+    void LayOutPage();
+    void WireBehaviour();
+
     int FocusedRow() const;
     void SetFocusedRow(int row);
     void RefreshRow(int row);

@@ -38,41 +38,45 @@ TForm2::TForm2(SiteListController& controller, QWidget* parent)
     Pages = new QTabWidget(this);
     Pages->setObjectName("PageControl1");
     layout->addWidget(Pages);
+    Pages->addTab(BuildCategoryPage(), "Category");
+    Pages->addTab(BuildSiteInfoPage(), "Site Info");
+    layout->addLayout(BuildButtons());
+    WireBehaviour();
+    resize(500, 380);
+}
 
+QWidget* TForm2::BuildCategoryPage() {
     auto* categoryPage = new QWidget;
     categoryPage->setObjectName("CategoryTab");
     auto* form = new QFormLayout(categoryPage);
-    auto findRow = [&](QWidget* field, const char* name, void (TForm2::*handler)()) {
+    auto findRow = [&](QWidget* field, const char* name) {
         auto* row = new QHBoxLayout;
         row->addWidget(field, 1);
         auto* find = new QPushButton("Find", categoryPage);
         find->setObjectName(name);
         find->setAutoDefault(false);
-        connect(find, &QPushButton::clicked, this, handler);
         finds_.push_back(find);
         row->addWidget(find);
         return row;
     };
     SpecificCategory = new QLineEdit(categoryPage);
     SpecificCategory->setObjectName("Edit1");
-    form->addRow("PAD File Specific Category:",
-                 findRow(SpecificCategory, "Button1", &TForm2::Button1Click));
+    form->addRow("PAD File Specific Category:", findRow(SpecificCategory, "Button1"));
     PadCategories = new QComboBox(categoryPage);
     PadCategories->setObjectName("ComboBox1");
-    form->addRow("PAD File Categories:", findRow(PadCategories, "Button2", &TForm2::Button2Click));
+    form->addRow("PAD File Categories:", findRow(PadCategories, "Button2"));
     Keywords = new QLineEdit(categoryPage);
     Keywords->setObjectName("Edit2");
     form->addRow(new QLabel("Find using keywords (separate keywords with spaces):"));
-    form->addRow(findRow(Keywords, "Button3", &TForm2::Button3Click));
+    form->addRow(findRow(Keywords, "Button3"));
     auto* categoryRow = new QHBoxLayout;
     Category = new QComboBox(categoryPage);
     Category->setObjectName("CategoryCombo");
     categoryRow->addWidget(Category, 1);
-    auto* clear = new QPushButton("Clear", categoryPage);
-    clear->setObjectName("Button6");
-    clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, this, &TForm2::Button6Click);
-    categoryRow->addWidget(clear);
+    clear_ = new QPushButton("Clear", categoryPage);
+    clear_->setObjectName("Button6");
+    clear_->setAutoDefault(false);
+    categoryRow->addWidget(clear_);
     form->addRow("Category:", categoryRow);
     Login = new QLineEdit(categoryPage);
     Login->setObjectName("LoginEdit");
@@ -80,8 +84,10 @@ TForm2::TForm2(SiteListController& controller, QWidget* parent)
     Password = new QLineEdit(categoryPage);
     Password->setObjectName("PasswordEdit");
     form->addRow("Password:", Password);
-    Pages->addTab(categoryPage, "Category");
+    return categoryPage;
+}
 
+QWidget* TForm2::BuildSiteInfoPage() {
     auto* infoPage = new QWidget;
     infoPage->setObjectName("SiteInfoTab");
     auto* info = new QVBoxLayout(infoPage);
@@ -132,22 +138,32 @@ TForm2::TForm2(SiteListController& controller, QWidget* parent)
     urlRow->addWidget(SiteUrl, 1);
     info->addLayout(urlRow);
     info->addStretch();
-    Pages->addTab(infoPage, "Site Info");
+    return infoPage;
+}
 
+QHBoxLayout* TForm2::BuildButtons() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("Button4");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("Button5");
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TForm2::Button4Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    resize(500, 380);
+    ok_ = new QPushButton("OK", this);
+    ok_->setObjectName("Button4");
+    ok_->setDefault(true);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setObjectName("Button5");
+    cancel_->setAutoDefault(false);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    return buttons;
+}
+
+void TForm2::WireBehaviour() {
+    // The Find buttons in the order they were built.
+    void (TForm2::*const findHandlers[])() = {&TForm2::Button1Click, &TForm2::Button2Click,
+                                              &TForm2::Button3Click};
+    for (std::size_t i = 0; i < finds_.size(); ++i)
+        connect(finds_[i], &QPushButton::clicked, this, findHandlers[i]);
+    connect(clear_, &QPushButton::clicked, this, &TForm2::Button6Click);
+    connect(ok_, &QPushButton::clicked, this, &TForm2::Button4Click);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QCheckBox* TForm2::Info(const char* caption, const char* name) {

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,11 @@ class TForm2 : public QDialog {
     std::vector<std::string> Entries() const;
     void Select(int index);
     QCheckBox* Info(const char* caption, const char* name);
+    // The dialog's widgets, built apart from what they do.
+    QWidget* BuildCategoryPage();
+    QWidget* BuildSiteInfoPage();
+    QHBoxLayout* BuildButtons();
+    void WireBehaviour();
 
     SiteListController& controller_;
     SiteProperties shown_;
@@ -58,6 +64,9 @@ class TForm2 : public QDialog {
     std::vector<QPushButton*> finds_;
     std::vector<std::pair<QCheckBox*, bool SiteProperties::*>> info_;
     QLabel* comments_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace sitedb::ui

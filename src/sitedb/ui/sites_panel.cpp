@@ -86,6 +86,26 @@ class ElidingHeader : public QHeaderView {
 
 }  // namespace
 
+namespace {
+
+// The commands under the list, in their order.
+struct PanelButton {
+    const char* caption;
+    const char* name;
+    void (TSitesPanel::*handler)();
+    bool stretchBefore;
+};
+
+const PanelButton kPanelButtons[] = {
+    {"&Select All", "Button7", &TSitesPanel::Button7Click, false},
+    {"&Deselect All", "Button8", &TSitesPanel::Button8Click, false},
+    {"&Filter Sites", "Button44", &TSitesPanel::Button44Click, true},
+    {"Show &Legend", "Button40", &TSitesPanel::BitBtn2Click, false},
+    {"&Blacklist sites", "BitBtn14", &TSitesPanel::BitBtn14Click, false},
+};
+
+}  // namespace
+
 std::string SubmittedDateText(platform::DateTime value) {
     const platform::CivilDateTime moment = platform::DecodeDateTime(value);
     const QLocale locale = QLocale::system();
@@ -103,7 +123,18 @@ TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
     setObjectName("SitesPanel");
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(BuildFastCategoryRow());
+    layout->addLayout(BuildCounters());
+    BuildSiteTable();
+    layout->addWidget(Sites, 1);
+    layout->addLayout(BuildButtons());
+    BuildPopupMenu();
+    WireBehaviour();
 
+    controller_.SetDisplay(this);
+}
+
+QHBoxLayout* TSitesPanel::BuildFastCategoryRow() {
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("Fast Category:"));
     Cats2 = new QComboBox(this);
@@ -111,8 +142,10 @@ TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
     Cats2->setMinimumContentsLength(20);
     Cats2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     top->addWidget(Cats2, 1);
-    layout->addLayout(top);
+    return top;
+}
 
+QHBoxLayout* TSitesPanel::BuildCounters() {
     auto* counters = new QHBoxLayout;
     showing_ = Counter("ShowingSites", this);
     total_ = Counter("TotalSites", this);
@@ -128,8 +161,10 @@ TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
         counters->addSpacing(8);
     }
     counters->addStretch();
-    layout->addLayout(counters);
+    return counters;
+}
 
+void TSitesPanel::BuildSiteTable() {
     Sites = new QTableView(this);
     Sites->setObjectName("Sites");
     model_ = new SiteListModel(controller_, this);
@@ -145,40 +180,51 @@ TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
     Sites->horizontalHeader()->setSectionsClickable(true);
     Sites->horizontalHeader()->setHighlightSections(false);
     Sites->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(Sites, 1);
+}
 
+QHBoxLayout* TSitesPanel::BuildButtons() {
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* caption, const char* name, void (TSitesPanel::*handler)()) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, handler);
+    for (const PanelButton& spec : kPanelButtons) {
+        if (spec.stretchBefore)
+            buttons->addStretch();
+        auto* b = new QPushButton(spec.caption, this);
+        b->setObjectName(spec.name);
         buttons->addWidget(b);
-        return b;
-    };
-    button("&Select All", "Button7", &TSitesPanel::Button7Click);
-    button("&Deselect All", "Button8", &TSitesPanel::Button8Click);
-    buttons->addStretch();
-    button("&Filter Sites", "Button44", &TSitesPanel::Button44Click);
-    LegendButton = button("Show &Legend", "Button40", &TSitesPanel::BitBtn2Click);
-    button("&Blacklist sites", "BitBtn14", &TSitesPanel::BitBtn14Click);
-    layout->addLayout(buttons);
+        if (spec.handler == &TSitesPanel::BitBtn2Click)
+            LegendButton = b;
+    }
+    return buttons;
+}
 
+void TSitesPanel::BuildPopupMenu() {
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName("PopupMenu1");
-    auto item = [&](const char* caption, const char* name, auto handler) {
+    auto item = [&](const char* caption, const char* name) {
         QAction* a = PopupMenu->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, handler);
     };
-    item("Select &Category", "SelectCategory1", [this] { SitesDblClick(false); });
-    item("Columns &Editor", "ColumnsEditor1", [this] { ColumnsEditor1Click(); });
+    item("Select &Category", "SelectCategory1");
+    item("Columns &Editor", "ColumnsEditor1");
     PopupMenu->addSeparator();
-    item("&Blacklist selected site", "Blacklistselectedsite1",
-         [this] { Blacklistselectedsite1Click(); });
+    item("&Blacklist selected site", "Blacklistselectedsite1");
     PopupMenu->addSeparator();
-    item("&Site Info", "SiteInfo1", [this] { SitesDblClick(true); });
-    item("&Open site in web browser", "Opensiteinwebbrowser1",
-         [this] { Opensiteinwebbrowser1Click(); });
+    item("&Site Info", "SiteInfo1");
+    item("&Open site in web browser", "Opensiteinwebbrowser1");
+}
+
+void TSitesPanel::WireBehaviour() {
+    for (const PanelButton& spec : kPanelButtons)
+        connect(findChild<QPushButton*>(spec.name, Qt::FindDirectChildrenOnly),
+                &QPushButton::clicked, this, spec.handler);
+    auto item = [&](const char* name, auto handler) {
+        connect(PopupMenu->findChild<QAction*>(name, Qt::FindDirectChildrenOnly),
+                &QAction::triggered, this, handler);
+    };
+    item("SelectCategory1", [this] { SitesDblClick(false); });
+    item("ColumnsEditor1", [this] { ColumnsEditor1Click(); });
+    item("Blacklistselectedsite1", [this] { Blacklistselectedsite1Click(); });
+    item("SiteInfo1", [this] { SitesDblClick(true); });
+    item("Opensiteinwebbrowser1", [this] { Opensiteinwebbrowser1Click(); });
     connect(Sites, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = Sites->indexAt(at);
         if (index.isValid())
@@ -198,8 +244,6 @@ TSitesPanel::TSitesPanel(SiteListController& controller, QWidget* parent)
             widthTimer->start();
     });
     connect(Cats2, &QComboBox::activated, this, [this] { Cats2Change(); });
-
-    controller_.SetDisplay(this);
 }
 
 TSitesPanel::~TSitesPanel() {

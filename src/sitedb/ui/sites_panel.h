@@ -9,6 +9,7 @@
 #include "sitedb/sitelist/site_list_controller.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -85,6 +86,14 @@ class TSitesPanel : public QWidget, public ISiteListDisplay {
     void FastCategoriesLoaded();
 
   private:
+    // The page's widgets, built apart from what they do.
+    QHBoxLayout* BuildFastCategoryRow();
+    QHBoxLayout* BuildCounters();
+    void BuildSiteTable();
+    QHBoxLayout* BuildButtons();
+    void BuildPopupMenu();
+    void WireBehaviour();
+
     void ApplyWidths();
     void StoreWidths();
     // What the first column is wider than its stored size, so that its name has the size.

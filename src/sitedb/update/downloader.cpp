@@ -198,7 +198,33 @@ bool TDownloader::Run() {
         return false;
     if (stopUpdate_.load())
         return false;
+    if (!CheckVersion())
+        return false;
+    std::string serverIndex;
+    if (!FetchServerIndex(serverIndex))
+        return false;
 
+    server_ = ParseUpdateIndex(platform::SplitLines(serverIndex));
+    local_ = ParseUpdateIndex(platform::LoadFileToList(sites_ / "sites.dat"));
+    UpdateLists& lists = outcome_.Lists;
+    lists = CompareIndexes(server_, local_);
+    view_.ShowUpdateStatus(FoundText(lists));
+    updateTotal_ = static_cast<int>(lists.NewSites.size() + lists.UpdatedSites.size());
+    updateDone_ = 0;
+    Counters();
+    direction_ = Direction::Download;
+
+    if (!FetchNewSites(lists) || !FetchUpdatedSites(lists) || !ClearOutdatedSites(lists))
+        return false;
+    if (!FastCategories())
+        return false;
+    outcome_.UpdateSucceeded = true;
+    if (!config_.SkipUpdateReport)
+        view_.ShowUpdateResults(lists);
+    return true;
+}
+
+bool TDownloader::CheckVersion() {
     view_.ShowUpdateStatus(text::kLoadingVersion);
     const fs::path versionFile = config_.SessionTempDir / kVersionFile;
     // Without it the question is skipped; a server that sends more, or for longer, than
@@ -216,9 +242,10 @@ bool TDownloader::Run() {
             view_.OfferNewVersion(NewVersionQuestion(version[0], config_.ProgramVersion)))
             stopUpdate_.store(true);
     }
-    if (stopUpdate_.load())
-        return false;
+    return !stopUpdate_.load();
+}
 
+bool TDownloader::FetchServerIndex(std::string& index) {
     view_.ShowUpdateStatus(text::kLoadingIndex);
     const fs::path indexArchive = config_.SessionTempDir / kIndexArchive;
     if (!Fetch("sites.dat", indexArchive, config_.Limits.ArchiveBytes) ||
@@ -241,17 +268,11 @@ bool TDownloader::Run() {
         Error(text::kIndexMissing);
         return false;
     }
+    index = std::move(*serverIndex);
+    return true;
+}
 
-    server_ = ParseUpdateIndex(platform::SplitLines(*serverIndex));
-    local_ = ParseUpdateIndex(platform::LoadFileToList(sites_ / "sites.dat"));
-    UpdateLists& lists = outcome_.Lists;
-    lists = CompareIndexes(server_, local_);
-    view_.ShowUpdateStatus(FoundText(lists));
-    updateTotal_ = static_cast<int>(lists.NewSites.size() + lists.UpdatedSites.size());
-    updateDone_ = 0;
-    Counters();
-    direction_ = Direction::Download;
-
+bool TDownloader::FetchNewSites(const UpdateLists& lists) {
     const fs::path tempSite = sites_ / kTempSite;
     for (const std::string& name : lists.NewSites) {
         RemoveIfThere(tempSite);
@@ -270,9 +291,11 @@ bool TDownloader::Run() {
         indexDirty_ = true;
     }
     FlushIndex();
-    if (stopUpdate_.load())
-        return false;
+    return !stopUpdate_.load();
+}
 
+bool TDownloader::FetchUpdatedSites(const UpdateLists& lists) {
+    const fs::path tempSite = sites_ / kTempSite;
     for (const std::string& name : lists.UpdatedSites) {
         currentFile_ = name;
         Counters();
@@ -290,24 +313,17 @@ bool TDownloader::Run() {
         indexDirty_ = true;
     }
     FlushIndex();
-    if (stopUpdate_.load())
-        return false;
+    return !stopUpdate_.load();
+}
 
+bool TDownloader::ClearOutdatedSites(const UpdateLists& lists) {
     for (const std::string& name : lists.OutdatedSites) {
         currentFile_ = name;
         ClearOutdatedEntry(local_, name);
         indexDirty_ = true;
     }
     FlushIndex();
-    if (stopUpdate_.load())
-        return false;
-
-    if (!FastCategories())
-        return false;
-    outcome_.UpdateSucceeded = true;
-    if (!config_.SkipUpdateReport)
-        view_.ShowUpdateResults(lists);
-    return true;
+    return !stopUpdate_.load();
 }
 
 bool TDownloader::FastCategories() {

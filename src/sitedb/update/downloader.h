@@ -93,6 +93,12 @@ class TDownloader {
     enum class Direction { None, Download, FastCats };
 
     bool Run();
+    // The phases of Run, each false when the update ends there.
+    bool CheckVersion();
+    bool FetchServerIndex(std::string& index);
+    bool FetchNewSites(const UpdateLists& lists);
+    bool FetchUpdatedSites(const UpdateLists& lists);
+    bool ClearOutdatedSites(const UpdateLists& lists);
     bool Connect();
     bool Fetch(const std::string& remoteName, const std::filesystem::path& local,
                std::int64_t maxBytes, platform::net::FtpResult* result = nullptr);
