@@ -17,7 +17,6 @@
 #include "platform/net/ftp_client.h"
 #include "product/ui/dialogs/ask.h"
 #include "product/ui/editor/product_editor.h"
-#include "product/ui/editor/product_page.h"
 
 namespace product::ui {
 
@@ -62,7 +61,7 @@ class TForm38::View : public IPadUploadView {
     TForm38& form_;
 };
 
-TForm38::TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWidget* parent)
+TForm38::TForm38(IPadUploadHost& host, TProductInformation& editor, IAsk& ask, QWidget* parent)
     : QDialog(parent),
       host_(host),
       editor_(editor),
@@ -278,7 +277,7 @@ void TForm38::closeEvent(QCloseEvent* event) {
     Button2Click();
 }
 
-void ShowPadUpload(QWidget* owner, IProductHost& host, TProductInformation& editor, IAsk& ask) {
+void ShowPadUpload(QWidget* owner, IPadUploadHost& host, TProductInformation& editor, IAsk& ask) {
     auto* form = owner != nullptr ? owner->findChild<TForm38*>("Form38", Qt::FindDirectChildrenOnly)
                                   : nullptr;
     if (form == nullptr)
