@@ -76,6 +76,12 @@ TForm38::TForm38(IPadUploadHost& host, TProductInformation& editor, IAsk& ask, Q
                                             "XML PAD file (*.xml)");
     };
 
+    BuildFields();
+    BuildLayout();
+    Wire();
+}
+
+void TForm38::BuildFields() {
     Edit1 = Field("Edit1", this);
     SpeedButton21 = new QToolButton(this);
     SpeedButton21->setText("...");
@@ -97,7 +103,9 @@ TForm38::TForm38(IPadUploadHost& host, TProductInformation& editor, IAsk& ask, Q
     Button2->setObjectName("Button2");
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
+}
 
+void TForm38::BuildLayout() {
     auto* files = new QGridLayout;
     files->addWidget(new QLabel("PAD File Location:", this), 0, 0);
     auto* location = new QHBoxLayout;
@@ -154,7 +162,9 @@ TForm38::TForm38(IPadUploadHost& host, TProductInformation& editor, IAsk& ask, Q
     layout->addLayout(buttons);
     setMinimumWidth(440);
     setFixedHeight(sizeHint().height());
+}
 
+void TForm38::Wire() {
     connect(Button1, &QPushButton::clicked, this, &TForm38::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm38::Button2Click);
     connect(SpeedButton21, &QToolButton::clicked, this, &TForm38::SpeedButton21Click);

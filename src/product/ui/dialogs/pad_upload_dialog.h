@@ -71,6 +71,9 @@ class TForm38 : public QDialog {
 
   private:
     class View;
+    void BuildFields();
+    void BuildLayout();
+    void Wire();
     void SetInputsEnabled(bool on);
     void UploadFinished(const PadUploadOutcome& outcome);
     void JoinWorker();

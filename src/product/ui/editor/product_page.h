@@ -91,6 +91,8 @@ class TProductPage : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void BuildLayout();
+    void Wire();
     QPushButton* Button(const char* name, const char* caption, const char* hint);
     void ShowHint();
     void OpenInEditor();
