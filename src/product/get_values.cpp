@@ -123,14 +123,17 @@ std::string NameSlug(const std::string& name) {
     return slug;
 }
 
-ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
-                          const OrderHosts& hosts, EditorCorrections& corrections) {
-    ProductValues v;
+namespace {
+
+void FillLocalFiles(ProductValues& v, const ProductRecord& e) {
     v.Upload_PAD_Path = LocalFile(e.Upload_PAD_Location, kEmptyText);
     v.Upload_Icon_Path = LocalFile(e.Upload_Icon_Location, kEmptyBinary);
     v.Upload_Screenshot_Path = LocalFile(e.Upload_Screenshot_Location, kEmptyBinary);
     v.Upload_File_Path = LocalFile(e.Upload_File_Location, kEmptyBinary);
+}
 
+// The reseller IDs, their order pages and commissions.
+void FillAffiliates(ProductValues& v, const ProductRecord& e, const OrderHosts& hosts) {
     v.RegNow_ID = e.RegNowAff;
     if (!v.RegNow_ID.empty()) {
         v.RegNow_Order_URL =
@@ -161,7 +164,9 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
     v.RegSoft_Commission = e.RegSoftCommission;
     v.ShareIt_Commission = e.ShareItCommission;
     v.eSellerate_Commission = e.ESellerateCommission;
+}
 
+void FillProgram(ProductValues& v, const ProductRecord& e, EditorCorrections& corrections) {
     v.Program_Specific_Category = e.PAD_Specific_Category;
     v.Program_Category_Class = e.Program_Category_Class;
     v.Program_Categories = e.PAD_Categories;
@@ -214,7 +219,10 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
     v.Program_Change_Info = JoinAsSentences(e.Program_Change_Info);
     v.Distribution_Permissions = JoinWithBlanks(e.Distribution_Permissions);
     v.EULA = JoinWithBlanks(e.EULA);
+}
 
+// English first, then the other languages; the keywords from the English ones.
+void FillDescriptions(ProductValues& v, const ProductRecord& e) {
     v.Descriptions.push_back(MakeDesc(e.English));
     v.Descriptions.back().Language = "English";
     for (const DescriptionTab& tab : e.DescriptionTabs)
@@ -225,7 +233,11 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
     v.Keyword_3 = keywords[2];
     v.Keyword_4 = keywords[3];
     v.Keyword_5 = keywords[4];
+}
 
+// Country and state in their usual form.
+void FillCompany(ProductValues& v, const ProductRecord& e, const fs::path& statesFile,
+                 EditorCorrections& corrections) {
     ProductRecord normalised;
     normalised.Country = e.Country;
     normalised.State_Province = e.State_Province;
@@ -258,7 +270,12 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
     v.TPA_Member = YesNo(e.TPA_Member);
     v.ASP_Member_Number = e.ASP_Member_Number;
     v.TPA_Member_ID = e.TPA_Member_ID;
+    v.ASP_Member_Flag = e.ASP_Member ? "1" : "0";
+    v.TPA_Member_Flag = e.TPA_Member ? "1" : "0";
+}
 
+// The order page a reseller ID names comes before the product's own.
+void FillWebInfo(ProductValues& v, const ProductRecord& e) {
     v.Application_Info_URL = e.Application_Info_URL;
     v.Application_Order_URL = e.Application_Order_URL;
     if (!v.RegNow_ID.empty()) {
@@ -290,7 +307,10 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
         if (v.Download_FTP_URL.empty() && StartsWithNoCase(*url, "FTP://"))
             v.Download_FTP_URL = *url;
     }
+}
 
+// The first ticked language is the main one; ticked ones after the first entry are extra.
+void FillLanguages(ProductValues& v, const ProductRecord& e) {
     std::string extra;
     for (std::size_t i = 0; i < e.LanguageList.size(); ++i) {
         const std::string& caption = e.LanguageList[i];
@@ -302,9 +322,9 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
             extra += (extra.empty() ? "" : ",") + caption;
     }
     v.Extra_Languages = extra;
-    v.ASP_Member_Flag = e.ASP_Member ? "1" : "0";
-    v.TPA_Member_Flag = e.TPA_Member ? "1" : "0";
+}
 
+void FillRegistration(ProductValues& v, const ProductRecord& e) {
     v.Registration_Name = e.Registration_Name;
     v.Registration_Code = e.Registration_Code;
     if (e.Code_Type == "Single") {
@@ -317,6 +337,21 @@ ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
     }
     v.WinPicks_Code = e.WinPicks_Code;
     v.FDepot_Code = e.FDepot_Code;
+}
+
+}  // namespace
+
+ProductValues BuildValues(const ProductRecord& e, const fs::path& statesFile,
+                          const OrderHosts& hosts, EditorCorrections& corrections) {
+    ProductValues v;
+    FillLocalFiles(v, e);
+    FillAffiliates(v, e, hosts);
+    FillProgram(v, e, corrections);
+    FillDescriptions(v, e);
+    FillCompany(v, e, statesFile, corrections);
+    FillWebInfo(v, e);
+    FillLanguages(v, e);
+    FillRegistration(v, e);
     return v;
 }
 

@@ -414,6 +414,70 @@ Lines UrlsLines(const ProductRecord& record) {
     return lines;
 }
 
+namespace {
+
+// Each comma-separated item names one entry, by its PAD name or its caption.
+void ReadOsSupport(ProductRecord& record, const std::string& v) {
+    std::vector<std::string> items;
+    for (const std::string& piece : SplitAtCommas(v)) {
+        items.push_back(platform::TrimLeadingSpaces(platform::TrimTrailingSpaces(piece)));
+    }
+    for (const std::string& caption : OperatingSystems()) {
+        for (const std::string& item : items) {
+            if (platform::SameNameIgnoringCase(item, OsPadName(caption)) ||
+                platform::SameNameIgnoringCase(item, caption)) {
+                SetTicked(record.Program_OS_Support, caption, true);
+            }
+        }
+    }
+}
+
+// Each comma-separated language is ticked; one the list does not hold joins it.
+void ReadLanguages(ProductRecord& record, const std::string& v) {
+    for (std::string piece : SplitAtCommas(v)) {
+        if (!piece.empty() && piece.front() == ' ')
+            piece.erase(0, 1);
+        if (!piece.empty() && piece.back() == ' ')
+            piece.pop_back();
+        if (piece.empty())
+            continue;
+        std::string caption;
+        for (const std::string& entry : record.LanguageList) {
+            if (platform::SameNameIgnoringCase(entry, piece)) {
+                caption = entry;
+                break;
+            }
+        }
+        if (caption.empty()) {
+            caption = piece;
+            record.LanguageList.push_back(caption);
+        }
+        SetTicked(record.Program_Language, caption, true);
+    }
+}
+
+void ReadProductTag(ProductRecord& record, const ProductTag& tag, const Entries& years,
+                    const std::string& v) {
+    switch (tag.kind) {
+        case Kind::Text:
+            record.*tag.text = v;
+            break;
+        case Kind::Flag:
+            record.*tag.flag = v == "Y";
+            break;
+        case Kind::List:
+            if (EntryIndex(*tag.entries(), v) >= 0)
+                record.*tag.text = v;
+            break;
+        case Kind::Year:
+            if (EntryIndex(years, v) >= 0)
+                record.*tag.text = v;
+            break;
+    }
+}
+
+}  // namespace
+
 void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
                      ProductFileState& state) {
     state.PadImported = true;
@@ -428,45 +492,8 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
              if (v == "NO")
                  state.PadImported = false;
          }},
-        {"Program_OS_Support",
-         [&](const std::string& v) {
-             // Each comma-separated item names one entry, by its PAD name or its caption.
-             std::vector<std::string> items;
-             for (const std::string& piece : SplitAtCommas(v)) {
-                 items.push_back(platform::TrimLeadingSpaces(platform::TrimTrailingSpaces(piece)));
-             }
-             for (const std::string& caption : OperatingSystems()) {
-                 for (const std::string& item : items) {
-                     if (platform::SameNameIgnoringCase(item, OsPadName(caption)) ||
-                         platform::SameNameIgnoringCase(item, caption)) {
-                         SetTicked(record.Program_OS_Support, caption, true);
-                     }
-                 }
-             }
-         }},
-        {"Program_Language",
-         [&](const std::string& v) {
-             for (std::string piece : SplitAtCommas(v)) {
-                 if (!piece.empty() && piece.front() == ' ')
-                     piece.erase(0, 1);
-                 if (!piece.empty() && piece.back() == ' ')
-                     piece.pop_back();
-                 if (piece.empty())
-                     continue;
-                 std::string caption;
-                 for (const std::string& entry : record.LanguageList) {
-                     if (platform::SameNameIgnoringCase(entry, piece)) {
-                         caption = entry;
-                         break;
-                     }
-                 }
-                 if (caption.empty()) {
-                     caption = piece;
-                     record.LanguageList.push_back(caption);
-                 }
-                 SetTicked(record.Program_Language, caption, true);
-             }
-         }},
+        {"Program_OS_Support", [&](const std::string& v) { ReadOsSupport(record, v); }},
+        {"Program_Language", [&](const std::string& v) { ReadLanguages(record, v); }},
         {"Program_System_Requirements",
          [&](const std::string& v) { record.Program_System_Requirements = v; }},
         {"Program_Limitations", [&](const std::string& v) { record.Program_Limitations = v; }},
@@ -474,22 +501,7 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
     for (const ProductTag& t : ProductTags()) {
         const ProductTag* tag = &t;
         tags.push_back({t.tag, [&record, tag, &years](const std::string& v) {
-                            switch (tag->kind) {
-                                case Kind::Text:
-                                    record.*tag->text = v;
-                                    break;
-                                case Kind::Flag:
-                                    record.*tag->flag = v == "Y";
-                                    break;
-                                case Kind::List:
-                                    if (EntryIndex(*tag->entries(), v) >= 0)
-                                        record.*tag->text = v;
-                                    break;
-                                case Kind::Year:
-                                    if (EntryIndex(years, v) >= 0)
-                                        record.*tag->text = v;
-                                    break;
-                            }
+                            ReadProductTag(record, *tag, years, v);
                         }});
     }
     std::vector<BlockHandler> blocks;

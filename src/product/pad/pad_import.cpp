@@ -140,33 +140,21 @@ std::string AngleBracketsNotice(const std::vector<std::string>& fields) {
     return text + ".";
 }
 
-PadImportResult ImportPad(ProductSession& session, const fs::path& file, IPadImportView& view,
-                          int currentYear) {
-    PadImportResult result;
-    platform::Lines lines;
-    switch (LoadPad(file, lines)) {
-        case FileState::Missing:
-            return result;
-        case FileState::NotPad:
-            view.Error(kNotPadFile);
-            result.Outcome = PadImportOutcome::Refused;
-            return result;
-        case FileState::Read:
-            break;
-    }
-    if (!Acceptable(lines, session.ProductsFolder(), currentYear, view)) {
-        result.Outcome = PadImportOutcome::Refused;
-        return result;
-    }
+namespace {
 
+// The file's values into the editor, over those of the product it replaces when there is one;
+// the company is made when it is new.
+PadReadReport ReadIntoEditor(ProductSession& session, const fs::path& file,
+                             const platform::Lines& lines, int currentYear,
+                             std::optional<CompanyEntry>& company,
+                             std::optional<ProductEntry>& existing) {
     session.ClearProgramData();
     session.ClearSites();
     session.Editor.Upload_PAD_Location = file.string();
 
     // An existing product keeps what a PAD file does not carry.
     const PadNames names = ScanPadNames(lines);
-    std::optional<CompanyEntry> company = FindCompany(session.ProductsFolder(), names.Company_Name);
-    std::optional<ProductEntry> existing;
+    company = FindCompany(session.ProductsFolder(), names.Company_Name);
     if (company) {
         session.RequestSelectedProduct({company, std::nullopt});
         existing = FindProduct(session.CompanyFolder(), names.Program_Name);
@@ -183,39 +171,47 @@ PadImportResult ImportPad(ProductSession& session, const fs::path& file, IPadImp
         company = CreateCompany(session.ProductsFolder(), session.Editor.Company_Name);
     session.RequestSelectedProduct({company, std::nullopt});
     session.VersionSubmitted.clear();
-    result.Company = company;
+    return report;
+}
 
-    if (existing) {
-        session.VersionSubmitted = existing->VersionSubmitted;
-        result.Product = existing->Name;
-        if (!view.YesNo(OverwriteQuestion(existing->Version, session.Editor.Program_Version))) {
-            result.Outcome = PadImportOutcome::NotSaved;
-            return result;
-        }
-        session.PadImported = true;
-        session.PadImportSaving = true;
-        bool saved = false;
-        try {
-            saved = Save(session, view);
-        } catch (...) {
-            session.PadImportSaving = false;
-            throw;
-        }
-        session.PadImportSaving = false;
-        if (!saved) {
-            result.Outcome = PadImportOutcome::NotSaved;
-            return result;
-        }
-        view.ShowStatus(kPadImported);
-        if (!report.AngleBracketsRemoved.empty())
-            view.Information(AngleBracketsNotice(report.AngleBracketsRemoved));
-        result.Outcome = PadImportOutcome::Imported;
-        result.Product = session.CurrentProduct;
+// The imported values saved over a listed product, once the user agrees.
+PadImportResult ReplaceProduct(ProductSession& session, const ProductEntry& existing,
+                               const PadReadReport& report, IPadImportView& view,
+                               PadImportResult result) {
+    session.VersionSubmitted = existing.VersionSubmitted;
+    result.Product = existing.Name;
+    if (!view.YesNo(OverwriteQuestion(existing.Version, session.Editor.Program_Version))) {
+        result.Outcome = PadImportOutcome::NotSaved;
         return result;
     }
-
     session.PadImported = true;
-    const CatalogueSelection selection{company, session.Editor.Program_Name};
+    session.PadImportSaving = true;
+    bool saved = false;
+    try {
+        saved = Save(session, view);
+    } catch (...) {
+        session.PadImportSaving = false;
+        throw;
+    }
+    session.PadImportSaving = false;
+    if (!saved) {
+        result.Outcome = PadImportOutcome::NotSaved;
+        return result;
+    }
+    view.ShowStatus(kPadImported);
+    if (!report.AngleBracketsRemoved.empty())
+        view.Information(AngleBracketsNotice(report.AngleBracketsRemoved));
+    result.Outcome = PadImportOutcome::Imported;
+    result.Product = session.CurrentProduct;
+    return result;
+}
+
+// The imported values saved as a new product of the company.
+PadImportResult SaveNewProduct(ProductSession& session, const fs::path& file,
+                               const PadReadReport& report, IPadImportView& view,
+                               PadImportResult result) {
+    session.PadImported = true;
+    const CatalogueSelection selection{result.Company, session.Editor.Program_Name};
     session.SaveProgramInfo(selection);
     session.RequestSelectedProduct(selection);
     CopyIfMissing(session.CompanyFolder() / kPasswordFile, session.ProductFolder() / kPasswordFile);
@@ -245,6 +241,34 @@ PadImportResult ImportPad(ProductSession& session, const fs::path& file, IPadImp
     result.Product = session.CurrentProduct;
     result.NewProduct = true;
     return result;
+}
+
+}  // namespace
+
+PadImportResult ImportPad(ProductSession& session, const fs::path& file, IPadImportView& view,
+                          int currentYear) {
+    PadImportResult result;
+    platform::Lines lines;
+    switch (LoadPad(file, lines)) {
+        case FileState::Missing:
+            return result;
+        case FileState::NotPad:
+            view.Error(kNotPadFile);
+            result.Outcome = PadImportOutcome::Refused;
+            return result;
+        case FileState::Read:
+            break;
+    }
+    if (!Acceptable(lines, session.ProductsFolder(), currentYear, view)) {
+        result.Outcome = PadImportOutcome::Refused;
+        return result;
+    }
+    std::optional<ProductEntry> existing;
+    const PadReadReport report =
+        ReadIntoEditor(session, file, lines, currentYear, result.Company, existing);
+    if (existing)
+        return ReplaceProduct(session, *existing, report, view, std::move(result));
+    return SaveNewProduct(session, file, report, view, std::move(result));
 }
 
 std::vector<CompanyEntry> ImportPadCompanies(ProductSession& session, const fs::path& file,

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "platform/files/file_helpers.h"
 #include "platform/files/path_case.h"
@@ -105,53 +106,55 @@ int UploadPercent(std::int64_t done, std::int64_t size) {
         std::lround(static_cast<double>(done) * 100.0 / static_cast<double>(size)));
 }
 
-PadUploadOutcome UploadPadFile(const PadUploadJob& job, platform::net::FtpClient& ftp,
-                               IPadUploadView& view) {
-    PadUploadOutcome outcome;
-    outcome.RemoteDir = NormalizeRemoteFolder(job.RemoteDir);
-    const std::vector<std::string> folders = RemoteFolderNames(outcome.RemoteDir);
-    auto fail = [&](std::string message) {
-        outcome.Ok = false;
-        outcome.Message = std::move(message);
-        return outcome;
-    };
+namespace {
 
-    // Nothing connects for a file that is not there or holds nothing.
-    const std::filesystem::path local =
+// A phase's message when it failed; none when it went through.
+using Failure = std::optional<std::string>;
+
+struct LocalFile {
+    std::filesystem::path Path;
+    std::int64_t Size = -1;
+    std::string RemoteName;
+};
+
+// Nothing connects for a file that is not there or holds nothing.
+Failure CheckLocalFile(const PadUploadJob& job, LocalFile& file) {
+    file.Path =
         job.LocalFile.empty() ? job.LocalFile : platform::FindPathIgnoringCase(job.LocalFile);
-    const std::int64_t FTPFileSize = local.empty() ? -1 : platform::GetFileSize(local);
-    if (FTPFileSize < 0)
-        return fail("The PAD file cannot be found: " + job.LocalFile.string());
-    if (FTPFileSize == 0)
-        return fail("The PAD file is empty: " + job.LocalFile.string());
-    const std::string remoteName = RemoteFileName(local, job.LowerCase);
-    if (!platform::net::IsUsableRemoteName(remoteName))
-        return fail(std::string(kUploadFailed) + "\n\nThe file name cannot be used on the server.");
+    file.Size = file.Path.empty() ? -1 : platform::GetFileSize(file.Path);
+    if (file.Size < 0)
+        return "The PAD file cannot be found: " + job.LocalFile.string();
+    if (file.Size == 0)
+        return "The PAD file is empty: " + job.LocalFile.string();
+    file.RemoteName = RemoteFileName(file.Path, job.LowerCase);
+    if (!platform::net::IsUsableRemoteName(file.RemoteName))
+        return std::string(kUploadFailed) + "\n\nThe file name cannot be used on the server.";
+    return std::nullopt;
+}
 
-    platform::net::FtpEndpoint endpoint;
+Failure MakeEndpoint(const PadUploadJob& job, platform::net::FtpEndpoint& endpoint) {
     endpoint.host = job.Host;
     if (!ParsePort(job.Port, 21, endpoint.port))
-        return fail("The FTP port must be a number from 1 to 65535.");
+        return "The FTP port must be a number from 1 to 65535.";
     if (job.ProxyOn && !job.ProxyServer.empty()) {
         endpoint.proxyHost = job.ProxyServer;
         if (!ParsePort(job.ProxyPort, 21, endpoint.proxyPort))
-            return fail("The FTP proxy port must be a number from 1 to 65535.");
+            return "The FTP proxy port must be a number from 1 to 65535.";
     }
     if (endpoint.host.empty())
-        return fail(std::string(kUploadNoConnection) + "\n\nNo host name is set.");
+        return std::string(kUploadNoConnection) + "\n\nNo host name is set.";
+    return std::nullopt;
+}
 
-    struct QuitAtEnd {
-        platform::net::FtpClient& ftp;
-        ~QuitAtEnd() { ftp.Quit(); }
-    } quitAtEnd{ftp};
-
+Failure ConnectAndLogin(const PadUploadJob& job, const platform::net::FtpEndpoint& endpoint,
+                        platform::net::FtpClient& ftp, IPadUploadView& view) {
     view.ShowUploadProgress(0);
     view.ShowUploadStatus("Connecting...");
     const platform::net::FtpConnectResult greeted = ftp.Connect(endpoint, job.Timeout);
     if (!greeted.connected) {
         FtpResult r;
         r.error = greeted.error;
-        return fail(WithReason(kUploadNoConnection, r));
+        return WithReason(kUploadNoConnection, r);
     }
 
     view.ShowUploadStatus("Authorizing...");
@@ -167,29 +170,65 @@ PadUploadOutcome UploadPadFile(const PadUploadJob& job, platform::net::FtpClient
     ftp.Configure(options);
     const FtpResult login = ftp.Login();
     if (!login.ok()) {
-        return fail(WithReason(
-            login.kind == FtpErrorKind::Login ? kUploadLoginFailed : kUploadNoConnection, login));
+        return WithReason(
+            login.kind == FtpErrorKind::Login ? kUploadLoginFailed : kUploadNoConnection, login);
     }
+    return std::nullopt;
+}
 
-    view.ShowUploadStatus("Creating dir...");
+Failure EnterFolders(const std::vector<std::string>& folders, platform::net::FtpClient& ftp) {
     for (const std::string& folder : folders) {
         if (!platform::net::IsUsableRemoteName(folder)) {
             FtpResult r;
             r.error = "The folder name cannot be used: \"" + folder + "\"";
-            return fail(WithReason(kUploadNoFolder, r));
+            return WithReason(kUploadNoFolder, r);
         }
         // The folder may exist already; entering it is what counts.
         const FtpResult made = ftp.MakeDirectory(folder);
         if (made.kind == FtpErrorKind::Connect || made.kind == FtpErrorKind::Aborted)
-            return fail(WithReason(kUploadNoFolder, made));
+            return WithReason(kUploadNoFolder, made);
         const FtpResult entered = ftp.ChangeDirectory(folder);
         if (!entered.ok())
-            return fail(WithReason(kUploadNoFolder, entered));
+            return WithReason(kUploadNoFolder, entered);
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PadUploadOutcome UploadPadFile(const PadUploadJob& job, platform::net::FtpClient& ftp,
+                               IPadUploadView& view) {
+    PadUploadOutcome outcome;
+    outcome.RemoteDir = NormalizeRemoteFolder(job.RemoteDir);
+    const std::vector<std::string> folders = RemoteFolderNames(outcome.RemoteDir);
+    auto fail = [&](std::string message) {
+        outcome.Ok = false;
+        outcome.Message = std::move(message);
+        return outcome;
+    };
+
+    LocalFile local;
+    if (Failure failed = CheckLocalFile(job, local))
+        return fail(std::move(*failed));
+    platform::net::FtpEndpoint endpoint;
+    if (Failure failed = MakeEndpoint(job, endpoint))
+        return fail(std::move(*failed));
+
+    struct QuitAtEnd {
+        platform::net::FtpClient& ftp;
+        ~QuitAtEnd() { ftp.Quit(); }
+    } quitAtEnd{ftp};
+
+    if (Failure failed = ConnectAndLogin(job, endpoint, ftp, view))
+        return fail(std::move(*failed));
+    view.ShowUploadStatus("Creating dir...");
+    if (Failure failed = EnterFolders(folders, ftp))
+        return fail(std::move(*failed));
 
     view.ShowUploadStatus("Uploading...");
-    const FtpResult stored =
-        ftp.Upload(local, remoteName, [&view, FTPFileSize](std::int64_t done, std::int64_t) {
+    const std::int64_t FTPFileSize = local.Size;
+    const FtpResult stored = ftp.Upload(
+        local.Path, local.RemoteName, [&view, FTPFileSize](std::int64_t done, std::int64_t) {
             view.ShowUploadProgress(UploadPercent(done, FTPFileSize));
         });
     if (!stored.ok())

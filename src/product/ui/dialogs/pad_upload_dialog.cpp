@@ -17,7 +17,6 @@
 #include "platform/net/ftp_client.h"
 #include "product/ui/dialogs/ask.h"
 #include "product/ui/editor/product_editor.h"
-#include "product/ui/editor/product_page.h"
 
 namespace product::ui {
 
@@ -62,7 +61,7 @@ class TForm38::View : public IPadUploadView {
     TForm38& form_;
 };
 
-TForm38::TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWidget* parent)
+TForm38::TForm38(IPadUploadHost& host, TProductInformation& editor, IAsk& ask, QWidget* parent)
     : QDialog(parent),
       host_(host),
       editor_(editor),
@@ -77,6 +76,12 @@ TForm38::TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWi
                                             "XML PAD file (*.xml)");
     };
 
+    BuildFields();
+    BuildLayout();
+    Wire();
+}
+
+void TForm38::BuildFields() {
     Edit1 = Field("Edit1", this);
     SpeedButton21 = new QToolButton(this);
     SpeedButton21->setText("...");
@@ -98,7 +103,9 @@ TForm38::TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWi
     Button2->setObjectName("Button2");
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
+}
 
+void TForm38::BuildLayout() {
     auto* files = new QGridLayout;
     files->addWidget(new QLabel("PAD File Location:", this), 0, 0);
     auto* location = new QHBoxLayout;
@@ -155,7 +162,9 @@ TForm38::TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWi
     layout->addLayout(buttons);
     setMinimumWidth(440);
     setFixedHeight(sizeHint().height());
+}
 
+void TForm38::Wire() {
     connect(Button1, &QPushButton::clicked, this, &TForm38::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm38::Button2Click);
     connect(SpeedButton21, &QToolButton::clicked, this, &TForm38::SpeedButton21Click);
@@ -278,7 +287,7 @@ void TForm38::closeEvent(QCloseEvent* event) {
     Button2Click();
 }
 
-void ShowPadUpload(QWidget* owner, IProductHost& host, TProductInformation& editor, IAsk& ask) {
+void ShowPadUpload(QWidget* owner, IPadUploadHost& host, TProductInformation& editor, IAsk& ask) {
     auto* form = owner != nullptr ? owner->findChild<TForm38*>("Form38", Qt::FindDirectChildrenOnly)
                                   : nullptr;
     if (form == nullptr)

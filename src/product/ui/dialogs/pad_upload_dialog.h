@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "product/pad/pad_upload.h"
+#include "product/ui/dialogs/pad_upload_host.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +24,6 @@ class FtpClient;
 namespace product::ui {
 
 class IAsk;
-class IProductHost;
 class TProductInformation;
 
 // "Upload Pad ": sends the product's PAD file to the user's server over FTP. The upload
@@ -32,7 +32,8 @@ class TProductInformation;
 class TForm38 : public QDialog {
     Q_OBJECT
   public:
-    TForm38(IProductHost& host, TProductInformation& editor, IAsk& ask, QWidget* parent = nullptr);
+    TForm38(IPadUploadHost& host, TProductInformation& editor, IAsk& ask,
+            QWidget* parent = nullptr);
     ~TForm38() override;
 
     QLineEdit* Edit1;            // "PAD File Location:"
@@ -70,12 +71,15 @@ class TForm38 : public QDialog {
 
   private:
     class View;
+    void BuildFields();
+    void BuildLayout();
+    void Wire();
     void SetInputsEnabled(bool on);
     void UploadFinished(const PadUploadOutcome& outcome);
     void JoinWorker();
     QLineEdit* PadLocationField() const;
 
-    IProductHost& host_;
+    IPadUploadHost& host_;
     TProductInformation& editor_;
     IAsk& ask_;
     std::unique_ptr<platform::net::FtpClient> FTP2;
@@ -85,6 +89,6 @@ class TForm38 : public QDialog {
 };
 
 // "Upload PAD": the owner's upload dialog, made on first use and kept, shown modally.
-void ShowPadUpload(QWidget* owner, IProductHost& host, TProductInformation& editor, IAsk& ask);
+void ShowPadUpload(QWidget* owner, IPadUploadHost& host, TProductInformation& editor, IAsk& ask);
 
 }  // namespace product::ui

@@ -37,6 +37,15 @@ namespace {
 constexpr int kLimits[] = {kDesc45Limit, kDesc80Limit, kDesc250Limit, kDesc450Limit,
                            kDesc2000Limit};
 
+const char* const kEnglishNames[] = {"Keywords", "Edit16", "Edit20", "Memo1", "Memo2", "Memo3"};
+const char* const kRoleNames[] = {"Keywords", "Desc45", "Desc80", "Desc250", "Desc450", "Desc2000"};
+const char* const kCaptions[] = {"Keywords:",
+                                 "45 Char. Description:",
+                                 "80 Char. Description:",
+                                 "250 Char. Description:",
+                                 "450 Char. Description:",
+                                 "2000 Char. Description:"};
+
 // A short field's length limit stops typing only: a longer text put in keeps all of it.
 void SetLimitedText(QLineEdit* edit, const QString& text, int limit) {
     edit->setMaxLength(std::max<int>(limit, static_cast<int>(text.size())));
@@ -55,17 +64,13 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
       Desc2000(new QPlainTextEdit(this)),
       Button12(new QPushButton("Add Language", this)),
       Button22(new QPushButton("Delete Language", this)) {
-    static const char* const kEnglishNames[] = {"Keywords", "Edit16", "Edit20",
-                                                "Memo1",    "Memo2",  "Memo3"};
-    static const char* const kRoleNames[] = {"Keywords", "Desc45",  "Desc80",
-                                             "Desc250",  "Desc450", "Desc2000"};
-    static const char* const kCaptions[] = {"Keywords:",
-                                            "45 Char. Description:",
-                                            "80 Char. Description:",
-                                            "250 Char. Description:",
-                                            "450 Char. Description:",
-                                            "2000 Char. Description:"};
-    const char* const* names = english ? kEnglishNames : kRoleNames;
+    SetUpFields(english);
+    BuildLayout(english ? kEnglishNames : kRoleNames);
+    Wire();
+}
+
+// Limits, scrolling and, for an extra language, the frameless Tahoma look.
+void TDescriptionPanel::SetUpFields(bool english) {
     QWidget* fields[] = {Keywords, Desc45, Desc80, Desc250, Desc450, Desc2000};
     Button12->setObjectName("Button12");
     Button22->setObjectName("Button22");
@@ -85,7 +90,10 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
         for (QPlainTextEdit* memo : {Desc250, Desc450, Desc2000})
             memo->setFrameShape(QFrame::NoFrame);
     }
+}
 
+void TDescriptionPanel::BuildLayout(const char* const* names) {
+    QWidget* fields[] = {Keywords, Desc45, Desc80, Desc250, Desc450, Desc2000};
     auto* grid = new QGridLayout;
     grid_ = grid;
     for (int i = 0; i < 6; ++i) {
@@ -112,7 +120,9 @@ TDescriptionPanel::TDescriptionPanel(bool english, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+}
 
+void TDescriptionPanel::Wire() {
     connect(Keywords, &QLineEdit::textChanged, this, &TDescriptionPanel::Changed);
     for (QLineEdit* edit : {Desc45, Desc80}) {
         connect(edit, &QLineEdit::textChanged, this, [this, edit] {

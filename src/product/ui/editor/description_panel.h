@@ -49,6 +49,9 @@ class TDescriptionPanel : public QWidget {
     void DeleteLanguage();
 
   private:
+    void SetUpFields(bool english);
+    void BuildLayout(const char* const* names);
+    void Wire();
     void SetCounter(int role, int left);
 
     QGridLayout* grid_ = nullptr;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "product/pad/pad_upload.h"
 #include "product/product_session.h"
+#include "product/ui/dialogs/pad_upload_host.h"
 
 class QPushButton;
 class QSplitter;
@@ -21,7 +21,7 @@ class IProductDialogs;
 class TProductInformation;
 
 // What the "Product" page needs from the main window.
-class IProductHost {
+class IProductHost : public IPadUploadHost {
   public:
     virtual ~IProductHost() = default;
     virtual void ShowStatus(const std::string& /*text*/) {}
@@ -48,9 +48,6 @@ class IProductHost {
     // settings are saved).
     virtual std::string XmlDir() { return {}; }
     virtual void RememberXmlDir(const std::string& /*folder*/) {}
-    // The PAD upload's settings, and storing them with the other settings.
-    virtual PadUploadSettings UploadSettings() { return {}; }
-    virtual void StoreUploadSettings(const PadUploadSettings& /*settings*/) {}
 };
 
 // The "Product" page: companies on the left, the selected company's products on the right.
@@ -94,6 +91,8 @@ class TProductPage : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void BuildLayout();
+    void Wire();
     QPushButton* Button(const char* name, const char* caption, const char* hint);
     void ShowHint();
     void OpenInEditor();
