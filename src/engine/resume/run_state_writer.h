@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/resume/resume_writer.h"
-#include "engine/resume/status_saver.h"
+#include "engine/resume/site_status_fields.h"
 
 namespace sitedb {
 class SiteDatabase;

@@ -5,12 +5,6 @@
 
 namespace engine {
 
-SiteStatusFields StatusFieldsOf(const sitedb::SitesR& s) {
-    return {s.Category, s.Submitted,     s.SubmittedVersion, s.ListedVersion,
-            s.Listed,   s.Downloads,     s.SiteRating,       s.UserRating,
-            s.Votes,    s.MustBeChecked, s.Skipped};
-}
-
 StatusSaver::StatusSaver(sitedb::SiteDatabase& sites, std::filesystem::path productFolder,
                          RunStateWriter* writer)
     : sites_(sites), productFolder_(std::move(productFolder)), writer_(writer) {

@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
 
-#include "sitedb/site_record.h"
+#include "engine/resume/site_status_fields.h"
 
 namespace sitedb {
 class SiteDatabase;
@@ -13,23 +12,6 @@ class SiteDatabase;
 namespace engine {
 
 class RunStateWriter;
-
-// The fields of a site record that the product's status file keeps.
-struct SiteStatusFields {
-    std::string Category;
-    std::string Submitted;
-    std::string SubmittedVersion;
-    std::string ListedVersion;
-    std::string Listed;
-    std::string Downloads;
-    std::string SiteRating;
-    std::string UserRating;
-    std::string Votes;
-    std::string MustBeChecked;
-    bool Skipped = false;
-    bool operator==(const SiteStatusFields&) const = default;
-};
-SiteStatusFields StatusFieldsOf(const sitedb::SitesR& site);
 
 // Writes the product's site status file for a run, in which only the current site's record
 // changes: the first save writes, later ones only when that record differs from what the

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "engine/clients/mail_gateway.h"
 #include "engine/run/submission_run.h"
@@ -73,6 +74,11 @@ bool SavePage(const std::filesystem::path& path, std::string_view bytes) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The step's reply page of this number.
+std::filesystem::path PagePathOf(const EmailStepInput& input, int pageNumber) {
+    return input.RunFolder / (input.SiteName + ".htm" + std::to_string(pageNumber));
 }
 
 int ParsePort(const std::string& text) {
@@ -214,91 +220,119 @@ SmtpVerdict JudgeSmtpSend(platform::SiteStatus status, bool siteError, int resul
 EmailChannel::EmailChannel(EmailChannelSettings settings, HttpRunState* state)
     : settings_(std::move(settings)), state_(state) {}
 
+// The step's mail, its texts expanded.
+struct EmailChannel::OutgoingMail {
+    std::string SenderName;
+    std::string To;
+    std::vector<std::string> Body;
+};
+
 EmailStepResult EmailChannel::Send(const EmailStepInput& input, platform::RunControl& control) {
     EmailStepResult result;
     result.LastPageNumber = input.PageNumber;
     if (state_ != nullptr)
         state_->MailFailed.store(false);
 
-    auto expand = [&](const std::string& text) { return input.Expand ? input.Expand(text) : text; };
-    const std::string senderName =
-        MailSenderName(settings_.Contact_First_Name, settings_.Contact_Last_Name);
-    const std::string to = expand(input.MailTo);
-    std::vector<std::string> body;
-    body.reserve(input.Body.size());
-    for (const std::string& line : input.Body)
-        body.push_back(expand(line));
-
-    auto pagePath = [&](int n) {
-        return input.RunFolder / (input.SiteName + ".htm" + std::to_string(n));
-    };
-
+    const OutgoingMail mail = PrepareMail(input);
     if (!input.DoNotUseSMTP) {
-        platform::net::SmtpServer server;
-        server.host = settings_.SMTPServer;
-        server.port = ParsePort(settings_.SMTPPort);
-        if (settings_.SMTPAuth) {
-            server.login = settings_.SMTPLogin;
-            server.password = settings_.SMTPPassword;
-            server.onPlainLogin = onNotice_;
-            server.plainLoginLoopbackExempt = plainLoginLoopbackExempt_;
-        }
-        platform::net::SmtpMessage message;
-        message.envelopeFrom = settings_.General_Email;
-        message.envelopeTo = to;
-        message.data = BuildMailMessage(
-            {senderName, settings_.General_Email, to, input.MailSubject, body}, MailDateNow());
-
-        platform::net::SmtpResult sent;
-        {
-            auto cancelled = std::make_shared<std::atomic<bool>>(false);
-            platform::TransferAbortScope scope(&control, [this, cancelled] {
-                cancelled->store(true);
-                smtp_.Abort();
-            });
-            std::size_t total = message.data.size(), done = 0;
-            int shown = -1;
-            auto onSent = [&](std::size_t n) {
-                done += n;
-                const int percent =
-                    static_cast<int>(std::min<std::size_t>(100, done * 100 / total));
-                if (onProgress_ && percent != shown) {
-                    shown = percent;
-                    onProgress_(percent);
-                }
-            };
-            if (server.port <= 0 || server.host.empty()) {
-                sent.error = "No SMTP server is set";
-            } else {
-                sent = smtp_.Send(
-                    server, message, operationTimeout_,
-                    [&control, cancelled] {
-                        const auto s = control.Status();
-                        return cancelled->load() || s == platform::SiteStatus::Skip ||
-                               s == platform::SiteStatus::Abort;
-                    },
-                    onSent);
-            }
-        }
-        // The body is the step's reply page.
-        const bool saved = SavePage(pagePath(input.PageNumber), PageText(body));
-        const bool siteError = !sent.ok || !saved;
-        switch (JudgeSmtpSend(control.Status(), !saved, sent.ok ? 0 : sent.code)) {
-            case SmtpVerdict::Skipped:
-                return {EmailOutcome::Skipped, siteError, input.PageNumber, {}};
-            case SmtpVerdict::Stopped:
-                return {EmailOutcome::Stopped, siteError, input.PageNumber, {}};
-            case SmtpVerdict::Sent:
-                return {EmailOutcome::Sent, false, input.PageNumber, {}};
-            case SmtpVerdict::Failed:
-                break;
-        }
+        if (std::optional<EmailStepResult> ended = SendBySmtp(input, mail, control))
+            return *ended;
         result.SiteError = true;
         if (state_ != nullptr)
             state_->MailFailed.store(true);
     }
+    return SendByGateway(input, mail, control, std::move(result));
+}
 
-    // The web mail gateway.
+EmailChannel::OutgoingMail EmailChannel::PrepareMail(const EmailStepInput& input) const {
+    auto expand = [&](const std::string& text) { return input.Expand ? input.Expand(text) : text; };
+    OutgoingMail mail;
+    mail.SenderName = MailSenderName(settings_.Contact_First_Name, settings_.Contact_Last_Name);
+    mail.To = expand(input.MailTo);
+    mail.Body.reserve(input.Body.size());
+    for (const std::string& line : input.Body)
+        mail.Body.push_back(expand(line));
+    return mail;
+}
+
+std::optional<EmailStepResult> EmailChannel::SendBySmtp(const EmailStepInput& input,
+                                                        const OutgoingMail& mail,
+                                                        platform::RunControl& control) {
+    const platform::net::SmtpServer server = SmtpServerToUse();
+    platform::net::SmtpMessage message;
+    message.envelopeFrom = settings_.General_Email;
+    message.envelopeTo = mail.To;
+    message.data = BuildMailMessage(
+        {mail.SenderName, settings_.General_Email, mail.To, input.MailSubject, mail.Body},
+        MailDateNow());
+
+    const platform::net::SmtpResult sent = TransferBySmtp(server, message, control);
+    // The body is the step's reply page.
+    const bool saved = SavePage(PagePathOf(input, input.PageNumber), PageText(mail.Body));
+    const bool siteError = !sent.ok || !saved;
+    switch (JudgeSmtpSend(control.Status(), !saved, sent.ok ? 0 : sent.code)) {
+        case SmtpVerdict::Skipped:
+            return EmailStepResult{EmailOutcome::Skipped, siteError, input.PageNumber, {}};
+        case SmtpVerdict::Stopped:
+            return EmailStepResult{EmailOutcome::Stopped, siteError, input.PageNumber, {}};
+        case SmtpVerdict::Sent:
+            return EmailStepResult{EmailOutcome::Sent, false, input.PageNumber, {}};
+        case SmtpVerdict::Failed:
+            break;
+    }
+    return std::nullopt;
+}
+
+platform::net::SmtpServer EmailChannel::SmtpServerToUse() const {
+    platform::net::SmtpServer server;
+    server.host = settings_.SMTPServer;
+    server.port = ParsePort(settings_.SMTPPort);
+    if (settings_.SMTPAuth) {
+        server.login = settings_.SMTPLogin;
+        server.password = settings_.SMTPPassword;
+        server.onPlainLogin = onNotice_;
+        server.plainLoginLoopbackExempt = plainLoginLoopbackExempt_;
+    }
+    return server;
+}
+
+platform::net::SmtpResult EmailChannel::TransferBySmtp(const platform::net::SmtpServer& server,
+                                                       const platform::net::SmtpMessage& message,
+                                                       platform::RunControl& control) {
+    platform::net::SmtpResult sent;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    platform::TransferAbortScope scope(&control, [this, cancelled] {
+        cancelled->store(true);
+        smtp_.Abort();
+    });
+    std::size_t total = message.data.size(), done = 0;
+    int shown = -1;
+    auto onSent = [&](std::size_t n) {
+        done += n;
+        const int percent = static_cast<int>(std::min<std::size_t>(100, done * 100 / total));
+        if (onProgress_ && percent != shown) {
+            shown = percent;
+            onProgress_(percent);
+        }
+    };
+    if (server.port <= 0 || server.host.empty()) {
+        sent.error = "No SMTP server is set";
+    } else {
+        sent = smtp_.Send(
+            server, message, operationTimeout_,
+            [&control, cancelled] {
+                const auto s = control.Status();
+                return cancelled->load() || s == platform::SiteStatus::Skip ||
+                       s == platform::SiteStatus::Abort;
+            },
+            onSent);
+    }
+    return sent;
+}
+
+// The web mail gateway.
+EmailStepResult EmailChannel::SendByGateway(const EmailStepInput& input, const OutgoingMail& mail,
+                                            platform::RunControl& control, EmailStepResult result) {
     if (GatewayAddressOf(settings_.MailGatewayHost).Url.empty()) {
         if (state_ != nullptr)
             state_->MailFailed.store(false);
@@ -306,27 +340,7 @@ EmailStepResult EmailChannel::Send(const EmailStepInput& input, platform::RunCon
         result.LastHttpError = kErrorSendingEmail;
         return result;
     }
-    GatewayPost post;
-    post.Host = settings_.MailGatewayHost;
-    std::string message = "\n";
-    for (const std::string& line : body)
-        message += line + "\n";
-    post.Mail = {to, settings_.General_Email, senderName, input.MailSubject, std::move(message)};
-    const StepRequestSettings& rs = settings_.Request;
-    post.Proxy = {rs.ProxyServer, rs.ProxyPort, rs.ProxyUser, rs.ProxyPassword};
-    post.Timeout = std::chrono::milliseconds(std::max(1, rs.HTTPExpire) * 1000LL);
-    // Only Stop ends the post: a skipped post keeps its outcome.
-    post.Cancelled = [&control] { return control.StopRequested(); };
-    if (state_ != nullptr) {
-        post.OnSent = [this](std::size_t n) {
-            if (!state_->MailFailed.load())
-                state_->HTTPBytesSent.fetch_add(static_cast<std::int64_t>(n));
-        };
-        post.OnReceived = [this](std::size_t n) {
-            if (!state_->MailFailed.load())
-                state_->HTTPBytesReceived.fetch_add(static_cast<std::int64_t>(n));
-        };
-    }
+    const GatewayPost post = MakeGatewayPost(input, mail, control);
     platform::net::HttpResult reply;
     {
         platform::net::HttpClient client;
@@ -342,7 +356,7 @@ EmailStepResult EmailChannel::Send(const EmailStepInput& input, platform::RunCon
         return {EmailOutcome::Stopped, result.SiteError, input.PageNumber, {}};
 
     result.LastPageNumber = input.PageNumber + 1;
-    SavePage(pagePath(result.LastPageNumber), reply.body);
+    SavePage(PagePathOf(input, result.LastPageNumber), reply.body);
     if (reply.ok && reply.statusCode == 200) {
         result.Outcome = EmailOutcome::Sent;
     } else {
@@ -351,6 +365,33 @@ EmailStepResult EmailChannel::Send(const EmailStepInput& input, platform::RunCon
             result.LastHttpError = reply.error.empty() ? reply.reason : reply.error;
     }
     return result;
+}
+
+GatewayPost EmailChannel::MakeGatewayPost(const EmailStepInput& input, const OutgoingMail& mail,
+                                          platform::RunControl& control) const {
+    GatewayPost post;
+    post.Host = settings_.MailGatewayHost;
+    std::string message = "\n";
+    for (const std::string& line : mail.Body)
+        message += line + "\n";
+    post.Mail = {mail.To, settings_.General_Email, mail.SenderName, input.MailSubject,
+                 std::move(message)};
+    const StepRequestSettings& rs = settings_.Request;
+    post.Proxy = {rs.ProxyServer, rs.ProxyPort, rs.ProxyUser, rs.ProxyPassword};
+    post.Timeout = std::chrono::milliseconds(std::max(1, rs.HTTPExpire) * 1000LL);
+    // Only Stop ends the post: a skipped post keeps its outcome.
+    post.Cancelled = [&control] { return control.StopRequested(); };
+    if (state_ != nullptr) {
+        post.OnSent = [this](std::size_t n) {
+            if (!state_->MailFailed.load())
+                state_->HTTPBytesSent.fetch_add(static_cast<std::int64_t>(n));
+        };
+        post.OnReceived = [this](std::size_t n) {
+            if (!state_->MailFailed.load())
+                state_->HTTPBytesReceived.fetch_add(static_cast<std::int64_t>(n));
+        };
+    }
+    return post;
 }
 
 }  // namespace engine

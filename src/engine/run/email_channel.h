@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/run_control.h"
 
 namespace engine {
+
+struct GatewayPost;
 
 // The mail settings of the program and the product's sender.
 struct EmailChannelSettings {
@@ -78,6 +81,20 @@ class EmailChannel : public IEmailStep {
     void SetOperationTimeout(std::chrono::milliseconds t) { operationTimeout_ = t; }
 
   private:
+    struct OutgoingMail;
+    OutgoingMail PrepareMail(const EmailStepInput& input) const;
+    // An outcome the step ends with; none: the mail goes on through the gateway.
+    std::optional<EmailStepResult> SendBySmtp(const EmailStepInput& input, const OutgoingMail& mail,
+                                              platform::RunControl& control);
+    platform::net::SmtpServer SmtpServerToUse() const;
+    platform::net::SmtpResult TransferBySmtp(const platform::net::SmtpServer& server,
+                                             const platform::net::SmtpMessage& message,
+                                             platform::RunControl& control);
+    EmailStepResult SendByGateway(const EmailStepInput& input, const OutgoingMail& mail,
+                                  platform::RunControl& control, EmailStepResult result);
+    GatewayPost MakeGatewayPost(const EmailStepInput& input, const OutgoingMail& mail,
+                                platform::RunControl& control) const;
+
     EmailChannelSettings settings_;
     HttpRunState* state_;
     std::function<void(int)> onProgress_;

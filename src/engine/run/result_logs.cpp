@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "engine/run/result_words.h"
-#include "engine/run/run_page_model.h"
 #include "platform/files/path_case.h"
 
 namespace engine {
@@ -45,15 +44,15 @@ std::string LogWriteFailedText(const std::filesystem::path& file, const std::str
 ResultLogs::ResultLogs(std::filesystem::path runFolder, Report report)
     : runFolder_(std::move(runFolder)), report_(std::move(report)) {}
 
-bool ResultLogs::AppendResult(const RunPageModel& model) {
-    const auto row = model.TopSiteRow();
+bool ResultLogs::AppendResult(const ResultRows& rows) {
+    const auto row = rows.TopSiteRow();
     if (!row)
         return false;
     return AppendLine(kResultLogName, ResultLine(row->Site, row->Result));
 }
 
-bool ResultLogs::AppendDetailResult(const RunPageModel& model) {
-    const auto row = model.TopStepRow();
+bool ResultLogs::AppendDetailResult(const ResultRows& rows) {
+    const auto row = rows.TopStepRow();
     if (!row)
         return false;
     return AppendLine(kDetailResultLogName, DetailResultLine(row->Site, row->Action, row->Result));

@@ -3,16 +3,27 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/run/run_view.h"
 
-class RunPageModel;
+namespace engine {
 
 inline constexpr std::string_view kResultLogName = "Result.txt";
 inline constexpr std::string_view kDetailResultLogName = "DetailResult.txt";
+
+// The rows a result line is made of: the running page's top site and step rows.
+class ResultRows {
+  public:
+    virtual std::optional<SiteRow> TopSiteRow() const = 0;
+    virtual std::optional<StepRow> TopStepRow() const = 0;
+
+  protected:
+    ~ResultRows() = default;
+};
 
 // The two result logs of a run folder: one UTF-8 line per call, ended by CR LF, appended to
 // the file (created when missing). A line that cannot be written is reported once per file
@@ -26,9 +37,9 @@ class ResultLogs {
     const std::filesystem::path& RunFolder() const { return runFolder_; }
 
     // "Site - Result" of the running page's top site row.
-    bool AppendResult(const RunPageModel& model);
+    bool AppendResult(const ResultRows& rows);
     // "Site - Action - Result" of the running page's top step row.
-    bool AppendDetailResult(const RunPageModel& model);
+    bool AppendDetailResult(const ResultRows& rows);
 
     // Appends line + CR LF to the named file of the run folder; false when it failed.
     bool AppendLine(std::string_view fileName, std::string_view line);

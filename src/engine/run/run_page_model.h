@@ -6,13 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run/result_logs.h"
 #include "engine/run/run_view.h"
 #include "platform/date_time.h"
 #include "platform/run_control.h"
 
 namespace engine {
-
-class ResultLogs;
 
 // What one run page shows. Rows are newest first: the top row is the current site's or
 // step's row.
@@ -56,7 +55,7 @@ struct StepMark {
 // label and the mail progress use the step 3 page for every kind but 1.
 //
 // Safe to read from any thread; the view is always called without the model's lock held.
-class RunPageModel {
+class RunPageModel final : public ResultRows {
   public:
     RunPageModel(IRunView& view, const platform::IClock& clock);
     RunPageModel(const RunPageModel&) = delete;
@@ -115,8 +114,8 @@ class RunPageModel {
 
     RunPageState Page(RunPage page) const;
     // The top rows of the running page; none when it has none or the kind has no page.
-    std::optional<SiteRow> TopSiteRow() const;
-    std::optional<StepRow> TopStepRow() const;
+    std::optional<SiteRow> TopSiteRow() const override;
+    std::optional<StepRow> TopStepRow() const override;
     std::string StatusLine() const;
     // Puts a page back as it was saved (resume) or empties it (a new submission).
     void RestorePage(RunPage page, RunPageState state);
