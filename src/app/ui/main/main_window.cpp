@@ -203,6 +203,41 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
                                                                state_->SiteList.get());
     }
     setWindowTitle(QString::fromStdString(app::ApplicationTitle()));
+    AttachProductHost();
+    productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
+                                                  *Page(0), *Page(1));
+    accountsPage_->Attach(*state_, *productPages_, [this] {
+        Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
+    });
+    accountsPage_->SetWizardEmailLogin(
+        [this] { return submitPage_->DefaultEmailLogin2->text().toStdString(); });
+    AttachEditor();
+    AttachSitePages();
+    AttachSubmitPage();
+    quickHelp_ = new product::ui::TForm18(
+        *this, [this] { return state_ && state_->Settings.Values.QuickTips; });
+    quickHelp_->Attach(*productPages_->Editor, Product);
+    pageHost_ = std::make_unique<PageChangeHost>(
+        *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
+        PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
+                               [this] { UpdateSitesDatabase1Click(); },
+                               [this](const QString& text) { ShowStatus(text); },
+                               [this] { return LegendWindowOpen(); },
+                               [this] { CloseLegendWindow(); }});
+    quickTips_->setChecked(state_->Settings.Values.QuickTips);
+    if (const QScreen* s = screen())
+        FitToScreen(s->availableGeometry());
+    show();
+    FormShow();
+    if (!state_->StartupNote.empty())
+        ShowStatus(QString::fromStdString(state_->StartupNote));
+    // The first activation's work waits until the window stands loaded.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    return true;
+}
+
+// What the product pages need of the main window.
+void TForm1::AttachProductHost() {
     productHost_ = std::make_unique<product::ui::WindowHost>();
     productHost_->Status = [this](const std::string& text) {
         ShowStatus(QString::fromStdString(text));
@@ -258,36 +293,6 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
         v.UploadFTPLowerCase = s.LowerCase;
         SaveINI();
     };
-    productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
-                                                  *Page(0), *Page(1));
-    accountsPage_->Attach(*state_, *productPages_, [this] {
-        Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
-    });
-    accountsPage_->SetWizardEmailLogin(
-        [this] { return submitPage_->DefaultEmailLogin2->text().toStdString(); });
-    AttachEditor();
-    AttachSitePages();
-    AttachSubmitPage();
-    quickHelp_ = new product::ui::TForm18(
-        *this, [this] { return state_ && state_->Settings.Values.QuickTips; });
-    quickHelp_->Attach(*productPages_->Editor, Product);
-    pageHost_ = std::make_unique<PageChangeHost>(
-        *productPages_, *legend_, *Page(static_cast<int>(app::MainPageKind::Submit)),
-        PageChangeHost::Window{[this](const QString& text) { return Ask(text); },
-                               [this] { UpdateSitesDatabase1Click(); },
-                               [this](const QString& text) { ShowStatus(text); },
-                               [this] { return LegendWindowOpen(); },
-                               [this] { CloseLegendWindow(); }});
-    quickTips_->setChecked(state_->Settings.Values.QuickTips);
-    if (const QScreen* s = screen())
-        FitToScreen(s->availableGeometry());
-    show();
-    FormShow();
-    if (!state_->StartupNote.empty())
-        ShowStatus(QString::fromStdString(state_->StartupNote));
-    // The first activation's work waits until the window stands loaded.
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
-    return true;
 }
 
 void TForm1::FormShow() {

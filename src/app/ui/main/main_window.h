@@ -118,6 +118,7 @@ class TForm1 : public QMainWindow {
     bool compacted_ = false;  // the compact editor layout is in place
     void BuildMenus();
     void AttachSitePages();
+    void AttachProductHost();
     void AttachEditor();
     void AttachSubmitPage();
     bool LegendWindowOpen() const;

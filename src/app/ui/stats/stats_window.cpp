@@ -123,6 +123,20 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
 
+    SetDefaultHooks();
+    QLabel* memo = BuildNote();
+    BuildSiteList();
+    BuildProgressPanel();
+    BuildSummaryPanel();
+    BuildButtonPanel();
+    LayOutPanels(memo);
+    ConnectControls();
+    setMinimumSize(kMinWidth, kMinHeight);
+    resize(kWidth, kHeight);
+}
+
+// The questions and the export's file choice fall back to the window's own boxes.
+void TForm12::SetDefaultHooks() {
     if (!hooks_.Inform) {
         hooks_.Inform = [this](const QString& text) {
             QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
@@ -162,13 +176,18 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
                                 dialog.selectedNameFilter() == filters[1]};
         };
     }
+}
 
+QLabel* TForm12::BuildNote() {
     auto* memo = PlainLabel(kNote, "Memo1");
     memo->setWordWrap(true);
     memo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     memo->setMargin(3);
     memo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return memo;
+}
 
+void TForm12::BuildSiteList() {
     ListBox1->setObjectName("ListBox1");
     QStringList headers;
     for (const Column& c : kColumns)
@@ -185,7 +204,9 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setWordWrap(false);
     ListBox1->setIconSize(QSize(16, 16));
+}
 
+void TForm12::BuildProgressPanel() {
     Panel2->setObjectName("Panel2");
     auto* progress = new QGridLayout(Panel2);
     progress->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +227,9 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
     CurrentSiteLabel->setMinimumWidth(120);
     Panel2->setMinimumWidth(220);
     Panel2->hide();
+}
 
+void TForm12::BuildSummaryPanel() {
     Panel3->setObjectName("Panel3");
     auto* summary = new QGridLayout(Panel3);
     summary->setContentsMargins(6, 0, 6, 0);
@@ -225,7 +248,9 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
     summary->addWidget(Label12, 3, 3);
     summary->addWidget(PlainLabel("sites"), 3, 4);
     summary->setRowStretch(4, 1);
+}
 
+void TForm12::BuildButtonPanel() {
     Panel4->setObjectName("Panel4");
     Button1->setObjectName("Button1");
     Button3->setObjectName("Button3");
@@ -242,7 +267,9 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
     buttons->addWidget(Button1, 1, 0, 1, 2);
     buttons->addWidget(CheckBox3, 2, 0, 1, 2);
     buttons->setRowStretch(3, 1);
+}
 
+void TForm12::LayOutPanels(QLabel* memo) {
     // The export button stands left of the summaries, which stand left of the buttons.
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Panel2, 1);
@@ -256,7 +283,9 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
     layout->addWidget(memo);
     layout->addWidget(ListBox1, 1);
     layout->addLayout(bottom);
+}
 
+void TForm12::ConnectControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm12::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TForm12::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm12::Button4Click);
@@ -270,9 +299,6 @@ TForm12::TForm12(app::MainState& state, Hooks hooks, QWidget* parent)
                 stats_.reset();
         },
         Qt::QueuedConnection);
-
-    setMinimumSize(kMinWidth, kMinHeight);
-    resize(kWidth, kHeight);
 }
 
 TForm12::~TForm12() {

@@ -109,6 +109,16 @@ class TForm12 : public QDialog, public engine::IStatsView {
   private:
     struct RunParts;
 
+    // The window built in parts, then its controls wired.
+    void SetDefaultHooks();
+    QLabel* BuildNote();
+    void BuildSiteList();
+    void BuildProgressPanel();
+    void BuildSummaryPanel();
+    void BuildButtonPanel();
+    void LayOutPanels(QLabel* memo);
+    void ConnectControls();
+
     void Start();
     void Stop();
     // Waits for the worker's end while events go on being served; then releases it.

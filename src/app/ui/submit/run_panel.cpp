@@ -52,12 +52,29 @@ QTreeWidget* List(const QString& name, const QStringList& columns, QWidget* pare
     return list;
 }
 
+// The step 3 panel's widgets carry the step 1 names with a "2".
+void Name(QWidget* w, const QString& base, const QString& n) {
+    w->setObjectName(base + n);
+}
+
 }  // namespace
 
 TRunPanel::TRunPanel(bool step3, QWidget* parent) : QWidget(parent) {
     const QString n = step3 ? "2" : "";
-    auto name = [&](QWidget* w, const QString& base) { w->setObjectName(base + n); };
+    BuildButtons(step3);
+    BuildLamps(n);
+    QGridLayout* counters = BuildCounters(step3);
+    BuildSiteLabels(step3, n);
+    BuildProgress(n);
+    FullResult = List(step3 ? "FullResult2" : "FullResult", {"Time", "Site", "Result"}, this);
+    Result = List(step3 ? "Result2" : "Result", {"Time", "Site", "Action", "Result"}, this);
+    LayOut(counters);
 
+    ShowIdle();
+    ShowCounters({});
+}
+
+void TRunPanel::BuildButtons(bool step3) {
     Start = new QPushButton(this);
     Start->setObjectName(step3 ? "SpeedButton26" : "SpeedButton8");
     Skip = new QPushButton("Skip", this);
@@ -67,11 +84,15 @@ TRunPanel::TRunPanel(bool step3, QWidget* parent) : QWidget(parent) {
     Stop->setObjectName(step3 ? "SpeedButton24" : "SpeedButton11");
     Stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     SetStartCaption(StartCaption::Start);
+}
 
+void TRunPanel::BuildLamps(const QString& n) {
     HTTPLed = Lamp("HTTP", "HTTPLed" + n, this);
     EMAILLed = Lamp("E-MAIL", "EMAILLed" + n, this);
     FTPLed = Lamp("FTP", "FTPLed" + n, this);
+}
 
+QGridLayout* TRunPanel::BuildCounters(bool step3) {
     const char* captions[] = {"Left to submit:", "Total Processed:", "Sucessful:"};
     auto* counters = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
@@ -82,36 +103,40 @@ TRunPanel::TRunPanel(bool step3, QWidget* parent) : QWidget(parent) {
         counters->addWidget(new QLabel(captions[i], this), 0, i);
         counters->addWidget(Counters[i], 1, i);
     }
+    return counters;
+}
 
+void TRunPanel::BuildSiteLabels(bool step3, const QString& n) {
     CurrentSiteLabel = new QLabel("None", this);
     CurrentSiteLabel->setObjectName(step3 ? "CurrentSiteLabel2" : "CurrentSiteLabel");
     CurrentSiteLabel->setTextFormat(Qt::PlainText);
     CurrentSiteLabel->setMinimumWidth(120);
     ActionLabel = new QLabel("Idle", this);
-    name(ActionLabel, "ActionLabel");
+    Name(ActionLabel, "ActionLabel", n);
     ActionLabel->setTextFormat(Qt::PlainText);
     ActionLabel->setMinimumWidth(120);
     HTTPTimeoutLabel = new QLabel("HTTP Timeout!!!", this);
     HTTPTimeoutLabel->setObjectName(step3 ? "HTTPTImeoutLabel2" : "HTTPTimeoutLabel");
     HTTPTimeoutLabel->setStyleSheet("QLabel { color: red; font-weight: bold; }");
     HTTPTimeoutLabel->hide();
+}
 
+void TRunPanel::BuildProgress(const QString& n) {
     MainProgress = new QProgressBar(this);
-    name(MainProgress, "MainProgress");
+    Name(MainProgress, "MainProgress", n);
     MainProgress->setRange(0, 100);
     MainProgress->setTextVisible(false);
     PercentCompletedLabel = new QLabel("0% Complete", this);
-    name(PercentCompletedLabel, "PercentCompletedLabel");
+    Name(PercentCompletedLabel, "PercentCompletedLabel", n);
     PercentCompletedLabel->setMinimumWidth(100);
     MailProgress = new QProgressBar(this);
-    name(MailProgress, "MailProgress");
+    Name(MailProgress, "MailProgress", n);
     MailProgress->setRange(0, 100);
     MailProgress->setMaximumWidth(120);
     MailProgress->hide();
+}
 
-    FullResult = List(step3 ? "FullResult2" : "FullResult", {"Time", "Site", "Result"}, this);
-    Result = List(step3 ? "Result2" : "Result", {"Time", "Site", "Action", "Result"}, this);
-
+void TRunPanel::LayOut(QGridLayout* counters) {
     auto* top = new QHBoxLayout;
     top->addWidget(Start);
     top->addWidget(Skip);
@@ -157,9 +182,6 @@ TRunPanel::TRunPanel(bool step3, QWidget* parent) : QWidget(parent) {
     layout->addLayout(site);
     layout->addLayout(progress);
     layout->addWidget(lists, 1);
-
-    ShowIdle();
-    ShowCounters({});
 }
 
 void TRunPanel::SetStartCaption(StartCaption caption) {

@@ -4,6 +4,7 @@
 
 #include "engine/run/run_page_model.h"
 
+class QGridLayout;
 class QLabel;
 class QLCDNumber;
 class QProgressBar;
@@ -55,5 +56,13 @@ class TRunPanel : public QWidget {
     QTreeWidget* Result;      // "Details:"
 
   private:
+    // The panel built in parts, then laid out.
+    void BuildButtons(bool step3);
+    void BuildLamps(const QString& n);
+    QGridLayout* BuildCounters(bool step3);
+    void BuildSiteLabels(bool step3, const QString& n);
+    void BuildProgress(const QString& n);
+    void LayOut(QGridLayout* counters);
+
     StartCaption caption_ = StartCaption::Start;
 };

@@ -12,6 +12,7 @@
 #include "app/main_state.h"
 #include "app/product_changing.h"
 #include "app/ui/main/main_page.h"
+#include "app/ui/submit/wizard_run_host.h"
 #include "engine/clients/http_clients.h"
 #include "engine/resume/run_state.h"
 #include "engine/resume/run_state_writer.h"
@@ -22,6 +23,7 @@
 #include "engine/wizard/wizard_results.h"
 #include "platform/run_control.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,7 +42,7 @@ class TForm21;
 // The "Submit" page: the submission wizard's five steps, the runs of steps 1 and 3 on the
 // submission run's worker (the same run the headless driver uses), the result pages and the
 // resume of an unfinished submission.
-class SubmitPage : public MainPage, private engine::IWizardSteps {
+class SubmitPage : public MainPage, private engine::IWizardSteps, private IWizardRunHost {
     Q_OBJECT
   public:
     // What the wizard needs of the main window and its other pages.
@@ -166,15 +168,43 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     QPushButton* Button39;
 
   private:
-    friend class WizardRunView;
-
     // IWizardSteps
     void ShowStep(int step) override;
     void PlayCompletionSound() override;
 
+    // IWizardRunHost
+    TRunPanel* RunPanel(engine::RunPage page) const override;
+    engine::RunPageModel& RunModel() override { return *model_; }
+    bool ValidateLinksForRun() override;
+    void ShowRunStatus(const QString& text) override { Status(text); }
+    void ShowRunMessage(QMessageBox::Icon icon, const QString& text) override {
+        Message(icon, text);
+    }
+    void UncheckSite(const std::string& site) override;
+    void StoreRunAccount(const std::string& site, const std::string& login,
+                         const std::string& password) override;
+    // The run's normal end (on the main thread, while the worker waits).
+    void RunReachedEnd() override;
+
+    // The step pages.
     QWidget* BuildStep2();
+    QHBoxLayout* BuildStep2Defaults(QWidget* page);
+    void BuildStep2SiteFields(QWidget* page);
+    void ConnectStep2();
     QWidget* BuildStep4();
     QWidget* BuildStep5();
+    // The report buttons of steps 4 and 5 handed to the report windows.
+    void ConnectReportHooks();
+
+    // The "Submit" tab shown: step 1 made ready in phases.
+    void EnterStep1();
+    void ResetRunPanels(bool resume, int ticked);
+    // False when a gate keeps the submission from starting.
+    bool PassEntryGate(const engine::EntryGateResult& gate);
+    void AskPadPrompt(bool resume);
+    void PrepareStep1Run(bool resume, int ticked, const engine::EntryGateResult& gate);
+    void DisableStep1Buttons();
+
     TRunPanel* Panel(int jobKind) const;
     void Message(QMessageBox::Icon icon, const QString& text);
     void Status(const QString& text);
@@ -182,8 +212,6 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     void SaveResume(int jobKind);
     void StartRun(int jobKind);
     void PauseOrResume(TRunPanel* panel);
-    // The run's normal end (on the main thread, while the worker waits).
-    void RunReachedEnd();
     // The worker has ended.
     void RunFinished();
     void WaitForWorker();
@@ -196,7 +224,6 @@ class SubmitPage : public MainPage, private engine::IWizardSteps {
     std::vector<engine::StepEntry> StepEntries() const;
     engine::RunSettings MakeRunSettings() const;
     std::filesystem::path ProductFolder() const;
-    void UncheckSite(const std::string& site);
 
     app::MainState* state_ = nullptr;
     Host host_;

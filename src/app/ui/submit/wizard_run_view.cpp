@@ -6,8 +6,7 @@
 
 #include "app/ui/main/main_thread_call.h"
 #include "app/ui/submit/run_panel.h"
-#include "app/ui/submit/submit_page.h"
-#include "engine/run/site_account.h"
+#include "engine/run/run_page_model.h"
 
 namespace {
 
@@ -17,14 +16,14 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
-WizardRunView::WizardRunView(SubmitPage& page) : page_(page) {}
+WizardRunView::WizardRunView(IWizardRunHost& page) : page_(page) {}
 
 void WizardRunView::RunOnMain(const std::function<void()>& work) {
     CallOnThreadOf(*this, work, &closing_);
 }
 
 TRunPanel* WizardRunView::PanelOf(engine::RunPage page) const {
-    return page == engine::RunPage::Step1 ? page_.Step1 : page_.Step3;
+    return page_.RunPanel(page);
 }
 
 void WizardRunView::ShowCounters(engine::RunPage page, const engine::RunCounters& counters) {
@@ -33,7 +32,7 @@ void WizardRunView::ShowCounters(engine::RunPage page, const engine::RunCounters
 
 void WizardRunView::DisableRunButtons() {
     RunOnMain([&] {
-        for (TRunPanel* panel : {page_.Step1, page_.Step3})
+        for (TRunPanel* panel : {PanelOf(engine::RunPage::Step1), PanelOf(engine::RunPage::Step3)})
             for (QPushButton* b : {panel->Start, panel->Skip, panel->Stop})
                 b->setEnabled(false);
     });
@@ -41,7 +40,7 @@ void WizardRunView::DisableRunButtons() {
 
 void WizardRunView::EnableRunButtons() {
     RunOnMain([&] {
-        for (TRunPanel* panel : {page_.Step1, page_.Step3})
+        for (TRunPanel* panel : {PanelOf(engine::RunPage::Step1), PanelOf(engine::RunPage::Step3)})
             for (QPushButton* b : {panel->Start, panel->Skip, panel->Stop})
                 b->setEnabled(true);
     });
@@ -49,7 +48,7 @@ void WizardRunView::EnableRunButtons() {
 
 bool WizardRunView::ValidateLinksModal() {
     bool passed = true;
-    RunOnMain([&] { passed = !page_.ValidateLinks || page_.ValidateLinks(); });
+    RunOnMain([&] { passed = page_.ValidateLinksForRun(); });
     return passed;
 }
 
@@ -112,7 +111,7 @@ void WizardRunView::ShowPercentComplete(engine::RunPage page, int position,
 }
 
 void WizardRunView::ShowStatus(const std::string& text) {
-    RunOnMain([&] { page_.Status(Q(text)); });
+    RunOnMain([&] { page_.ShowRunStatus(Q(text)); });
 }
 
 void WizardRunView::UncheckCurrentSite(const std::string& site) {
@@ -121,15 +120,11 @@ void WizardRunView::UncheckCurrentSite(const std::string& site) {
 
 void WizardRunView::StoreSiteAccount(const std::string& site, const std::string& login,
                                      const std::string& password) {
-    RunOnMain([&] {
-        engine::StoreSiteAccount(page_.state_->Accounts, site, login, password);
-        if (page_.host_.AccountsChanged)
-            page_.host_.AccountsChanged();
-    });
+    RunOnMain([&] { page_.StoreRunAccount(site, login, password); });
 }
 
 void WizardRunView::ShowErrorBox(const std::string& text) {
-    RunOnMain([&] { page_.Message(QMessageBox::Critical, Q(text)); });
+    RunOnMain([&] { page_.ShowRunMessage(QMessageBox::Critical, Q(text)); });
 }
 
 void WizardRunView::GoToNextStep() {
@@ -137,10 +132,10 @@ void WizardRunView::GoToNextStep() {
 }
 
 void WizardRunView::ShowHttpAction(int, const std::string& text) {
-    page_.Model().ShowAction(text);
+    page_.RunModel().ShowAction(text);
 }
 
 void WizardRunView::ShowHttpTimeout() {
-    const engine::RunPage page = engine::CounterPageOfJobKind(page_.Model().RunKind());
+    const engine::RunPage page = engine::CounterPageOfJobKind(page_.RunModel().RunKind());
     RunOnMain([&] { PanelOf(page)->HTTPTimeoutLabel->show(); });
 }

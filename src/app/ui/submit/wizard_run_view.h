@@ -4,10 +4,10 @@
 #include <atomic>
 #include <functional>
 
+#include "app/ui/submit/wizard_run_host.h"
 #include "engine/clients/http_clients.h"
 #include "engine/run/run_view.h"
 
-class SubmitPage;
 class TRunPanel;
 
 // The run pages of the wizard as the submission run shows itself on them: every call runs on
@@ -15,7 +15,7 @@ class TRunPanel;
 class WizardRunView : public QObject, public engine::IRunView, public engine::IHttpView {
     Q_OBJECT
   public:
-    explicit WizardRunView(SubmitPage& page);
+    explicit WizardRunView(IWizardRunHost& page);
 
     // The window closes: calls from the worker no longer touch the pages.
     void Close() { closing_.store(true); }
@@ -55,6 +55,6 @@ class WizardRunView : public QObject, public engine::IRunView, public engine::IH
   private:
     TRunPanel* PanelOf(engine::RunPage page) const;
 
-    SubmitPage& page_;
+    IWizardRunHost& page_;
     std::atomic<bool> closing_{false};
 };

@@ -1,0 +1,133 @@
+// Step 5: the submission's results and totals, and its completion.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/ui/submit/run_panel.h"
+#include "app/ui/submit/steps/wizard_widgets.h"
+#include "app/ui/submit/submit_page.h"
+#include "engine/run/site_account.h"
+#include "platform/files/io_error.h"
+#include "sitedb/site_accounts.h"
+
+using wizard_widgets::Button;
+using wizard_widgets::List;
+using wizard_widgets::Q;
+
+QWidget* SubmitPage::BuildStep5() {
+    auto* page = new QWidget(PageControl3);
+    page->setObjectName("TabSheet16");
+    ResultPages = new QTabWidget(page);
+    ResultPages->setObjectName("PageControl4");
+    SuccessList = List("SuccessList", {"Site", "History"}, page);
+    FailedList = List("FailedList", {"Site", "Error"}, page);
+    SkippedList = List("SkippedList", {"Site", "Reason"}, page);
+    ResultPages->addTab(SuccessList, "Successful");
+    ResultPages->addTab(FailedList, "Failed");
+    ResultPages->addTab(SkippedList, "Skipped");
+
+    const char* captions[] = {"Sites Submitted:",
+                              "Successful Submissions:",
+                              "Failed Submissions:",
+                              "Submission Time:",
+                              "Percentage:",
+                              "Total E-Mails Sent:",
+                              "Total HTTP Requests:",
+                              "Total HTTP Bytes Received/Sent:",
+                              "Total FTP Bytes Received/Sent:",
+                              "Total FTP Requests:"};
+    auto* totals = new QGridLayout;
+    totals->setHorizontalSpacing(8);
+    totals->setVerticalSpacing(2);
+    for (int i = 0; i < 10; ++i) {
+        Res[i] = new QLabel("0", page);
+        Res[i]->setObjectName(QString("Res%1").arg(i + 1));
+        const int row = i % 5;
+        const int col = (i / 5) * 2;
+        totals->addWidget(new QLabel(captions[i], page), row, col);
+        totals->addWidget(Res[i], row, col + 1);
+    }
+    totals->setColumnStretch(1, 1);
+    totals->setColumnStretch(3, 1);
+
+    Button38 = Button("&Export Submission Report", "Button38", page);
+    Button39 = Button("&Complete Submission", "Button39", page);
+    connect(Button39, &QPushButton::clicked, this, [this] { Button39Click(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button38);
+    buttons->addStretch();
+    buttons->addWidget(Button39);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(ResultPages, 1);
+    layout->addLayout(totals);
+    layout->addLayout(buttons);
+    return page;
+}
+
+void SubmitPage::TabSheet16Show() {
+    layoutKey_ = "Step5";
+    if (host_.LayOut)
+        host_.LayOut();
+    ResultPages->setCurrentIndex(0);
+    Status(control_.StopRequested() ? engine::kStep5StoppedStatus : engine::kStep5Status);
+    product::ProductSession& session = *state_->Product;
+    session.VersionSubmitted = session.Editor.Program_Version;
+    SaveChanges();
+    if (!control_.StopRequested())
+        DeleteResumeInfo(engine::ResumeFolderOf(ProductFolder()));
+    state_->SubmissionRunning = true;
+    flow_.StepChangeAllowed = false;
+
+    const sitedb::SiteAccounts& accounts = state_->Accounts;
+    const engine::DefaultAccount defaults{accounts.CommonLogin, accounts.CommonPassword,
+                                          accounts.CommonEMailLogin};
+    history_ =
+        engine::BuildSubmissionHistory(StepEntries(), state_->Totals, [&](const std::string& site) {
+            return engine::FindSiteAccount(accounts.Rows, site, defaults).SiteLogin;
+        });
+    state_->Totals.SitesProcessed = history_.Totals.SitesProcessed;
+    state_->Totals.SuccessfulCount = history_.Totals.SuccessfulCount;
+    auto fill = [](QTreeWidget* list, const std::vector<engine::SiteHistory>& rows) {
+        list->clear();
+        for (const engine::SiteHistory& row : rows)
+            list->addTopLevelItem(new QTreeWidgetItem(QStringList{Q(row.Site), Q(row.Text)}));
+    };
+    fill(SuccessList, history_.Successful);
+    fill(FailedList, history_.Failed);
+    fill(SkippedList, history_.Skipped);
+    for (int i = 0; i < 10; ++i)
+        Res[i]->setText(Q(history_.Values[static_cast<std::size_t>(i)]));
+}
+
+void SubmitPage::Button39Click() {
+    product::ProductSession& session = *state_->Product;
+    session.ResumeMode = false;
+    state_->SubmissionRunning = false;
+    flow_.StepChangeAllowed = false;
+    Status("");
+    session.VersionSubmitted = session.Editor.Program_Version;
+    runState_.WorkSites.clear();
+    ClearRunPages(true);
+    for (TRunPanel* panel : {Step1, Step3}) {
+        panel->HTTPTimeoutLabel->hide();
+        panel->CurrentSiteLabel->setText("None");
+        panel->ActionLabel->setText("Idle");
+        panel->PercentCompletedLabel->setText("0% Completed");
+    }
+    try {
+        state_->SiteStatus->SaveSites(ProductFolder());
+    } catch (const platform::IoError& e) {
+        Message(QMessageBox::Critical,
+                QString("The site status could not be saved: %1").arg(e.what()));
+    }
+    // The wizard starts over at step 1 the next time the tab is shown.
+    PageControl3->setCurrentIndex(0);
+    layoutKey_ = "Step1";
+    if (host_.ShowMainPage)
+        host_.ShowMainPage(app::MainPageKind::Product);
+}
