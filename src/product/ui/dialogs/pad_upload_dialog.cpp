@@ -214,15 +214,7 @@ void TForm38::Button1Click() {
     Panel1->show();
     Edit2->setText(Q(NormalizeRemoteFolder(S(Edit2))));
 
-    PadUploadSettings s = host_.UploadSettings();
-    s.Dir = S(Edit2);
-    s.Host = S(Edit3);
-    s.Port = S(Edit4);
-    s.User = S(Edit5);
-    s.Password = S(Edit6);
-    s.Passive = CheckBox1->isChecked();
-    s.LowerCase = CheckBox2->isChecked();
-    PadUploadJob job = MakeUploadJob(std::filesystem::path(S(Edit1)), s);
+    PadUploadJob job = MakeUploadJob(std::filesystem::path(S(Edit1)), SettingsFromFields());
     job.Timeout = Timeout;
     job.CaFile = CaFile;
 
@@ -245,6 +237,19 @@ void TForm38::UploadFinished(const PadUploadOutcome& outcome) {
         ask_.Error(outcome.Message);
 }
 
+// The host's settings with what the fields now say.
+PadUploadSettings TForm38::SettingsFromFields() const {
+    PadUploadSettings s = host_.UploadSettings();
+    s.Dir = S(Edit2);
+    s.Host = S(Edit3);
+    s.Port = S(Edit4);
+    s.User = S(Edit5);
+    s.Password = S(Edit6);
+    s.Passive = CheckBox1->isChecked();
+    s.LowerCase = CheckBox2->isChecked();
+    return s;
+}
+
 void TForm38::JoinWorker() {
     if (worker_.joinable())
         worker_.join();
@@ -256,15 +261,7 @@ void TForm38::Button2Click() {
     if (QLineEdit* location = PadLocationField();
         location != nullptr && location->text() != Edit1->text())
         location->setText(Edit1->text());
-    PadUploadSettings s = host_.UploadSettings();
-    s.Dir = S(Edit2);
-    s.Host = S(Edit3);
-    s.Port = S(Edit4);
-    s.User = S(Edit5);
-    s.Password = S(Edit6);
-    s.Passive = CheckBox1->isChecked();
-    s.LowerCase = CheckBox2->isChecked();
-    host_.StoreUploadSettings(s);
+    host_.StoreUploadSettings(SettingsFromFields());
     done(QDialog::Accepted);
 }
 

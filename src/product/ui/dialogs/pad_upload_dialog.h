@@ -77,6 +77,7 @@ class TForm38 : public QDialog {
     void SetInputsEnabled(bool on);
     void UploadFinished(const PadUploadOutcome& outcome);
     void JoinWorker();
+    PadUploadSettings SettingsFromFields() const;
     QLineEdit* PadLocationField() const;
 
     IPadUploadHost& host_;
