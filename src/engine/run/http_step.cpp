@@ -239,6 +239,7 @@ bool SubmissionRun::RequeueEmptyReply(std::size_t position) {
     requeued_[state_.CurrentSiteName] = model_.ShowRetryNotice(state_.CurrentSiteName);
     siteOpen_ = false;
     RequeueSite(state_.WorkSites, position);
+    shares_.WorkSites.reset();
     return true;
 }
 
