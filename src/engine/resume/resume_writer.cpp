@@ -1,5 +1,6 @@
 #include "engine/resume/resume_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -150,6 +151,29 @@ std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines) {
 void FillResumePages(const RunPageModel& model, ResumeStateInput& input) {
     input.Step1 = model.Page(RunPage::Step1);
     input.Step3 = model.Page(RunPage::Step3);
+}
+
+namespace {
+
+template <class T>
+std::vector<T> OldestFirst(const RowStack<T>& rows) {
+    std::vector<T> list = rows.ToVector();
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+}  // namespace
+
+ResumeStateInput Unshare(SharedResumeState shared) {
+    ResumeStateInput input = std::move(shared.Input);
+    input.Step1 = shared.Step1.Unshare();
+    input.Step3 = shared.Step3.Unshare();
+    if (shared.WorkSites)
+        input.WorkSites = *shared.WorkSites;
+    input.PendingSites = OldestFirst(shared.PendingSites);
+    input.HttpErrors = OldestFirst(shared.HttpErrors);
+    input.LastPages = OldestFirst(shared.LastPages);
+    return input;
 }
 
 std::filesystem::path ResumeFolderOf(const std::filesystem::path& productFolder) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run/row_stack.h"
 #include "engine/run/run_page_model.h"
 #include "platform/files/tag_line_file.h"
 
@@ -49,6 +51,21 @@ struct ResumeStateInput {
 
 // Copies both run pages of the model into the input.
 void FillResumePages(const RunPageModel& model, ResumeStateInput& input);
+
+// A resume state whose long lists are shared with the run rather than copied, so that handing
+// it over as each site begins costs the same at the run's first site as at its last. The
+// writer makes the plain state of it when it writes.
+struct SharedResumeState {
+    ResumeStateInput Input;  // its pages' rows and the lists below left empty
+    SharedRunPage Step1;
+    SharedRunPage Step3;
+    std::shared_ptr<const std::vector<std::string>> WorkSites;
+    // Newest first, as the run adds to them.
+    RowStack<std::string> PendingSites;
+    RowStack<std::string> HttpErrors;
+    RowStack<SiteLastPage> LastPages;
+};
+ResumeStateInput Unshare(SharedResumeState shared);
 
 inline constexpr const char* kResumeFolderName = "Resume";
 

@@ -72,9 +72,22 @@ void RunStateWriter::SetReport(Report report) {
 }
 
 void RunStateWriter::PostResume(ResumeStateInput input) {
+    std::optional<SharedResumeState> older;  // let go outside the lock
     {
         std::lock_guard lock(mutex_);
         resume_ = std::move(input);
+        older.swap(shared_);
+    }
+    wake_.notify_all();
+}
+
+void RunStateWriter::PostResume(SharedResumeState state) {
+    std::optional<SharedResumeState> older;
+    {
+        std::lock_guard lock(mutex_);
+        older.swap(shared_);
+        shared_ = std::move(state);
+        resume_.reset();
     }
     wake_.notify_all();
 }
@@ -100,7 +113,7 @@ void RunStateWriter::Flush() {
     std::unique_lock lock(mutex_);
     ++flushes_;
     wake_.notify_all();
-    idle_.wait(lock, [this] { return !busy_ && !resume_ && status_.empty(); });
+    idle_.wait(lock, [this] { return !busy_ && !resume_ && !shared_ && status_.empty(); });
     --flushes_;
 }
 
@@ -109,7 +122,7 @@ void RunStateWriter::Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         for (;;) {
-            const bool pending = resume_ || !status_.empty();
+            const bool pending = resume_ || shared_ || !status_.empty();
             if (pending && (stopping_ || flushes_ > 0 || Clock::now() >= due_))
                 break;
             if (stopping_)
@@ -121,6 +134,8 @@ void RunStateWriter::Loop() {
         }
         std::optional<ResumeStateInput> resume = std::move(resume_);
         resume_.reset();
+        std::optional<SharedResumeState> shared = std::move(shared_);
+        shared_.reset();
         std::vector<std::pair<int, SiteStatusFields>> status = std::move(status_);
         status_.clear();
         StatusMirror* mirror = mirror_.get();
@@ -138,6 +153,8 @@ void RunStateWriter::Loop() {
                     report("sites", "Cannot save the site status: " + std::string(e.what()));
             }
         }
+        if (shared)
+            resume = Unshare(std::move(*shared));
         if (resume) {
             try {
                 SaveResumeState(*resume);

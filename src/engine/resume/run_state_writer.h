@@ -45,6 +45,7 @@ class RunStateWriter {
     void SetReport(Report report);
 
     void PostResume(ResumeStateInput input);
+    void PostResume(SharedResumeState state);
 
     // The status file of a product from now on: a copy of every site's status, which the
     // posts keep up to date. Called while no status is posted (between runs).
@@ -63,6 +64,7 @@ class RunStateWriter {
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::optional<ResumeStateInput> resume_;
+    std::optional<SharedResumeState> shared_;  // posted after resume_ when both are set
     std::vector<std::pair<int, SiteStatusFields>> status_;
     std::unique_ptr<StatusMirror> mirror_;
     std::chrono::steady_clock::time_point due_{};

@@ -9,6 +9,7 @@
 #include "engine/steps/form_scanner.h"
 #include "engine/steps/page_commands.h"
 #include "platform/files/file_helpers.h"
+#include "platform/files/io_error.h"
 #include "platform/files/tag_line_file.h"
 #include "platform/numbers.h"
 #include "platform/text/ascii_case.h"
@@ -109,9 +110,13 @@ SubmissionRun::StepPageCommands SubmissionRun::RunStepPageCommands() {
     options.Expand = [this](const std::string& text) { return Expand(text); };
     options.LastCheckedPage = &lastCheckedPage_;
     try {
-        PageCommandsOutcome outcome = RunSiteScript(
-            lastPagePath_, step_.PageCommands, step_.StepFieldNames, step_.StepFieldValues,
-            ExtractedValuesRef(vars_.Custom.data(), 10), options);
+        const ExtractedValuesRef custom(vars_.Custom.data(), 10);
+        PageCommandsOutcome outcome =
+            lastPageBytes_
+                ? RunSiteScriptOnBytes(*lastPageBytes_, step_.PageCommands, step_.StepFieldNames,
+                                       step_.StepFieldValues, custom, options)
+                : RunSiteScript(lastPagePath_, step_.PageCommands, step_.StepFieldNames,
+                                step_.StepFieldValues, custom, options);
         commands.Result = outcome.CommandsResult;
         commands.FormAction = std::move(outcome.FormAction);
         commands.FormMethod = std::move(outcome.FormMethod);
@@ -216,10 +221,20 @@ void SubmissionRun::RecordRequestErrors(bool isSearchStep) {
 
 void SubmissionRun::ReadStepOutcome(const std::string& page) {
     lastPagePath_ = page;
-    emptyReply_ = platform::GetFileSize(page) == 0;
+    // Read once: the outcome and the next step's page commands work on these bytes.
+    lastPageBytes_.reset();
+    try {
+        lastPageBytes_ = platform::ReadFileOrThrow(page);
+    } catch (const platform::IoError&) {
+        // Missing or unreadable: each reader meets it as before.
+    }
+    emptyReply_ = lastPageBytes_ && lastPageBytes_->empty();
     if (stepState_ < 0)
         return;
-    const bool success = CheckResultPage(lastPagePath_, step_.SuccessText, step_.FailureText,
+    const bool success =
+        lastPageBytes_ ? CheckResultPageBytes(*lastPageBytes_, step_.SuccessText, step_.FailureText,
+                                              *placeholders_, lastCheckedPage_)
+                       : CheckResultPage(lastPagePath_, step_.SuccessText, step_.FailureText,
                                          *placeholders_, lastCheckedPage_);
     if (valueFailed_) {
         stepState_ = -2;
@@ -239,6 +254,7 @@ bool SubmissionRun::RequeueEmptyReply(std::size_t position) {
     requeued_[state_.CurrentSiteName] = model_.ShowRetryNotice(state_.CurrentSiteName);
     siteOpen_ = false;
     RequeueSite(state_.WorkSites, position);
+    shares_.WorkSites.reset();
     return true;
 }
 

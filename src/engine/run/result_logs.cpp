@@ -14,25 +14,18 @@ namespace engine {
 namespace {
 
 // Appends the bytes with one write per chunk; the error text when something failed.
-std::string AppendBytes(const std::filesystem::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return std::strerror(errno);
-    std::string error;
+std::string WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = std::strerror(errno);
-            break;
+            return std::strerror(errno);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0 && error.empty())
-        error = std::strerror(errno);
-    return error;
+    return {};
 }
 
 }  // namespace
@@ -43,6 +36,17 @@ std::string LogWriteFailedText(const std::filesystem::path& file, const std::str
 
 ResultLogs::ResultLogs(std::filesystem::path runFolder, Report report)
     : runFolder_(std::move(runFolder)), report_(std::move(report)) {}
+
+ResultLogs::~ResultLogs() {
+    CloseFiles();
+}
+
+void ResultLogs::CloseFiles() {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, fd] : open_)
+        ::close(fd);
+    open_.clear();
+}
 
 bool ResultLogs::AppendResult(const ResultRows& rows) {
     const auto row = rows.TopSiteRow();
@@ -59,16 +63,30 @@ bool ResultLogs::AppendDetailResult(const ResultRows& rows) {
 }
 
 bool ResultLogs::AppendLine(std::string_view fileName, std::string_view line) {
-    const std::filesystem::path path =
-        platform::FindPathIgnoringCase(runFolder_ / std::string(fileName));
     std::string bytes(line);
     bytes += "\r\n";
     std::string error;
+    std::filesystem::path path;
     {
         std::lock_guard lock(mutex_);
-        error = AppendBytes(path, bytes);
-        if (error.empty())
-            return true;
+        auto open = open_.find(fileName);
+        if (open == open_.end()) {
+            path = platform::FindPathIgnoringCase(runFolder_ / std::string(fileName));
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                open = open_.emplace(std::string(fileName), fd).first;
+            else
+                error = std::strerror(errno);
+        }
+        if (open != open_.end()) {
+            error = WriteAll(open->second, bytes);
+            if (error.empty())
+                return true;
+            // The next line opens the file again.
+            ::close(open->second);
+            open_.erase(open);
+            path = platform::FindPathIgnoringCase(runFolder_ / std::string(fileName));
+        }
         // Once per file: the status line would otherwise say nothing else for the rest of
         // the run.
         if (!reported_.insert(std::string(fileName)).second)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -27,12 +28,20 @@ class ResultRows {
 
 // The two result logs of a run folder: one UTF-8 line per call, ended by CR LF, appended to
 // the file (created when missing). A line that cannot be written is reported once per file
-// through `report` (the status line) and the run goes on.
+// through `report` (the status line) and the run goes on. A file once opened stays open until
+// CloseFiles (or the end), each line handed to the system as it comes: what the file holds is
+// the same at every moment as if it were opened for every line.
 class ResultLogs {
   public:
     using Report = std::function<void(const std::string& text)>;
 
     ResultLogs(std::filesystem::path runFolder, Report report);
+    ~ResultLogs();
+    ResultLogs(const ResultLogs&) = delete;
+    ResultLogs& operator=(const ResultLogs&) = delete;
+
+    // Closes the open files; a later line opens its file again.
+    void CloseFiles();
 
     const std::filesystem::path& RunFolder() const { return runFolder_; }
 
@@ -49,6 +58,7 @@ class ResultLogs {
     Report report_;
     std::mutex mutex_;
     std::set<std::string, std::less<>> reported_;
+    std::map<std::string, int, std::less<>> open_;  // file name -> descriptor
 };
 
 // The status line for a log that cannot be written.

@@ -53,7 +53,7 @@ void RunPageModel::ShowCounters(const RunCounters& counters) {
     const RunPage page = CounterPage();
     {
         std::lock_guard lock(mutex_);
-        PageOf(page).Counters = counters;
+        PageOf(page).Fields.Counters = counters;
     }
     view_.ShowCounters(page, counters);
 }
@@ -72,7 +72,7 @@ void RunPageModel::HideMailProgress() {
     const RunPage page = CounterPage();
     {
         std::lock_guard lock(mutex_);
-        PageOf(page).MailProgressVisible = false;
+        PageOf(page).Fields.MailProgressVisible = false;
     }
     view_.HideMailProgress(page);
 }
@@ -81,7 +81,7 @@ void RunPageModel::ShowMailProgress() {
     const RunPage page = CounterPage();
     {
         std::lock_guard lock(mutex_);
-        PageOf(page).MailProgressVisible = true;
+        PageOf(page).Fields.MailProgressVisible = true;
     }
     view_.ShowMailProgress(page);
 }
@@ -92,7 +92,7 @@ void RunPageModel::SetMailProgress(int position) {
         return;
     {
         std::lock_guard lock(mutex_);
-        PageOf(*page).MailProgress = position;
+        PageOf(*page).Fields.MailProgress = position;
     }
     view_.SetMailProgress(*page, position);
 }
@@ -101,7 +101,7 @@ void RunPageModel::ShowCurrentSite(const std::string& site) {
     const RunPage page = CounterPage();
     {
         std::lock_guard lock(mutex_);
-        PageOf(page).CurrentSite = site;
+        PageOf(page).Fields.CurrentSite = site;
     }
     view_.ShowCurrentSite(page, site);
 }
@@ -113,8 +113,7 @@ void RunPageModel::AddSiteRow(const std::string& site) {
     const SiteRow row{TimeText(clock_.Now()), site, std::string(kBlankCell)};
     {
         std::lock_guard lock(mutex_);
-        auto& rows = PageOf(*page).SiteRows;
-        rows.insert(rows.begin(), row);
+        PageOf(*page).SiteRows.Push(row);
     }
     view_.AddSiteRow(*page, row);
 }
@@ -127,8 +126,7 @@ void RunPageModel::AddStepRow(const std::string& site) {
                       std::string(kBlankCell)};
     {
         std::lock_guard lock(mutex_);
-        auto& rows = PageOf(*page).StepRows;
-        rows.insert(rows.begin(), row);
+        PageOf(*page).StepRows.Push(row);
     }
     view_.AddStepRow(*page, row);
 }
@@ -137,7 +135,7 @@ void RunPageModel::HideTimeoutLabel() {
     const RunPage page = CounterPage();
     {
         std::lock_guard lock(mutex_);
-        PageOf(page).TimeoutLabelVisible = false;
+        PageOf(page).Fields.TimeoutLabelVisible = false;
     }
     view_.HideTimeoutLabel(page);
 }
@@ -157,7 +155,7 @@ void RunPageModel::ShowChannelLeds(std::string_view channel) {
         return;
     {
         std::lock_guard lock(mutex_);
-        PageOf(*page).Lamps = lamps;
+        PageOf(*page).Fields.Lamps = lamps;
     }
     view_.ShowChannelLeds(*page, lamps);
 }
@@ -181,7 +179,7 @@ void RunPageModel::ShowAction(const std::string& text) {
         return;
     {
         std::lock_guard lock(mutex_);
-        PageOf(*page).Action = text;
+        PageOf(*page).Fields.Action = text;
     }
     view_.ShowAction(*page, text);
 }
@@ -193,9 +191,9 @@ void RunPageModel::ShowStepTitle(const std::string& title) {
     {
         std::lock_guard lock(mutex_);
         auto& rows = PageOf(*page).StepRows;
-        if (rows.empty())
+        if (rows.Empty())
             return;
-        rows.front().Action = title;
+        rows.EditTop([&](StepRow& row) { row.Action = title; });
     }
     view_.SetStepAction(*page, title);
 }
@@ -204,9 +202,9 @@ void RunPageModel::SetStepResult(RunPage page, const std::string& result) {
     {
         std::lock_guard lock(mutex_);
         auto& rows = PageOf(page).StepRows;
-        if (rows.empty())
+        if (rows.Empty())
             return;
-        rows.front().Result = result;
+        rows.EditTop([&](StepRow& row) { row.Result = result; });
     }
     view_.SetStepResult(page, result);
 }
@@ -254,10 +252,10 @@ void RunPageModel::ReportSiteDone() {
     {
         std::lock_guard lock(mutex_);
         auto& rows = PageOf(*page).SiteRows;
-        if (rows.empty())
+        if (rows.Empty())
             return;
-        rows.front().Result = std::string(kDoneWord);
-        site = rows.front().Site;
+        rows.EditTop([](SiteRow& row) { row.Result = std::string(kDoneWord); });
+        site = rows.Top().Site;
     }
     view_.SetSiteResult(*page, std::string(kDoneWord));
     ShowStatus(SiteDoneStatusLine(site));
@@ -273,12 +271,12 @@ void RunPageModel::ReportSiteFailure(SiteStatus status, bool requestTimedOut,
     {
         std::lock_guard lock(mutex_);
         auto& rows = PageOf(*page).SiteRows;
-        if (rows.empty())
+        if (rows.Empty())
             return;
         SiteFailureWords words =
-            SiteFailureResult(rows.front().Site, status, requestTimedOut, lastHttpError);
+            SiteFailureResult(rows.Top().Site, status, requestTimedOut, lastHttpError);
         if (words.Result)
-            rows.front().Result = *words.Result;
+            rows.EditTop([&](SiteRow& row) { row.Result = *words.Result; });
         result = std::move(words.Result);
         statusLine = std::move(words.StatusLine);
     }
@@ -295,9 +293,9 @@ void RunPageModel::MarkSitePending() {
     {
         std::lock_guard lock(mutex_);
         auto& rows = PageOf(*page).SiteRows;
-        if (rows.empty())
+        if (rows.Empty())
             return;
-        rows.front().Result = std::string(kPendingWord);
+        rows.EditTop([](SiteRow& row) { row.Result = std::string(kPendingWord); });
     }
     view_.SetSiteResult(*page, std::string(kPendingWord));
 }
@@ -310,8 +308,8 @@ void RunPageModel::UpdatePercentComplete(int processed, int total) {
     const std::string label = PercentCompleteLabel(percent);
     {
         std::lock_guard lock(mutex_);
-        PageOf(*page).Progress = percent;
-        PageOf(*page).PercentLabel = label;
+        PageOf(*page).Fields.Progress = percent;
+        PageOf(*page).Fields.PercentLabel = label;
     }
     view_.ShowPercentComplete(*page, percent, label);
 }
@@ -322,18 +320,15 @@ SiteRowsTaken RunPageModel::ShowRetryNotice(const std::string& site) {
     if (page) {
         {
             std::lock_guard lock(mutex_);
-            RunPageState& state = PageOf(*page);
+            SharedRunPage& state = PageOf(*page);
             // Only the site's own rows at the top go: an earlier row of the same name further
             // down belongs to another attempt or another entry and stays.
-            const auto notOfSite = [&](const auto& row) { return row.Site != site; };
-            const auto siteEnd =
-                std::find_if(state.SiteRows.begin(), state.SiteRows.end(), notOfSite);
-            const auto stepEnd =
-                std::find_if(state.StepRows.begin(), state.StepRows.end(), notOfSite);
-            taken.SiteRows.assign(state.SiteRows.begin(), siteEnd);
-            taken.StepRows.assign(state.StepRows.begin(), stepEnd);
-            state.SiteRows.erase(state.SiteRows.begin(), siteEnd);
-            state.StepRows.erase(state.StepRows.begin(), stepEnd);
+            const auto takeTop = [&](auto& rows, auto& into) {
+                for (; !rows.Empty() && rows.Top().Site == site; rows.Pop())
+                    into.push_back(rows.Top());
+            };
+            takeTop(state.SiteRows, taken.SiteRows);
+            takeTop(state.StepRows, taken.StepRows);
         }
         view_.RemoveTopRows(*page, static_cast<int>(taken.SiteRows.size()),
                             static_cast<int>(taken.StepRows.size()));
@@ -350,9 +345,11 @@ void RunPageModel::PutBackRows(SiteRowsTaken rows) {
         rows.SiteRows.front().Result = rows.StepRows.front().Result;
     {
         std::lock_guard lock(mutex_);
-        RunPageState& state = PageOf(*page);
-        state.SiteRows.insert(state.SiteRows.begin(), rows.SiteRows.begin(), rows.SiteRows.end());
-        state.StepRows.insert(state.StepRows.begin(), rows.StepRows.begin(), rows.StepRows.end());
+        SharedRunPage& state = PageOf(*page);
+        for (auto row = rows.SiteRows.rbegin(); row != rows.SiteRows.rend(); ++row)
+            state.SiteRows.Push(*row);
+        for (auto row = rows.StepRows.rbegin(); row != rows.StepRows.rend(); ++row)
+            state.StepRows.Push(*row);
     }
     // Oldest first, so the newest ends on top as it stood.
     for (auto row = rows.SiteRows.rbegin(); row != rows.SiteRows.rend(); ++row)
@@ -385,7 +382,19 @@ void RunPageModel::GoToNextStep() {
     view_.GoToNextStep();
 }
 
+RunPageState SharedRunPage::Unshare() const {
+    RunPageState state = Fields;
+    state.SiteRows = SiteRows.ToVector();
+    state.StepRows = StepRows.ToVector();
+    return state;
+}
+
 RunPageState RunPageModel::Page(RunPage page) const {
+    std::lock_guard lock(mutex_);
+    return PageOf(page).Unshare();
+}
+
+SharedRunPage RunPageModel::SharedPage(RunPage page) const {
     std::lock_guard lock(mutex_);
     return PageOf(page);
 }
@@ -393,17 +402,17 @@ RunPageState RunPageModel::Page(RunPage page) const {
 std::optional<SiteRow> RunPageModel::TopSiteRow() const {
     std::lock_guard lock(mutex_);
     const auto page = PageOfJobKind(runKind_);
-    if (!page || PageOf(*page).SiteRows.empty())
+    if (!page || PageOf(*page).SiteRows.Empty())
         return std::nullopt;
-    return PageOf(*page).SiteRows.front();
+    return PageOf(*page).SiteRows.Top();
 }
 
 std::optional<StepRow> RunPageModel::TopStepRow() const {
     std::lock_guard lock(mutex_);
     const auto page = PageOfJobKind(runKind_);
-    if (!page || PageOf(*page).StepRows.empty())
+    if (!page || PageOf(*page).StepRows.Empty())
         return std::nullopt;
-    return PageOf(*page).StepRows.front();
+    return PageOf(*page).StepRows.Top();
 }
 
 std::string RunPageModel::StatusLine() const {
@@ -413,7 +422,12 @@ std::string RunPageModel::StatusLine() const {
 
 void RunPageModel::RestorePage(RunPage page, RunPageState state) {
     std::lock_guard lock(mutex_);
-    PageOf(page) = std::move(state);
+    SharedRunPage& shared = PageOf(page);
+    shared.SiteRows = RowStack<SiteRow>(state.SiteRows);
+    shared.StepRows = RowStack<StepRow>(state.StepRows);
+    state.SiteRows.clear();
+    state.StepRows.clear();
+    shared.Fields = std::move(state);
 }
 
 }  // namespace engine

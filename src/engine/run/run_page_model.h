@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/run/result_logs.h"
+#include "engine/run/row_stack.h"
 #include "engine/run/run_view.h"
 #include "platform/date_time.h"
 #include "platform/run_control.h"
@@ -27,6 +28,16 @@ struct RunPageState {
     bool MailProgressVisible = false;
     int MailProgress = 0;
     bool TimeoutLabelVisible = false;
+};
+
+// A run page whose rows are shared with the model (and with other copies): what the run hands
+// the state writer as each site begins, at a cost that does not grow with the run.
+struct SharedRunPage {
+    RunPageState Fields;  // its rows left empty
+    RowStack<SiteRow> SiteRows;
+    RowStack<StepRow> StepRows;
+
+    RunPageState Unshare() const;
 };
 
 // A site's own rows, newest first, as a re-queue took them off the running page.
@@ -113,6 +124,7 @@ class RunPageModel final : public ResultRows {
     void GoToNextStep();
 
     RunPageState Page(RunPage page) const;
+    SharedRunPage SharedPage(RunPage page) const;
     // The top rows of the running page; none when it has none or the kind has no page.
     std::optional<SiteRow> TopSiteRow() const override;
     std::optional<StepRow> TopStepRow() const override;
@@ -123,8 +135,8 @@ class RunPageModel final : public ResultRows {
   private:
     std::optional<RunPage> RunningPage() const;
     RunPage CounterPage() const;
-    RunPageState& PageOf(RunPage page) { return pages_[page == RunPage::Step1 ? 0 : 1]; }
-    const RunPageState& PageOf(RunPage page) const {
+    SharedRunPage& PageOf(RunPage page) { return pages_[page == RunPage::Step1 ? 0 : 1]; }
+    const SharedRunPage& PageOf(RunPage page) const {
         return pages_[page == RunPage::Step1 ? 0 : 1];
     }
     void SetStepResult(RunPage page, const std::string& result);
@@ -135,7 +147,7 @@ class RunPageModel final : public ResultRows {
 
     mutable std::mutex mutex_;
     int runKind_ = 0;
-    RunPageState pages_[2];
+    SharedRunPage pages_[2];
     std::string statusLine_;
 };
 

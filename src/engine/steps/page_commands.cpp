@@ -773,4 +773,12 @@ PageCommandsOutcome RunSiteScript(const std::filesystem::path& lastPagePath,
     return RunPageCommands(std::move(page), commands, names, values, custom, options);
 }
 
+PageCommandsOutcome RunSiteScriptOnBytes(std::string_view pageBytes,
+                                         const std::vector<std::string>& commands, FieldList& names,
+                                         FieldList& values, ExtractedValuesRef custom,
+                                         const PageCommandOptions& options) {
+    return RunPageCommands(NormalisePageText(pageBytes, options.ExtraBlankBytes), commands, names,
+                           values, custom, options);
+}
+
 }  // namespace engine

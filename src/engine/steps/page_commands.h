@@ -113,5 +113,10 @@ PageCommandsOutcome RunSiteScript(const std::filesystem::path& lastPagePath,
                                   const std::vector<std::string>& commands, FieldList& names,
                                   FieldList& values, ExtractedValuesRef custom,
                                   const PageCommandOptions& options = {});
+// The same over the page's bytes, already read from its file.
+PageCommandsOutcome RunSiteScriptOnBytes(std::string_view pageBytes,
+                                         const std::vector<std::string>& commands, FieldList& names,
+                                         FieldList& values, ExtractedValuesRef custom,
+                                         const PageCommandOptions& options = {});
 
 }  // namespace engine

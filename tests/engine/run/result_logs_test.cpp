@@ -52,6 +52,22 @@ TEST_F(ResultLogsTest, KeepsTheSpellingOfAnExistingFile) {
     EXPECT_EQ(entries, 1);
 }
 
+// The files stay open between lines; once closed, a line goes to the file under its name then.
+TEST_F(ResultLogsTest, EachLineIsInTheFileAsItReturnsAndClosingLetsTheFileGo) {
+    ResultLogs logs(folder_.path(), nullptr);
+    const auto file = folder_.path() / "Result.txt";
+    EXPECT_TRUE(logs.AppendLine(kResultLogName, "one"));
+    EXPECT_EQ(platform::LoadFileToString(file), "one\r\n");
+    EXPECT_TRUE(logs.AppendLine(kResultLogName, "two"));
+    EXPECT_EQ(platform::LoadFileToString(file), "one\r\ntwo\r\n");
+
+    logs.CloseFiles();
+    std::filesystem::rename(file, folder_.path() / "kept.txt");
+    EXPECT_TRUE(logs.AppendLine(kResultLogName, "three"));
+    EXPECT_EQ(platform::LoadFileToString(file), "three\r\n");
+    EXPECT_EQ(platform::LoadFileToString(folder_.path() / "kept.txt"), "one\r\ntwo\r\n");
+}
+
 TEST_F(ResultLogsTest, AFailedLineIsReportedOncePerFileAndTheRunGoesOn) {
     // A run folder that is a file: nothing can be created inside it, even as root.
     support::WriteFile(folder_.path() / "run", "");

@@ -147,6 +147,46 @@ TEST_F(RunPageModelTest, RetryNoticeTakesOnlyTheSitesTopRows) {
               view_.Calls.end());
 }
 
+// The state writer holds a page taken as a site began while the run goes on changing the top.
+TEST_F(RunPageModelTest, ASharedPageKeepsTheRowsItWasTakenWith) {
+    model_.BeginRun(1);
+    model_.AddSiteRow("Old");
+    model_.AddStepRow("Old");
+    model_.ReportSiteDone();
+    model_.AddSiteRow("New");
+    model_.AddStepRow("New");
+    const SharedRunPage taken = model_.SharedPage(RunPage::Step1);
+    const RunPageState before = taken.Unshare();
+
+    model_.ShowStepTitle("Submitting");
+    model_.MarkResultDone("Submitting", SiteStatus::None);
+    model_.ReportSiteDone();
+    model_.ShowRetryNotice("New");
+    model_.AddSiteRow("Next");
+
+    EXPECT_EQ(taken.Unshare().SiteRows, before.SiteRows);
+    EXPECT_EQ(taken.Unshare().StepRows, before.StepRows);
+    ASSERT_EQ(before.SiteRows.size(), 2u);
+    EXPECT_EQ(before.SiteRows[0], (SiteRow{"14:03:04", "New", " "}));
+    EXPECT_EQ(before.SiteRows[1], (SiteRow{"14:03:04", "Old", "Done"}));
+    const RunPageState now = model_.Page(RunPage::Step1);
+    ASSERT_EQ(now.SiteRows.size(), 2u);
+    EXPECT_EQ(now.SiteRows[0].Site, "Next");
+    EXPECT_EQ(now.SiteRows[1], before.SiteRows[1]);
+    EXPECT_EQ(now.StepRows, (std::vector<StepRow>{before.StepRows[1]}));
+}
+
+TEST(RowStack, ALongListGoesAwayWithoutACallPerRow) {
+    RowStack<std::string> rows;
+    for (int i = 0; i < 1'000'000; ++i)
+        rows.Push("row");
+    RowStack<std::string> copy = rows;
+    copy.Pop();
+    EXPECT_EQ(copy.Size(), 999'999u);
+    rows = {};
+    copy = {};
+}
+
 TEST_F(RunPageModelTest, PercentWithNoSitesIsZero) {
     model_.BeginRun(3);
     model_.UpdatePercentComplete(0, 0);
