@@ -115,6 +115,52 @@ TEST(RefreshSites, RowsAndSideLists) {
     EXPECT_EQ(f.list.List.Rows.size(), 3u);
 }
 
+// A rebuild writes over the rows of the last one: what was left in them (long names and
+// cells, ticks, icons, category texts, more rows than now) shows nowhere.
+TEST(RefreshSites, RebuildOverALongerListEqualsAFreshOne) {
+    Fixture f;
+    RebuildInputs in;
+    in.Positions = f.list.Positions;
+    in.CellCount = f.list.Captions.size() - 1;
+    in.AutoCheck = true;
+    SiteTable before;
+    for (int i = 0; i < 6; ++i) {
+        SitesR s = Site("an-old-site-with-a-long-name-" + std::to_string(i) + ".example.com");
+        s.AcceptsCategories = true;
+        s.Category = std::string(300, 'c');
+        s.URL = std::string(200, 'u');
+        s.MustBeChecked = "YES";
+        before.push_back(s);
+    }
+    SiteTable after{Site("b"), Site("a"), Site("c")};
+    after[0].AcceptsCategories = true;
+    after[1].Submitted = "38000";
+    SiteList reused;
+    reused.Rebuild(before, in);
+    for (SiteRow& row : reused.Rows) {
+        row.Icon = kIconOS;
+        reused.SetCell(row, CellField::Login, std::string(500, 'l'));
+    }
+    reused.CategoryRows[0].Category = "chosen";
+    reused.Rebuild(after, in);
+    SiteList fresh;
+    fresh.Rebuild(after, in);
+    ASSERT_EQ(reused.Rows.size(), fresh.Rows.size());
+    for (std::size_t i = 0; i < fresh.Rows.size(); ++i) {
+        const SiteRow& r = reused.Rows[i];
+        const SiteRow& e = fresh.Rows[i];
+        EXPECT_EQ(r.Caption, e.Caption);
+        EXPECT_EQ(r.Cells, e.Cells) << e.Caption;
+        EXPECT_EQ(r.Record, e.Record);
+        EXPECT_EQ(r.Checked, e.Checked);
+        EXPECT_EQ(r.Icon, e.Icon);
+    }
+    ASSERT_EQ(reused.CategoryRows.size(), 1u);
+    EXPECT_EQ(reused.CategoryRows[0].Site, "b");
+    EXPECT_EQ(reused.CategoryRows[0].Category, "");
+    EXPECT_EQ(reused.RowOf("c"), fresh.RowOf("c"));
+}
+
 // A loading pass changes the table at several steps; the lists follow once, at its end.
 TEST(RefreshSites, HeldRefreshesRebuildOnceOnRelease) {
     struct Display : ISiteListDisplay {

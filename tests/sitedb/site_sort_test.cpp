@@ -135,7 +135,7 @@ TEST(SitesCompare, IsAStrictWeakOrderingOnRandomRows) {
 }
 
 // The prefixes only spare reading the texts: every pair compares as the texts alone say,
-// around the eighth byte, with NUL and high bytes, short and empty texts.
+// around the eighth and sixteenth bytes, with NUL and high bytes, short and empty texts.
 TEST(SitesCompare, PrefixesOrderAsTheTexts) {
     const std::string texts[] = {"",
                                  std::string("\0", 1),
@@ -147,7 +147,13 @@ TEST(SitesCompare, PrefixesOrderAsTheTexts) {
                                  "ABCDEFG",
                                  "\xc3\x84X",
                                  "Z",
-                                 std::string("ABCDEFG\0Z", 10)};
+                                 std::string("ABCDEFG\0Z", 10),
+                                 "ABCDEFGHIJKLMNOP",
+                                 "ABCDEFGHIJKLMNOPA",
+                                 "ABCDEFGHIJKLMNOQ",
+                                 "ABCDEFGHIJKLMNO",
+                                 "ABCDEFGHIJKLMNO\xff",
+                                 std::string("ABCDEFGHIJKLMNO\0Z", 18)};
     for (const SortKind kind : {SortKind::Text, SortKind::Version, SortKind::Number}) {
         for (const std::string& a : texts) {
             for (const std::string& b : texts) {
@@ -163,6 +169,46 @@ TEST(SitesCompare, PrefixesOrderAsTheTexts) {
                         << static_cast<int>(kind) << " [" << a << "] [" << b << "]";
                 }
             }
+        }
+    }
+}
+
+// The whole sort against a plain stable sort by the key comparison: names and cells that
+// share their first sixteen bytes and more, equal ones among them, which keep their order.
+TEST(SitesCompare, SortRowsIsTheStableOrderOfTheKeys) {
+    std::mt19937 random(3);
+    const char* stems[] = {"site", "SITE", "download-archive.example.", "download-archive.exam"};
+    const char* cells[] = {"",
+                           "1.2",
+                           "1.10",
+                           "software-directory.example.com",
+                           "software-directory.example.org",
+                           "Software-Directory.example.com"};
+    for (const char* caption : {"Site Name", "Accepts", "Version Listed"}) {
+        std::vector<std::tuple<std::string, std::string, std::string>> rows;
+        for (int i = 0; i < 400; ++i) {
+            rows.emplace_back(stems[random() % 4] + std::to_string(random() % 20),
+                              cells[random() % 6], "");
+        }
+        Fixture f(caption, rows);
+        f.state.SortColumn = std::string(caption) == "Site Name" ? 0 : 1;
+        for (const bool ascending : {true, false}) {
+            f.state.SortAscending = ascending;
+            std::vector<SortKey> keys;
+            for (const SiteRow& row : f.list.Rows)
+                keys.push_back(MakeSortKey(row, nullptr, f.state));
+            std::vector<int> expected(keys.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return CompareSortKeys(keys[a], keys[b], SortKindOf(caption), ascending) < 0;
+            });
+            for (int& at : expected)
+                at = f.list.Rows[static_cast<std::size_t>(at)].Record;
+            SortRows(f.list, f.table, f.state);
+            std::vector<int> got;
+            for (const SiteRow& row : f.list.Rows)
+                got.push_back(row.Record);
+            EXPECT_EQ(got, expected) << caption << " " << ascending;
         }
     }
 }

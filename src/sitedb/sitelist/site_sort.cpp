@@ -65,24 +65,57 @@ SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& s
     return key;
 }
 
+namespace {
+
+// A row's place with its key's text prefix beside it: a text order sorts these, most
+// comparisons reading only the entries, and the keys decide between equal prefixes.
+struct PrefixEntry {
+    std::uint64_t High;
+    std::uint64_t Low;
+    std::size_t At;
+};
+
+// Sorts the row places as the keys' comparison does, equal keys in their former order.
+std::vector<std::size_t> OrderOf(const std::vector<SortKey>& keys, SortKind kind, bool ascending) {
+    std::vector<std::size_t> order(keys.size());
+    if (kind != SortKind::Text && kind != SortKind::Version) {
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return CompareSortKeys(keys[a], keys[b], kind, ascending) < 0;
+        });
+        return order;
+    }
+    std::vector<PrefixEntry> entries(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        entries[i] = {keys[i].TextPrefix[0], keys[i].TextPrefix[1], i};
+    // A larger version comes first; either order turns round when descending.
+    const bool reversed = (kind == SortKind::Version) == ascending;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const PrefixEntry& a, const PrefixEntry& b) {
+                         if (a.High != b.High)
+                             return (a.High < b.High) != reversed;
+                         if (a.Low != b.Low)
+                             return (a.Low < b.Low) != reversed;
+                         return CompareSortKeys(keys[a.At], keys[b.At], kind, ascending) < 0;
+                     });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].At;
+    return order;
+}
+
+}  // namespace
+
 void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
-    const std::size_t n = list.Rows.size();
     std::vector<SortKey> keys;
-    keys.reserve(n);
+    keys.reserve(list.Rows.size());
     // Only the "Submitted" order reads the records.
-    const bool byRecord = SortKindOf(state.SortColumnName) == SortKind::Submitted;
+    const SortKind kind = SortKindOf(state.SortColumnName);
+    const bool byRecord = kind == SortKind::Submitted;
     for (const SiteRow& row : list.Rows) {
         keys.push_back(MakeSortKey(row, byRecord ? list.RecordOf(row, table) : nullptr, state));
         MakeKeyPrefixes(keys.back());
     }
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    const SortKind kind = SortKindOf(state.SortColumnName);
-    const bool ascending = state.SortAscending;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return CompareSortKeys(keys[a], keys[b], kind, ascending) < 0;
-    });
-    list.Reorder(order);
+    list.Reorder(OrderOf(keys, kind, state.SortAscending));
 }
 
 void ColumnClicked(SortState& state, int column, const std::string& caption) {

@@ -11,9 +11,9 @@ int Order(const T& a, const T& b) {
 
 // Bytes first to last as the number's high to low bytes, a short text padded with zeros:
 // numbers that differ order as the texts do.
-std::uint64_t Prefix(std::string_view text) {
+std::uint64_t Prefix(std::string_view text, std::size_t from) {
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = from; i < from + 8; ++i) {
         value <<= 8;
         if (i < text.size())
             value |= static_cast<unsigned char>(text[i]);
@@ -21,9 +21,17 @@ std::uint64_t Prefix(std::string_view text) {
     return value;
 }
 
-int Texts(std::string_view a, std::uint64_t aPrefix, std::string_view b, std::uint64_t bPrefix) {
-    if (aPrefix != bPrefix)
-        return aPrefix < bPrefix ? -1 : 1;
+void SetPrefix(std::uint64_t (&prefix)[2], std::string_view text) {
+    prefix[0] = Prefix(text, 0);
+    prefix[1] = Prefix(text, 8);
+}
+
+int Texts(std::string_view a, const std::uint64_t (&aPrefix)[2], std::string_view b,
+          const std::uint64_t (&bPrefix)[2]) {
+    if (aPrefix[0] != bPrefix[0])
+        return aPrefix[0] < bPrefix[0] ? -1 : 1;
+    if (aPrefix[1] != bPrefix[1])
+        return aPrefix[1] < bPrefix[1] ? -1 : 1;
     const int result = a.compare(b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
@@ -31,8 +39,8 @@ int Texts(std::string_view a, std::uint64_t aPrefix, std::string_view b, std::ui
 }  // namespace
 
 void MakeKeyPrefixes(SortKey& key) {
-    key.TextPrefix = Prefix(key.Text);
-    key.NamePrefix = Prefix(key.Name);
+    SetPrefix(key.TextPrefix, key.Text);
+    SetPrefix(key.NamePrefix, key.Name);
 }
 
 int CompareSortKeys(const SortKey& a, const SortKey& b, SortKind kind, bool ascending) {

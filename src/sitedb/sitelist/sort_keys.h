@@ -24,10 +24,11 @@ struct SortKey {
     std::int64_t Number = 0;
     // The row's caption, which outlives the key: equal keys are ordered by it, with case.
     std::string_view Name;
-    // The first eight bytes of Text and Name as numbers that order as the texts do, so most
-    // comparisons never reach the texts (MakeKeyPrefixes). Zero in both keys: the texts decide.
-    std::uint64_t TextPrefix = 0;
-    std::uint64_t NamePrefix = 0;
+    // The first sixteen bytes of Text and Name as pairs of numbers (high, low) that order as
+    // the texts do, so most comparisons never reach the texts, also where many names share
+    // their first eight bytes (MakeKeyPrefixes). Zero in both keys: the texts decide.
+    std::uint64_t TextPrefix[2] = {0, 0};
+    std::uint64_t NamePrefix[2] = {0, 0};
 };
 
 // Sets the two prefixes from Text and Name.

@@ -1,5 +1,6 @@
 #include "sitedb/sitelist/suitability.h"
 
+#include <optional>
 #include <unordered_set>
 
 #include "platform/files/tag_line_file.h"
@@ -37,29 +38,67 @@ const std::vector<OsPair>& OsPairs() {
 
 }  // namespace
 
-bool OsSupportMatches(const std::string& osSupport, const std::string& osText) {
+namespace {
+
+// Which of the site words' product words the product's OS text holds: the same for every
+// site, so a pass over the list looks them up once.
+using OsWordsFound = std::vector<bool>;
+
+OsWordsFound FindOsWords(const std::string& osText) {
+    OsWordsFound found;
+    for (const OsPair& pair : OsPairs()) {
+        bool any = false;
+        for (const char* word : pair.Product)
+            any = any || ContainsNoCase(osText, word);
+        found.push_back(any);
+    }
+    return found;
+}
+
+bool OsSupportMatches(const std::string& osSupport, const OsWordsFound& found) {
     if (ContainsNoCase(osSupport, "ALL"))
         return true;
-    for (const OsPair& pair : OsPairs()) {
-        if (!ContainsNoCase(osSupport, pair.Site))
-            continue;
-        for (const char* word : pair.Product) {
-            if (ContainsNoCase(osText, word))
-                return true;
-        }
+    const std::vector<OsPair>& pairs = OsPairs();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (found[i] && ContainsNoCase(osSupport, pairs[i].Site))
+            return true;
     }
     return false;
 }
 
+// What the type rules read of the product, looked up once per pass.
+struct ProductType {
+    bool Free = false;  // "Free", "Adwar" or "Public" in the program type
+    bool Game = false;  // "game" in the category
+    bool FreeOrAdware = false;
+};
+
+ProductType ReadProductType(const std::string& programType, const std::string& categoryText) {
+    ProductType t;
+    t.Free = ContainsNoCase(programType, "Free") || ContainsNoCase(programType, "Adwar") ||
+             ContainsNoCase(programType, "Public");
+    t.Game = ContainsNoCase(categoryText, "game");
+    t.FreeOrAdware = ContainsNoCase(programType, "free") || ContainsNoCase(programType, "adware");
+    return t;
+}
+
+bool RefusesProgramType(const SitesR& s, const ProductType& t) {
+    if (ContainsNoCase(s.Accepts, "Free") && !t.Free)
+        return true;
+    if (ContainsNoCase(s.Accepts, "game") && !t.Game)
+        return true;
+    return t.FreeOrAdware && ContainsNoCase(s.Accepts, "shareware only");
+}
+
+}  // namespace
+
+bool OsSupportMatches(const std::string& osSupport, const std::string& osText) {
+    return OsSupportMatches(osSupport, FindOsWords(osText));
+}
+
 bool RefusesProgramType(const SitesR& s, const std::string& programType,
                         const std::string& categoryText) {
-    if (ContainsNoCase(s.Accepts, "Free") && !ContainsNoCase(programType, "Free") &&
-        !ContainsNoCase(programType, "Adwar") && !ContainsNoCase(programType, "Public"))
-        return true;
-    if (ContainsNoCase(s.Accepts, "game") && !ContainsNoCase(categoryText, "game"))
-        return true;
-    return ContainsNoCase(s.Accepts, "shareware only") &&
-           (ContainsNoCase(programType, "free") || ContainsNoCase(programType, "adware"));
+    return RefusesProgramType(s, ReadProductType(programType, categoryText));
 }
 
 namespace {
@@ -117,20 +156,38 @@ bool RunsOnWindows(const std::string& osText) {
     return false;
 }
 
-int SuitabilityIcon(const SitesR& s, const SuitabilityContext& c) {
-    const ProductSuitability& p = c.Product;
+namespace {
+
+// The product's and Tarvolen's side of the rules, the same for every site of a pass.
+struct PassRules {
+    const SuitabilityContext& Context;
+    bool NoLinksPage;
+    OsWordsFound OsWords;
+    ProductType Type;
+    std::optional<double> OwnVersion;
+
+    explicit PassRules(const SuitabilityContext& c)
+        : Context(c),
+          NoLinksPage(c.Product.LinksPage.empty() || c.Product.LinksPage == "http://"),
+          OsWords(FindOsWords(c.Product.OSText)),
+          Type(ReadProductType(c.Product.ProgramType, c.Product.CategoryText)),
+          OwnVersion(ReadVersion(c.AppVersion)) {}
+};
+
+int IconOf(const SitesR& s, const PassRules& rules) {
+    const SuitabilityContext& c = rules.Context;
     int icon = kIconReady;
-    if (s.LinkRequired == "YES" && (p.LinksPage.empty() || p.LinksPage == "http://"))
+    if (s.LinkRequired == "YES" && rules.NoLinksPage)
         icon = kIconBackLink;
-    if (!OsSupportMatches(s.OSSupport, p.OSText))
+    if (!OsSupportMatches(s.OSSupport, rules.OsWords))
         icon = kIconOS;
-    if (AffiliateMissing(s, p))
+    if (AffiliateMissing(s, c.Product))
         icon = kIconAffiliate;
-    if (RefusesProgramType(s, p.ProgramType, p.CategoryText))
+    if (RefusesProgramType(s, rules.Type))
         icon = kIconType;
     if (!s.Skipped) {
         if (const auto submitted = platform::ParseFloat(platform::ToLocalDecimal(s.Submitted))) {
-            if (s.SubmittedVersion != p.ProgramVersion) {
+            if (s.SubmittedVersion != c.Product.ProgramVersion) {
                 if (*submitted + 10 > c.Today)
                     icon = kIconUpdateTooEarly;
             } else if (*submitted + 25 > c.Today) {
@@ -138,11 +195,18 @@ int SuitabilityIcon(const SitesR& s, const SuitabilityContext& c) {
             }
         }
     }
-    const auto own = ReadVersion(c.AppVersion);
-    const auto minimum = ReadVersion(s.MinimumVersion);
-    if (own && minimum && *minimum > *own)
-        icon = kIconVersion;
+    if (rules.OwnVersion && !s.MinimumVersion.empty()) {
+        const auto minimum = ReadVersion(s.MinimumVersion);
+        if (minimum && *minimum > *rules.OwnVersion)
+            icon = kIconVersion;
+    }
     return icon;
+}
+
+}  // namespace
+
+int SuitabilityIcon(const SitesR& s, const SuitabilityContext& c) {
+    return IconOf(s, PassRules(c));
 }
 
 SiteCounters ProcessIcons(SiteList& list, const SiteTable& table,
@@ -161,6 +225,7 @@ SiteCounters ProcessIcons(SiteList& list, const SiteTable& table,
             }
         }
     }
+    const PassRules rules(context);
     for (SiteRow& row : list.Rows) {
         const SitesR* s = list.RecordOf(row, table);
         if (!s) {
@@ -168,7 +233,7 @@ SiteCounters ProcessIcons(SiteList& list, const SiteTable& table,
             row.Checked = false;
             continue;
         }
-        const int icon = SuitabilityIcon(*s, context);
+        const int icon = IconOf(*s, rules);
         if (icon != kIconReady) {
             row.Checked = false;
             row.Icon = icon;
