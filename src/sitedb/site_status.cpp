@@ -1,4 +1,5 @@
 #include "sitedb/site_database.h"
+#include "sitedb/site_status_file.h"
 
 #include <array>
 
@@ -11,11 +12,49 @@ namespace sitedb {
 namespace {
 
 // Whether a record holds anything beyond what ClearSites leaves.
-bool HoldsStatus(const SitesR& s) {
+template <class Record>
+bool HoldsAnyStatus(const Record& s) {
     return s.Category != "-" || !s.Submitted.empty() || !s.SubmittedVersion.empty() ||
            !s.ListedVersion.empty() || !s.Listed.empty() || !s.Downloads.empty() ||
            !s.SiteRating.empty() || !s.UserRating.empty() || !s.Votes.empty() ||
            !s.MustBeChecked.empty() || s.Skipped;
+}
+
+// A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
+// read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
+void AddLine(std::string& text, std::string_view tag, std::string_view value, bool first) {
+    if (!first)
+        text += "\r\n";
+    text += '<';
+    text += tag;
+    text += '>';
+    for (;;) {
+        const std::size_t cut = value.find_first_of("\r\n<>");
+        text += value.substr(0, cut);
+        if (cut == std::string_view::npos)
+            break;
+        value.remove_prefix(cut + 1);
+    }
+    text += "</";
+    text += tag;
+    text += '>';
+}
+
+template <class Record>
+void AddRecord(std::string& text, std::string_view name, const Record& s) {
+    AddLine(text, "Site_Name", name, true);
+    AddLine(text, "Category", s.Category, false);
+    AddLine(text, "Submitted", s.Submitted, false);
+    AddLine(text, "Version_Submitted", s.SubmittedVersion, false);
+    AddLine(text, "Version_Listed", s.ListedVersion, false);
+    AddLine(text, "Listed", s.Listed, false);
+    AddLine(text, "Downloads", s.Downloads, false);
+    AddLine(text, "Site_Rating", s.SiteRating, false);
+    AddLine(text, "User_Rating", s.UserRating, false);
+    AddLine(text, "Votes", s.Votes, false);
+    if (s.MustBeChecked == "YES")
+        AddLine(text, "Must_Be_Checked", "YES", false);
+    AddLine(text, "Skipped", s.Skipped ? "YES" : "NO", false);
 }
 
 enum class StatusRule { Name, Category, Submitted, Text, Cut, MustBeChecked, Skipped };
@@ -56,52 +95,46 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
     SaveSiteStatusFile(table_, productFolder);
 }
 
-void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder) {
-    const std::filesystem::path path = productFolder / "sites.dat";
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(platform::FindPathIgnoringCase(path), ec);
+SiteStatusFields StatusFieldsOf(const SitesR& s) {
+    return {s.Category, s.Submitted,     s.SubmittedVersion, s.ListedVersion,
+            s.Listed,   s.Downloads,     s.SiteRating,       s.UserRating,
+            s.Votes,    s.MustBeChecked, s.Skipped};
+}
 
+bool HoldsStatus(const SiteStatusFields& fields) {
+    return HoldsAnyStatus(fields);
+}
+
+void AppendStatusRecord(std::string& text, std::string_view siteName,
+                        const SiteStatusFields& fields) {
+    AddRecord(text, siteName, fields);
+}
+
+void SaveSiteStatusText(std::string_view text, bool anyStatus,
+                        const std::filesystem::path& productFolder) {
+    const std::filesystem::path path = productFolder / "sites.dat";
+    // An existing file is not overwritten by a table that holds no status at all; any choice
+    // (category, skipped, must-be-checked) counts as status.
+    if (!anyStatus) {
+        std::error_code ec;
+        if (std::filesystem::exists(platform::FindPathIgnoringCase(path), ec))
+            return;
+    }
+    platform::SaveStringToFile(path, text);
+}
+
+void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder) {
     // One pass over the records into one text, lines joined by CR LF, none after the last.
     std::string text;
     text.reserve(table.size() * 320);
-    // A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
-    // read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
-    auto add = [&text](std::string_view tag, std::string_view value) {
-        if (!text.empty())
-            text += "\r\n";
-        text += '<';
-        text += tag;
-        text += '>';
-        for (const char c : value) {
-            if (c != '\r' && c != '\n' && c != '<' && c != '>')
-                text += c;
-        }
-        text += "</";
-        text += tag;
-        text += '>';
-    };
     bool anyStatus = false;
     for (const SitesR& s : table) {
-        add("Site_Name", s.SiteName);
-        add("Category", s.Category);
-        add("Submitted", s.Submitted);
-        add("Version_Submitted", s.SubmittedVersion);
-        add("Version_Listed", s.ListedVersion);
-        add("Listed", s.Listed);
-        add("Downloads", s.Downloads);
-        add("Site_Rating", s.SiteRating);
-        add("User_Rating", s.UserRating);
-        add("Votes", s.Votes);
-        if (s.MustBeChecked == "YES")
-            add("Must_Be_Checked", "YES");
-        add("Skipped", s.Skipped ? "YES" : "NO");
-        anyStatus = anyStatus || HoldsStatus(s);
+        if (!text.empty())
+            text += "\r\n";
+        AddRecord(text, s.SiteName, s);
+        anyStatus = anyStatus || HoldsAnyStatus(s);
     }
-    // An existing file is not overwritten by a table that holds no status at all; any choice
-    // (category, skipped, must-be-checked) counts as status.
-    if (existed && !anyStatus)
-        return;
-    platform::SaveStringToFile(path, text);
+    SaveSiteStatusText(text, anyStatus, productFolder);
 }
 
 void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {

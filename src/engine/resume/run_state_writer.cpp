@@ -5,51 +5,50 @@
 
 namespace engine {
 
-// The site table as far as the status file holds it, owned by the writer's thread. Only the
-// records: the file needs no name lookups.
+// The site table as far as the status file holds it, owned by the writer's thread: each
+// site's name and status, taken as the run begins, and each site's lines of the file as last
+// made, so that a save makes again only the sites posted since.
 class RunStateWriter::StatusMirror {
   public:
     StatusMirror(const sitedb::SiteDatabase& sites, std::filesystem::path productFolder)
         : productFolder_(std::move(productFolder)) {
-        table_.reserve(sites.Count());
-        for (const sitedb::SitesR& s : sites.Table()) {
-            sitedb::SitesR& r = table_.emplace_back();
-            r.SiteName = s.SiteName;
-            r.Category = s.Category;
-            r.Submitted = s.Submitted;
-            r.SubmittedVersion = s.SubmittedVersion;
-            r.ListedVersion = s.ListedVersion;
-            r.Listed = s.Listed;
-            r.Downloads = s.Downloads;
-            r.SiteRating = s.SiteRating;
-            r.UserRating = s.UserRating;
-            r.Votes = s.Votes;
-            r.MustBeChecked = s.MustBeChecked;
-            r.Skipped = s.Skipped;
-        }
+        rows_.reserve(sites.Count());
+        for (const sitedb::SitesR& s : sites.Table())
+            rows_.push_back({s.SiteName, StatusFieldsOf(s), {}});
     }
 
-    void Apply(int index, const SiteStatusFields& f) {
-        if (index < 0 || static_cast<std::size_t>(index) >= table_.size())
+    void Apply(int index, SiteStatusFields f) {
+        if (index < 0 || static_cast<std::size_t>(index) >= rows_.size())
             return;
-        sitedb::SitesR& r = table_[static_cast<std::size_t>(index)];
-        r.Category = f.Category;
-        r.Submitted = f.Submitted;
-        r.SubmittedVersion = f.SubmittedVersion;
-        r.ListedVersion = f.ListedVersion;
-        r.Listed = f.Listed;
-        r.Downloads = f.Downloads;
-        r.SiteRating = f.SiteRating;
-        r.UserRating = f.UserRating;
-        r.Votes = f.Votes;
-        r.MustBeChecked = f.MustBeChecked;
-        r.Skipped = f.Skipped;
+        Row& row = rows_[static_cast<std::size_t>(index)];
+        row.fields = std::move(f);
+        row.lines.clear();
     }
 
-    void Save() const { sitedb::SaveSiteStatusFile(table_, productFolder_); }
+    void Save() {
+        std::string text;
+        text.reserve(size_);
+        bool anyStatus = false;
+        for (Row& row : rows_) {
+            if (row.lines.empty())
+                sitedb::AppendStatusRecord(row.lines, row.name, row.fields);
+            if (!text.empty())
+                text += "\r\n";
+            text += row.lines;
+            anyStatus = anyStatus || sitedb::HoldsStatus(row.fields);
+        }
+        size_ = text.size();
+        sitedb::SaveSiteStatusText(text, anyStatus, productFolder_);
+    }
 
   private:
-    sitedb::SiteTable table_;
+    struct Row {
+        std::string name;
+        SiteStatusFields fields;
+        std::string lines;  // empty until made; a record's lines are never empty
+    };
+    std::vector<Row> rows_;
+    std::size_t size_ = 0;
     std::filesystem::path productFolder_;
 };
 
@@ -144,8 +143,8 @@ void RunStateWriter::Loop() {
         lock.unlock();
 
         if (!status.empty() && mirror != nullptr) {
-            for (const auto& [index, fields] : status)
-                mirror->Apply(index, fields);
+            for (auto& [index, fields] : status)
+                mirror->Apply(index, std::move(fields));
             try {
                 mirror->Save();
             } catch (const platform::IoError& e) {

@@ -1,5 +1,9 @@
 #include "engine/resume/run_state_writer.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/files/tag_line_file.h"
@@ -48,6 +52,74 @@ TEST(RunStateWriter, WritesTheStatusFileFromItsOwnCopy) {
     EXPECT_NE(text.find("<Submitted>46000</Submitted>"), std::string::npos);
     EXPECT_NE(text.find("<Must_Be_Checked>YES</Must_Be_Checked>"), std::string::npos);
     EXPECT_NE(text.find("<Votes>9</Votes>"), std::string::npos);
+}
+
+// The writer keeps each site's lines between saves and makes again only those posted: its
+// file must stay what one pass over the live table writes, save after save.
+TEST(RunStateWriter, StatusFileEqualsTheOnePassOverTheTable) {
+    support::TempFolder home;
+    const std::filesystem::path ours = home.path() / "writer";
+    const std::filesystem::path onePass = home.path() / "table";
+    std::filesystem::create_directories(ours);
+    std::filesystem::create_directories(onePass);
+    sitedb::SiteDatabase db({home.path(), home.path() / "Temp00001"});
+    sitedb::SiteTable table(5);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i].SiteName = "Site " + std::to_string(i);
+    table[2].Votes = "7";
+    table[3].MustBeChecked = "YES";
+    db.SetTable(table);
+    RunStateWriter writer;
+    writer.BeginStatusFile(db, ours);
+
+    struct Change {
+        int index;
+        void (*apply)(sitedb::SitesR&);
+    };
+    const std::vector<std::vector<Change>> batches = {
+        {{0, [](sitedb::SitesR& s) { s.Submitted = "46000.5"; }}},
+        {{1, [](sitedb::SitesR& s) { s.Category = "Games\r\n<Site_Name>Other"; }},
+         {1, [](sitedb::SitesR& s) { s.Skipped = true; }},
+         {4, [](sitedb::SitesR& s) { s.Downloads = "1>2<3"; }}},
+        {{3, [](sitedb::SitesR& s) { s.MustBeChecked.clear(); }},
+         {0, [](sitedb::SitesR& s) { s.SubmittedVersion = "2.1"; }},
+         {-1, nullptr}},
+        {{2, [](sitedb::SitesR& s) { s.Votes.clear(); }}},
+    };
+    for (const auto& batch : batches) {
+        for (const Change& c : batch) {
+            if (c.index >= 0)
+                c.apply(db.Site(c.index));
+            writer.PostStatus(c.index,
+                              c.index >= 0 ? StatusFieldsOf(db.Site(c.index)) : SiteStatusFields{});
+        }
+        writer.Flush();
+        sitedb::SaveSiteStatusFile(db.Table(), onePass);
+        EXPECT_EQ(platform::LoadFileToString(ours / "sites.dat"),
+                  platform::LoadFileToString(onePass / "sites.dat"));
+    }
+}
+
+// A table that holds no status leaves an existing file as it is, from the writer too.
+TEST(RunStateWriter, NoStatusKeepsTheFileThere) {
+    support::TempFolder home;
+    sitedb::SiteDatabase db({home.path(), home.path() / "Temp00001"});
+    sitedb::SiteTable table(1);
+    table[0].SiteName = "One";
+    db.SetTable(table);
+    db.ClearSites();
+    platform::SaveStringToFile(home.path() / "sites.dat", "kept");
+    RunStateWriter writer;
+    writer.BeginStatusFile(db, home.path());
+    writer.PostStatus(0, StatusFieldsOf(db.Site(0)));
+    writer.Flush();
+    EXPECT_EQ(platform::LoadFileToString(home.path() / "sites.dat"), "kept");
+    SiteStatusFields chosen = StatusFieldsOf(db.Site(0));
+    chosen.Skipped = true;
+    writer.PostStatus(0, chosen);
+    writer.Flush();
+    EXPECT_NE(platform::LoadFileToString(home.path() / "sites.dat").find("<Skipped>YES</Skipped>"),
+              std::string::npos);
 }
 
 // Posts that come quicker than the writer's pace still land: at once on Flush, and when the
