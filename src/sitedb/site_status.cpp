@@ -101,26 +101,105 @@ SiteStatusFields StatusFieldsOf(const SitesR& s) {
             s.Votes,    s.MustBeChecked, s.Skipped};
 }
 
-bool HoldsStatus(const SiteStatusFields& fields) {
-    return HoldsAnyStatus(fields);
-}
+namespace {
 
-void AppendStatusRecord(std::string& text, std::string_view siteName,
-                        const SiteStatusFields& fields) {
-    AddRecord(text, siteName, fields);
-}
-
-void SaveSiteStatusText(std::string_view text, bool anyStatus,
-                        const std::filesystem::path& productFolder) {
+// Writes the status file's text, unless the file exists already and no record holds any
+// status: any choice (category, skipped, must-be-checked) counts as status.
+void SaveStatusText(std::string_view text, bool anyStatus,
+                    const std::filesystem::path& productFolder) {
     const std::filesystem::path path = productFolder / "sites.dat";
-    // An existing file is not overwritten by a table that holds no status at all; any choice
-    // (category, skipped, must-be-checked) counts as status.
     if (!anyStatus) {
         std::error_code ec;
         if (std::filesystem::exists(platform::FindPathIgnoringCase(path), ec))
             return;
     }
     platform::SaveStringToFile(path, text);
+}
+
+enum RowFlag : std::uint8_t { kHolds = 1, kMustBeChecked = 2, kSkipped = 4 };
+
+// The tags of a site's values as SiteStatusFileText keeps them, in file order.
+constexpr std::array<std::string_view, 10> kValueTags = {
+    "Site_Name", "Category",  "Submitted",   "Version_Submitted", "Version_Listed",
+    "Listed",    "Downloads", "Site_Rating", "User_Rating",       "Votes"};
+
+void AddKept(std::string& values, std::string_view value) {
+    for (;;) {
+        const std::size_t cut = value.find_first_of("\r\n<>");
+        values += value.substr(0, cut);
+        if (cut == std::string_view::npos)
+            break;
+        value.remove_prefix(cut + 1);
+    }
+    values += '\n';
+}
+
+void AddTagged(std::string& text, std::string_view tag, std::string_view value) {
+    if (!text.empty())
+        text += "\r\n";
+    text += '<';
+    text += tag;
+    text += '>';
+    text += value;
+    text += "</";
+    text += tag;
+    text += '>';
+}
+
+}  // namespace
+
+template <class Record>
+SiteStatusFileText::Row SiteStatusFileText::Add(std::string_view name, const Record& s) {
+    Row row;
+    row.begin = values_.size();
+    for (const std::string_view value :
+         {name, std::string_view(s.Category), std::string_view(s.Submitted),
+          std::string_view(s.SubmittedVersion), std::string_view(s.ListedVersion),
+          std::string_view(s.Listed), std::string_view(s.Downloads), std::string_view(s.SiteRating),
+          std::string_view(s.UserRating), std::string_view(s.Votes)})
+        AddKept(values_, value);
+    row.flags = static_cast<std::uint8_t>((HoldsAnyStatus(s) ? kHolds : 0) |
+                                          (s.MustBeChecked == "YES" ? kMustBeChecked : 0) |
+                                          (s.Skipped ? kSkipped : 0));
+    return row;
+}
+
+SiteStatusFileText::SiteStatusFileText(const SiteTable& table) {
+    rows_.reserve(table.size());
+    values_.reserve(table.size() * 32);
+    for (const SitesR& s : table) {
+        rows_.push_back(Add(s.SiteName, s));
+        holding_ += rows_.back().flags & kHolds;
+    }
+}
+
+void SiteStatusFileText::Replace(std::size_t index, const SiteStatusFields& fields) {
+    if (index >= rows_.size())
+        return;
+    Row& row = rows_[index];
+    const std::size_t nameEnd = values_.find('\n', row.begin);
+    const std::string name = values_.substr(row.begin, nameEnd - row.begin);
+    holding_ -= row.flags & kHolds;
+    // The old values stay behind unused: a run changes a few sites of many.
+    row = Add(name, fields);
+    holding_ += row.flags & kHolds;
+}
+
+void SiteStatusFileText::Save(const std::filesystem::path& productFolder) {
+    text_.clear();
+    text_.reserve(values_.size() + rows_.size() * 260);
+    for (const Row& row : rows_) {
+        std::size_t at = row.begin;
+        for (const std::string_view tag : kValueTags) {
+            const std::size_t end = values_.find('\n', at);
+            AddTagged(text_, tag, std::string_view(values_).substr(at, end - at));
+            at = end + 1;
+        }
+        if (row.flags & kMustBeChecked)
+            AddTagged(text_, "Must_Be_Checked", "YES");
+        AddTagged(text_, "Skipped", (row.flags & kSkipped) ? "YES" : "NO");
+    }
+    SaveStatusText(text_, holding_ > 0, productFolder);
 }
 
 void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder) {
@@ -134,7 +213,7 @@ void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& pro
         AddRecord(text, s.SiteName, s);
         anyStatus = anyStatus || HoldsAnyStatus(s);
     }
-    SaveSiteStatusText(text, anyStatus, productFolder);
+    SaveStatusText(text, anyStatus, productFolder);
 }
 
 void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {

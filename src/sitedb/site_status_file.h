@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sitedb/site_record.h"
 
@@ -25,17 +28,30 @@ struct SiteStatusFields {
 };
 SiteStatusFields StatusFieldsOf(const SitesR& site);
 
-// Whether the fields hold anything beyond what ClearSites leaves.
-bool HoldsStatus(const SiteStatusFields& fields);
+// A table's status file held as the values the file takes (what it cannot hold left out), a
+// few bytes a site: made once from the table, a site's status replaced as it changes, the
+// text made anew for each save. Writes what SaveSiteStatusFile writes of the same statuses.
+class SiteStatusFileText {
+  public:
+    explicit SiteStatusFileText(const SiteTable& table);
 
-// One site's lines of the status file, joined by CR LF, with none before or after: the
-// file is these records joined by CR LF.
-void AppendStatusRecord(std::string& text, std::string_view siteName,
-                        const SiteStatusFields& fields);
+    // A site's status from now on; an index outside the table is ignored.
+    void Replace(std::size_t index, const SiteStatusFields& fields);
+    // Raises platform::IoError when the file cannot be written.
+    void Save(const std::filesystem::path& productFolder);
 
-// Writes the status file's text into productFolder, unless the file exists already and no
-// record holds any status.
-void SaveSiteStatusText(std::string_view text, bool anyStatus,
-                        const std::filesystem::path& productFolder);
+  private:
+    struct Row {
+        std::size_t begin = 0;  // of the site's name and values in values_
+        std::uint8_t flags = 0;
+    };
+    template <class Record>
+    Row Add(std::string_view name, const Record& record);
+
+    std::string values_;  // each site's name and values in file order, each ended by LF
+    std::vector<Row> rows_;
+    std::size_t holding_ = 0;  // sites that hold status
+    std::string text_;         // the file as last made, kept for its storage
+};
 
 }  // namespace sitedb

@@ -6,49 +6,21 @@
 namespace engine {
 
 // The site table as far as the status file holds it, owned by the writer's thread: each
-// site's name and status, taken as the run begins, and each site's lines of the file as last
-// made, so that a save makes again only the sites posted since.
+// site's status as the run began, and as posted since.
 class RunStateWriter::StatusMirror {
   public:
     StatusMirror(const sitedb::SiteDatabase& sites, std::filesystem::path productFolder)
-        : productFolder_(std::move(productFolder)) {
-        rows_.reserve(sites.Count());
-        for (const sitedb::SitesR& s : sites.Table())
-            rows_.push_back({s.SiteName, StatusFieldsOf(s), {}});
+        : text_(sites.Table()), productFolder_(std::move(productFolder)) {}
+
+    void Apply(int index, const SiteStatusFields& f) {
+        if (index >= 0)
+            text_.Replace(static_cast<std::size_t>(index), f);
     }
 
-    void Apply(int index, SiteStatusFields f) {
-        if (index < 0 || static_cast<std::size_t>(index) >= rows_.size())
-            return;
-        Row& row = rows_[static_cast<std::size_t>(index)];
-        row.fields = std::move(f);
-        row.lines.clear();
-    }
-
-    void Save() {
-        std::string text;
-        text.reserve(size_);
-        bool anyStatus = false;
-        for (Row& row : rows_) {
-            if (row.lines.empty())
-                sitedb::AppendStatusRecord(row.lines, row.name, row.fields);
-            if (!text.empty())
-                text += "\r\n";
-            text += row.lines;
-            anyStatus = anyStatus || sitedb::HoldsStatus(row.fields);
-        }
-        size_ = text.size();
-        sitedb::SaveSiteStatusText(text, anyStatus, productFolder_);
-    }
+    void Save() { text_.Save(productFolder_); }
 
   private:
-    struct Row {
-        std::string name;
-        SiteStatusFields fields;
-        std::string lines;  // empty until made; a record's lines are never empty
-    };
-    std::vector<Row> rows_;
-    std::size_t size_ = 0;
+    sitedb::SiteStatusFileText text_;
     std::filesystem::path productFolder_;
 };
 
@@ -143,8 +115,8 @@ void RunStateWriter::Loop() {
         lock.unlock();
 
         if (!status.empty() && mirror != nullptr) {
-            for (auto& [index, fields] : status)
-                mirror->Apply(index, std::move(fields));
+            for (const auto& [index, fields] : status)
+                mirror->Apply(index, fields);
             try {
                 mirror->Save();
             } catch (const platform::IoError& e) {

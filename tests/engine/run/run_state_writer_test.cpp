@@ -84,7 +84,8 @@ TEST(RunStateWriter, StatusFileEqualsTheOnePassOverTheTable) {
         {{3, [](sitedb::SitesR& s) { s.MustBeChecked.clear(); }},
          {0, [](sitedb::SitesR& s) { s.SubmittedVersion = "2.1"; }},
          {-1, nullptr}},
-        {{2, [](sitedb::SitesR& s) { s.Votes.clear(); }}},
+        {{2, [](sitedb::SitesR& s) { s.Votes.clear(); }},
+         {4, [](sitedb::SitesR& s) { s.MustBeChecked = "yes"; }}},
     };
     for (const auto& batch : batches) {
         for (const Change& c : batch) {
