@@ -44,23 +44,29 @@ void RunStateWriter::SetReport(Report report) {
 
 void RunStateWriter::PostResume(ResumeStateInput input) {
     std::optional<SharedResumeState> older;  // let go outside the lock
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = !Pending();
         resume_ = std::move(input);
         older.swap(shared_);
     }
-    wake_.notify_all();
+    if (wake)
+        wake_.notify_all();
 }
 
 void RunStateWriter::PostResume(SharedResumeState state) {
     std::optional<SharedResumeState> older;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = !Pending();
         older.swap(shared_);
         shared_ = std::move(state);
         resume_.reset();
     }
-    wake_.notify_all();
+    if (wake)
+        wake_.notify_all();
 }
 
 void RunStateWriter::BeginStatusFile(const sitedb::SiteDatabase& sites,
@@ -73,18 +79,21 @@ void RunStateWriter::BeginStatusFile(const sitedb::SiteDatabase& sites,
 }
 
 void RunStateWriter::PostStatus(int index, SiteStatusFields fields) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = !Pending();
         status_.emplace_back(index, std::move(fields));
     }
-    wake_.notify_all();
+    if (wake)
+        wake_.notify_all();
 }
 
 void RunStateWriter::Flush() {
     std::unique_lock lock(mutex_);
     ++flushes_;
     wake_.notify_all();
-    idle_.wait(lock, [this] { return !busy_ && !resume_ && !shared_ && status_.empty(); });
+    idle_.wait(lock, [this] { return !busy_ && !Pending(); });
     --flushes_;
 }
 
@@ -93,7 +102,7 @@ void RunStateWriter::Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         for (;;) {
-            const bool pending = resume_ || shared_ || !status_.empty();
+            const bool pending = Pending();
             if (pending && (stopping_ || flushes_ > 0 || Clock::now() >= due_))
                 break;
             if (stopping_)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,27 @@ TEST(RunStateWriter, PostsWithinItsPaceLandOnFlushAndAtTheEnd) {
         writer.PostResume(ResumeAt(home.path(), 2));
     }
     EXPECT_EQ(sitesLeft(), (platform::Lines{"c"}));
+}
+
+// Only a post to a writer with nothing waiting wakes it; each post still lands by itself,
+// without a Flush.
+TEST(RunStateWriter, PostsLandWithoutAFlush) {
+    support::TempFolder home;
+    const auto sitesLeftBecomes = [&](const platform::Lines& lines) {
+        const auto file = home.path() / "Resume" / "sites.dat";
+        for (int i = 0; i < 500; ++i) {
+            if (std::filesystem::exists(file) && platform::LoadFileToList(file) == lines)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    RunStateWriter writer;
+    writer.PostResume(ResumeAt(home.path(), 0));
+    EXPECT_TRUE(sitesLeftBecomes({"a", "b", "c"}));
+    writer.PostResume(ResumeAt(home.path(), 1));
+    writer.PostResume(ResumeAt(home.path(), 2));
+    EXPECT_TRUE(sitesLeftBecomes({"c"}));
 }
 
 TEST(RunStateWriter, ReportsAFileItCannotWrite) {
