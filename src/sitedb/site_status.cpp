@@ -1,4 +1,5 @@
 #include "sitedb/site_database.h"
+#include "sitedb/site_status_file.h"
 
 #include <array>
 
@@ -11,11 +12,49 @@ namespace sitedb {
 namespace {
 
 // Whether a record holds anything beyond what ClearSites leaves.
-bool HoldsStatus(const SitesR& s) {
+template <class Record>
+bool HoldsAnyStatus(const Record& s) {
     return s.Category != "-" || !s.Submitted.empty() || !s.SubmittedVersion.empty() ||
            !s.ListedVersion.empty() || !s.Listed.empty() || !s.Downloads.empty() ||
            !s.SiteRating.empty() || !s.UserRating.empty() || !s.Votes.empty() ||
            !s.MustBeChecked.empty() || s.Skipped;
+}
+
+// A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
+// read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
+void AddLine(std::string& text, std::string_view tag, std::string_view value, bool first) {
+    if (!first)
+        text += "\r\n";
+    text += '<';
+    text += tag;
+    text += '>';
+    for (;;) {
+        const std::size_t cut = value.find_first_of("\r\n<>");
+        text += value.substr(0, cut);
+        if (cut == std::string_view::npos)
+            break;
+        value.remove_prefix(cut + 1);
+    }
+    text += "</";
+    text += tag;
+    text += '>';
+}
+
+template <class Record>
+void AddRecord(std::string& text, std::string_view name, const Record& s) {
+    AddLine(text, "Site_Name", name, true);
+    AddLine(text, "Category", s.Category, false);
+    AddLine(text, "Submitted", s.Submitted, false);
+    AddLine(text, "Version_Submitted", s.SubmittedVersion, false);
+    AddLine(text, "Version_Listed", s.ListedVersion, false);
+    AddLine(text, "Listed", s.Listed, false);
+    AddLine(text, "Downloads", s.Downloads, false);
+    AddLine(text, "Site_Rating", s.SiteRating, false);
+    AddLine(text, "User_Rating", s.UserRating, false);
+    AddLine(text, "Votes", s.Votes, false);
+    if (s.MustBeChecked == "YES")
+        AddLine(text, "Must_Be_Checked", "YES", false);
+    AddLine(text, "Skipped", s.Skipped ? "YES" : "NO", false);
 }
 
 enum class StatusRule { Name, Category, Submitted, Text, Cut, MustBeChecked, Skipped };
@@ -56,52 +95,125 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
     SaveSiteStatusFile(table_, productFolder);
 }
 
-void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder) {
-    const std::filesystem::path path = productFolder / "sites.dat";
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(platform::FindPathIgnoringCase(path), ec);
+SiteStatusFields StatusFieldsOf(const SitesR& s) {
+    return {s.Category, s.Submitted,     s.SubmittedVersion, s.ListedVersion,
+            s.Listed,   s.Downloads,     s.SiteRating,       s.UserRating,
+            s.Votes,    s.MustBeChecked, s.Skipped};
+}
 
+namespace {
+
+// Writes the status file's text, unless the file exists already and no record holds any
+// status: any choice (category, skipped, must-be-checked) counts as status.
+void SaveStatusText(std::string_view text, bool anyStatus,
+                    const std::filesystem::path& productFolder) {
+    const std::filesystem::path path = productFolder / "sites.dat";
+    if (!anyStatus) {
+        std::error_code ec;
+        if (std::filesystem::exists(platform::FindPathIgnoringCase(path), ec))
+            return;
+    }
+    platform::SaveStringToFile(path, text);
+}
+
+enum RowFlag : std::uint8_t { kHolds = 1, kMustBeChecked = 2, kSkipped = 4 };
+
+// The tags of a site's values as SiteStatusFileText keeps them, in file order.
+constexpr std::array<std::string_view, 10> kValueTags = {
+    "Site_Name", "Category",  "Submitted",   "Version_Submitted", "Version_Listed",
+    "Listed",    "Downloads", "Site_Rating", "User_Rating",       "Votes"};
+
+void AddKept(std::string& values, std::string_view value) {
+    for (;;) {
+        const std::size_t cut = value.find_first_of("\r\n<>");
+        values += value.substr(0, cut);
+        if (cut == std::string_view::npos)
+            break;
+        value.remove_prefix(cut + 1);
+    }
+    values += '\n';
+}
+
+void AddTagged(std::string& text, std::string_view tag, std::string_view value) {
+    if (!text.empty())
+        text += "\r\n";
+    text += '<';
+    text += tag;
+    text += '>';
+    text += value;
+    text += "</";
+    text += tag;
+    text += '>';
+}
+
+}  // namespace
+
+template <class Record>
+SiteStatusFileText::Row SiteStatusFileText::Add(std::string_view name, const Record& s) {
+    Row row;
+    row.begin = values_.size();
+    for (const std::string_view value :
+         {name, std::string_view(s.Category), std::string_view(s.Submitted),
+          std::string_view(s.SubmittedVersion), std::string_view(s.ListedVersion),
+          std::string_view(s.Listed), std::string_view(s.Downloads), std::string_view(s.SiteRating),
+          std::string_view(s.UserRating), std::string_view(s.Votes)})
+        AddKept(values_, value);
+    row.flags = static_cast<std::uint8_t>((HoldsAnyStatus(s) ? kHolds : 0) |
+                                          (s.MustBeChecked == "YES" ? kMustBeChecked : 0) |
+                                          (s.Skipped ? kSkipped : 0));
+    return row;
+}
+
+SiteStatusFileText::SiteStatusFileText(const SiteTable& table) {
+    rows_.reserve(table.size());
+    values_.reserve(table.size() * 32);
+    for (const SitesR& s : table) {
+        rows_.push_back(Add(s.SiteName, s));
+        holding_ += rows_.back().flags & kHolds;
+    }
+}
+
+void SiteStatusFileText::Replace(std::size_t index, const SiteStatusFields& fields) {
+    if (index >= rows_.size())
+        return;
+    Row& row = rows_[index];
+    const std::size_t nameEnd = values_.find('\n', row.begin);
+    const std::string name = values_.substr(row.begin, nameEnd - row.begin);
+    holding_ -= row.flags & kHolds;
+    // The old values stay behind unused: a run changes a few sites of many.
+    row = Add(name, fields);
+    holding_ += row.flags & kHolds;
+}
+
+void SiteStatusFileText::Save(const std::filesystem::path& productFolder) {
+    text_.clear();
+    text_.reserve(values_.size() + rows_.size() * 260);
+    for (const Row& row : rows_) {
+        std::size_t at = row.begin;
+        for (const std::string_view tag : kValueTags) {
+            const std::size_t end = values_.find('\n', at);
+            AddTagged(text_, tag, std::string_view(values_).substr(at, end - at));
+            at = end + 1;
+        }
+        if (row.flags & kMustBeChecked)
+            AddTagged(text_, "Must_Be_Checked", "YES");
+        AddTagged(text_, "Skipped", (row.flags & kSkipped) ? "YES" : "NO");
+    }
+    SaveStatusText(text_, holding_ > 0, productFolder);
+}
+
+void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder) {
     // One pass over the records into one text, lines joined by CR LF, none after the last.
     std::string text;
     text.reserve(table.size() * 320);
-    // A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
-    // read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
-    auto add = [&text](std::string_view tag, std::string_view value) {
-        if (!text.empty())
-            text += "\r\n";
-        text += '<';
-        text += tag;
-        text += '>';
-        for (const char c : value) {
-            if (c != '\r' && c != '\n' && c != '<' && c != '>')
-                text += c;
-        }
-        text += "</";
-        text += tag;
-        text += '>';
-    };
     bool anyStatus = false;
     for (const SitesR& s : table) {
-        add("Site_Name", s.SiteName);
-        add("Category", s.Category);
-        add("Submitted", s.Submitted);
-        add("Version_Submitted", s.SubmittedVersion);
-        add("Version_Listed", s.ListedVersion);
-        add("Listed", s.Listed);
-        add("Downloads", s.Downloads);
-        add("Site_Rating", s.SiteRating);
-        add("User_Rating", s.UserRating);
-        add("Votes", s.Votes);
-        if (s.MustBeChecked == "YES")
-            add("Must_Be_Checked", "YES");
-        add("Skipped", s.Skipped ? "YES" : "NO");
-        anyStatus = anyStatus || HoldsStatus(s);
+        if (!text.empty())
+            text += "\r\n";
+        AddRecord(text, s.SiteName, s);
+        anyStatus = anyStatus || HoldsAnyStatus(s);
     }
-    // An existing file is not overwritten by a table that holds no status at all; any choice
-    // (category, skipped, must-be-checked) counts as status.
-    if (existed && !anyStatus)
-        return;
-    platform::SaveStringToFile(path, text);
+    SaveStatusText(text, anyStatus, productFolder);
 }
 
 void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {

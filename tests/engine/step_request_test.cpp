@@ -119,6 +119,45 @@ TEST_F(StepRequestFixture, GetReplyIsSavedAsSent) {
     EXPECT_TRUE(result.EmptyReply);
 }
 
+// The run reads its page from the bytes the request hands on, not from the file: they must
+// be the file's bytes whenever they are given.
+TEST_F(StepRequestFixture, HandedPageBytesAreThePageFile) {
+    std::string dead;
+    {
+        HttpTestServer gone;
+        dead = gone.HostPort();
+    }
+    server.On("/page", ScriptedReply::Text(std::string("A\r\nB\rC\x1a\x00 end", 13)));
+    server.On("/moved", ScriptedReply::Redirect("/page"));
+    server.On("/empty", ScriptedReply::Text(""));
+    server.On("/big", ScriptedReply::Text(std::string(64 * 1024, 'x')));
+    server.On("/post", ScriptedReply::Text("a\nb"));
+    ctx.MaxReplyBytes = 4096;
+    struct Case {
+        const char* host;  // null: the test server
+        const char* path;
+        const char* method;
+        bool handed;
+    } cases[] = {
+        {nullptr, "/page", "GET", true},        {nullptr, "/moved", "GET", true},
+        {nullptr, "/empty", "GET", true},       {nullptr, "/big", "GET", true},
+        {dead.c_str(), "/page", "GET", true},   {nullptr, "/post", "POSTSPECIAL", true},
+        {nullptr, "/post", "POSTUPLOAD", true}, {nullptr, "/big", "POSTSPECIAL", true},
+        {nullptr, "/post", "POSTBRUTE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + (c.host ? " (no server)" : ""));
+        platform::SaveStringToFile(page, "an older page");
+        std::vector<std::string> names{"q"}, values{"1"};
+        engine::SubmitStepRequest(ctx, c.host ? c.host : server.HostPort(), c.path, c.method,
+                                  values, names, page);
+        ASSERT_EQ(result.PageBytes.has_value(), c.handed);
+        if (c.handed) {
+            EXPECT_EQ(*result.PageBytes, platform::LoadFileToString(page));
+        }
+    }
+}
+
 TEST_F(StepRequestFixture, PostSpecialSendsTheFormBodyAndSavesTextLines) {
     server.On("/post", ScriptedReply::Text(std::string("a\nb\r\nc\rd\x1a gone", 15)));
     for (bool prb : {false, true}) {

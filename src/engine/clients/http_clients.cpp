@@ -1,7 +1,11 @@
 #include "engine/clients/http_clients.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/files/tag_line_file.h"
 
@@ -186,14 +190,44 @@ void SiteHttpClient::HTTPDocBegin() {
     const std::string& file =
         state_.JobKind.load() == 25 ? state_.StatsPageFile : state_.ReplyPageFile;
     // A page file that cannot be created leaves the reply unwritten; the page is then missing.
-    receiveStream_ = std::fopen(file.c_str(), "wb");
+    receiveFd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (receiveFd_ >= 0)
+        received_.emplace();
+    else
+        received_.reset();
 }
 
 void SiteHttpClient::HTTPDocEnd() {
-    if (receiveStream_ != nullptr) {
-        std::fclose(receiveStream_);
-        receiveStream_ = nullptr;
+    if (receiveFd_ >= 0) {
+        ::close(receiveFd_);
+        receiveFd_ = -1;
     }
+}
+
+std::optional<std::string> SiteHttpClient::TakeWrittenPage() {
+    std::optional<std::string> page = std::move(received_);
+    received_.reset();
+    return page;
+}
+
+// Appends to the page file; on a failed write (a full disk) what arrived so far stays.
+void SiteHttpClient::WriteReceived(const char* data, std::size_t size) {
+    if (receiveFd_ < 0)
+        return;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(receiveFd_, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            HTTPDocEnd();
+            received_.reset();
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (received_)
+        received_->append(data, size);
 }
 
 void SiteHttpClient::HTTPDocData(std::size_t length) {
@@ -276,9 +310,10 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     };
 
     MainReply reply;
-    if (role_ == ClientRole::Main)
+    if (role_ == ClientRole::Main) {
+        received_.reset();
         CollectMainReply(req, call, reply);
-    else
+    } else
         req.maxKeptBytes = call.maxKeptBytes;
 
     HttpResult result = client->Perform(req);
@@ -334,9 +369,7 @@ void SiteHttpClient::CollectMainReply(HttpRequest& req, const HttpCall& call, Ma
         }
         if (state_.ReplyToFile) {
             reply.written += size;
-            if (receiveStream_ != nullptr && std::fwrite(data, 1, size, receiveStream_) != size) {
-                HTTPDocEnd();  // a full disk: what arrived so far stays
-            }
+            WriteReceived(data, size);
             return true;
         }
         reply.kept.append(data, size);

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/net/http_client.h"
@@ -121,6 +121,9 @@ class SiteHttpClient {
     void HTTPDocBegin();
     void HTTPDocData(std::size_t length);
     void HTTPDocEnd();
+    // The bytes the last request wrote to its page file, when the file holds them all; none
+    // when no page file was made or a write to it failed.
+    std::optional<std::string> TakeWrittenPage();
     void HTTPSendData(std::size_t length);
     // The redirect rule; gives the address to request next.
     std::string LocationChange(const std::string& currentUrl, const std::string& location);
@@ -131,6 +134,7 @@ class SiteHttpClient {
     struct MainReply;
     platform::net::HttpRequest RequestOf(const HttpCall& call);
     void CollectMainReply(platform::net::HttpRequest& req, const HttpCall& call, MainReply& reply);
+    void WriteReceived(const char* data, std::size_t size);
 
     ClientRole role_;
     HttpRunState& state_;
@@ -142,7 +146,10 @@ class SiteHttpClient {
     std::shared_ptr<platform::net::HttpClient> client_;
     std::shared_ptr<platform::net::HttpConnectionPool> pool_;
     std::string cookie_;
-    std::FILE* receiveStream_ = nullptr;  // used only by the sending worker
+    // The page file a reply goes to, and the bytes it was given; used only by the sending
+    // worker.
+    int receiveFd_ = -1;
+    std::optional<std::string> received_;
 };
 
 // The cookie text with one more cookie: the name=value part of a Set-Cookie value merged by

@@ -5,51 +5,22 @@
 
 namespace engine {
 
-// The site table as far as the status file holds it, owned by the writer's thread. Only the
-// records: the file needs no name lookups.
+// The site table as far as the status file holds it, owned by the writer's thread: each
+// site's status as the run began, and as posted since.
 class RunStateWriter::StatusMirror {
   public:
     StatusMirror(const sitedb::SiteDatabase& sites, std::filesystem::path productFolder)
-        : productFolder_(std::move(productFolder)) {
-        table_.reserve(sites.Count());
-        for (const sitedb::SitesR& s : sites.Table()) {
-            sitedb::SitesR& r = table_.emplace_back();
-            r.SiteName = s.SiteName;
-            r.Category = s.Category;
-            r.Submitted = s.Submitted;
-            r.SubmittedVersion = s.SubmittedVersion;
-            r.ListedVersion = s.ListedVersion;
-            r.Listed = s.Listed;
-            r.Downloads = s.Downloads;
-            r.SiteRating = s.SiteRating;
-            r.UserRating = s.UserRating;
-            r.Votes = s.Votes;
-            r.MustBeChecked = s.MustBeChecked;
-            r.Skipped = s.Skipped;
-        }
-    }
+        : text_(sites.Table()), productFolder_(std::move(productFolder)) {}
 
     void Apply(int index, const SiteStatusFields& f) {
-        if (index < 0 || static_cast<std::size_t>(index) >= table_.size())
-            return;
-        sitedb::SitesR& r = table_[static_cast<std::size_t>(index)];
-        r.Category = f.Category;
-        r.Submitted = f.Submitted;
-        r.SubmittedVersion = f.SubmittedVersion;
-        r.ListedVersion = f.ListedVersion;
-        r.Listed = f.Listed;
-        r.Downloads = f.Downloads;
-        r.SiteRating = f.SiteRating;
-        r.UserRating = f.UserRating;
-        r.Votes = f.Votes;
-        r.MustBeChecked = f.MustBeChecked;
-        r.Skipped = f.Skipped;
+        if (index >= 0)
+            text_.Replace(static_cast<std::size_t>(index), f);
     }
 
-    void Save() const { sitedb::SaveSiteStatusFile(table_, productFolder_); }
+    void Save() { text_.Save(productFolder_); }
 
   private:
-    sitedb::SiteTable table_;
+    sitedb::SiteStatusFileText text_;
     std::filesystem::path productFolder_;
 };
 
@@ -73,23 +44,29 @@ void RunStateWriter::SetReport(Report report) {
 
 void RunStateWriter::PostResume(ResumeStateInput input) {
     std::optional<SharedResumeState> older;  // let go outside the lock
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = !Pending();
         resume_ = std::move(input);
         older.swap(shared_);
     }
-    wake_.notify_all();
+    if (wake)
+        wake_.notify_all();
 }
 
 void RunStateWriter::PostResume(SharedResumeState state) {
     std::optional<SharedResumeState> older;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = !Pending();
         older.swap(shared_);
         shared_ = std::move(state);
         resume_.reset();
     }
-    wake_.notify_all();
+    if (wake)
+        wake_.notify_all();
 }
 
 void RunStateWriter::BeginStatusFile(const sitedb::SiteDatabase& sites,
@@ -102,18 +79,21 @@ void RunStateWriter::BeginStatusFile(const sitedb::SiteDatabase& sites,
 }
 
 void RunStateWriter::PostStatus(int index, SiteStatusFields fields) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = !Pending();
         status_.emplace_back(index, std::move(fields));
     }
-    wake_.notify_all();
+    if (wake)
+        wake_.notify_all();
 }
 
 void RunStateWriter::Flush() {
     std::unique_lock lock(mutex_);
     ++flushes_;
     wake_.notify_all();
-    idle_.wait(lock, [this] { return !busy_ && !resume_ && !shared_ && status_.empty(); });
+    idle_.wait(lock, [this] { return !busy_ && !Pending(); });
     --flushes_;
 }
 
@@ -122,7 +102,7 @@ void RunStateWriter::Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         for (;;) {
-            const bool pending = resume_ || shared_ || !status_.empty();
+            const bool pending = Pending();
             if (pending && (stopping_ || flushes_ > 0 || Clock::now() >= due_))
                 break;
             if (stopping_)

@@ -58,6 +58,9 @@ class RunStateWriter {
   private:
     class StatusMirror;
     void Loop();
+    // Whether something posted waits to be written; under the lock. Only a post to a writer
+    // with nothing waiting wakes it: one with something waiting wakes by itself when due.
+    bool Pending() const { return resume_ || shared_ || !status_.empty(); }
 
     Report report_;
     std::mutex mutex_;

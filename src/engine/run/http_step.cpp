@@ -94,7 +94,7 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
         return HttpOutcome();
     }
 
-    ReadStepOutcome(page);
+    ReadStepOutcome(page, std::move(requestResult.PageBytes));
     if (RequeueEmptyReply(position))
         return SiteFlow::Requeued;
     RecordFailedReply(isSearchStep, connectError);
@@ -219,14 +219,17 @@ void SubmissionRun::RecordRequestErrors(bool isSearchStep) {
     }
 }
 
-void SubmissionRun::ReadStepOutcome(const std::string& page) {
+void SubmissionRun::ReadStepOutcome(const std::string& page, std::optional<std::string> written) {
     lastPagePath_ = page;
-    // Read once: the outcome and the next step's page commands work on these bytes.
-    lastPageBytes_.reset();
-    try {
-        lastPageBytes_ = platform::ReadFileOrThrow(page);
-    } catch (const platform::IoError&) {
-        // Missing or unreadable: each reader meets it as before.
+    // Read once (or taken as the request wrote it): the outcome and the next step's page
+    // commands work on these bytes.
+    lastPageBytes_ = std::move(written);
+    if (!lastPageBytes_) {
+        try {
+            lastPageBytes_ = platform::ReadFileOrThrow(page);
+        } catch (const platform::IoError&) {
+            // Missing or unreadable: each reader meets it as before.
+        }
     }
     emptyReply_ = lastPageBytes_ && lastPageBytes_->empty();
     if (stepState_ < 0)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ struct StepRequestResult {
     std::string LastHttpError;
     // The site's certificate did not pass: the client's reason, empty otherwise.
     std::string CertificateError;
+    // The reply page's bytes as the request wrote them; none when no request wrote the page
+    // whole (it is then read from its file).
+    std::optional<std::string> PageBytes;
 };
 
 struct StepRequestContext {

@@ -28,7 +28,8 @@ WriteFunction CurrentSaveWriter() {
     return saveWriter;
 }
 
-constexpr std::size_t kBlock = 4096;
+// Large enough that a big status file goes out in a few writes.
+constexpr std::size_t kBlock = 1 << 20;
 
 std::string ErrnoText(int err) {
     return std::strerror(err);

@@ -192,6 +192,11 @@ TEST(SubmissionRun, SitesEndToEnd) {
     const std::string status = platform::LoadFileToString(f.ProductFolder / "sites.dat");
     EXPECT_NE(status.find("<Version_Submitted>2.1</Version_Submitted>"), std::string::npos);
     EXPECT_NE(status.find("<Must_Be_Checked>YES</Must_Be_Checked>"), std::string::npos);
+    // The writer's own copy gives the file one pass over the table after the run gives.
+    const std::filesystem::path onePass = f.Home.path() / "one pass";
+    std::filesystem::create_directories(onePass);
+    sitedb::SaveSiteStatusFile(f.Sites.Table(), onePass);
+    EXPECT_EQ(status, platform::LoadFileToString(onePass / "sites.dat"));
 }
 
 // A site whose only request never gets an answer, then one that is fine.
