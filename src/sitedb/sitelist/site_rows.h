@@ -136,8 +136,8 @@ class SiteList {
     mutable Lookup exact_;
     mutable Lookup folded_;
     mutable Lookup categoryRows_;
-    // The rows' storage from before the last reorder, kept so that reorders and rebuilds do
-    // not allocate the whole list again.
+    // The rows as they were before the last reorder, kept with their storage so that reorders
+    // and rebuilds do not allocate the whole list again.
     std::vector<SiteRow> spare_;
 };
 
