@@ -77,6 +77,9 @@ struct RebuildInputs {
     std::size_t CellCount = 0;  // columns of the list minus one
     bool AutoCheck = false;
     DateFormatter FormatDate;
+    // Called for every record in table order as the rebuild reads it, with its new row (null
+    // when it has none): what else a pass reads of the records finds them in the cache here.
+    std::function<void(const SitesR&, SiteRow*)> EachRecord;
 };
 
 // The Sites list with the three lists the same rebuild fills, and the name lookups of the
@@ -139,6 +142,20 @@ class SiteList {
     // The rows as they were before the last reorder, kept with their storage so that reorders
     // and rebuilds do not allocate the whole list again.
     std::vector<SiteRow> spare_;
+    // What a category refresh stages, kept between refreshes.
+    struct RefreshScratch {
+        struct Staged {
+            std::size_t At = 0;  // the name, then the category, in Texts
+            std::size_t NameSize = 0;
+            std::size_t CategorySize = 0;
+            bool Accepts = false;
+        };
+        std::vector<std::size_t> First;     // per record, its first place in ByRecord
+        std::vector<std::size_t> ByRecord;  // the rows by record
+        std::string Texts;
+        std::vector<Staged> Rows;
+    };
+    RefreshScratch refresh_;
 };
 
 }  // namespace sitedb
