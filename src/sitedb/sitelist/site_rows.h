@@ -13,6 +13,7 @@
 #include "sitedb/site_record.h"
 #include "sitedb/sitelist/columns.h"
 #include "sitedb/sitelist/row_cells.h"
+#include "sitedb/sitelist/sort_keys.h"
 
 namespace sitedb {
 
@@ -113,6 +114,20 @@ class SiteList {
     void RemoveRow(int index);
     // Puts the rows in this order (each row's place before), then renews the lookups.
     void Reorder(const std::vector<std::size_t>& order);
+    // Storage for the keys of a sort, kept so that a sort does not allocate a text per row;
+    // read by nothing between sorts.
+    std::vector<SortKey>& SortKeys() { return sortKeys_; }
+
+    // Calls each(row's index, record) for every row whose record is in the table under the
+    // row's name, in table order: a large table is read front to back, not at the rows' places.
+    template <typename Each>
+    void ForEachRowRecord(const SiteTable& table, Each each) const {
+        for (const RecordRow& at : RowsByRecord(table.size())) {
+            const SitesR& s = table[at.Record];
+            if (s.SiteName == Rows[at.Row].Caption)
+                each(std::size_t{at.Row}, s);
+        }
+    }
 
     // Accounts into the Login and Password cells: each account's first row by name ignoring
     // case; "-" for an empty value. Rows without an account keep their cells.
@@ -142,20 +157,25 @@ class SiteList {
     // The rows as they were before the last reorder, kept with their storage so that reorders
     // and rebuilds do not allocate the whole list again.
     std::vector<SiteRow> spare_;
-    // What a category refresh stages, kept between refreshes.
-    struct RefreshScratch {
-        struct Staged {
-            std::size_t At = 0;  // the name, then the category, in Texts
-            std::size_t NameSize = 0;
-            std::size_t CategorySize = 0;
-            bool Accepts = false;
-        };
-        std::vector<std::size_t> First;     // per record, its first place in ByRecord
-        std::vector<std::size_t> ByRecord;  // the rows by record
-        std::string Texts;
-        std::vector<Staged> Rows;
+    struct RecordRow {
+        std::uint32_t Record;
+        std::uint32_t Row;
     };
-    RefreshScratch refresh_;
+    // The rows that have a record in a table of `records`, by record, rows of one record in
+    // row order.
+    const std::vector<RecordRow>& RowsByRecord(std::size_t records) const;
+    // Storage kept between the passes that read the records in table order.
+    struct Staged {
+        std::size_t At = 0;  // the name, then the category, in stagedTexts_
+        std::size_t NameSize = 0;
+        std::size_t CategorySize = 0;
+        bool Accepts = false;
+    };
+    mutable std::vector<std::uint32_t> recordEnds_;
+    mutable std::vector<RecordRow> byRecord_;
+    std::string stagedTexts_;
+    std::vector<Staged> staged_;
+    std::vector<SortKey> sortKeys_;
 };
 
 }  // namespace sitedb
