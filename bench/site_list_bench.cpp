@@ -2,6 +2,10 @@
 // category cells), sorting by a text, a date and a number column, and a refresh of the
 // list's model as a view reads it.
 #include <QApplication>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -83,6 +87,70 @@ void BM_Rebuild(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Rebuild)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// What any rebuild pays, beside it in the same run: every record's shown texts read once in
+// table order, a stable sort of the shown rows' places by their upper-cased names' first
+// sixteen bytes, and rows of the list's width placed once in that order. Its growth from
+// 10,000 to 100,000 sites is that of the machine's memory, not of the list's code.
+void BM_RebuildFloor(benchmark::State& state) {
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    const sitedb::SiteTable& table = f.database.Table();
+    struct Row {
+        char bytes[sizeof(sitedb::SiteRow)];
+    };
+    struct Entry {
+        std::uint64_t high;
+        std::uint64_t low;
+        std::uint32_t at;
+    };
+    auto part = [](const std::string& name, std::size_t from) {
+        std::uint64_t value = 0;
+        for (std::size_t b = from; b < from + 8; ++b) {
+            const unsigned char c = b < name.size() ? static_cast<unsigned char>(name[b]) : 0;
+            value = value << 8 | static_cast<unsigned char>(std::toupper(c));
+        }
+        return value;
+    };
+    std::vector<Row> rows(table.size());
+    std::vector<Row> placed(table.size());
+    std::vector<Entry> entries;
+    for (auto _ : state) {
+        entries.clear();
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const sitedb::SitesR& s = table[i];
+            for (const std::string* text :
+                 {&s.SiteName,      &s.Category,     &s.Accepts,          &s.Language,
+                  &s.Submitted,     &s.Listed,       &s.SubmittedVersion, &s.ListedVersion,
+                  &s.Affiliate,     &s.RegNowAff,    &s.ShareItAff,       &s.RegSoftAff,
+                  &s.ESellerateAff, &s.LinkRequired, &s.PADSupport,       &s.OSSupport,
+                  &s.URL,           &s.Votes,        &s.Comments,         &s.Downloads,
+                  &s.SiteRating,    &s.UserRating,   &s.PasswordType,     &s.MustBeChecked})
+                bytes +=
+                    text->size() + (text->empty() ? 0 : static_cast<unsigned char>((*text)[0]));
+            if (f.list.SiteFilterIndex[i] != -1) {
+                std::memcpy(rows[entries.size()].bytes, &bytes, sizeof bytes);
+                entries.push_back(
+                    {part(s.SiteName, 0), part(s.SiteName, 8), static_cast<std::uint32_t>(i)});
+            }
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        });
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            placed[k] = rows[entries[k].at % entries.size()];
+        benchmark::DoNotOptimize(placed.data());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = static_cast<double>(entries.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RebuildFloor)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <random>
+#include <unordered_set>
+
 #include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "support/temp_folder.h"
@@ -159,6 +163,149 @@ TEST(RefreshSites, RebuildOverALongerListEqualsAFreshOne) {
     EXPECT_EQ(reused.CategoryRows[0].Site, "b");
     EXPECT_EQ(reused.CategoryRows[0].Category, "");
     EXPECT_EQ(reused.RowOf("c"), fresh.RowOf("c"));
+}
+
+void ExpectSameRows(const std::vector<SiteRow>& got, const std::vector<SiteRow>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const SiteRow& r = got[i];
+        const SiteRow& e = expected[i];
+        EXPECT_EQ(r.Caption, e.Caption) << i;
+        EXPECT_EQ(r.Cells, e.Cells) << i << " " << e.Caption;
+        EXPECT_EQ(r.Record, e.Record) << i;
+        EXPECT_EQ(r.Checked, e.Checked) << i;
+        EXPECT_EQ(r.Icon, e.Icon) << i;
+    }
+}
+
+// A product the icon rules refuse some sites for.
+struct SharewareProduct : NoProductSide {
+    ProductSuitability Suitability() override {
+        ProductSuitability p;
+        p.ProgramType = "Shareware";
+        p.OSText = "WinXP";
+        p.ProgramVersion = "2.0";
+        return p;
+    }
+};
+
+// The controller's rebuild (icons judged as the records are read) against the passes one by
+// one, and each later sort against a plain stable sort of copies of the rows: names and cells
+// longer than a row holds inside, equal names, excluded, blacklisted and filtered sites.
+TEST(RefreshSites, EqualsTheSeparatePassesThroughLaterSorts) {
+    std::mt19937 random(11);
+    const char* accepts[] = {"All", "Freeware only", "Games only", "Shareware only"};
+    SiteTable table;
+    for (int i = 0; i < 300; ++i) {
+        SitesR s = Site((random() % 2 ? "a-site-name-longer-than-sixteen-bytes-" : "s") +
+                        std::to_string(random() % 150));
+        s.Accepts = accepts[random() % 4];
+        s.OSSupport = random() % 3 ? "ALL" : "Linux";
+        s.LinkRequired = random() % 4 ? "" : "YES";
+        s.Affiliate = random() % 5 ? "-" : "Required";
+        s.Listed = random() % 2 ? "YES" : "";
+        s.SubmittedVersion = random() % 3 ? "2.0" : "1.0";
+        s.ListedVersion = std::to_string(random() % 12) + "." + std::to_string(random() % 3);
+        s.Submitted = random() % 3 ? std::to_string(49980 + random() % 40) : "";
+        s.MustBeChecked = random() % 2 ? "YES" : "";
+        s.AcceptsCategories = random() % 2;
+        s.Category = "Utilities::" + std::to_string(random() % 5);
+        s.Comments = random() % 6 ? "" : std::string(200 + random() % 200, 'c');
+        table.push_back(s);
+    }
+    for (const bool hide : {false, true}) {
+        Fixture f;
+        SharewareProduct product;
+        product.ExcludedSites() = {"S1", "s7", "a-site-name-longer-than-sixteen-bytes-9"};
+        f.list.SetProduct(&product);
+        f.list.SetOptions([hide] { return SiteListOptions{true, hide}; });
+        std::vector<std::string> blacklist{"s3"};
+        f.list.SetBlacklist(&blacklist);
+        f.list.Filter.ShowGames = false;
+        f.Show(table);
+        const SiteTable& shown = f.database.Table();
+
+        std::unordered_set<std::string> noAccounts;
+        FilterInputs filter;
+        filter.ProgramVersion = "2.0";
+        filter.AccountSites = &noAccounts;
+        const std::vector<int> index = UseFilter(shown, f.list.Filter, filter);
+        const NameSet names(blacklist);
+        RebuildInputs in;
+        in.FilterIndex = &index;
+        in.Blacklist = &names;
+        in.Positions = f.list.Positions;
+        in.CellCount = f.list.Captions.size() - 1;
+        in.AutoCheck = true;
+        SuitabilityContext context;
+        context.Product = product.Suitability();
+        context.Today = 50000;
+        SiteList expected;
+        expected.Rebuild(shown, in);
+        const SiteCounters counters =
+            ProcessIcons(expected, shown, product.ExcludedSites(), context, hide);
+        SortRows(expected, shown, f.list.Sort);
+        ASSERT_GT(expected.Rows.size(), 20u);
+        ExpectSameRows(f.list.List.Rows, expected.Rows);
+        EXPECT_EQ(f.list.Counters.Showing, counters.Showing);
+        EXPECT_EQ(f.list.Counters.Total, counters.Total);
+        EXPECT_EQ(f.list.Counters.SubmittedTo, counters.SubmittedTo);
+        EXPECT_EQ(f.list.Counters.ListedAt, counters.ListedAt);
+
+        for (const char* caption :
+             {"Accepts", "Submitted", "Comments", "Version Listed", "Site Name", "Site Name"}) {
+            const auto at = std::find(f.list.Captions.begin(), f.list.Captions.end(), caption);
+            ASSERT_NE(at, f.list.Captions.end()) << caption;
+            f.list.SitesColumnClick(static_cast<int>(at - f.list.Captions.begin()));
+            std::vector<SortKey> keys;
+            for (const SiteRow& row : expected.Rows)
+                keys.push_back(MakeSortKey(row, expected.RecordOf(row, shown), f.list.Sort));
+            std::vector<std::size_t> order(keys.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return CompareSortKeys(keys[a], keys[b], SortKindOf(caption),
+                                       f.list.Sort.SortAscending) < 0;
+            });
+            std::vector<SiteRow> sorted;
+            for (const std::size_t i : order)
+                sorted.push_back(expected.Rows[i]);
+            expected.Rows = sorted;
+            SCOPED_TRACE(caption);
+            ExpectSameRows(f.list.List.Rows, expected.Rows);
+        }
+    }
+}
+
+// The category cells follow the records, whatever order the rows are in; rows whose record
+// is gone, renamed or takes no categories keep their cells.
+TEST(RefreshSites, CategoryCellsFromTheRecords) {
+    SiteTable table{Site("a"), Site("b"), Site("c"), Site("d")};
+    for (SitesR& s : table) {
+        s.AcceptsCategories = true;
+        s.Category = "cat-" + s.SiteName;
+    }
+    table[1].AcceptsCategories = false;
+    RebuildInputs in;
+    in.Positions = RequestIndexes({"Site Name", "Category"});
+    in.CellCount = 1;
+    SiteList list;
+    list.Rebuild(table, in);
+    list.ClearSitesCategories();
+    std::reverse(list.Rows.begin(), list.Rows.end());
+    list.Rows.push_back(list.Rows[0]);  // a second row of "d"
+    SiteRow orphan;
+    orphan.Caption = "gone";
+    orphan.Cells = RowCells{"kept"};
+    orphan.Record = 9;
+    list.Rows.insert(list.Rows.begin() + 1, orphan);
+    table[2].SiteName = "renamed";
+    table[0].Category = std::string(300, 'x');  // past the row's inline room
+    list.RefreshSitesCategories(table);
+    std::vector<std::string> cells;
+    for (const SiteRow& row : list.Rows)
+        cells.emplace_back(row.Cells[0]);
+    EXPECT_EQ(cells, (std::vector<std::string>{"cat-d", "kept", "-", kNotAvailableCell,
+                                               std::string(300, 'x'), "cat-d"}));
 }
 
 // A loading pass changes the table at several steps; the lists follow once, at its end.

@@ -81,6 +81,17 @@ TEST(SitesCompare, OrdersByColumnKind) {
     }
 }
 
+// A row whose record is gone or now holds another site ranks as never submitted.
+TEST(SitesCompare, SubmittedRowsWithoutTheirRecord) {
+    Fixture f("Submitted", {{"a", "", "38000"}, {"c", "", "39000"}, {"b", "", "38500"}});
+    f.table[1].SiteName = "renamed";
+    SiteRow orphan;
+    orphan.Caption = "Z";
+    orphan.Record = 7;
+    f.list.Rows.insert(f.list.Rows.begin(), orphan);
+    EXPECT_EQ(f.Order(), "baZc");
+}
+
 TEST(SitesCompare, MissingCellAndColumnZero) {
     Fixture f("Site Name", {{"b", "", ""}, {"a", "", ""}});
     f.state.SortColumn = 0;

@@ -116,12 +116,17 @@ void SiteListController::RefreshSites() {
     rebuild.CellCount = Captions.empty() ? 0 : Captions.size() - 1;
     rebuild.AutoCheck = Options().AutoCheck;
     rebuild.FormatDate = format_;
-    List.Rebuild(table, rebuild);
-    // The icons are judged while the rows still follow the table: each record is read in
-    // order, not at the random places the sort puts them.
+    // The icons are judged and the records counted as the rebuild reads each record, not in
+    // a pass of their own over a large table that no longer fits in the cache.
     context_.Product = product_->Suitability();
-    Counters = sitedb::ProcessIcons(List, table, product_->ExcludedSites(), context_,
-                                    Options().HideUnsuitable);
+    IconPass icons(product_->ExcludedSites(), context_);
+    rebuild.EachRecord = [&icons](const SitesR& s, SiteRow* row) {
+        if (row)
+            icons.Judge(*row, &s);
+        icons.Count(s);
+    };
+    List.Rebuild(table, rebuild);
+    Counters = icons.Finish(List, table, Options().HideUnsuitable);
     SortRows(List, table, Sort);
     if (display_) {
         display_->RowsChanged();

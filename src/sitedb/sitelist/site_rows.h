@@ -13,6 +13,7 @@
 #include "sitedb/site_record.h"
 #include "sitedb/sitelist/columns.h"
 #include "sitedb/sitelist/row_cells.h"
+#include "sitedb/sitelist/sort_keys.h"
 
 namespace sitedb {
 
@@ -77,6 +78,9 @@ struct RebuildInputs {
     std::size_t CellCount = 0;  // columns of the list minus one
     bool AutoCheck = false;
     DateFormatter FormatDate;
+    // Called for every record in table order as the rebuild reads it, with its new row (null
+    // when it has none): what else a pass reads of the records finds them in the cache here.
+    std::function<void(const SitesR&, SiteRow*)> EachRecord;
 };
 
 // The Sites list with the three lists the same rebuild fills, and the name lookups of the
@@ -110,6 +114,20 @@ class SiteList {
     void RemoveRow(int index);
     // Puts the rows in this order (each row's place before), then renews the lookups.
     void Reorder(const std::vector<std::size_t>& order);
+    // Storage for the keys of a sort, kept so that a sort does not allocate a text per row;
+    // read by nothing between sorts.
+    std::vector<SortKey>& SortKeys() { return sortKeys_; }
+
+    // Calls each(row's index, record) for every row whose record is in the table under the
+    // row's name, in table order: a large table is read front to back, not at the rows' places.
+    template <typename Each>
+    void ForEachRowRecord(const SiteTable& table, Each each) const {
+        for (const RecordRow& at : RowsByRecord(table.size())) {
+            const SitesR& s = table[at.Record];
+            if (s.SiteName == Rows[at.Row].Caption)
+                each(std::size_t{at.Row}, s);
+        }
+    }
 
     // Accounts into the Login and Password cells: each account's first row by name ignoring
     // case; "-" for an empty value. Rows without an account keep their cells.
@@ -136,9 +154,28 @@ class SiteList {
     mutable Lookup exact_;
     mutable Lookup folded_;
     mutable Lookup categoryRows_;
-    // The rows' storage from before the last reorder, kept so that reorders and rebuilds do
-    // not allocate the whole list again.
+    // The rows as they were before the last reorder, kept with their storage so that reorders
+    // and rebuilds do not allocate the whole list again.
     std::vector<SiteRow> spare_;
+    struct RecordRow {
+        std::uint32_t Record;
+        std::uint32_t Row;
+    };
+    // The rows that have a record in a table of `records`, by record, rows of one record in
+    // row order.
+    const std::vector<RecordRow>& RowsByRecord(std::size_t records) const;
+    // Storage kept between the passes that read the records in table order.
+    struct Staged {
+        std::size_t At = 0;  // the name, then the category, in stagedTexts_
+        std::size_t NameSize = 0;
+        std::size_t CategorySize = 0;
+        bool Accepts = false;
+    };
+    mutable std::vector<std::uint32_t> recordEnds_;
+    mutable std::vector<RecordRow> byRecord_;
+    std::string stagedTexts_;
+    std::vector<Staged> staged_;
+    std::vector<SortKey> sortKeys_;
 };
 
 }  // namespace sitedb

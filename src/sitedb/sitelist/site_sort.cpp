@@ -26,25 +26,32 @@ SortKind SortKindOf(const std::string& name) {
     return SortKind::Text;
 }
 
-SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& state) {
-    SortKey key;
+namespace {
+
+// Writes the row's key over `key`, whose text keeps its storage.
+void FillSortKey(SortKey& key, const SiteRow& row, const SitesR* record, const SortState& state,
+                 SortKind kind) {
+    key.Text.clear();
+    key.Date = 0;
+    key.Number = 0;
     key.Name = row.Caption;
     const std::string& name = state.SortColumnName;
-    const SortKind kind = SortKindOf(name);
     if (kind == SortKind::Submitted) {
         // From the record, not the cell; a row without a record ranks as never submitted.
         if (record) {
             if (const auto date = ReadSubmittedDate(record->Submitted))
                 key.Date = *date;
         }
-        return key;
+        return;
     }
     const int column = state.SortColumn;
     if (column == 0)
-        key.Text = platform::AsciiUpper(row.Caption);
+        key.Text.assign(row.Caption);
     else if (column > 0 && static_cast<std::size_t>(column - 1) < row.Cells.size())
-        key.Text = platform::AsciiUpper(row.Cells[static_cast<std::size_t>(column - 1)]);
+        key.Text.assign(row.Cells[static_cast<std::size_t>(column - 1)]);
     std::string& t = key.Text;
+    for (char& c : t)
+        c = platform::AsciiUpper(c);
     if (kind == SortKind::Number) {
         key.Number = platform::ExtractInteger(t.empty() ? "-1" : t);
     } else if (name == "Program Listed") {
@@ -62,6 +69,13 @@ SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& s
         if (t == "-")
             t = kLast;
     }
+}
+
+}  // namespace
+
+SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& state) {
+    SortKey key;
+    FillSortKey(key, row, record, state, SortKindOf(state.SortColumnName));
     return key;
 }
 
@@ -106,14 +120,22 @@ std::vector<std::size_t> OrderOf(const std::vector<SortKey>& keys, SortKind kind
 }  // namespace
 
 void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
-    std::vector<SortKey> keys;
-    keys.reserve(list.Rows.size());
+    // The keys of the last sort are written over: their texts keep their storage.
+    std::vector<SortKey>& keys = list.SortKeys();
+    keys.resize(list.Rows.size());
     // Only the "Submitted" order reads the records.
     const SortKind kind = SortKindOf(state.SortColumnName);
     const bool byRecord = kind == SortKind::Submitted;
-    for (const SiteRow& row : list.Rows) {
-        keys.push_back(MakeSortKey(row, byRecord ? list.RecordOf(row, table) : nullptr, state));
-        MakeKeyPrefixes(keys.back());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        FillSortKey(keys[i], list.Rows[i], nullptr, state, kind);
+        MakeKeyPrefixes(keys[i]);
+    }
+    if (byRecord) {
+        // The dates in table order: at the rows' places each record would cost a cache miss.
+        list.ForEachRowRecord(table, [&keys](std::size_t row, const SitesR& s) {
+            if (const auto date = ReadSubmittedDate(s.Submitted))
+                keys[row].Date = *date;
+        });
     }
     list.Reorder(OrderOf(keys, kind, state.SortAscending));
 }

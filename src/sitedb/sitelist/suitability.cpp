@@ -209,51 +209,64 @@ int SuitabilityIcon(const SitesR& s, const SuitabilityContext& c) {
     return IconOf(s, PassRules(c));
 }
 
-SiteCounters ProcessIcons(SiteList& list, const SiteTable& table,
-                          const std::vector<std::string>& excludedSites,
-                          const SuitabilityContext& context, bool hideUnsuitable) {
-    for (SiteRow& row : list.Rows)
-        row.Icon = kIconReady;
-    std::unordered_set<std::string> excluded;
+struct IconPass::Rules : PassRules {
+    using PassRules::PassRules;
+};
+
+IconPass::IconPass(const std::vector<std::string>& excludedSites, const SuitabilityContext& context)
+    : context_(context), rules_(std::make_unique<Rules>(context_)) {
     for (const std::string& name : excludedSites)
-        excluded.insert(platform::UpperCaseCyr(name));
-    if (!excluded.empty()) {
-        for (SiteRow& row : list.Rows) {
-            if (excluded.count(platform::UpperCaseCyr(row.Caption)) != 0) {
-                row.Checked = false;
-                row.Icon = kIconExcluded;
-            }
-        }
+        excluded_.insert(platform::UpperCaseCyr(name));
+}
+
+IconPass::~IconPass() = default;
+
+void IconPass::Judge(SiteRow& row, const SitesR* record) const {
+    row.Icon = kIconReady;
+    if (!excluded_.empty() && excluded_.count(platform::UpperCaseCyr(row.Caption)) != 0) {
+        row.Checked = false;
+        row.Icon = kIconExcluded;
     }
-    const PassRules rules(context);
-    for (SiteRow& row : list.Rows) {
-        const SitesR* s = list.RecordOf(row, table);
-        if (!s) {
-            // A row whose site is gone is never served.
-            row.Checked = false;
-            continue;
-        }
-        const int icon = IconOf(*s, rules);
-        if (icon != kIconReady) {
-            row.Checked = false;
-            row.Icon = icon;
-        }
+    if (!record) {
+        // A row whose site is gone is never served.
+        row.Checked = false;
+        return;
     }
+    const int icon = IconOf(*record, *rules_);
+    if (icon != kIconReady) {
+        row.Checked = false;
+        row.Icon = icon;
+    }
+}
+
+void IconPass::Count(const SitesR& record) {
+    if (record.Listed == "YES")
+        ++counters_.ListedAt;
+    const std::string& version = context_.Product.ProgramVersion;
+    if (!version.empty() && record.SubmittedVersion == version)
+        ++counters_.SubmittedTo;
+}
+
+SiteCounters IconPass::Finish(SiteList& list, const SiteTable& table, bool hideUnsuitable) {
     if (hideUnsuitable) {
         std::erase_if(list.Rows, [](const SiteRow& row) { return row.Icon != kIconReady; });
         list.ReindexRows();
     }
-    SiteCounters counters;
+    SiteCounters counters = counters_;
     counters.Showing = static_cast<int>(list.Rows.size());
     counters.Total = static_cast<int>(table.size());
-    const std::string& version = context.Product.ProgramVersion;
-    for (const SitesR& s : table) {
-        if (s.Listed == "YES")
-            ++counters.ListedAt;
-        if (!version.empty() && s.SubmittedVersion == version)
-            ++counters.SubmittedTo;
-    }
     return counters;
+}
+
+SiteCounters ProcessIcons(SiteList& list, const SiteTable& table,
+                          const std::vector<std::string>& excludedSites,
+                          const SuitabilityContext& context, bool hideUnsuitable) {
+    IconPass pass(excludedSites, context);
+    for (SiteRow& row : list.Rows)
+        pass.Judge(row, list.RecordOf(row, table));
+    for (const SitesR& s : table)
+        pass.Count(s);
+    return pass.Finish(list, table, hideUnsuitable);
 }
 
 }  // namespace sitedb

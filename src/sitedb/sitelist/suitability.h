@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/date_time.h"
@@ -67,6 +69,30 @@ struct SiteCounters {
     int Total = 0;
     int SubmittedTo = 0;  // sites whose submitted version is the product's version
     int ListedAt = 0;
+};
+
+// One pass of the icon rules, the product's side worked out once, so that a rebuild can judge
+// each row while its record is at hand.
+class IconPass {
+  public:
+    IconPass(const std::vector<std::string>& excludedSites, const SuitabilityContext& context);
+    ~IconPass();
+    IconPass(const IconPass&) = delete;
+    IconPass& operator=(const IconPass&) = delete;
+
+    // The row's icon from the rules; a failing row is unticked, as is a row without a record.
+    void Judge(SiteRow& row, const SitesR* record) const;
+    // Counts one record of the table for the listed and submitted counters.
+    void Count(const SitesR& record);
+    // Removes the failing rows when hideUnsuitable; the counters.
+    SiteCounters Finish(SiteList& list, const SiteTable& table, bool hideUnsuitable);
+
+  private:
+    struct Rules;
+    SuitabilityContext context_;
+    std::unique_ptr<Rules> rules_;
+    std::unordered_set<std::string> excluded_;  // upper-cased
+    SiteCounters counters_;
 };
 
 // Every row's icon from the rules; failing rows are unticked, and removed when
