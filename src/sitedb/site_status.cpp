@@ -20,43 +20,6 @@ bool HoldsAnyStatus(const Record& s) {
            !s.MustBeChecked.empty() || s.Skipped;
 }
 
-// A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
-// read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
-void AddLine(std::string& text, std::string_view tag, std::string_view value, bool first) {
-    if (!first)
-        text += "\r\n";
-    text += '<';
-    text += tag;
-    text += '>';
-    for (;;) {
-        const std::size_t cut = value.find_first_of("\r\n<>");
-        text += value.substr(0, cut);
-        if (cut == std::string_view::npos)
-            break;
-        value.remove_prefix(cut + 1);
-    }
-    text += "</";
-    text += tag;
-    text += '>';
-}
-
-template <class Record>
-void AddRecord(std::string& text, std::string_view name, const Record& s) {
-    AddLine(text, "Site_Name", name, true);
-    AddLine(text, "Category", s.Category, false);
-    AddLine(text, "Submitted", s.Submitted, false);
-    AddLine(text, "Version_Submitted", s.SubmittedVersion, false);
-    AddLine(text, "Version_Listed", s.ListedVersion, false);
-    AddLine(text, "Listed", s.Listed, false);
-    AddLine(text, "Downloads", s.Downloads, false);
-    AddLine(text, "Site_Rating", s.SiteRating, false);
-    AddLine(text, "User_Rating", s.UserRating, false);
-    AddLine(text, "Votes", s.Votes, false);
-    if (s.MustBeChecked == "YES")
-        AddLine(text, "Must_Be_Checked", "YES", false);
-    AddLine(text, "Skipped", s.Skipped ? "YES" : "NO", false);
-}
-
 enum class StatusRule { Name, Category, Submitted, Text, Cut, MustBeChecked, Skipped };
 
 struct StatusTag {
@@ -123,6 +86,8 @@ constexpr std::array<std::string_view, 10> kValueTags = {
     "Site_Name", "Category",  "Submitted",   "Version_Submitted", "Version_Listed",
     "Listed",    "Downloads", "Site_Rating", "User_Rating",       "Votes"};
 
+// A value loses what the file cannot hold: CR and LF end its line, "<" would end it when
+// read and ">" is lost, and "1<Site_Name>Other" would be read as another site's line.
 void AddKept(std::string& values, std::string_view value) {
     for (;;) {
         const std::size_t cut = value.find_first_of("\r\n<>");
@@ -203,17 +168,7 @@ void SiteStatusFileText::Save(const std::filesystem::path& productFolder) {
 }
 
 void SaveSiteStatusFile(const SiteTable& table, const std::filesystem::path& productFolder) {
-    // One pass over the records into one text, lines joined by CR LF, none after the last.
-    std::string text;
-    text.reserve(table.size() * 320);
-    bool anyStatus = false;
-    for (const SitesR& s : table) {
-        if (!text.empty())
-            text += "\r\n";
-        AddRecord(text, s.SiteName, s);
-        anyStatus = anyStatus || HoldsAnyStatus(s);
-    }
-    SaveStatusText(text, anyStatus, productFolder);
+    SiteStatusFileText(table).Save(productFolder);
 }
 
 void SiteDatabase::LoadSiteStatus(const std::filesystem::path& productFolder) {

@@ -30,7 +30,7 @@ SiteStatusFields StatusFieldsOf(const SitesR& site);
 
 // A table's status file held as the values the file takes (what it cannot hold left out), a
 // few bytes a site: made once from the table, a site's status replaced as it changes, the
-// text made anew for each save. Writes what SaveSiteStatusFile writes of the same statuses.
+// text made anew for each save. SaveSiteStatusFile writes a whole table through it.
 class SiteStatusFileText {
   public:
     explicit SiteStatusFileText(const SiteTable& table);
