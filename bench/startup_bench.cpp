@@ -5,6 +5,12 @@
 // prints "shown" once its window stands loaded and ends; the time is taken at that line and
 // the peak RSS from the ended child. An untimed start first writes the program's own files.
 // The floor beside them: the same start with no site database at all.
+// BM_RealStartup does the same on databases of real-sized records (tools/lib/real_site_db.h:
+// about 1.6 KB of index a site, 20 KB archives, hard links of one at 100,000 sites) and sets
+// beside each start its floor, taken in the same run: the empty start, plus
+// SiteDatabase::LoadSites of the same index in this process, plus one stat of every archive.
+// It reports the start over its floor, the peak RSS and its goal (the empty start's peak
+// plus twice the index file's size).
 //   startup_bench --benchmark_repetitions=3   (the "min" row is the best start)
 #include <algorithm>
 #include <cerrno>
@@ -20,12 +26,15 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/files/app_folder.h"
 #include "platform/files/file_helpers.h"
 #include "platform/files/tag_line_file.h"
+#include "sitedb/site_database.h"
+#include "tools/lib/real_site_db.h"
 #include "tools/lib/site_db_builder.h"
 
 namespace {
@@ -172,6 +181,116 @@ BENCHMARK(BM_Startup)
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Args({100000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+
+// A program folder with a database of real-sized records.
+struct RealDatabase {
+    fs::path home;
+    tools::RealSiteDbResult made;
+    std::vector<fs::path> archives;
+
+    explicit RealDatabase(int sites) {
+        home = fs::temp_directory_path() / ("tarvolen-startup-bench-" + std::to_string(::getpid()) +
+                                            "-real-" + std::to_string(sites));
+        tools::RealSiteDbOptions options;
+        options.Sites = sites;
+        made = tools::WriteRealSiteDatabase(home, options,
+                                            platform::InstallSettings::kDefaultSiteDataKey,
+                                            platform::InstallSettings::kDefaultDefaultSiteKey);
+        archives.reserve(static_cast<std::size_t>(sites));
+        for (int i = 0; i < sites; ++i)
+            archives.push_back(home / "Sites" / (tools::RealSiteName(i) + ".dat"));
+        platform::SaveListToFile(home / "Prefs.ini", {platform::TagLine("Update_On_Start", "NO")});
+    }
+    ~RealDatabase() {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+};
+
+RealDatabase& TheRealDatabase(int sites) {
+    // One large folder on disk at a time.
+    static std::unique_ptr<RealDatabase> made;
+    if (!made || made->archives.size() != static_cast<std::size_t>(sites)) {
+        made.reset();
+        made = std::make_unique<RealDatabase>(sites);
+    }
+    return *made;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The floor's in-process parts: the index read into a table as the program reads it, and one
+// stat of every archive.
+double LoadSitesSeconds(const fs::path& home) {
+    sitedb::SiteDatabaseConfig config;
+    config.AppFolder = home;
+    config.SessionTempDir = home / "Temp00000";
+    sitedb::SiteDatabase database(config);
+    const auto begin = std::chrono::steady_clock::now();
+    database.LoadSites();
+    const double seconds = Seconds(begin);
+    benchmark::DoNotOptimize(database.Count());
+    return seconds;
+}
+
+double StatSeconds(const std::vector<fs::path>& archives) {
+    const auto begin = std::chrono::steady_clock::now();
+    long bytes = 0;
+    for (const fs::path& archive : archives) {
+        struct stat st {};
+        if (::stat(archive.c_str(), &st) == 0)
+            bytes += st.st_size;
+    }
+    benchmark::DoNotOptimize(bytes);
+    return Seconds(begin);
+}
+
+void BM_RealStartup(benchmark::State& state) {
+    const int sites = static_cast<int>(state.range(0));
+    RealDatabase& db = TheRealDatabase(sites);
+    Database& empty = TheDatabase(0, false);
+    Start start, floorStart;
+    double loadSites = 0, stats = 0;
+    try {
+        StartProgram(db.home);  // writes the layout files and the archives' entry counts
+        StartProgram(empty.home);
+        for (auto _ : state) {
+            start = StartProgram(db.home);
+            floorStart = StartProgram(empty.home);
+            loadSites = LoadSitesSeconds(db.home);
+            stats = StatSeconds(db.archives);
+            state.SetIterationTime(start.seconds);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const double floor = floorStart.seconds + loadSites + stats;
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["empty_ms"] = floorStart.seconds * 1000;
+    state.counters["load_sites_ms"] = loadSites * 1000;
+    state.counters["stat_ms"] = stats * 1000;
+    state.counters["over_floor"] = start.seconds / floor;
+    state.counters["peak_MB"] = static_cast<double>(start.peakKb) / 1024.0;
+    const double indexMb = static_cast<double>(db.made.IndexBytes) / (1024.0 * 1024.0);
+    state.counters["index_MB"] = indexMb;
+    state.counters["peak_goal_MB"] = static_cast<double>(floorStart.peakKb) / 1024.0 + 2 * indexMb;
+    state.counters["archive_KB"] = static_cast<double>(db.made.ArchiveBytes) / 1024.0;
+    state.counters["sites"] = sites;
+}
+BENCHMARK(BM_RealStartup)
+    ->ArgNames({"sites"})
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
