@@ -38,28 +38,38 @@ ArchiveEntryCache::ArchiveEntryCache(fs::path file) : file_(std::move(file)) {
 }
 
 void ArchiveEntryCache::Load() {
-    const platform::Lines lines = platform::SplitLines(platform::LoadFileToString(file_));
-    if (lines.empty() || lines[0] != kHeader)
+    // The file is read line by line in place: a count a site, and a start reads them all.
+    const std::string text = platform::LoadFileToString(file_);
+    std::string_view rest = text;
+    const auto nextLine = [&rest]() {
+        const std::size_t end = rest.find("\r\n");
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+        return line;
+    };
+    if (rest.empty() || nextLine() != kHeader)
         return;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
+    kept_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    while (!rest.empty()) {
+        std::string_view line = nextLine();
         Kept kept;
         if (!ReadNumber(line, kept.Size) || !ReadNumber(line, kept.ModifiedNs) ||
             !ReadNumber(line, kept.Inode) || !ReadNumber(line, kept.Entries) || line.empty() ||
-            kept.Entries < 0) {
-            read_.clear();  // a file that does not read whole is trusted in nothing
+            kept.Entries < 0 || line.find_first_of("\r\n") != std::string_view::npos) {
+            kept_.clear();  // a file that does not read whole is trusted in nothing
             return;
         }
-        read_[std::string(line)] = kept;
+        kept_.insert_or_assign(std::string(line), kept);
     }
 }
 
 std::int64_t ArchiveEntryCache::Entries(const fs::path& archive) {
     if (archive.empty())
         return 0;
-    fs::path found = archive;
+    const std::string& native = archive.native();
     struct stat st {};
-    if (::stat(found.c_str(), &st) != 0) {
+    fs::path found;
+    if (::stat(native.c_str(), &st) != 0) {
         found = platform::FindPathIgnoringCase(archive);
         if (::stat(found.c_str(), &st) != 0)
             return 0;  // a missing archive holds nothing
@@ -70,33 +80,56 @@ std::int64_t ArchiveEntryCache::Entries(const fs::path& archive) {
     now.Size = static_cast<std::uintmax_t>(st.st_size);
     now.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     now.Inode = static_cast<std::uint64_t>(st.st_ino);
-    const std::string key = archive.filename().string();
-    const auto it = read_.find(key);
-    if (it != read_.end() && it->second.Size == now.Size &&
-        it->second.ModifiedNs == now.ModifiedNs && it->second.Inode == now.Inode) {
-        now.Entries = it->second.Entries;
+    now.Used = true;
+    // The key is the file name as asked for: the part after the last separator.
+    const std::size_t slash = native.rfind('/');
+    const std::string_view key = std::string_view(native).substr(slash + 1);
+    auto it = kept_.find(key);
+    if (it == kept_.end()) {
+        now.Entries = platform::zip::CountEntries(found.empty() ? archive : found);
+        kept_.emplace(std::string(key), now);
+        ++used_;
+        changed_ = true;
+        return now.Entries;
+    }
+    Kept& kept = it->second;
+    if (kept.Size == now.Size && kept.ModifiedNs == now.ModifiedNs && kept.Inode == now.Inode) {
+        now.Entries = kept.Entries;
     } else {
-        now.Entries = platform::zip::CountEntries(found);
+        now.Entries = platform::zip::CountEntries(found.empty() ? archive : found);
         changed_ = true;
     }
-    used_[key] = now;
+    if (!kept.Used)
+        ++used_;
+    kept = now;
     return now.Entries;
 }
 
 void ArchiveEntryCache::Save() {
-    if (!changed_ && used_.size() == read_.size())
+    if (!changed_ && used_ == kept_.size())
         return;
     std::vector<const std::pair<const std::string, Kept>*> rows;
-    rows.reserve(used_.size());
-    for (const auto& row : used_)
-        rows.push_back(&row);
+    rows.reserve(used_);
+    for (const auto& row : kept_) {
+        if (row.second.Used)
+            rows.push_back(&row);
+    }
     std::sort(rows.begin(), rows.end(),
               [](const auto* a, const auto* b) { return a->first < b->first; });
     std::string text(kHeader);
+    text.reserve(rows.size() * 64 + text.size());
     for (const auto* row : rows) {
         const Kept& k = row->second;
-        text += "\r\n" + std::to_string(k.Size) + '\t' + std::to_string(k.ModifiedNs) + '\t' +
-                std::to_string(k.Inode) + '\t' + std::to_string(k.Entries) + '\t' + row->first;
+        text += "\r\n";
+        text += std::to_string(k.Size);
+        text += '\t';
+        text += std::to_string(k.ModifiedNs);
+        text += '\t';
+        text += std::to_string(k.Inode);
+        text += '\t';
+        text += std::to_string(k.Entries);
+        text += '\t';
+        text += row->first;
     }
     try {
         platform::WriteFileAtomic(file_, text);
@@ -104,7 +137,8 @@ void ArchiveEntryCache::Save() {
         // Nothing is lost: the counts are taken from the archives again at the next start.
         return;
     }
-    read_ = used_;
+    // What the file now holds: the counts asked for.
+    std::erase_if(kept_, [](const auto& row) { return !row.second.Used; });
     changed_ = false;
 }
 

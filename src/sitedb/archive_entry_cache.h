@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace sitedb {
@@ -31,13 +32,21 @@ class ArchiveEntryCache {
         std::int64_t ModifiedNs = 0;
         std::uint64_t Inode = 0;
         std::int64_t Entries = 0;
+        bool Used = false;  // asked for since the file was read
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     void Load();
 
     std::filesystem::path file_;
-    std::unordered_map<std::string, Kept> read_;  // as the file holds them
-    std::unordered_map<std::string, Kept> used_;  // what this pass asked for
-    bool changed_ = false;
+    // The counts by archive file name: those the file holds, and those taken since.
+    std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> kept_;
+    std::size_t used_ = 0;  // entries of kept_ asked for
+    bool changed_ = false;  // a count was taken, or a kept one renewed
 };
 
 }  // namespace sitedb

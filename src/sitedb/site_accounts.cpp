@@ -4,6 +4,7 @@
 
 #include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
+#include "sitedb/name_sort.h"
 
 namespace sitedb {
 
@@ -19,8 +20,8 @@ void LoadPasswords(const SiteTable& sites, SiteAccounts& accounts) {
                                  {},
                                  site.Unique ? "YES" : ""});
     }
-    std::stable_sort(accounts.Rows.begin(), accounts.Rows.end(),
-                     [](const AccountRow& a, const AccountRow& b) { return a.Site < b.Site; });
+    StableSortByName(accounts.Rows,
+                     [](const AccountRow& r) -> const std::string& { return r.Site; });
 }
 
 bool IsAccountTextAllowed(std::string_view text) {

@@ -69,7 +69,17 @@ void SiteDatabase::ClearTemp() const {
 }
 
 void SiteDatabase::LoadTheSite(int index) {
+    SetSiteBlocks(index, ReadSiteBlocks(index));
+}
+
+void SiteDatabase::SetSiteBlocks(int index, std::shared_ptr<const SiteBlocks> blocks) {
     SitesR& site = Site(index);
+    site.Archive = std::move(blocks);
+    site.Loaded = true;
+}
+
+std::shared_ptr<const SiteBlocks> SiteDatabase::ReadSiteBlocks(int index) const {
+    const SitesR& site = Site(index);
     auto blocks =
         site.Archive ? std::make_shared<SiteBlocks>(*site.Archive) : std::make_shared<SiteBlocks>();
     bool prb = false;
@@ -96,8 +106,7 @@ void SiteDatabase::LoadTheSite(int index) {
             *field = std::move(*bytes);
     }
     blocks->HasPrb = prb;
-    site.Archive = std::move(blocks);
-    site.Loaded = true;
+    return blocks;
 }
 
 void SiteDatabase::LoadCurrentSite(std::string_view siteName) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,6 +100,11 @@ class SiteDatabase {
     // Reads the site's archive members into its record, in memory, and sets Loaded. A member
     // that is absent leaves its field as it was.
     void LoadTheSite(int index);
+    // LoadTheSite in two halves: the blocks read from the site's archive (the record is only
+    // read, so other records' blocks may be read at the same time on other threads), and
+    // the blocks put into the record.
+    std::shared_ptr<const SiteBlocks> ReadSiteBlocks(int index) const;
+    void SetSiteBlocks(int index, std::shared_ptr<const SiteBlocks> blocks);
     // Loads a site on first use; nothing when it is loaded already or not in the table.
     void LoadCurrentSite(std::string_view siteName);
 

@@ -1,5 +1,7 @@
 #include "sitedb/site_accounts.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/files/tag_line_file.h"
@@ -43,6 +45,32 @@ TEST(LoadPasswords, RowKindsByPasswordTypeSortedByName) {
         EXPECT_EQ(accounts.Rows[i].Unique, expected[i].unique) << expected[i].site;
         EXPECT_TRUE(accounts.Rows[i].Login.empty() && accounts.Rows[i].Password.empty());
     }
+}
+
+// The rows sort by the names' bytes, whatever they share at the front: names alike for their
+// first sixteen bytes, non-ASCII letters, a name that is the front of another.
+TEST(LoadPasswords, OrderOfNamesAlikeAtTheFront) {
+    const char* names[] = {"download-software-archive.com",
+                           "download-software-archive.co",
+                           "download-software-archive.com.au",
+                           "Ärger-Software.de",
+                           "download-software-archive",
+                           "download-software-Archive.com",
+                           "dl.example.org",
+                           "zz\xc3\xa9.net",
+                           "zz\x7f.net",
+                           "download-software-archiv"};
+    SiteTable table;
+    for (const char* name : names)
+        table.push_back(Site(name, "LOGINPASSWORD"));
+    SiteAccounts accounts;
+    LoadPasswords(table, accounts);
+    std::vector<std::string> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got;
+    for (const AccountRow& row : accounts.Rows)
+        got.push_back(row.Site);
+    EXPECT_EQ(got, expected);
 }
 
 // Both copies written from one set of rows, then read back company first as a product is

@@ -2,11 +2,37 @@
 
 #include "platform/text/ascii_case.h"
 
+#include <dirent.h>
 #include <string>
 #include <system_error>
 
 namespace platform {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The first entry of the folder, in the order the folder lists them, whose name equals `name`
+// ignoring ASCII case; empty when none. Read straight from the folder: a large folder (the
+// site archives) is scanned without a path object per entry.
+std::string FindEntryIgnoringCase(const fs::path& folder, std::string_view name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName == "." || entryName == "..")
+            continue;
+        if (EqualsNoCase(entryName, name)) {
+            found = entryName;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+}  // namespace
 
 fs::path FindPathIgnoringCase(const fs::path& path) {
     std::error_code ec;
@@ -25,20 +51,12 @@ fs::path FindPathIgnoringCase(const fs::path& path) {
             result = exact;
             continue;
         }
-        const std::string name = part.string();
-        fs::path found;
-        const fs::path folder = result;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (EqualsNoCase(it->path().filename().string(), name)) {
-                found = it->path();
-                break;
-            }
-        }
+        const std::string found = FindEntryIgnoringCase(result, part.native());
         if (found.empty()) {
             matching = false;
             result = exact;
         } else {
-            result = found;
+            result /= found;
         }
     }
     return result;

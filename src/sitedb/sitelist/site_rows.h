@@ -154,9 +154,6 @@ class SiteList {
     mutable Lookup exact_;
     mutable Lookup folded_;
     mutable Lookup categoryRows_;
-    // The rows as they were before the last reorder, kept with their storage so that reorders
-    // and rebuilds do not allocate the whole list again.
-    std::vector<SiteRow> spare_;
     struct RecordRow {
         std::uint32_t Record;
         std::uint32_t Row;
