@@ -64,13 +64,16 @@ void ArchiveEntryCache::Load() {
 }
 
 std::int64_t ArchiveEntryCache::Entries(const fs::path& archive) {
-    if (archive.empty())
+    return EntriesAt(archive.native());
+}
+
+std::int64_t ArchiveEntryCache::EntriesAt(const std::string& native) {
+    if (native.empty())
         return 0;
-    const std::string& native = archive.native();
     struct stat st {};
     fs::path found;
     if (::stat(native.c_str(), &st) != 0) {
-        found = platform::FindPathIgnoringCase(archive);
+        found = platform::FindPathIgnoringCase(native);
         if (::stat(found.c_str(), &st) != 0)
             return 0;  // a missing archive holds nothing
     }
@@ -86,7 +89,7 @@ std::int64_t ArchiveEntryCache::Entries(const fs::path& archive) {
     const std::string_view key = std::string_view(native).substr(slash + 1);
     auto it = kept_.find(key);
     if (it == kept_.end()) {
-        now.Entries = platform::zip::CountEntries(found.empty() ? archive : found);
+        now.Entries = platform::zip::CountEntries(found.empty() ? fs::path(native) : found);
         kept_.emplace(std::string(key), now);
         ++used_;
         changed_ = true;
@@ -96,7 +99,7 @@ std::int64_t ArchiveEntryCache::Entries(const fs::path& archive) {
     if (kept.Size == now.Size && kept.ModifiedNs == now.ModifiedNs && kept.Inode == now.Inode) {
         now.Entries = kept.Entries;
     } else {
-        now.Entries = platform::zip::CountEntries(found.empty() ? archive : found);
+        now.Entries = platform::zip::CountEntries(found.empty() ? fs::path(native) : found);
         changed_ = true;
     }
     if (!kept.Used)

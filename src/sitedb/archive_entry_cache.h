@@ -18,6 +18,8 @@ class ArchiveEntryCache {
 
     // Entries of the archive at path: 0 for a missing or damaged one, as CountEntries says.
     std::int64_t Entries(const std::filesystem::path& archive);
+    // The same for the archive at this path, spelled as the platform spells paths.
+    std::int64_t EntriesAt(const std::string& archive);
     // Writes the counts asked for since the file was read, when any differs from the file.
     // A file that cannot be written is left as it is: the counts are taken again next time.
     void Save();

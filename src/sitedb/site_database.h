@@ -33,6 +33,12 @@ struct SiteDatabaseConfig {
 // The sites of an index text, in order (the rules of the "Sites/sites.dat" reader). A site
 // whose name cannot be a file name is left out; its name goes to `skipped` when given.
 SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped = nullptr);
+// The same of the index file at path, read a piece of `pieceBytes` at a time, so that its text
+// is never held whole (a missing or unreadable file gives an empty table).
+inline constexpr std::size_t kIndexPieceBytes = 256 * 1024;
+SiteTable ReadSiteIndex(const std::filesystem::path& path,
+                        std::vector<std::string>* skipped = nullptr,
+                        std::size_t pieceBytes = kIndexPieceBytes);
 // Site names are unique by SameSiteName: of records whose names it calls the same the first
 // stays; the later ones are removed and their names returned, in order.
 std::vector<std::string> DropCaseClashes(SiteTable& table);

@@ -1,10 +1,14 @@
 #include "sitedb/site_database.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 
+#include "platform/files/path_case.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/zip/zip_archive.h"
@@ -198,46 +202,242 @@ class IndexReader {
 
 }  // namespace
 
-SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped) {
-    std::string converted;
-    if (!platform::text::IsValidUtf8(text)) {
-        converted = platform::text::ToUtf8(text);
-        text = converted;
-    } else if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-    }
-    // Room for every block up front: the table of a large index is not moved as it grows.
-    std::size_t blocks = 0;
-    for (std::size_t at = text.find("<SITE>"); at != std::string_view::npos;
-         at = text.find("<SITE>", at + 6)) {
-        ++blocks;
-    }
-    IndexReader reader(blocks, skipped);
-    // Split in pieces that end just after a CR LF not followed by LF: splitting each piece
-    // gives the same lines as splitting the whole text, without holding them all at once.
-    constexpr std::size_t kPiece = 64 * 1024;
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kSiteLine = "<SITE>";
+
+// Each line ("\n" ends one) that is not valid UTF-8 read as Windows-1252, as ToUtf8 does after
+// the byte order mark.
+std::string LinesAsUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.size();
-        if (text.size() - start > kPiece) {
-            std::size_t at = start + kPiece;
-            while (true) {
-                at = text.find("\r\n", at);
-                if (at == std::string_view::npos)
-                    break;
-                if (at + 2 >= text.size() || text[at + 2] != '\n')
-                    break;
-                at += 2;
-            }
-            if (at != std::string_view::npos)
-                end = at + 2;
-        }
-        for (const std::string& line : platform::SplitLines(text.substr(start, end - start))) {
-            reader.Line(line);
-        }
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        const std::string_view line = bytes.substr(start, end - start);
+        if (platform::text::IsValidUtf8(line))
+            out += line;
+        else
+            out += platform::text::Cp1252ToUtf8(line);
         start = end;
     }
+    return out;
+}
+
+// The index text given in pieces, in order, to the reader as the lines SplitLines of the
+// whole text gives. A piece is split where a CR LF is not followed by an LF: SplitLines starts
+// afresh there. The text is whole UTF-8, or each line of it is made so.
+class IndexLines {
+  public:
+    IndexLines(IndexReader& reader, bool convert) : reader_(reader), convert_(convert) {}
+
+    void Add(std::string_view bytes) {
+        if (held_.empty()) {
+            const std::size_t cut = LastCut(bytes);
+            if (cut != std::string_view::npos) {
+                Give(bytes.substr(0, cut));
+                bytes.remove_prefix(cut);
+            }
+            held_.assign(bytes);
+            return;
+        }
+        held_.append(bytes);
+        const std::size_t cut = LastCut(held_);
+        if (cut == std::string_view::npos)
+            return;
+        Give(std::string_view(held_).substr(0, cut));
+        held_.erase(0, cut);
+    }
+
+    void Finish() {
+        Give(held_);
+        held_.clear();
+    }
+
+  private:
+    // Just after the last CR LF that a byte other than LF follows; npos when there is none.
+    static std::size_t LastCut(std::string_view text) {
+        if (text.size() < 3)
+            return std::string_view::npos;
+        for (std::size_t at = text.rfind("\r\n", text.size() - 3); at != std::string_view::npos;
+             at = at == 0 ? std::string_view::npos : text.rfind("\r\n", at - 1)) {
+            if (text[at + 2] != '\n')
+                return at + 2;
+        }
+        return std::string_view::npos;
+    }
+
+    void Give(std::string_view text) {
+        std::string converted;
+        if (convert_) {
+            converted = LinesAsUtf8(text);
+            text = converted;
+        }
+        for (const std::string& line : platform::SplitLines(text))
+            reader_.Line(line);
+    }
+
+    IndexReader& reader_;
+    const bool convert_;
+    std::string held_;
+};
+
+std::size_t CountSiteLines(std::string_view text) {
+    std::size_t blocks = 0;
+    for (std::size_t at = text.find(kSiteLine); at != std::string_view::npos;
+         at = text.find(kSiteLine, at + kSiteLine.size())) {
+        ++blocks;
+    }
+    return blocks;
+}
+
+// What a first pass over the index finds: whether it is UTF-8 whole, and how many blocks
+// it opens at most (room for the table is made once).
+struct IndexSurvey {
+    bool Utf8 = true;
+    std::size_t Blocks = 0;
+};
+
+// The survey of a text read in pieces. A piece is checked up to its last character start, so
+// no UTF-8 sequence is cut; "<SITE>" is sought with the bytes before the piece that could
+// begin one.
+class IndexSurveyor {
+  public:
+    void Add(std::string_view bytes) {
+        held_.append(bytes);
+        std::size_t cut = held_.size();
+        for (std::size_t back = 1; back <= 4 && back <= held_.size(); ++back) {
+            const auto c = static_cast<unsigned char>(held_[held_.size() - back]);
+            if ((c & 0xC0) != 0x80) {
+                cut = held_.size() - back;
+                break;
+            }
+        }
+        if (survey_.Utf8 && !platform::text::IsValidUtf8(std::string_view(held_).substr(0, cut)))
+            survey_.Utf8 = false;
+        held_.erase(0, cut);
+        sought_.append(bytes);
+        survey_.Blocks += CountSiteLines(sought_);
+        sought_.erase(
+            0, sought_.size() > kSiteLine.size() - 1 ? sought_.size() - (kSiteLine.size() - 1) : 0);
+    }
+    IndexSurvey Finish() {
+        if (survey_.Utf8 && !platform::text::IsValidUtf8(held_))
+            survey_.Utf8 = false;
+        return survey_;
+    }
+
+  private:
+    IndexSurvey survey_;
+    std::string held_;    // the bytes after the last character start
+    std::string sought_;  // the bytes that could begin a "<SITE>" that goes on in the next piece
+};
+
+SiteTable ParsePieces(const IndexSurvey& survey, std::vector<std::string>* skipped,
+                      const std::function<bool(std::string&)>& nextPiece) {
+    IndexReader reader(survey.Blocks, skipped);
+    IndexLines lines(reader, !survey.Utf8);
+    // The first bytes are held until a byte order mark can be told.
+    std::string head;
+    bool headGiven = false;
+    const auto giveHead = [&] {
+        std::string_view bytes = head;
+        if (bytes.substr(0, kBom.size()) == kBom)
+            bytes.remove_prefix(kBom.size());
+        lines.Add(bytes);
+        headGiven = true;
+    };
+    std::string piece;
+    while (nextPiece(piece)) {
+        if (headGiven) {
+            lines.Add(piece);
+            continue;
+        }
+        head += piece;
+        if (head.size() >= kBom.size())
+            giveHead();
+    }
+    if (!headGiven)
+        giveHead();
+    lines.Finish();
     return reader.Take();
+}
+
+// The file read in pieces of `size` bytes; false at its end.
+// A file that cannot be opened or read gives no pieces.
+class PieceReader {
+  public:
+    PieceReader(const std::filesystem::path& path, std::size_t size)
+        : file_(std::fopen(platform::FindPathIgnoringCase(path).c_str(), "rb"), &std::fclose),
+          size_(std::max<std::size_t>(size, 1)) {}
+
+    bool Next(std::string& piece) {
+        piece.resize(size_);
+        std::size_t got = 0;
+        while (file_ && got < piece.size()) {
+            const std::size_t n =
+                std::fread(piece.data() + got, 1, piece.size() - got, file_.get());
+            got += n;
+            if (n == 0) {
+                if (std::ferror(file_.get()))
+                    failed_ = true;
+                break;
+            }
+        }
+        piece.resize(got);
+        return got > 0 && !failed_;
+    }
+    bool Failed() const { return failed_; }
+    void Rewind() {
+        if (file_)
+            std::rewind(file_.get());
+    }
+
+  private:
+    std::unique_ptr<FILE, int (*)(FILE*)> file_;
+    const std::size_t size_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped) {
+    IndexSurvey survey;
+    survey.Utf8 = platform::text::IsValidUtf8(text);
+    survey.Blocks = CountSiteLines(text);
+    return ParsePieces(survey, skipped, [&text](std::string& piece) {
+        if (text.empty())
+            return false;
+        const std::size_t n = std::min(text.size(), kIndexPieceBytes);
+        piece.assign(text.substr(0, n));
+        text.remove_prefix(n);
+        return true;
+    });
+}
+
+SiteTable ReadSiteIndex(const std::filesystem::path& path, std::vector<std::string>* skipped,
+                        std::size_t pieceBytes) {
+    // Twice through the file, a piece at a time: whether it is UTF-8 decides how every line
+    // is read, and the table gets its room once.
+    PieceReader file(path, pieceBytes);
+    IndexSurveyor surveyor;
+    std::string piece;
+    while (file.Next(piece))
+        surveyor.Add(piece);
+    if (file.Failed())
+        return {};  // an unreadable index reads as an empty one
+    const IndexSurvey survey = surveyor.Finish();
+    file.Rewind();
+    SiteTable table =
+        ParsePieces(survey, skipped, [&file](std::string& p) { return file.Next(p); });
+    if (file.Failed()) {
+        if (skipped)
+            skipped->clear();
+        return {};
+    }
+    return table;
 }
 
 SiteDatabaseConfig SiteDatabaseConfig::FromInstall(const std::filesystem::path& appFolder,
@@ -314,8 +514,7 @@ void SiteDatabase::LoadSites() {
     skipped_.clear();
     clashes_.clear();
     RebuildNameIndex();
-    SiteTable table = ParseSiteIndex(
-        platform::LoadFileToString(config_.AppFolder / "Sites" / "sites.dat"), &skipped_);
+    SiteTable table = ReadSiteIndex(config_.AppFolder / "Sites" / "sites.dat", &skipped_);
     // Accounts, statistics and status are found by SameSiteName: a second spelling of a
     // name would take the first site's account.
     clashes_ = DropCaseClashes(table);
@@ -323,17 +522,30 @@ void SiteDatabase::LoadSites() {
 }
 
 void SiteDatabase::CheckSitesComplexity() {
+    const std::filesystem::path folder = config_.AppFolder / "Sites";
     // The counts kept from the last start spare opening every archive again.
-    ArchiveEntryCache counts(config_.AppFolder / "Sites" / ArchiveEntryCache::kFileName);
+    ArchiveEntryCache counts(folder / ArchiveEntryCache::kFileName);
+    // Each archive's path is written into one text: ArchivePath's, without a path object a site.
+    std::string path = (folder / "").native();
+    const std::size_t stem = path.size();
+    bool removed = false;
     for (std::size_t i = table_.size(); i-- > 0;) {
-        if (counts.Entries(ArchivePath(table_[i].SiteName)) > 0)
-            continue;
+        const std::string& name = table_[i].SiteName;
+        if (IsSafeSiteName(name)) {
+            path.resize(stem);
+            path += name;
+            path += ".dat";
+            if (counts.EntriesAt(path) > 0)
+                continue;
+        }
         if (i + 1 != table_.size())
             table_[i] = std::move(table_.back());
         table_.pop_back();
+        removed = true;
     }
     counts.Save();
-    RebuildNameIndex();
+    if (removed)
+        RebuildNameIndex();
 }
 
 std::filesystem::path SiteDatabase::ArchivePath(std::string_view siteName) const {

@@ -121,6 +121,7 @@ TEST(SiteLoading, DamagedArchivesAndUnusableNamesNeverStopStartUp) {
 TEST(SiteLoading, SitesReadAheadAtStartGetTheirOwnBlocksInOrder) {
     support::TempFolder folder;
     const std::filesystem::path sites = folder.path() / "Sites";
+    std::filesystem::create_directories(sites);
     std::string index;
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
@@ -182,7 +183,7 @@ TEST(SiteLoading, SitesReadAheadAtStartGetTheirOwnBlocksInOrder) {
     }
     std::vector<std::string> loadLabels;
     for (const std::string& label : view.labels) {
-        if (label.starts_with("Loading site: ") || label.ends_with(" sites loaded."))
+        if (label.starts_with("Loading site: ") || label.ends_with(" of 40 sites loaded."))
             loadLabels.push_back(label);
     }
     EXPECT_EQ(loadLabels, expectedLabels);

@@ -175,6 +175,56 @@ TEST(ParseSiteIndex, LargeIndexSplitsLikeTheWholeText) {
     EXPECT_EQ(table[9999].SiteName, "s9999");
 }
 
+// The index file is read a piece at a time: wherever a piece ends (inside a letter of several
+// bytes, inside "<SITE>", between a CR LF and an LF, inside the byte order mark or before a
+// line starting with its bytes), the table is the one each block gives read alone; one
+// Windows-1252 line makes only itself be read as such.
+TEST(ReadSiteIndex, PiecesReadAsTheWholeText) {
+    support::TempFolder home;
+    const std::filesystem::path file = home.path() / "sites.dat";
+    const std::string letters[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "x"};
+    for (const bool cp1252 : {false, true}) {
+        std::string text = "\xEF\xBB\xBF";  // before the first block's "<SITE>"
+        SiteTable expected;
+        for (int i = 0; i < 24; ++i) {
+            std::string comment;
+            for (int k = 0; k < 3 + i % 5; ++k)
+                comment += letters[(i + k) % 4];
+            std::vector<std::string> lines = {
+                "<SITENAME>s" + std::to_string(i) + letters[i % 4] + "</SITENAME>",
+                "<SITECOMMENTS>" + comment + "</SITECOMMENTS>",
+                "<URL>http://s" + std::to_string(i) + "/</URL>\r\n",  // then an empty line
+                "\xEF\xBB\xBF<LANGUAGE>L" + std::to_string(i % 3) + "</LANGUAGE>"};
+            if (cp1252 && i == 20)
+                lines.push_back("<AFFILIATE>caf\xE9</AFFILIATE>");
+            const std::string block = Block(lines);
+            text += block;
+            text += "\n";  // after the block's CR LF: an empty line, not a line's first byte
+            for (SitesR& s : ParseSiteIndex(block))
+                expected.push_back(std::move(s));
+        }
+        support::WriteFile(file, text);
+        ASSERT_EQ(expected.size(), 24u);
+        EXPECT_EQ(expected[20].Affiliate, cp1252 ? "caf\xC3\xA9" : "-");
+        for (std::size_t piece = 1; piece <= 64; ++piece) {
+            SCOPED_TRACE(std::to_string(piece) + (cp1252 ? " with a 1252 line" : ""));
+            const SiteTable read = ReadSiteIndex(file, nullptr, piece);
+            ASSERT_EQ(read.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const SitesR& s = read[i];
+                ASSERT_EQ(s.SiteName, expected[i].SiteName);
+                ASSERT_EQ(s.Comments, expected[i].Comments) << s.SiteName;
+                ASSERT_EQ(s.URL, expected[i].URL) << s.SiteName;
+                ASSERT_EQ(s.Language, expected[i].Language) << s.SiteName;
+                ASSERT_EQ(s.Affiliate, expected[i].Affiliate) << s.SiteName;
+            }
+        }
+        EXPECT_EQ(ReadSiteIndex(file).size(), expected.size());
+        EXPECT_EQ(ParseSiteIndex(text).size(), expected.size());
+    }
+    EXPECT_TRUE(ReadSiteIndex(home.path() / "missing.dat").empty());
+}
+
 TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
     support::TempFolder home;
     support::WriteFile(home.path() / "Sites" / "sites.dat",
