@@ -199,9 +199,15 @@ struct RealDatabase {
                                             "-real-" + std::to_string(sites));
         tools::RealSiteDbOptions options;
         options.Sites = sites;
-        made = tools::WriteRealSiteDatabase(home, options,
-                                            platform::InstallSettings::kDefaultSiteDataKey,
-                                            platform::InstallSettings::kDefaultDefaultSiteKey);
+        try {
+            made = tools::WriteRealSiteDatabase(home, options,
+                                                platform::InstallSettings::kDefaultSiteDataKey,
+                                                platform::InstallSettings::kDefaultDefaultSiteKey);
+        } catch (...) {
+            std::error_code ec;
+            fs::remove_all(home, ec);
+            throw;
+        }
         archives.reserve(static_cast<std::size_t>(sites));
         for (int i = 0; i < sites; ++i)
             archives.push_back(home / "Sites" / (tools::RealSiteName(i) + ".dat"));
@@ -255,11 +261,13 @@ double StatSeconds(const std::vector<fs::path>& archives) {
 
 void BM_RealStartup(benchmark::State& state) {
     const int sites = static_cast<int>(state.range(0));
-    RealDatabase& db = TheRealDatabase(sites);
-    Database& empty = TheDatabase(0, false);
     Start start, floorStart;
     double loadSites = 0, stats = 0;
+    RealDatabase* made = nullptr;
     try {
+        made = &TheRealDatabase(sites);
+        RealDatabase& db = *made;
+        Database& empty = TheDatabase(0, false);
         StartProgram(db.home);  // writes the layout files and the archives' entry counts
         StartProgram(empty.home);
         for (auto _ : state) {
@@ -273,6 +281,7 @@ void BM_RealStartup(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
+    const RealDatabase& db = *made;
     const double floor = floorStart.seconds + loadSites + stats;
     state.counters["floor_ms"] = floor * 1000;
     state.counters["empty_ms"] = floorStart.seconds * 1000;

@@ -1,6 +1,8 @@
 #include "platform/files/tag_line_file.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,44 @@ TEST(SplitLines, FollowsTheCrLfRules) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+}
+
+// The rule byte by byte: a CR is dropped and marks the next byte, an LF after a CR ends the line
+// (the mark stays), any other byte is kept and clears the mark.
+Lines SplitLinesByteByByte(std::string_view text) {
+    Lines lines;
+    std::string current;
+    bool sawCr = false;
+    for (const char c : text) {
+        if (c == '\r') {
+            sawCr = true;
+        } else if (c == '\n' && sawCr) {
+            lines.push_back(std::move(current));
+            current.clear();
+        } else {
+            sawCr = false;
+            current.push_back(c);
+        }
+    }
+    if (!current.empty())
+        lines.push_back(std::move(current));
+    return lines;
+}
+
+// SplitLines takes a line at a time where it can; every mix of CRs, LFs and text splits as the
+// byte rule does.
+TEST(SplitLines, EveryMixSplitsAsTheByteRule) {
+    const char bytes[] = {'a', '\r', '\n', '\xC3'};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int length = round % 40;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text.push_back(bytes[(seed >> 16) % 4]);
+        }
+        ASSERT_EQ(SplitLines(text), SplitLinesByteByByte(text)) << testing::PrintToString(text);
+    }
 }
 
 TEST(TagLineFileRoundTrip, ListsComeBackExceptAnEmptyLastLine) {

@@ -169,24 +169,30 @@ RealSiteDbResult WriteRealSiteDatabase(const fs::path& home, const RealSiteDbOpt
     RealSiteDbResult result;
     result.IndexBytes = index.size();
     const bool link = options.Sites >= options.LinkArchivesFrom;
+    // A file takes so many links and no more (65,000 on ext4): a new one is begun before that.
+    constexpr int kLinksAFile = 50000;
     fs::path shared;
+    int links = 0;
     for (int i = 0; i < options.Sites; ++i) {
         const std::string name = RealSiteName(i);
         const fs::path archive = folder / (name + ".dat");
         const bool early = options.LoadedAtStartEvery > 0 && i % options.LoadedAtStartEvery == 0;
-        if (link && !early && !shared.empty()) {
+        if (link && !early && !shared.empty() && links < kLinksAFile) {
             std::error_code ec;
             fs::create_hard_link(shared, archive, ec);
             if (ec)
                 throw platform::IoError(archive, "cannot link the archive: " + ec.message());
             ++result.LinkedArchives;
+            ++links;
             continue;
         }
         WriteSiteArchive(folder, name, RealSiteBlocks(i), key, defaultKey);
         ++result.OwnArchives;
-        if (i == 0) {
+        if (i == 0)
             result.ArchiveBytes = fs::file_size(archive);
+        if (!early || shared.empty()) {
             shared = archive;
+            links = 0;
         }
     }
     return result;

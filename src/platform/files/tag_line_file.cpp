@@ -74,19 +74,48 @@ void SaveStringToFile(const std::filesystem::path& path, std::string_view text, 
 }
 
 Lines SplitLines(std::string_view text) {
+    // Byte by byte the rule reads: a CR is dropped and marks the next byte; an LF after a CR
+    // ends the line (the mark stays, so further LFs end empty lines); any other byte is kept
+    // and clears the mark. It is applied a stretch at a time, from one LF to the next: the
+    // index of the site database is megabytes of such lines.
     Lines lines;
     std::string current;
     bool sawCr = false;
-    for (const char c : text) {
-        if (c == '\r') {
-            sawCr = true;
-        } else if (c == '\n' && sawCr) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const char* lf =
+            static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        const char* const stop = lf ? lf : end;
+        if (at < stop) {
+            const char* cr = static_cast<const char*>(
+                std::memchr(at, '\r', static_cast<std::size_t>(stop - at)));
+            if (!cr && current.empty() && lf) {
+                // No CR before the LF: the LF stays in the line, which goes on.
+                current.assign(at, lf);
+            } else if (current.empty() && cr == stop - 1 && lf) {
+                // The usual line: text, CR, LF.
+                lines.emplace_back(at, cr);
+                at = lf + 1;
+                sawCr = true;
+                continue;
+            } else {
+                for (const char* p = at; p < stop; ++p) {
+                    if (*p != '\r')
+                        current.push_back(*p);
+                }
+            }
+            sawCr = stop[-1] == '\r';
+        }
+        if (!lf)
+            break;
+        if (sawCr) {
             lines.push_back(std::move(current));
             current.clear();
         } else {
-            sawCr = false;
-            current.push_back(c);
+            current.push_back('\n');
         }
+        at = lf + 1;
     }
     if (!current.empty())
         lines.push_back(std::move(current));
@@ -119,10 +148,14 @@ std::string TagInnerText(std::string_view line) {
     const std::size_t open = line.find('>');
     if (open == std::string_view::npos)
         return {};
+    std::string_view inner = line.substr(open + 1);
+    inner = inner.substr(0, inner.find('<'));
+    if (inner.find('>') == std::string_view::npos)
+        return std::string(inner);
     std::string value;
-    for (std::size_t i = open + 1; i < line.size() && line[i] != '<'; ++i) {
-        if (line[i] != '>')
-            value.push_back(line[i]);
+    for (const char c : inner) {
+        if (c != '>')
+            value.push_back(c);
     }
     return value;
 }
