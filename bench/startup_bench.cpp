@@ -3,8 +3,8 @@
 // with the archives read when first needed and once with every archive read at start (every
 // site wants a back link). The program is started with TARVOLEN_QUIT_WHEN_SHOWN, on which it
 // prints "shown" once its window stands loaded and ends; the time is taken at that line and
-// the peak RSS from the ended child. An untimed start first writes the program's own files.
-// The floor beside them: the same start with no site database at all.
+// the peak RSS as the program reports it with that line. An untimed start first writes the
+// program's own files. The floor beside them: the same start with no site database at all.
 // BM_RealStartup does the same on databases of real-sized records (tools/lib/real_site_db.h:
 // about 1.6 KB of index a site, 20 KB archives, hard links of one at 100,000 sites) and sets
 // beside each start its floor, taken in the same run: the empty start, plus
@@ -149,7 +149,9 @@ Start StartProgram(const fs::path& home) {
     ::wait4(child, &status, 0, &usage);
     if (said.find("shown\n") == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the program did not show its window: " + said);
-    start.peakKb = usage.ru_maxrss;
+    // The program's own peak: the wait's counts the memory this process had when it forked.
+    const std::size_t at = said.find("peak_kb ");
+    start.peakKb = at == std::string::npos ? usage.ru_maxrss : std::atol(said.c_str() + at + 8);
     return start;
 }
 

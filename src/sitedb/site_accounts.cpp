@@ -10,6 +10,9 @@ namespace sitedb {
 
 void LoadPasswords(const SiteTable& sites, SiteAccounts& accounts) {
     accounts.Rows.clear();
+    // Room for every row at once: a large table's rows are not moved as they come.
+    accounts.Rows.reserve(static_cast<std::size_t>(std::count_if(
+        sites.begin(), sites.end(), [](const SitesR& s) { return s.PasswordType != "n/a"; })));
     for (const SitesR& site : sites) {
         if (site.PasswordType == "n/a")
             continue;
