@@ -49,8 +49,10 @@ struct Hop {
     std::string* keptBody = nullptr;
     std::int64_t bytesReceived = 0;
     std::int64_t headerBytes = 0;
+    std::int64_t redirectBodyBytes = 0;
     // request body
     std::int64_t bytesSent = 0;
+    std::int64_t requestHeaderBytes = 0;  // the request line and headers
 
     bool FollowsRedirect() const {
         return request->followRedirects && IsRedirectStatus(statusCode) && !location.empty();
@@ -101,8 +103,10 @@ std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void
 std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     std::size_t n = size * count;
-    if (hop->FollowsRedirect())
+    if (hop->FollowsRedirect()) {
+        hop->redirectBodyBytes += static_cast<std::int64_t>(n);
         return n;  // the body of a redirect is not the document
+    }
     hop->isFinal = true;
     const HttpRequest& req = *hop->request;
     if (!hop->docBegun) {
@@ -578,6 +582,9 @@ HopEnd HttpClient::Impl::SendHop(CURL* easy, const HttpRequest& request, Chain& 
         if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK)
             NoteSent(hop, uploaded);
     }
+    long requestSize = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize) == CURLE_OK)
+        hop.requestHeaderBytes = requestSize;
     curl_multi_remove_handle(multi, easy);
     curl_slist_free_all(headers);
     return end;
@@ -621,6 +628,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             impl_->SendHop(easy, request, chain, here, hop, errorBuffer, aborted, clock);
 
         result.bytesSent += hop.bytesSent;
+        result.wireBytesSent += hop.requestHeaderBytes + hop.bytesSent;
+        result.wireBytesReceived += hop.headerBytes + hop.redirectBodyBytes + hop.bytesReceived;
         chain.movedBefore += hop.bytesSent + hop.bytesReceived + hop.headerBytes;
         result.statusCode = hop.statusCode;
         result.bytesReceived = hop.bytesReceived;
