@@ -50,12 +50,12 @@ std::string VersionSubmitted(const Desk& d) {
     return {};
 }
 
-// Stopped while "Charlie Site" is in flight, after "Waiting Site" went pending: step 5 alone,
+// Stopped while "Charlie Site" is in flight, after "Beta Waiting Site" went pending: step 5 alone,
 // nothing called a success that was not, every ticked site either listed or kept for the
 // resume; the resumed submission then runs the rest, goes through steps 2 and 3, and only
 // then congratulates.
 TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
-    const support::PendingActivationSite waiting("Waiting Site");
+    const support::PendingActivationSite waiting("Beta Waiting Site");
     ScriptedReply stall = ScriptedReply::Text("");
     stall.neverAnswer = true;
     Desk d(
@@ -66,7 +66,7 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     d.server.On("/c", stall);
     waiting.ServeNewAccount(d.server);
     d.OpenProduct();
-    d.Tick({"Waiting Site", "Alpha Site", "Charlie Site", "Delta Site", "Echo Site"});
+    d.Tick({"Alpha Site", "Beta Waiting Site", "Charlie Site", "Delta Site", "Echo Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
     s.Step1->Start->click();
@@ -78,7 +78,7 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
     EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site"}));
-    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Waiting Site", "Charlie Site"}));
+    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Beta Waiting Site", "Charlie Site"}));
     EXPECT_EQ(Column(s.SkippedList, 1),
               (QStringList{engine::kSkippedAwaitingActivation, engine::kSkippedByUser}));
     EXPECT_EQ(s.Res[1]->text(), "1");  // "Successful Submissions:"
@@ -87,7 +87,8 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     const fs::path resume = d.ProductFolder() / "Resume";
     EXPECT_EQ(platform::LoadFileToList(resume / "sites.dat"),
               (platform::Lines{"Charlie Site", "Delta Site", "Echo Site"}));
-    EXPECT_EQ(platform::LoadFileToList(resume / "pending.dat"), (platform::Lines{"Waiting Site"}));
+    EXPECT_EQ(platform::LoadFileToList(resume / "pending.dat"),
+              (platform::Lines{"Beta Waiting Site"}));
     s.Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
     EXPECT_EQ(VersionSubmitted(d), "") << "a stopped submission is not submitted";
@@ -102,7 +103,7 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     s.Step1->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 20000));
     ASSERT_EQ(s.Step(), 2);
-    EXPECT_EQ(Column(s.Passwords2), (QStringList{"Waiting Site"}));
+    EXPECT_EQ(Column(s.Passwords2), (QStringList{"Beta Waiting Site"}));
     waiting.ServeActivated(d.server);
     s.Button33->click();  // "Proceed"
     ASSERT_EQ(s.Step(), 3);
@@ -111,8 +112,8 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     ASSERT_EQ(s.Step(), 5);
     QStringList successful = Column(s.SuccessList);
     successful.sort();
-    EXPECT_EQ(successful, (QStringList{"Alpha Site", "Charlie Site", "Delta Site", "Echo Site",
-                                       "Waiting Site"}));
+    EXPECT_EQ(successful, (QStringList{"Alpha Site", "Beta Waiting Site", "Charlie Site",
+                                       "Delta Site", "Echo Site"}));
     EXPECT_EQ(Column(s.SkippedList), QStringList{});
     EXPECT_EQ(d.Status(), engine::kStep5Status);
     for (const char* path : {"/a", "/d", "/e"})
@@ -125,17 +126,17 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
 // Stopped with a site pending and another failed: step 4, then step 5; the pending site is
 // not a success and the version is not marked submitted.
 TEST(SubmitTruth, AStopWithAPendingSiteAndAFailureClaimsNothing) {
-    const support::PendingActivationSite waiting("Waiting Site");
+    const support::PendingActivationSite waiting("Awaiting Site");
     ScriptedReply stall = ScriptedReply::Text("");
     stall.neverAnswer = true;
-    Desk d({{"Refusing Site", "/no"}, {"Slow Site", "/slow"}, {"Later Site", "/later"}}, 60,
+    Desk d({{"Refusing Site", "/no"}, {"Slow Site", "/slow"}, {"Tardy Site", "/tardy"}}, 60,
            {waiting});
     d.server.On("/no", ScriptedReply::Text("We do not list it"));
     d.server.On("/slow", stall);
-    d.server.On("/later", ScriptedReply::Text("Thank you"));
+    d.server.On("/tardy", ScriptedReply::Text("Thank you"));
     waiting.ServeNewAccount(d.server);
     d.OpenProduct();
-    d.Tick({"Waiting Site", "Refusing Site", "Slow Site", "Later Site"});
+    d.Tick({"Awaiting Site", "Refusing Site", "Slow Site", "Tardy Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
     s.Step1->Start->click();
@@ -147,13 +148,15 @@ TEST(SubmitTruth, AStopWithAPendingSiteAndAFailureClaimsNothing) {
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(Column(s.SuccessList), QStringList{});
     EXPECT_EQ(Column(s.FailedList), (QStringList{"Refusing Site"}));
-    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Waiting Site", "Slow Site"}));
+    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Awaiting Site", "Slow Site"}));
+    EXPECT_EQ(Column(s.SkippedList, 1),
+              (QStringList{engine::kSkippedAwaitingActivation, engine::kSkippedByUser}));
     EXPECT_EQ(s.Res[1]->text(), "0");
     EXPECT_FALSE(d.Status().contains("Congratulations"));
     s.Button39->click();
     EXPECT_EQ(VersionSubmitted(d), "");
     EXPECT_EQ(platform::LoadFileToList(d.ProductFolder() / "Resume" / "sites.dat"),
-              (platform::Lines{"Slow Site", "Later Site"}));
+              (platform::Lines{"Slow Site", "Tardy Site"}));
 }
 
 // A run in which nothing succeeded and the user skipped one site: no success counted, no
@@ -177,7 +180,7 @@ TEST(SubmitTruth, ARunOfOneSkipAndFailuresIsNoSuccess) {
     s.Button34->click();
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(Column(s.SuccessList), QStringList{});
-    EXPECT_EQ(Column(s.FailedList), (QStringList{"Refusing Site", "Empty Site"}));
+    EXPECT_EQ(Column(s.FailedList), (QStringList{"Empty Site", "Refusing Site"}));
     EXPECT_EQ(Column(s.SkippedList), (QStringList{"Slow Site"}));
     EXPECT_EQ(s.Res[0]->text(), "3");  // "Sites Submitted:"
     EXPECT_EQ(s.Res[1]->text(), "0");  // "Successful Submissions:"
