@@ -72,15 +72,25 @@ bool ResumeOffered(const fs::path& folder) {
 std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
     if (!IsFile(FileIn(folder, "sites.dat")))
         return std::nullopt;
-    const platform::Lines resume = platform::LoadFileToList(FileIn(folder, "resume.dat"));
+    std::optional<ResumeExtra> extra;
+    if (const fs::path path = FileIn(folder, "resume2.dat"); IsFile(path))
+        extra = ParseResumeExtra(platform::LoadFileToList(path));
+    // A save cut off between its files: the work list, counters and waiting sites of the
+    // save "resume2.dat" comes from, which belong together.
+    std::optional<ResumeWorkState> work;
+    if (extra && extra->Work && SavedKind(extra->Work->Resume))
+        work = std::move(extra->Work);
+    const platform::Lines resume =
+        work ? work->Resume : platform::LoadFileToList(FileIn(folder, "resume.dat"));
     const std::optional<int> kind = SavedKind(resume);
     if (!kind)
         return std::nullopt;
 
     ResumeInfo info;
     info.JobKind = *kind;
-    info.PendingSites = platform::LoadFileToList(FileIn(folder, "pending.dat"));
-    info.Sites = platform::LoadFileToList(FileIn(folder, "sites.dat"));
+    info.PendingSites =
+        work ? work->Pending : platform::LoadFileToList(FileIn(folder, "pending.dat"));
+    info.Sites = work ? work->Sites : platform::LoadFileToList(FileIn(folder, "sites.dat"));
     std::size_t totalsAt = 1;
     if (info.JobKind != 2) {
         info.Counters = {IntOr0(resume, 1), IntOr0(resume, 2), IntOr0(resume, 3)};
@@ -99,11 +109,9 @@ std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
     const platform::Lines log = platform::LoadFileToList(FileIn(folder, "log.dat"));
     std::vector<StepRow> details =
         StepRowsOf(platform::LoadFileToList(FileIn(folder, "details.dat")));
-    info.HttpErrors = platform::LoadFileToList(FileIn(folder, "httperrs.dat"));
+    info.HttpErrors =
+        work ? work->HttpErrors : platform::LoadFileToList(FileIn(folder, "httperrs.dat"));
 
-    std::optional<ResumeExtra> extra;
-    if (const fs::path path = FileIn(folder, "resume2.dat"); IsFile(path))
-        extra = ParseResumeExtra(platform::LoadFileToList(path));
     const std::size_t logEnd = log.size() - log.size() % 3;
     if (extra && extra->Step1SiteRows * 3 <= logEnd) {
         // Both pages' rows come back where they were.
