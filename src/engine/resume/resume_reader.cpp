@@ -60,26 +60,38 @@ std::vector<StepRow> StepRowsOf(const platform::Lines& lines) {
     return rows;
 }
 
+// "resume2.dat" read back, and the work state it keeps when that names a step.
+struct SavedExtra {
+    std::optional<ResumeExtra> extra;
+    std::optional<ResumeWorkState> work;
+};
+
+SavedExtra ReadExtra(const fs::path& folder) {
+    SavedExtra saved;
+    if (const fs::path path = FileIn(folder, "resume2.dat"); IsFile(path))
+        saved.extra = ParseResumeExtra(platform::LoadFileToList(path));
+    if (saved.extra && saved.extra->Work && SavedKind(saved.extra->Work->Resume))
+        saved.work = std::move(saved.extra->Work);
+    return saved;
+}
+
 }  // namespace
 
 bool ResumeOffered(const fs::path& folder) {
     const fs::path resume = FileIn(folder, "resume.dat");
     if (!IsFile(FileIn(folder, "sites.dat")) || !IsFile(resume))
         return false;
-    return SavedKind(platform::LoadFileToList(resume)).has_value();
+    return ReadExtra(folder).work || SavedKind(platform::LoadFileToList(resume)).has_value();
 }
 
 std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
-    if (!IsFile(FileIn(folder, "sites.dat")))
+    if (!ResumeOffered(folder))
         return std::nullopt;
-    std::optional<ResumeExtra> extra;
-    if (const fs::path path = FileIn(folder, "resume2.dat"); IsFile(path))
-        extra = ParseResumeExtra(platform::LoadFileToList(path));
+    SavedExtra saved = ReadExtra(folder);
+    std::optional<ResumeExtra>& extra = saved.extra;
     // A save cut off between its files: the work list, counters and waiting sites of the
     // save "resume2.dat" comes from, which belong together.
-    std::optional<ResumeWorkState> work;
-    if (extra && extra->Work && SavedKind(extra->Work->Resume))
-        work = std::move(extra->Work);
+    std::optional<ResumeWorkState>& work = saved.work;
     const platform::Lines resume =
         work ? work->Resume : platform::LoadFileToList(FileIn(folder, "resume.dat"));
     const std::optional<int> kind = SavedKind(resume);
