@@ -32,8 +32,8 @@ struct SiteDatabaseConfig {
 // The sites of an index text, in order (the rules of the "Sites/sites.dat" reader). A site
 // whose name cannot be a file name is left out; its name goes to `skipped` when given.
 SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped = nullptr);
-// Site names are unique ignoring ASCII case: of records whose names differ only in case the
-// first stays; the later ones are removed and their names returned, in order.
+// Site names are unique by SameSiteName: of records whose names it calls the same the first
+// stays; the later ones are removed and their names returned, in order.
 std::vector<std::string> DropCaseClashes(SiteTable& table);
 
 // "name.selector": the pseudo file name GetSiteBlock takes (a folder in front is ignored).
@@ -63,7 +63,8 @@ class SiteDatabase {
 
     // Index of the first site named exactly so (case counts); -1 when none.
     int FindDBIndex(std::string_view name) const;
-    // The same ignoring ASCII case.
+    // The site of the same name by SameSiteName (ASCII and Cyrillic case ignored); -1 when
+    // none.
     int FindDBIndexIgnoringCase(std::string_view name) const;
 
     // Rebuilds the table from "Sites/sites.dat" (missing file: empty table), then asks the
@@ -71,8 +72,8 @@ class SiteDatabase {
     void LoadSites();
     // The names the last LoadSites left out because they cannot be file names.
     const std::vector<std::string>& SkippedSites() const { return skipped_; }
-    // The names the last LoadSites left out because an earlier site has the same name but
-    // for case.
+    // The names the last LoadSites left out because an earlier site has the same name by
+    // SameSiteName.
     const std::vector<std::string>& CaseClashSites() const { return clashes_; }
     // Puts a table in place as LoadSites does (for callers that parsed an index themselves).
     void SetTable(SiteTable table);
@@ -127,7 +128,7 @@ class SiteDatabase {
     std::vector<std::string> skipped_;
     std::vector<std::string> clashes_;
     NameIndex exactIndex_;
-    NameIndex foldedIndex_;  // names upper-cased (ASCII letters)
+    NameIndex foldedIndex_;  // by SiteNameKey
 };
 
 }  // namespace sitedb

@@ -269,7 +269,7 @@ int SiteDatabase::FindDBIndex(std::string_view name) const {
 }
 
 int SiteDatabase::FindDBIndexIgnoringCase(std::string_view name) const {
-    const auto it = foldedIndex_.find(AsciiUpper(name));
+    const auto it = foldedIndex_.find(SiteNameKey(name));
     return it == foldedIndex_.end() ? -1 : it->second;
 }
 
@@ -281,7 +281,7 @@ void SiteDatabase::RebuildNameIndex() {
     for (std::size_t i = 0; i < table_.size(); ++i) {
         // emplace keeps the first record of a name
         exactIndex_.emplace(table_[i].SiteName, static_cast<int>(i));
-        foldedIndex_.emplace(AsciiUpper(table_[i].SiteName), static_cast<int>(i));
+        foldedIndex_.emplace(SiteNameKey(table_[i].SiteName), static_cast<int>(i));
     }
 }
 
@@ -297,7 +297,7 @@ std::vector<std::string> DropCaseClashes(SiteTable& table) {
     std::set<std::string> seen;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!seen.insert(platform::AsciiLower(table[i].SiteName)).second) {
+        if (!seen.insert(SiteNameKey(table[i].SiteName)).second) {
             dropped.push_back(table[i].SiteName);
             continue;
         }
@@ -316,8 +316,8 @@ void SiteDatabase::LoadSites() {
     RebuildNameIndex();
     SiteTable table = ParseSiteIndex(
         platform::LoadFileToString(config_.AppFolder / "Sites" / "sites.dat"), &skipped_);
-    // Accounts are found by name ignoring case: a second spelling of a name would take the
-    // first site's account.
+    // Accounts, statistics and status are found by SameSiteName: a second spelling of a
+    // name would take the first site's account.
     clashes_ = DropCaseClashes(table);
     SetTable(std::move(table));
 }

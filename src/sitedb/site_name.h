@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sitedb {
@@ -15,5 +16,13 @@ inline constexpr std::size_t kMaxSiteNameBytes = 200;
 // kMaxSiteNameBytes bytes, not "." or "..", and no "/", "\", ":", NUL or other control byte.
 // Dotted names such as "a.b.c" are fine.
 bool IsSafeSiteName(std::string_view name);
+
+// The one way site names are compared where case does not count: the index keeps one site
+// of a name, and the accounts, the statistics, the update and the status file find it by
+// it. Two names are the same site when they match but for ASCII and Cyrillic case (а to я,
+// ё); any other difference (accented Latin letters, composed or decomposed forms, blanks)
+// keeps them apart.
+std::string SiteNameKey(std::string_view name);
+bool SameSiteName(std::string_view a, std::string_view b);
 
 }  // namespace sitedb

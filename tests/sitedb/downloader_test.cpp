@@ -7,6 +7,8 @@
 
 #include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
+#include "sitedb/site_database.h"
+#include "support/site_name_spellings.h"
 #include "support/temp_folder.h"
 
 namespace sitedb {
@@ -213,9 +215,10 @@ TEST_F(DownloaderTest, UpdatedAndOutdatedSitesAndACaseOnlyRename) {
     Serve(Block("Alpha", 2) + Block("Beta", 1) + "</SITE>", {"alpha.dat", "beta.dat"});
     const UpdateOutcome out = Run();
     ASSERT_TRUE(out.UpdateSucceeded);
-    EXPECT_EQ(out.Lists.NewSites, (Strings{"Beta"}));
-    EXPECT_EQ(out.Lists.UpdatedSites, (Strings{"Alpha"}));
-    EXPECT_EQ(out.Lists.OutdatedSites, (Strings{"beta", "Gone"}));
+    // The case-only rename is the same site, taken under the server's spelling.
+    EXPECT_TRUE(out.Lists.NewSites.empty());
+    EXPECT_EQ(out.Lists.UpdatedSites, (Strings{"Alpha", "Beta"}));
+    EXPECT_EQ(out.Lists.OutdatedSites, (Strings{"Gone"}));
     EXPECT_TRUE(fs::exists(sites() / "Gone.dat")) << "an outdated site keeps its archive";
     EXPECT_TRUE(fs::exists(sites() / "Beta.dat"));
     EXPECT_FALSE(fs::exists(sites() / "beta.dat")) << "one archive, spelled as the server does";
@@ -223,6 +226,30 @@ TEST_F(DownloaderTest, UpdatedAndOutdatedSitesAndACaseOnlyRename) {
     EXPECT_NE(index.find("<UPDATE>2</UPDATE>"), std::string::npos);
     EXPECT_EQ(index.find("Gone"), std::string::npos);
     EXPECT_EQ(index.find("<SITENAME>beta<"), std::string::npos);
+}
+
+// A server that lists a second spelling of a kept site adds no site the table would call
+// the same; a second site is added.
+TEST_F(DownloaderTest, SpellingsOfAKeptSite) {
+    for (const support::SiteNameSpelling& c : support::SiteNameSpellings()) {
+        SCOPED_TRACE(std::string(c.First) + " / " + c.Second);
+        fs::remove_all(sites());
+        session_.downloads.clear();
+        support::WriteFile(sites() / "sites.dat", Block(c.First, 1) + "</SITE>");
+        platform::zip::WriteArchive(sites() / (std::string(c.First) + ".dat"),
+                                    {{std::string(c.First) + ".sub", "s"}});
+        Serve(Block(c.First, 1) + Block(c.Second, 1) + "</SITE>",
+              {RemoteArchiveName(c.First), RemoteArchiveName(c.Second)});
+        const UpdateOutcome out = Run(true);
+        ASSERT_TRUE(out.UpdateSucceeded);
+        EXPECT_EQ(out.Lists.NewSites, c.Same ? Strings{} : Strings{c.Second});
+
+        SiteDatabase db({home_.path(), temp()});
+        db.LoadSites();
+        EXPECT_TRUE(db.CaseClashSites().empty());
+        ASSERT_EQ(db.Count(), c.Same ? 1u : 2u);
+        EXPECT_EQ(db.Site(0).SiteName, c.First);
+    }
 }
 
 TEST_F(DownloaderTest, AFastCategoriesFailureLeavesTheSitesUpdated) {

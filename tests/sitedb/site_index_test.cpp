@@ -6,6 +6,7 @@
 #include "platform/files/tag_line_file.h"
 #include "sitedb/site_database.h"
 #include "sitedb/site_name.h"
+#include "support/site_name_spellings.h"
 #include "support/temp_folder.h"
 
 namespace sitedb {
@@ -231,6 +232,35 @@ TEST(SiteName, NamesThatCannotBeFilesAreSkippedAndListed) {
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].SiteName, "ok");
     EXPECT_EQ(skipped, (std::vector<std::string>{longName, "../up"}));
+}
+
+// Two spellings of one site never both load: the index keeps the first, and the status file
+// and the lookups find it by either spelling; two sites stay two.
+TEST(SiteName, SpellingsThroughTheIndexAndTheStatusFile) {
+    for (const support::SiteNameSpelling& c : support::SiteNameSpellings()) {
+        SCOPED_TRACE(std::string(c.First) + " / " + c.Second);
+        EXPECT_EQ(SameSiteName(c.First, c.Second), c.Same);
+        support::TempFolder home;
+        support::WriteFile(home.path() / "Sites" / "sites.dat",
+                           Block({std::string("<SITENAME>") + c.First + "</SITENAME>"}) +
+                               Block({std::string("<SITENAME>") + c.Second + "</SITENAME>"}));
+        SiteDatabase db({home.path(), home.path() / "Temp00001"});
+        db.LoadSites();
+        ASSERT_EQ(db.Count(), c.Same ? 1u : 2u);
+        EXPECT_EQ(db.Site(0).SiteName, c.First);
+        EXPECT_EQ(db.CaseClashSites(),
+                  c.Same ? std::vector<std::string>{c.Second} : std::vector<std::string>{});
+        EXPECT_EQ(db.FindDBIndexIgnoringCase(c.Second), c.Same ? 0 : 1);
+
+        const std::filesystem::path product = home.path() / "Products" / "Co" / "Prod";
+        support::WriteFile(product / "sites.dat", std::string("<Site_Name>") + c.Second +
+                                                      "</Site_Name>\r\n<Category>Games</Category>");
+        db.LoadSiteStatus(product);
+        EXPECT_EQ(db.Site(0).Category, c.Same ? "Games" : "-");
+        if (!c.Same) {
+            EXPECT_EQ(db.Site(1).Category, "Games");
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/io_error.h"
+#include "support/site_name_spellings.h"
 
 namespace sitedb {
 namespace {
@@ -96,16 +97,44 @@ TEST(CompareIndexes, NewUpdatedAndOutdated) {
                                  {"EXTRA", 1}});
     const auto local = Entries({{"foo", 1}, {"Same", 1}, {"Newer", 4}, {"Older", 2}, {"Gone", 1}});
     const UpdateLists lists = CompareIndexes(server, local);
-    // A case-only rename is one new and one outdated site; a name listed twice counts once;
-    // a name that cannot be a file name is left out, and so is a second spelling of a kept
-    // or new name that differs only in case.
-    EXPECT_EQ(lists.NewSites, (Strings{"Foo", "Fresh", "Extra"}));
-    EXPECT_EQ(lists.UpdatedSites, (Strings{"Newer"}));
-    EXPECT_EQ(lists.OutdatedSites, (Strings{"foo", "Gone"}));
+    // A case-only rename is the same site, updated to the server's spelling; a name
+    // listed twice counts once; a name that cannot be a file name is left out, and so is a
+    // second spelling of a kept or new name that differs only in case.
+    EXPECT_EQ(lists.NewSites, (Strings{"Fresh", "Extra"}));
+    EXPECT_EQ(lists.UpdatedSites, (Strings{"Foo", "Newer"}));
+    EXPECT_EQ(lists.OutdatedSites, (Strings{"Gone"}));
     EXPECT_TRUE(HasZeroStamp(server, "Fresh"));
     EXPECT_FALSE(HasZeroStamp(server, "Foo"));
-    EXPECT_EQ(FoundText(lists), "Found: 3 new, 1 updated, 2 outdated sites.");
+    EXPECT_EQ(FoundText(lists), "Found: 2 new, 2 updated, 1 outdated sites.");
     EXPECT_EQ(FoundText({}), "No updates was found.");
+}
+
+// The update takes two spellings of one site as that site, under every rule: never new
+// beside it, never outdated while the server lists it, updated under the server's spelling.
+TEST(CompareIndexes, SpellingsOfOneSite) {
+    for (const support::SiteNameSpelling& c : support::SiteNameSpellings()) {
+        SCOPED_TRACE(std::string(c.First) + " / " + c.Second);
+        const std::vector<TSites> local = {{c.First, 1, {}}};
+        // The server lists both spellings.
+        UpdateLists lists = CompareIndexes({{c.First, 1, {}}, {c.Second, 1, {}}}, local);
+        EXPECT_EQ(lists.NewSites, c.Same ? Strings{} : Strings{c.Second});
+        EXPECT_TRUE(lists.OutdatedSites.empty());
+        // Both are new on the server, in either order.
+        lists = CompareIndexes({{c.Second, 1, {}}, {c.First, 1, {}}}, {});
+        EXPECT_EQ(lists.NewSites, (c.Same ? Strings{c.Second} : Strings{c.Second, c.First}));
+        // The server spells it the other way.
+        lists = CompareIndexes({{c.Second, 1, {"<SITE>"}}}, local);
+        EXPECT_EQ(lists.UpdatedSites, c.Same ? Strings{c.Second} : Strings{});
+        EXPECT_EQ(lists.NewSites, c.Same ? Strings{} : Strings{c.Second});
+        EXPECT_EQ(lists.OutdatedSites, c.Same ? Strings{} : Strings{c.First});
+    }
+    // An index that holds two spellings already loses both blocks when the site goes.
+    std::vector<TSites> twice = {{"Бета", 1, {"<SITE>"}}, {"БЕТА", 1, {"<SITE>"}}};
+    const UpdateLists gone = CompareIndexes({}, twice);
+    EXPECT_EQ(gone.OutdatedSites, Strings{"Бета"});
+    ClearOutdatedEntry(twice, "Бета");
+    EXPECT_TRUE(twice[0].Lines.empty());
+    EXPECT_TRUE(twice[1].Lines.empty());
 }
 
 TEST(IndexFileText, RewrittenBytes) {

@@ -1,6 +1,6 @@
 #include "engine/run/site_account.h"
 
-#include "platform/text/text_helpers.h"
+#include "sitedb/site_name.h"
 
 namespace engine {
 
@@ -15,10 +15,10 @@ bool IsUnset(const std::string& cell) {
 SiteAccountValues FindSiteAccount(const std::vector<sitedb::AccountRow>& rows,
                                   std::string_view siteName, const DefaultAccount& defaults) {
     SiteAccountValues values;
-    const std::string wanted = platform::UpperCaseCyr(siteName);
+    const std::string wanted = sitedb::SiteNameKey(siteName);
     bool found = false;
     for (const sitedb::AccountRow& row : rows) {
-        if (platform::UpperCaseCyr(row.Site) != wanted)
+        if (sitedb::SiteNameKey(row.Site) != wanted)
             continue;
         found = true;
         values.SitePassword = IsUnset(row.Password) ? defaults.Password : row.Password;

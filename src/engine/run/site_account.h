@@ -23,7 +23,7 @@ struct SiteAccountValues {
     bool operator==(const SiteAccountValues&) const = default;
 };
 
-// The account the run uses at a site: from the rows whose site equals the name ignoring case
+// The account the run uses at a site: from the rows whose site is the same by SameSiteName
 // (the last such row wins), a login or password that is empty, "-" or "n/a" taken from the
 // defaults, and an "E-MAIL" row logging in with its e-mail login. No such row: the default
 // login and password, and no e-mail login.

@@ -155,8 +155,9 @@ void TStats::Execute() {
 }
 
 void TStats::RunSite(const std::string& name) {
-    // A name the table does not hold is not searched with another site's record.
-    siteIndex_ = ctx_.Sites.FindDBIndex(name);
+    // A name the table does not hold is not searched with another site's record; the one
+    // it holds by SameSiteName is this site.
+    siteIndex_ = ctx_.Sites.FindDBIndexIgnoringCase(name);
     ctx_.View.Sync([&] {
         row_ = ctx_.View.RowOfSite(name);
         ctx_.View.SetRowImage(row_, kStatsImageWorking);

@@ -20,15 +20,10 @@ double NumberOrZero(std::string_view text) {
 
 TSites* FindEntry(std::vector<TSites>& entries, std::string_view name) {
     for (TSites& entry : entries) {
-        if (entry.SiteName == name)
+        if (SameSiteName(entry.SiteName, name))
             return &entry;
     }
     return nullptr;
-}
-
-void AddOnce(std::vector<std::string>& list, const std::string& name) {
-    if (std::find(list.begin(), list.end(), name) == list.end())
-        list.push_back(name);
 }
 
 }  // namespace
@@ -98,7 +93,7 @@ std::vector<TSites> ParseUpdateIndex(const platform::Lines& lines) {
 
 const TSites* FindEntry(const std::vector<TSites>& entries, std::string_view name) {
     for (const TSites& entry : entries) {
-        if (entry.SiteName == name)
+        if (SameSiteName(entry.SiteName, name))
             return &entry;
     }
     return nullptr;
@@ -106,23 +101,25 @@ const TSites* FindEntry(const std::vector<TSites>& entries, std::string_view nam
 
 UpdateLists CompareIndexes(const std::vector<TSites>& server, const std::vector<TSites>& local) {
     UpdateLists lists;
-    for (const TSites& mine : local) {
-        const TSites* theirs = FindEntry(server, mine.SiteName);
-        if (theirs == nullptr)
-            AddOnce(lists.OutdatedSites, mine.SiteName);
-        else if (theirs->Update > mine.Update && IsSafeSiteName(mine.SiteName))
-            AddOnce(lists.UpdatedSites, mine.SiteName);
-    }
-    // Site names are unique ignoring case, as the loaded table keeps them: a new name that
-    // differs only in case from a kept site or an earlier new one is left out.
+    // Names are one site by SameSiteName, as the loaded table keeps them: the first entry of
+    // a name on either side stands for it, so no second spelling ever comes in.
     std::set<std::string> taken;
-    for (const TSites& mine : local)
-        if (FindEntry(server, mine.SiteName) != nullptr)
-            taken.insert(platform::AsciiLower(mine.SiteName));
+    for (const TSites& mine : local) {
+        if (!taken.insert(SiteNameKey(mine.SiteName)).second)
+            continue;  // a later spelling, never loaded
+        const TSites* theirs = FindEntry(server, mine.SiteName);
+        if (theirs == nullptr) {
+            lists.OutdatedSites.push_back(mine.SiteName);
+        } else if ((theirs->Update > mine.Update || theirs->SiteName != mine.SiteName) &&
+                   IsSafeSiteName(theirs->SiteName)) {
+            // A newer stamp or a new spelling: fetched and kept under the server's spelling,
+            // which the block takes.
+            lists.UpdatedSites.push_back(theirs->SiteName);
+        }
+    }
     for (const TSites& theirs : server) {
-        if (FindEntry(local, theirs.SiteName) == nullptr && IsSafeSiteName(theirs.SiteName) &&
-            taken.insert(platform::AsciiLower(theirs.SiteName)).second)
-            AddOnce(lists.NewSites, theirs.SiteName);
+        if (IsSafeSiteName(theirs.SiteName) && taken.insert(SiteNameKey(theirs.SiteName)).second)
+            lists.NewSites.push_back(theirs.SiteName);
     }
     return lists;
 }
@@ -136,9 +133,8 @@ std::string FoundText(const UpdateLists& lists) {
 }
 
 bool HasZeroStamp(const std::vector<TSites>& server, std::string_view name) {
-    return std::any_of(server.begin(), server.end(), [&](const TSites& entry) {
-        return entry.SiteName == name && entry.Update == 0;
-    });
+    const TSites* theirs = FindEntry(server, name);
+    return theirs != nullptr && theirs->Update == 0;
 }
 
 void AppendNewEntry(std::vector<TSites>& local, const std::vector<TSites>& server,
@@ -163,8 +159,10 @@ void ApplyUpdatedEntry(std::vector<TSites>& local, const std::vector<TSites>& se
 }
 
 void ClearOutdatedEntry(std::vector<TSites>& local, std::string_view name) {
-    if (TSites* mine = FindEntry(local, name))
-        mine->Lines.clear();
+    for (TSites& mine : local) {
+        if (SameSiteName(mine.SiteName, name))
+            mine.Lines.clear();
+    }
 }
 
 std::string IndexFileText(const std::vector<TSites>& local) {

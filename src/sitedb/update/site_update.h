@@ -62,15 +62,18 @@ std::string NewVersionQuestion(std::string_view newVersionText, std::string_view
 // platform::ConversionError when a stamp is no number.
 std::vector<TSites> ParseUpdateIndex(const platform::Lines& lines);
 
-// New, updated (a greater server stamp) and outdated sites, names compared exactly. A server
-// name that cannot be a file name is never new nor updated; each name is listed once.
+// New, updated (a greater server stamp, or the server spells the name otherwise) and outdated
+// sites, names compared by SameSiteName: the first entry of a name on each side stands for
+// it, an updated site is listed under the server's spelling, and a new name is one no local
+// entry and no earlier new one has. A
+// server name that cannot be a file name is never new nor updated; each site is listed once.
 UpdateLists CompareIndexes(const std::vector<TSites>& server, const std::vector<TSites>& local);
 // "Found: ..." or "No updates was found.".
 std::string FoundText(const UpdateLists& lists);
 
-// The first entry of that name, or null.
+// The first entry of that name by SameSiteName, or null.
 const TSites* FindEntry(const std::vector<TSites>& entries, std::string_view name);
-// Whether a server entry of that name has the stamp 0 (it comes without an archive).
+// Whether the server's entry of that name has the stamp 0 (it comes without an archive).
 bool HasZeroStamp(const std::vector<TSites>& server, std::string_view name);
 // A new site's block appended to the local index: the server's lines, two empty lines first.
 void AppendNewEntry(std::vector<TSites>& local, const std::vector<TSites>& server,
@@ -79,7 +82,7 @@ void AppendNewEntry(std::vector<TSites>& local, const std::vector<TSites>& serve
 // line.
 void ApplyUpdatedEntry(std::vector<TSites>& local, const std::vector<TSites>& server,
                        std::string_view name);
-// An outdated site's block is emptied; its archive stays.
+// An outdated site's blocks (every spelling of the name) are emptied; its archive stays.
 void ClearOutdatedEntry(std::vector<TSites>& local, std::string_view name);
 // The local index file's text: every block's lines, CR LF between lines, none after the last.
 std::string IndexFileText(const std::vector<TSites>& local);

@@ -101,7 +101,8 @@ TEST(RunOutcomesTruth, ResultTxtHasEverySiteWithItsFinalWord) {
     f.Email = &mail;
     f.AddSite("Good", {{"sub", f.Block({.Path = "/ok", .SuccessText = "thank"})}});
     f.AddSite("Refusing", {{"sub", f.Block({.Path = "/refuse", .SuccessText = "thank"})}});
-    f.AddSite("Broken", {{"sub", f.Block({.Host = "127.0.0.1:1", .Path = "/x"})}});
+    f.AddSite("Broken",
+              {{"sub", f.Block({.Host = "127.0.0.1:1", .Path = "/x", .SuccessText = "thank"})}});
     f.AddSite("Waiting",
               {{"sub", f.Block({.Path = "/register", .OnSuccess = -3, .SuccessText = "created"})}});
     f.AddSite("Slow", {{"sub", f.Block({.Path = "/slow", .SuccessText = "thank"})}});
@@ -125,10 +126,11 @@ TEST(RunOutcomesTruth, ResultTxtHasEverySiteWithItsFinalWord) {
     f.Driver.Skip();
     f.Driver.Wait();
 
+    // The unreachable site came back empty and was tried again after the others.
     EXPECT_EQ(
         f.ResultLines(),
-        (platform::Lines{"Good - Done", "Refusing - Failed", "Broken - Error", "Waiting - Pending",
-                         "Slow - Timeout", "Skipped - Abort", "Listed - Exists", "Mailed - Done"}));
+        (platform::Lines{"Good - Done", "Refusing - Failed", "Waiting - Pending", "Slow - Timeout",
+                         "Skipped - Abort", "Listed - Exists", "Mailed - Done", "Broken - Error"}));
     // Each line says what the site's row of the "Log:" list says.
     for (const std::string& line : f.ResultLines()) {
         const std::size_t dash = line.find(" - ");
@@ -198,6 +200,7 @@ TEST(RunOutcomesTruth, TheByteTotalsCountEveryRequestAndReply) {
         std::int64_t bodies = 0;
         for (std::size_t i = seen; i < requests.size(); ++i) {
             sent += WireBytes(requests[i]);
+
             bodies += requests[i].Path() == "/form" ? 9 : requests[i].Path() == "/page" ? 2 : 0;
         }
         const auto replies = static_cast<std::int64_t>(requests.size() - seen);

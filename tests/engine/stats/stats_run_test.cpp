@@ -8,6 +8,7 @@
 
 #include "../run/run_fixture.h"
 #include "sitedb/site_database.h"
+#include "support/site_name_spellings.h"
 
 namespace engine {
 namespace {
@@ -327,6 +328,26 @@ TEST(StatsRecords, ListedAndNotListed) {
     EXPECT_EQ(values[0], "");
     EXPECT_EQ(view.images[0], kStatsImageRecorded);
     EXPECT_EQ((view.cells[{0, StatsColumn::Downloads}]), "");
+}
+
+// The run finds a site by the one name comparison: a second spelling of a site is searched
+// as that site, a site of another name as itself.
+TEST(StatsRun, SpellingsOfASite) {
+    for (const support::SiteNameSpelling& c : support::SiteNameSpellings()) {
+        SCOPED_TRACE(std::string(c.First) + " / " + c.Second);
+        StatsHarness h;
+        RunFixture& f = h.f;
+        f.Server.On("/first", ScriptedReply::Text(std::string("Super Notes ") + kListingPage));
+        f.Server.On("/second", ScriptedReply::Text(std::string("Super Notes ") + kListingPage));
+        f.AddSite(c.First, ListingSite(f, "/first"), Earlier);
+        if (!c.Same)
+            f.AddSite(c.Second, ListingSite(f, "/second"), Earlier);
+        FakeStatsView view({c.Second});
+        h.Run({c.Second}, view);
+        EXPECT_EQ(f.RequestsFor(c.Same ? "/first" : "/second"), 1);
+        EXPECT_EQ(f.RequestsFor(c.Same ? "/second" : "/first"), 0);
+        EXPECT_EQ(f.Site(c.Same ? c.First : c.Second).Listed, "YES");
+    }
 }
 
 }  // namespace
