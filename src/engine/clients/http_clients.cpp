@@ -1,6 +1,7 @@
 #include "engine/clients/http_clients.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/files/tag_line_file.h"
+#include "platform/files/working_file.h"
 
 namespace engine {
 
@@ -191,10 +193,15 @@ void SiteHttpClient::HTTPDocBegin() {
         state_.JobKind.load() == 25 ? state_.StatsPageFile : state_.ReplyPageFile;
     // A page file that cannot be created leaves the reply unwritten; the page is then missing.
     receiveFd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (receiveFd_ >= 0)
+    const int openError = errno;
+    receivePath_ = file;
+    if (receiveFd_ >= 0) {
         received_.emplace();
-    else
+    } else {
         received_.reset();
+        if (!pageFailure_)
+            pageFailure_ = PageWriteFailure{file, std::strerror(openError)};
+    }
 }
 
 void SiteHttpClient::HTTPDocEnd() {
@@ -210,21 +217,24 @@ std::optional<std::string> SiteHttpClient::TakeWrittenPage() {
     return page;
 }
 
-// Appends to the page file; on a failed write (a full disk) what arrived so far stays.
+std::optional<SiteHttpClient::PageWriteFailure> SiteHttpClient::TakePageWriteFailure() {
+    std::optional<PageWriteFailure> failure = std::move(pageFailure_);
+    pageFailure_.reset();
+    return failure;
+}
+
+// Appends to the page file; on a failed write (a full disk) what arrived so far stays, and
+// the failure is kept for the sender, which must not take the page for the site's reply.
 void SiteHttpClient::WriteReceived(const char* data, std::size_t size) {
     if (receiveFd_ < 0)
         return;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(receiveFd_, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            HTTPDocEnd();
-            received_.reset();
-            return;
-        }
-        done += static_cast<std::size_t>(n);
+    const std::string error = platform::WriteWorkingBytes(receiveFd_, data, size);
+    if (!error.empty()) {
+        HTTPDocEnd();
+        received_.reset();
+        if (!pageFailure_)
+            pageFailure_ = PageWriteFailure{receivePath_, error};
+        return;
     }
     if (received_)
         received_->append(data, size);
@@ -312,6 +322,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     MainReply reply;
     if (role_ == ClientRole::Main) {
         received_.reset();
+        pageFailure_.reset();
         CollectMainReply(req, call, reply);
     } else
         req.maxKeptBytes = call.maxKeptBytes;

@@ -83,7 +83,13 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
     }
 
     const std::string page = PagePath(pageNumber_);
-    const std::string connectError = SendStepRequest(request, path, sent, page);
+    std::string connectError;
+    try {
+        connectError = SendStepRequest(request, path, sent, page);
+    } catch (const ReplyPageError& e) {
+        FailOnLocalDisk(position, e.what());
+        throw;  // the run ends: nothing more can be kept on this disk
+    }
 
     const bool isSearchStep = platform::ContainsNoCase(scriptPath_, ".150");
     RecordRequestErrors(isSearchStep);
@@ -100,6 +106,22 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
     RecordFailedReply(isSearchStep, connectError);
     RunCheckListing();
     return HttpOutcome();
+}
+
+// A reply page the local disk could not take: the site fails with the disk's reason (its
+// reply is not there to be judged, so it is neither an empty reply nor re-queued), and the
+// resume state goes on from the next site, since the form may have reached this one.
+void SubmissionRun::FailOnLocalDisk(std::size_t position, const std::string& reason) {
+    stepState_ = -2;
+    own_ = SiteStatus::Error;
+    emptyReply_ = false;
+    lastHttpError_ = reason;
+    state_.SiteErrorText = reason;
+    state_.HttpErrors.push_back(state_.CurrentSiteName);
+    state_.HttpErrors.push_back(reason);
+    HttpOutcome();
+    state_.WorkPosition = position + 1;
+    SaveResume();
 }
 
 SubmissionRun::StepPageCommands SubmissionRun::RunStepPageCommands() {

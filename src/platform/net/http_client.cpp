@@ -51,6 +51,10 @@ struct Hop {
     std::int64_t headerBytes = 0;
     // request body
     std::int64_t bytesSent = 0;
+    // Times the request was about to go out on a connection; more than once means the
+    // library is sending it again after its kept connection closed.
+    int attempts = 0;
+    bool repeatRefused = false;
 
     bool FollowsRedirect() const {
         return request->followRedirects && IsRedirectStatus(statusCode) && !location.empty();
@@ -141,6 +145,20 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t 
     NoteSent(*static_cast<Hop*>(user), ulnow);
     return 0;
 }
+
+// Called as the request is about to be written to a connection. libcurl writes a request
+// again on a new connection when the kept one closed without a reply; a form the server may
+// have taken already is not written twice.
+int RefuseRepeatedPost(void* user, char*, char*, int, int) {
+    auto* hop = static_cast<Hop*>(user);
+    if (++hop->attempts == 1)
+        return CURL_PREREQFUNC_OK;
+    hop->repeatRefused = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+constexpr const char* kNotRepeatedText =
+    "The connection closed before the site replied; the form is not sent again";
 
 // Blanks and bytes that may not stand in an address are written %XX; a "%" stays as sent.
 std::string EscapeLocation(const std::string& location) {
@@ -329,6 +347,8 @@ curl_slist* SetHopRequest(CURL* easy, const HttpRequest& request, const Chain& c
             break;
         case HttpMethod::Post:
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &RefuseRepeatedPost);
+            curl_easy_setopt(easy, CURLOPT_PREREQDATA, &hop);
             if (chain.sendBody) {
                 if (!request.contentType.empty())
                     addHeader("Content-Type: " + request.contentType);
@@ -378,7 +398,10 @@ bool EndsWithoutReply(const Hop& hop, const HopEnd& end, const char* errorBuffer
     }
     if (end.code == CURLE_OK)
         return false;
-    if (hop.overCap) {
+    if (hop.repeatRefused) {
+        result.notRepeated = true;
+        result.error = kNotRepeatedText;
+    } else if (hop.overCap) {
         result.tooLarge = true;
         result.error =
             "The reply is larger than " + std::to_string(request.maxKeptBytes) + " bytes";
