@@ -34,12 +34,21 @@ int RequestsFor(const support::HttpTestServer& server, const std::string& path) 
     return n;
 }
 
-void SaveGrab(QWidget& widget, const QString& name) {
+// With TARVOLEN_UI_GRABS set to a folder, the main window as it stands is saved there at
+// 1024x768 and 800x600.
+void SaveGrab(Desk& d, const QString& name) {
     const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
-    widget.grab().save(dir + "/" + name + ".png");
+    d.window.show();
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        d.window.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        d.window.grab().save(
+            QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
+    }
 }
 
 std::string VersionSubmitted(const Desk& d) {
@@ -82,7 +91,7 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     EXPECT_EQ(Column(s.SkippedList, 1),
               (QStringList{engine::kSkippedAwaitingActivation, engine::kSkippedByUser}));
     EXPECT_EQ(s.Res[1]->text(), "1");  // "Successful Submissions:"
-    SaveGrab(s, "step5-stopped");
+    SaveGrab(d, "step5-stopped");
     // The sites not reached and the one waiting stay for the resume.
     const fs::path resume = d.ProductFolder() / "Resume";
     EXPECT_EQ(platform::LoadFileToList(resume / "sites.dat"),
@@ -107,6 +116,9 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     waiting.ServeActivated(d.server);
     s.Button33->click();  // "Proceed"
     ASSERT_EQ(s.Step(), 3);
+    // Step 1's page still shows where its run ended: its bar and its label agree.
+    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(s.Step1->MainProgress->value(), 100);
     s.Step3->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 20000));
     ASSERT_EQ(s.Step(), 5);
@@ -191,7 +203,7 @@ TEST(SubmitTruth, ARunOfOneSkipAndFailuresIsNoSuccess) {
     EXPECT_EQ(s.Step1->Counters[0]->intValue(), 0);
     EXPECT_EQ(s.Step1->Counters[1]->intValue(), 3);
     EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
-    SaveGrab(s, "step5-no-success");
+    SaveGrab(d, "step5-no-success");
 }
 
 // A resumed step 1 shows the share of its sites done when it stopped, and goes on from there.
@@ -220,7 +232,7 @@ TEST(SubmitTruth, AResumedStepOneStartsAtItsSavedPercentage) {
     EXPECT_EQ(s.Step1->MainProgress->value(), 25);
     EXPECT_EQ(s.Step1->Counters[0]->intValue(), 3);
     EXPECT_EQ(s.Step1->Counters[1]->intValue(), 1);
-    SaveGrab(s, "step1-resumed");
+    SaveGrab(d, "step1-resumed");
 
     // Started again, it stands at 25% while "Beta Site" is in flight, then goes on.
     s.Step1->Start->click();
