@@ -1,6 +1,8 @@
 #include "engine/clients/http_clients.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -291,6 +293,17 @@ void SiteHttpClient::Timer1Timer() {
     // The request that owned the watchdog has ended already: nothing else to abort.
 }
 
+// The totals count all a request moved: beside the bodies the handlers counted as they came,
+// the request and reply lines and headers, and the bodies of redirects.
+void CountWireBytes(HttpRunState& state, const HttpResult& result) {
+    if (state.MailFailed.load())
+        return;
+    state.HTTPBytesSent.fetch_add(
+        std::max<std::int64_t>(0, result.wireBytesSent - result.bytesSent));
+    state.HTTPBytesReceived.fetch_add(
+        std::max<std::int64_t>(0, result.wireBytesReceived - result.bytesReceived));
+}
+
 // What the Main client's handlers collect of one reply.
 struct SiteHttpClient::MainReply {
     std::string kept;
@@ -330,6 +343,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     HttpResult result = client->Perform(req);
     if (role_ == ClientRole::Main) {
         HTTPDocEnd();
+        CountWireBytes(state_, result);
         result.body = std::move(reply.kept);
         result.tooLarge = result.tooLarge || reply.overCap;
         if (reply.overCap)

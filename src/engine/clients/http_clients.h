@@ -48,6 +48,9 @@ struct HttpRunState {
     std::atomic<bool> DecodeRedirectLocation{false};
 };
 
+// Adds to the run's byte totals what a request moved besides the bodies its handlers counted.
+void CountWireBytes(HttpRunState& state, const platform::net::HttpResult& result);
+
 // What the handlers show. The UI posts these to the main thread; tests record them.
 class IHttpView {
   public:

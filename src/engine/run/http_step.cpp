@@ -2,8 +2,6 @@
 // the reply's outcome and the listing check.
 #include <exception>
 
-#include "engine/run/result_logs.h"
-#include "engine/run/result_words.h"
 #include "engine/run/submission_run.h"
 #include "engine/run/work_list.h"
 #include "engine/steps/form_scanner.h"
@@ -327,7 +325,6 @@ void SubmissionRun::RunCheckListing() {
 SubmissionRun::SiteFlow SubmissionRun::HttpOutcome() {
     if (!IsSiteEnd(stepState_))
         return SiteFlow::Continue;  // the next step
-    std::string_view resultWord = kBlankCell;
     if (stepState_ == -2) {
         const SiteStatus status = Status();
         if (status == SiteStatus::Exists) {
@@ -341,17 +338,13 @@ SubmissionRun::SiteFlow SubmissionRun::HttpOutcome() {
         } else if (status == SiteStatus::Skip) {
             state_.SiteErrorText = kUserAbort;
         }
-        if (status == SiteStatus::Skip || status == SiteStatus::Abort)
-            resultWord = StepFailedWord(status, ctx_.Control.RequestTimedOut());
     } else if (stepState_ == -1) {
         site_->MustBeChecked.clear();
         SaveSites();
         site_->Submitted = platform::FormatFloat(state_.SessionDate);
         ++state_.StepSitesSuccessful;
-        resultWord = kDoneWord;
     }
-    // The line shows the site's word as it stands before the site end records it.
-    logs_->AppendLine(kResultLogName, ResultLine(state_.CurrentSiteName, resultWord));
+    // The site end records the outcome and writes the site's Result.txt line with it.
     SiteEnd();
     return SiteFlow::Ended;
 }

@@ -49,8 +49,10 @@ struct Hop {
     std::string* keptBody = nullptr;
     std::int64_t bytesReceived = 0;
     std::int64_t headerBytes = 0;
+    std::int64_t redirectBodyBytes = 0;
     // request body
     std::int64_t bytesSent = 0;
+    std::int64_t requestHeaderBytes = 0;  // the request line and headers
     // Times the request was about to go out on a connection; more than once means the
     // library is sending it again after its kept connection closed.
     int attempts = 0;
@@ -105,8 +107,10 @@ std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void
 std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     std::size_t n = size * count;
-    if (hop->FollowsRedirect())
+    if (hop->FollowsRedirect()) {
+        hop->redirectBodyBytes += static_cast<std::int64_t>(n);
         return n;  // the body of a redirect is not the document
+    }
     hop->isFinal = true;
     const HttpRequest& req = *hop->request;
     if (!hop->docBegun) {
@@ -143,6 +147,14 @@ void NoteSent(Hop& hop, curl_off_t uploaded) {
 
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     NoteSent(*static_cast<Hop*>(user), ulnow);
+    return 0;
+}
+
+// Counts the request lines and headers as they go out (a proxy's CONNECT too); the body is
+// counted from the upload.
+int CountHeaderOut(CURL*, curl_infotype type, char*, std::size_t size, void* user) {
+    if (type == CURLINFO_HEADER_OUT)
+        static_cast<Hop*>(user)->requestHeaderBytes += static_cast<std::int64_t>(size);
     return 0;
 }
 
@@ -294,6 +306,9 @@ void SetHopBasics(CURL* easy, CURLSH* share, const std::string& url, const HttpR
     if (share != nullptr)
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &CountHeaderOut);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &hop);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -644,6 +659,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             impl_->SendHop(easy, request, chain, here, hop, errorBuffer, aborted, clock);
 
         result.bytesSent += hop.bytesSent;
+        result.wireBytesSent += hop.requestHeaderBytes + hop.bytesSent;
+        result.wireBytesReceived += hop.headerBytes + hop.redirectBodyBytes + hop.bytesReceived;
         chain.movedBefore += hop.bytesSent + hop.bytesReceived + hop.headerBytes;
         result.statusCode = hop.statusCode;
         result.bytesReceived = hop.bytesReceived;

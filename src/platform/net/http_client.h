@@ -98,6 +98,10 @@ struct HttpResult {
     std::string finalUrl;
     std::int64_t bytesReceived = 0;  // body bytes of the final reply
     std::int64_t bytesSent = 0;      // body bytes sent, every hop
+    // Everything on the wire, every hop: the requests' lines, headers and bodies; the replies'
+    // status lines, headers and bodies (those of redirects too).
+    std::int64_t wireBytesSent = 0;
+    std::int64_t wireBytesReceived = 0;
 };
 
 // Connections and host name lookups kept between the requests of the clients given it: a
