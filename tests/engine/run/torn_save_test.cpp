@@ -30,7 +30,7 @@ const std::vector<std::string> kSites = {"A", "B", "C", "D", "E"};
 void AddFormSites(RunFixture& f) {
     for (const std::string& name : kSites) {
         ScriptedReply form = ScriptedReply::Text("<form>the form</form>");
-        form.delay = std::chrono::milliseconds(300);
+        form.delay = std::chrono::milliseconds(500);
         f.Server.On("/" + name + "/form", form);
         f.Server.On("/" + name + "/submit", ScriptedReply::Text("thank you"));
         f.AddSite(name, {{"sub", f.Block({.Path = "/" + name + "/form",
