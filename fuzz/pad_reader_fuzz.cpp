@@ -4,6 +4,8 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "product/description_languages.h"
+#include "product/pad/pad_elements.h"
 #include "product/pad/pad_reader.h"
 #include "product/pad/pad_text.h"
 #include "product/pad/pad_writer.h"
@@ -36,8 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "encoding and decoding a value does not settle");
     (void)product::pad::RemoveDoubleSpaces(parts[2]);
     const std::string name(parts[2]);
-    (void)product::pad::LanguageFromElement(name);
-    (void)product::pad::LanguageElement(name);
+    // A name the editor takes comes back from its element as itself.
+    if (product::CheckLanguageName(name) == product::LanguageNameProblem::None) {
+        fuzz::Require(
+            product::pad::LanguageFromElement(product::pad::LanguageElement(name)) == name,
+            "a language name does not come back from its element");
+    }
     (void)product::pad::WithXmlExtension(name);
     (void)product::pad::DefaultPadFileName(name);
     return 0;

@@ -135,8 +135,8 @@ void WriteAndRead(const fuzz::Parts& parts) {
     input.Step1.Progress = input.Step3.Progress = static_cast<int>(parts.Byte(15) % 101);
 
     const std::vector<engine::ResumeFile> files = engine::BuildResumeFiles(input);
-    fuzz::Require(files.size() == 7 && files.back().Name == "resume.dat",
-                  "every file, \"resume.dat\" last");
+    fuzz::Require(files.size() == 7 && files.front().Name == "resume2.dat",
+                  "every file, \"resume2.dat\" first");
     for (const engine::ResumeFile& file : files) {
         for (const std::string& line : file.Lines)
             fuzz::Require(line.find_first_of("\r\n") == std::string::npos,

@@ -50,6 +50,9 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOLEN_TESTS
   ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
 cmake --build "$build" --parallel "${DEMO_JOBS:-$(nproc)}" --target Tarvolen demo_sites
 
+# What the demo writes from here on (the program folder with its passwords, the servers' logs)
+# is the user's alone, as the program keeps its own folder.
+umask 077
 logs=$(mktemp -d)
 update_root="$build/update-server"
 pids=()

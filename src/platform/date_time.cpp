@@ -61,9 +61,10 @@ CivilDateTime DecodeDateTime(DateTime value) {
     double day = std::trunc(value);
     long long ms = std::llround(std::fabs(value - day) * static_cast<double>(kDayMs));
     if (ms >= kDayMs) {
-        // Within half a millisecond of the next midnight: that midnight, never "24:00".
+        // Within half a millisecond of the next midnight: that midnight, never "24:00". The
+        // time of day counts forward before 1899 too, so the next day is always one on.
         ms = 0;
-        day += value < 0 ? -1 : 1;
+        day += 1;
     }
     CivilDateTime out{};
     out.date = CivilFromDayNumber(static_cast<long>(day));

@@ -3,13 +3,15 @@
 namespace product {
 
 std::string CatalogueHint(bool haveCompanies, bool haveProducts) {
+    // Both lists have a "New" button above them: the text names the one meant, and the
+    // product list's import is its "Import PAD".
     if (!haveCompanies && !haveProducts) {
-        return "Click \"New Company\" button to enter your company information or \"Import\" "
-               "button to import data from PAD file.";
+        return "Click \"New\" above the company list to enter your company, or \"Import\" to "
+               "import it from a PAD file.";
     }
     if (haveCompanies && !haveProducts) {
-        return "Click \"New Product\" button to enter your product information or \"Import\" "
-               "button to import product data from PAD file.";
+        return "Click \"New\" above the product list to enter your product, or \"Import PAD\" "
+               "to import it from a PAD file.";
     }
     return {};
 }

@@ -2,58 +2,62 @@
 
 #include "platform/files/path_case.h"
 #include "platform/text/encoding.h"
+#include "product/pad/pad_elements.h"
 
 namespace product {
 
 namespace {
 
-// Characters that may begin an XML element name (XML 1.0, fifth edition), ":" left out.
-bool NameStartChar(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
-           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0xEFFFF);
-}
+// Letters that XML names take in the first to the fifth edition alike.
+constexpr std::pair<char32_t, char32_t> kLetters[] = {
+    {0x41, 0x5A},   {0x61, 0x7A},     {0xC0, 0xD6},     {0xD8, 0xF6},     {0xF8, 0xFF},
+    {0x100, 0x131}, {0x134, 0x13E},   {0x141, 0x148},   {0x14A, 0x17E},   {0x386, 0x386},
+    {0x388, 0x38A}, {0x38C, 0x38C},   {0x38E, 0x3A1},   {0x3A3, 0x3CE},   {0x401, 0x40C},
+    {0x40E, 0x44F}, {0x451, 0x45C},   {0x45E, 0x481},   {0x5D0, 0x5EA},   {0x621, 0x63A},
+    {0x641, 0x64A}, {0x3041, 0x3094}, {0x30A1, 0x30FA}, {0x4E00, 0x9FA5}, {0xAC00, 0xD7A3},
+};
 
-// Characters that may follow in one; "." is left out with the other ASCII punctuation.
-bool NameChar(char32_t c) {
-    return NameStartChar(c) || c == '-' || (c >= '0' && c <= '9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+bool Letter(char32_t c) {
+    for (const auto& [first, last] : kLetters) {
+        if (c >= first && c <= last)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool IsValidLanguageName(const std::string& name) {
-    if (name.empty() || !platform::text::IsValidUtf8(name))
+    if (name.empty() || !platform::text::IsValidUtf8(name) || name.back() == ' ')
         return false;
-    // The name heads its section of "description.dat" and, a blank written as "_", its
-    // element of the PAD file.
     std::size_t pos = 0;
     bool first = true;
     while (pos < name.size()) {
         const char32_t c = platform::text::NextCodePoint(name, pos);
-        if (first ? !NameStartChar(c) : (c != ' ' && !NameChar(c)))
+        const bool ok = Letter(c) || (!first && ((c >= '0' && c <= '9') || c == ' ' || c == '-'));
+        if (!ok)
             return false;
         first = false;
     }
     return true;
 }
 
-bool IsDescriptionTag(const std::string& name) {
-    static const char* const kTags[] = {"Keywords",      "Char_Desc_45",  "Char_Desc_80",
-                                        "Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"};
-    for (const char* tag : kTags) {
-        if (platform::SameNameIgnoringCase(name, tag))
-            return true;
-    }
-    return false;
+bool IsReservedLanguageName(const std::string& name) {
+    return pad::IsPadElementName(pad::LanguageElement(name));
 }
 
 std::string ReservedLanguageMessage(const std::string& name) {
-    return "\"" + name + "\" cannot be used as a language name.";
+    return "\"" + name +
+           "\" cannot be used as a language name: the PAD file has an element of that name "
+           "of its own.";
+}
+
+LanguageNameProblem CheckLanguageName(const std::string& name) {
+    if (!IsValidLanguageName(name))
+        return LanguageNameProblem::Characters;
+    if (IsReservedLanguageName(name))
+        return LanguageNameProblem::Reserved;
+    return LanguageNameProblem::None;
 }
 
 AddLanguageResult AddLanguage(ProductRecord& record, const std::string& name) {
@@ -64,10 +68,14 @@ AddLanguageResult AddLanguage(ProductRecord& record, const std::string& name) {
     }
     if (exists)
         return {AddLanguageOutcome::Exists, name + " description is already created."};
-    if (!IsValidLanguageName(name))
-        return {AddLanguageOutcome::Invalid, kInvalidLanguageName};
-    if (IsDescriptionTag(name))
-        return {AddLanguageOutcome::Reserved, ReservedLanguageMessage(name)};
+    switch (CheckLanguageName(name)) {
+        case LanguageNameProblem::Characters:
+            return {AddLanguageOutcome::Invalid, kInvalidLanguageName};
+        case LanguageNameProblem::Reserved:
+            return {AddLanguageOutcome::Reserved, ReservedLanguageMessage(name)};
+        case LanguageNameProblem::None:
+            break;
+    }
     CreateTab(record, name);
     return {};
 }

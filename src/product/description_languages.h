@@ -13,10 +13,13 @@ inline constexpr int kDesc250Limit = 250;
 inline constexpr int kDesc450Limit = 450;
 inline constexpr int kDesc2000Limit = 2000;
 
-// A language name becomes the tag of its section in "description.dat" and, each blank
-// written as "_", the element of its section in the PAD file: it begins with a letter or "_"
-// and holds only letters, digits, blanks, "-" and "_" (letters and marks beyond ASCII as XML
-// allows them in element names).
+// A language name heads its section of "description.dat" and, each blank written as "_", is
+// the element of its section in the PAD file, which every common XML reader must read (the
+// first and the fifth editions of XML alike) and the import must take back as the same name.
+// So it begins with a letter and holds only letters, the digits 0 to 9, blanks and "-", with
+// no blank at its end and no "_". Its letters are those of ASCII, Latin-1 and Latin
+// Extended-A, Greek, Cyrillic, Hebrew and Arabic, kana, Hangul and the CJK ideographs, as XML
+// lists them as letters in every edition.
 bool IsValidLanguageName(const std::string& name);
 
 enum class AddLanguageOutcome { Added, Exists, Invalid, Reserved };
@@ -25,19 +28,25 @@ struct AddLanguageResult {
     std::string Message;  // to show when nothing was added
 };
 inline constexpr const char* kInvalidLanguageName =
-    "A language name must begin with a letter or \"_\" and may hold only letters, digits, "
-    "blanks, \"-\" and \"_\".";
+    "A language name must begin with a letter and may hold only letters, the digits 0 to 9, "
+    "blanks and \"-\", and must not end with a blank.";
 // An entry of the program's language list is kept between tags of the product file, which
 // cannot hold "<" or ">".
 inline constexpr const char* kListLanguageTagMarks =
     "A language name cannot contain the characters < and >.";
-// A name that is also a tag of its section in "description.dat" would end the section early.
-bool IsDescriptionTag(const std::string& name);
+// A name whose element is one of the PAD file's own elements ("Program Name" is written
+// <Program_Name>), in any case, would be read in that element's place; the fields' tags also
+// end a section of "description.dat".
+bool IsReservedLanguageName(const std::string& name);
 // The message for such a name.
 std::string ReservedLanguageMessage(const std::string& name);
 
+// Why a description language cannot be kept as it is in a PAD file; None when it can.
+enum class LanguageNameProblem { None, Characters, Reserved };
+LanguageNameProblem CheckLanguageName(const std::string& name);
+
 // "Add Language": a new empty tab after the others, unless the name is "English" or an
-// existing tab's caption ignoring case, or cannot head a section of "description.dat".
+// existing tab's caption ignoring case (one element each), or CheckLanguageName refuses it.
 AddLanguageResult AddLanguage(ProductRecord& record, const std::string& name);
 // Adds a tab without checks (opening a product, PAD import).
 void CreateTab(ProductRecord& record, const std::string& name);

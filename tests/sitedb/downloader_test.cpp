@@ -252,6 +252,94 @@ TEST_F(DownloaderTest, SpellingsOfAKeptSite) {
     }
 }
 
+// The update as a whole has a deadline, however slowly each transfer moves: the transfer
+// that meets it ends, the sites done before it stay, and the error says why. Stop still
+// ends the update at once with the download's own error.
+TEST_F(DownloaderTest, TheWholeUpdateHasADeadline) {
+    using std::chrono::minutes;
+    const std::string kDeadline =
+        "The site database update took longer than 30 minutes and was stopped. The sites "
+        "downloaded so far are kept; please try again.";
+    const std::string kFailed =
+        "An error occurred while downloading the site database. Please try again.";
+    const struct Case {
+        const char* Name;
+        minutes PerDownload;  // the time each download takes
+        minutes Deadline;     // 0: none
+        bool StopInThird;     // Stop pressed during the third download
+        Strings Downloads;
+        Strings Errors;
+        Strings Kept;  // the sites of the local index afterwards
+    } cases[] = {
+        {"quick",
+         minutes(0),
+         minutes(30),
+         false,
+         {"version.inf", "sites.dat", "alpha.dat", "beta.dat", "gamma.dat", "fastcatsinfo.dat",
+          "fastcats.dat"},
+         {},
+         {"Alpha", "Beta", "Gamma"}},
+        {"slow index",
+         minutes(20),
+         minutes(30),
+         false,
+         {"version.inf", "sites.dat"},
+         {kDeadline},
+         {}},
+        {"slow archives",
+         minutes(7),
+         minutes(30),
+         false,
+         {"version.inf", "sites.dat", "alpha.dat", "beta.dat", "gamma.dat"},
+         {kDeadline},
+         {"Alpha", "Beta"}},
+        {"no deadline",
+         minutes(60),
+         minutes(0),
+         false,
+         {"version.inf", "sites.dat", "alpha.dat", "beta.dat", "gamma.dat", "fastcatsinfo.dat",
+          "fastcats.dat"},
+         {},
+         {"Alpha", "Beta", "Gamma"}},
+        {"stop",
+         minutes(1),
+         minutes(30),
+         true,
+         {"version.inf", "sites.dat", "alpha.dat"},
+         {kFailed},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(sites());
+        session_.downloads.clear();
+        view_.errors.clear();
+        Serve(Block("Alpha", 1) + Block("Beta", 1) + Block("Gamma", 1),
+              {"alpha.dat", "beta.dat", "gamma.dat"});
+        std::chrono::steady_clock::time_point now{};
+        UpdateConfig config{home_.path(), temp(), "1.32", {"", "0.0.0.0"}, "", true};
+        config.Limits.Deadline = c.Deadline;
+        config.Now = [&now] { return now; };
+        TDownloader downloader(config, session_, view_);
+        session_.duringDownload = [&] {
+            now += c.PerDownload;
+            if (c.StopInThird && session_.downloads.size() == 3)
+                downloader.Stop();
+        };
+        downloader.Execute();
+        session_.duringDownload = {};
+        EXPECT_EQ(downloader.Outcome().UpdateSucceeded, c.Errors.empty());
+        EXPECT_EQ(session_.downloads, c.Downloads);
+        EXPECT_EQ(view_.errors, c.Errors);
+        SiteDatabase db({home_.path(), temp()});
+        db.LoadSites();
+        Strings kept;
+        for (const SitesR& site : db.Table())
+            kept.push_back(site.SiteName);
+        EXPECT_EQ(kept, c.Kept);
+    }
+}
+
 TEST_F(DownloaderTest, AFastCategoriesFailureLeavesTheSitesUpdated) {
     Serve(Block("Alpha", 1) + "</SITE>", {"alpha.dat"});
     session_.files.erase("fastcats.dat");

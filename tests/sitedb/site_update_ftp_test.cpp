@@ -208,6 +208,36 @@ TEST_F(SiteUpdateFtpTest, StopEndsAThrottledDownloadWithinASecond) {
     EXPECT_FALSE(fs::exists(app() / "Sites" / "tempsite.dat"));
 }
 
+// A server that trickles each file slowly enough to pass every transfer's bounds is still cut
+// by the update's own deadline, and the sites done before it stay.
+TEST_F(SiteUpdateFtpTest, ATricklingServerMeetsTheUpdatesDeadline) {
+    // Archives that take about two seconds each at the server's pace.
+    std::mt19937 random(11);
+    std::vector<Site> slow;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) {
+        std::string noise(100000, '\0');
+        for (char& c : noise)
+            c = static_cast<char>(random() % 254 + 1);
+        slow.push_back({name, 1, noise});
+    }
+    Publish(slow);
+    support::FtpServer server(support::FtpServer::Options::Throttled(root(), 10000));
+    View view;
+    UpdateServer where{"127.0.0.1", server.Port(), "tester", "s3cret", "", 0, "", 15s};
+    where.TransferDeadline = 60s;
+    FtpUpdateSession session(where);
+    UpdateConfig config{app(), app() / "Temp12345", "1.32", {}, "", false};
+    config.Limits.Deadline = 3s;
+    TDownloader downloader(config, session, view);
+    const auto start = std::chrono::steady_clock::now();
+    downloader.Execute();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s + 5s);
+    EXPECT_FALSE(downloader.Outcome().UpdateSucceeded);
+    EXPECT_TRUE(downloader.PastDeadline());
+    EXPECT_EQ(view.Errors(), (Strings{DeadlineText(3s)}));
+    EXPECT_FALSE(fs::exists(app() / "Sites" / "tempsite.dat"));
+}
+
 // Every file of the folder with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;

@@ -156,6 +156,11 @@ TEST(IndexFileText, RewrittenBytes) {
 
 TEST(UpdateTexts, NamesAndStatus) {
     EXPECT_EQ(RemoteArchiveName("Soft-Pile.Com"), "soft-pile.com.dat");
+    EXPECT_EQ(DeadlineText(std::chrono::minutes(1)),
+              "The site database update took longer than 1 minute and was stopped. The sites "
+              "downloaded so far are kept; please try again.");
+    EXPECT_NE(DeadlineText(std::chrono::seconds(2)).find("longer than 2 seconds"),
+              std::string::npos);
     EXPECT_EQ(EmptyArchiveText("Alpha"),
               "An error occurred while downloading the site: Alpha\rPlease try again.");
     UpdateLists lists{{"a", "b", "c"}, {"d"}, {}};

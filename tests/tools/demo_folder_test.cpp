@@ -191,4 +191,34 @@ TEST(DemoFolder, LeavesAFolderOfItsOwnAlone) {
     EXPECT_EQ(platform::LoadFileToString(folder / "Prefs.ini"), "<SMTP_Server>mail</SMTP_Server>");
 }
 
+// The demo folder holds the update password and the settings' passwords: it is the user's
+// alone, as the program's own folder is, also over a folder an earlier demo left open.
+TEST(DemoFolder, ItsFolderAndSecretsAreTheUsersAlone) {
+    const struct {
+        const char* Name;
+        fs::perms Mode;
+    } expected[] = {
+        {"", fs::perms::owner_all},
+        {"Install.ini", fs::perms::owner_read | fs::perms::owner_write},
+        {"Prefs.ini", fs::perms::owner_read | fs::perms::owner_write},
+    };
+    support::TempFolder home;
+    const fs::path folder = home.path() / "Demo";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an open folder" : "new");
+        if (earlier) {
+            fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+            for (const char* file : {"Install.ini", "Prefs.ini"})
+                fs::permissions(folder / file, fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
+        }
+        demo::WriteDemoFolder(folder, Servers());
+        for (const auto& e : expected) {
+            EXPECT_EQ(fs::status(folder / e.Name).permissions() & fs::perms::all, e.Mode) << e.Name;
+        }
+    }
+}
+
 }  // namespace

@@ -448,7 +448,10 @@ bool WriteDemoFolder(const fs::path& folder, const DemoServers& servers, bool re
         throw std::runtime_error(folder.string() +
                                  " holds files of its own: the demo writes only into an empty "
                                  "folder or one it made");
-    platform::ForceDirs(folder);
+    // The folder holds the update password and the settings' passwords: the user's alone,
+    // as the program keeps its own folder, also when an earlier demo made it open to all.
+    platform::ForceDirs(folder, 0700);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     platform::SaveStringToFile(folder / kMarker,
                                "A Tarvolen demo folder: its settings follow the demo's servers "
                                "at every start; its product is written only when it has none "
@@ -464,7 +467,8 @@ bool WriteDemoFolder(const fs::path& folder, const DemoServers& servers, bool re
                              {platform::TagLine("Update_Host", "127.0.0.1"),
                               platform::TagLine("Update_Port", std::to_string(servers.FtpPort)),
                               platform::TagLine("Update_User", kUpdateUser),
-                              platform::TagLine("Update_Password", kUpdatePassword)});
+                              platform::TagLine("Update_Password", kUpdatePassword)},
+                             platform::FileMode::Secret);
 
     // Settings: kept as the user left them, but for what the demo's servers need. A first run
     // would ask for the preferences, an update at start would run before the user looks.

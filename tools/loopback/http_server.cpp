@@ -361,6 +361,8 @@ void HttpServer::Serve(int fd) {
                 WaitStopping(std::chrono::hours(1));
                 goto done;
             }
+            if (reply.dropConnection)
+                goto done;
             if (reply.delay.count() > 0 && WaitStopping(reply.delay))
                 goto done;
             std::string out =

@@ -38,6 +38,7 @@ struct ScriptedReply {
     std::string body;
     std::chrono::milliseconds delay{0};      // wait before answering
     bool neverAnswer = false;                // read the request, then stay silent
+    bool dropConnection = false;             // read the request, then close without a reply
     std::optional<std::size_t> stallAfter;   // send the headers and this much body, then stall
     std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
     bool endless = false;  // no length; the body repeats until the client hangs up

@@ -1,6 +1,9 @@
 #include "engine/clients/http_clients.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/files/tag_line_file.h"
+#include "platform/files/working_file.h"
 
 namespace engine {
 
@@ -191,10 +195,15 @@ void SiteHttpClient::HTTPDocBegin() {
         state_.JobKind.load() == 25 ? state_.StatsPageFile : state_.ReplyPageFile;
     // A page file that cannot be created leaves the reply unwritten; the page is then missing.
     receiveFd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (receiveFd_ >= 0)
+    const int openError = errno;
+    receivePath_ = file;
+    if (receiveFd_ >= 0) {
         received_.emplace();
-    else
+    } else {
         received_.reset();
+        if (!pageFailure_)
+            pageFailure_ = PageWriteFailure{file, std::strerror(openError)};
+    }
 }
 
 void SiteHttpClient::HTTPDocEnd() {
@@ -210,21 +219,24 @@ std::optional<std::string> SiteHttpClient::TakeWrittenPage() {
     return page;
 }
 
-// Appends to the page file; on a failed write (a full disk) what arrived so far stays.
+std::optional<SiteHttpClient::PageWriteFailure> SiteHttpClient::TakePageWriteFailure() {
+    std::optional<PageWriteFailure> failure = std::move(pageFailure_);
+    pageFailure_.reset();
+    return failure;
+}
+
+// Appends to the page file; on a failed write (a full disk) what arrived so far stays, and
+// the failure is kept for the sender, which must not take the page for the site's reply.
 void SiteHttpClient::WriteReceived(const char* data, std::size_t size) {
     if (receiveFd_ < 0)
         return;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(receiveFd_, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            HTTPDocEnd();
-            received_.reset();
-            return;
-        }
-        done += static_cast<std::size_t>(n);
+    const std::string error = platform::WriteWorkingBytes(receiveFd_, data, size);
+    if (!error.empty()) {
+        HTTPDocEnd();
+        received_.reset();
+        if (!pageFailure_)
+            pageFailure_ = PageWriteFailure{receivePath_, error};
+        return;
     }
     if (received_)
         received_->append(data, size);
@@ -281,6 +293,17 @@ void SiteHttpClient::Timer1Timer() {
     // The request that owned the watchdog has ended already: nothing else to abort.
 }
 
+// The totals count all a request moved: beside the bodies the handlers counted as they came,
+// the request and reply lines and headers, and the bodies of redirects.
+void CountWireBytes(HttpRunState& state, const HttpResult& result) {
+    if (state.MailFailed.load())
+        return;
+    state.HTTPBytesSent.fetch_add(
+        std::max<std::int64_t>(0, result.wireBytesSent - result.bytesSent));
+    state.HTTPBytesReceived.fetch_add(
+        std::max<std::int64_t>(0, result.wireBytesReceived - result.bytesReceived));
+}
+
 // What the Main client's handlers collect of one reply.
 struct SiteHttpClient::MainReply {
     std::string kept;
@@ -312,6 +335,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     MainReply reply;
     if (role_ == ClientRole::Main) {
         received_.reset();
+        pageFailure_.reset();
         CollectMainReply(req, call, reply);
     } else
         req.maxKeptBytes = call.maxKeptBytes;
@@ -319,6 +343,7 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     HttpResult result = client->Perform(req);
     if (role_ == ClientRole::Main) {
         HTTPDocEnd();
+        CountWireBytes(state_, result);
         result.body = std::move(reply.kept);
         result.tooLarge = result.tooLarge || reply.overCap;
         if (reply.overCap)

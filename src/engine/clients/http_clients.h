@@ -48,6 +48,9 @@ struct HttpRunState {
     std::atomic<bool> DecodeRedirectLocation{false};
 };
 
+// Adds to the run's byte totals what a request moved besides the bodies its handlers counted.
+void CountWireBytes(HttpRunState& state, const platform::net::HttpResult& result);
+
 // What the handlers show. The UI posts these to the main thread; tests record them.
 class IHttpView {
   public:
@@ -124,6 +127,13 @@ class SiteHttpClient {
     // The bytes the last request wrote to its page file, when the file holds them all; none
     // when no page file was made or a write to it failed.
     std::optional<std::string> TakeWrittenPage();
+    // Why the last request's page file could not be made or written on the local disk (the
+    // system's reason), with its path; none when it was.
+    struct PageWriteFailure {
+        std::string Path;
+        std::string Reason;
+    };
+    std::optional<PageWriteFailure> TakePageWriteFailure();
     void HTTPSendData(std::size_t length);
     // The redirect rule; gives the address to request next.
     std::string LocationChange(const std::string& currentUrl, const std::string& location);
@@ -150,6 +160,8 @@ class SiteHttpClient {
     // worker.
     int receiveFd_ = -1;
     std::optional<std::string> received_;
+    std::string receivePath_;
+    std::optional<PageWriteFailure> pageFailure_;
 };
 
 // The cookie text with one more cookie: the name=value part of a Set-Cookie value merged by

@@ -60,27 +60,49 @@ std::vector<StepRow> StepRowsOf(const platform::Lines& lines) {
     return rows;
 }
 
+// "resume2.dat" read back, and the work state it keeps when that names a step.
+struct SavedExtra {
+    std::optional<ResumeExtra> extra;
+    std::optional<ResumeWorkState> work;
+};
+
+SavedExtra ReadExtra(const fs::path& folder) {
+    SavedExtra saved;
+    if (const fs::path path = FileIn(folder, "resume2.dat"); IsFile(path))
+        saved.extra = ParseResumeExtra(platform::LoadFileToList(path));
+    if (saved.extra && saved.extra->Work && SavedKind(saved.extra->Work->Resume))
+        saved.work = std::move(saved.extra->Work);
+    return saved;
+}
+
 }  // namespace
 
 bool ResumeOffered(const fs::path& folder) {
     const fs::path resume = FileIn(folder, "resume.dat");
     if (!IsFile(FileIn(folder, "sites.dat")) || !IsFile(resume))
         return false;
-    return SavedKind(platform::LoadFileToList(resume)).has_value();
+    return ReadExtra(folder).work || SavedKind(platform::LoadFileToList(resume)).has_value();
 }
 
 std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
-    if (!IsFile(FileIn(folder, "sites.dat")))
+    if (!ResumeOffered(folder))
         return std::nullopt;
-    const platform::Lines resume = platform::LoadFileToList(FileIn(folder, "resume.dat"));
+    SavedExtra saved = ReadExtra(folder);
+    std::optional<ResumeExtra>& extra = saved.extra;
+    // A save cut off between its files: the work list, counters and waiting sites of the
+    // save "resume2.dat" comes from, which belong together.
+    std::optional<ResumeWorkState>& work = saved.work;
+    const platform::Lines resume =
+        work ? work->Resume : platform::LoadFileToList(FileIn(folder, "resume.dat"));
     const std::optional<int> kind = SavedKind(resume);
     if (!kind)
         return std::nullopt;
 
     ResumeInfo info;
     info.JobKind = *kind;
-    info.PendingSites = platform::LoadFileToList(FileIn(folder, "pending.dat"));
-    info.Sites = platform::LoadFileToList(FileIn(folder, "sites.dat"));
+    info.PendingSites =
+        work ? work->Pending : platform::LoadFileToList(FileIn(folder, "pending.dat"));
+    info.Sites = work ? work->Sites : platform::LoadFileToList(FileIn(folder, "sites.dat"));
     std::size_t totalsAt = 1;
     if (info.JobKind != 2) {
         info.Counters = {IntOr0(resume, 1), IntOr0(resume, 2), IntOr0(resume, 3)};
@@ -99,11 +121,9 @@ std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
     const platform::Lines log = platform::LoadFileToList(FileIn(folder, "log.dat"));
     std::vector<StepRow> details =
         StepRowsOf(platform::LoadFileToList(FileIn(folder, "details.dat")));
-    info.HttpErrors = platform::LoadFileToList(FileIn(folder, "httperrs.dat"));
+    info.HttpErrors =
+        work ? work->HttpErrors : platform::LoadFileToList(FileIn(folder, "httperrs.dat"));
 
-    std::optional<ResumeExtra> extra;
-    if (const fs::path path = FileIn(folder, "resume2.dat"); IsFile(path))
-        extra = ParseResumeExtra(platform::LoadFileToList(path));
     const std::size_t logEnd = log.size() - log.size() % 3;
     if (extra && extra->Step1SiteRows * 3 <= logEnd) {
         // Both pages' rows come back where they were.

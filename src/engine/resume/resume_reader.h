@@ -32,12 +32,15 @@ struct ResumeInfo {
 };
 
 // Whether the folder holds a submission that can be resumed: "sites.dat" and "resume.dat"
-// whose first line is 1, 2 or 3.
+// whose first line is 1, 2 or 3 (the copy of "resume.dat" in the work state of
+// "resume2.dat" when it has one).
 bool ResumeOffered(const std::filesystem::path& folder);
 
-// Reads the folder; none when it is not offered. A total or counter that is no whole number
-// reads as 0. With "resume2.dat" the step 1 rows of a later step come back into step 1's
-// lists; without it the rows go to the saved step's lists as before.
+// Reads the folder; none when it is not offered. The work list, waiting sites, counters,
+// totals and error pairs come from the work state of "resume2.dat" when it has one (a save
+// cut off between its files), else from their own files. A total or counter that is no
+// whole number reads as 0. With "resume2.dat" the step 1 rows of a later step come back into step
+// 1's lists; without it the rows go to the saved step's lists as before.
 std::optional<ResumeInfo> ReadResumeInfo(const std::filesystem::path& folder);
 
 // A run page as a resume puts it back: its rows, and for the saved step's page (step 1 for

@@ -15,6 +15,9 @@ namespace engine {
 
 namespace {
 
+// Opens the work state in "resume2.dat"; a later layout would take another word.
+constexpr const char* kWorkStateMark = "1";
+
 void AddSiteRows(platform::Lines& lines, const std::vector<SiteRow>& rows) {
     for (const SiteRow& row : rows) {
         lines.push_back(row.Time);
@@ -91,7 +94,36 @@ platform::Lines Resume2Lines(const ResumeStateInput& input) {
     return lines;
 }
 
+void AddCounted(platform::Lines& lines, const platform::Lines& part) {
+    lines.push_back(std::to_string(part.size()));
+    lines.insert(lines.end(), part.begin(), part.end());
+}
+
 void BuildFiles(const ResumeStateInput& input, std::vector<ResumeFile>& files) {
+    ResumeFile sites{"sites.dat", {}};
+    if (input.WorkPosition < input.WorkSites.size())
+        sites.Lines.assign(
+            input.WorkSites.begin() + static_cast<std::ptrdiff_t>(input.WorkPosition),
+            input.WorkSites.end());
+
+    ResumeFile pending{"pending.dat", {}};
+    if (input.JobKind < 3)
+        pending.Lines = input.PendingSites;
+
+    ResumeFile resume{"resume.dat", ResumeLines(input)};
+    ResumeFile httpErrors{"httperrs.dat", input.HttpErrors};
+
+    ResumeFile& extra = files.emplace_back(ResumeFile{"resume2.dat", Resume2Lines(input)});
+    extra.Lines.push_back(kWorkStateMark);
+    AddCounted(extra.Lines, sites.Lines);
+    AddCounted(extra.Lines, pending.Lines);
+    AddCounted(extra.Lines, resume.Lines);
+    AddCounted(extra.Lines, httpErrors.Lines);
+
+    files.push_back(std::move(sites));
+    files.push_back(std::move(pending));
+    files.push_back(std::move(resume));
+
     ResumeFile& log = files.emplace_back(ResumeFile{"log.dat", {}});
     AddSiteRows(log.Lines, input.Step1.SiteRows);
     AddSiteRows(log.Lines, input.Step3.SiteRows);
@@ -99,19 +131,7 @@ void BuildFiles(const ResumeStateInput& input, std::vector<ResumeFile>& files) {
     ResumeFile& details = files.emplace_back(ResumeFile{"details.dat", {}});
     AddStepRows(details.Lines, input.JobKind == 1 ? input.Step1.StepRows : input.Step3.StepRows);
 
-    ResumeFile& sites = files.emplace_back(ResumeFile{"sites.dat", {}});
-    if (input.WorkPosition < input.WorkSites.size())
-        sites.Lines.assign(
-            input.WorkSites.begin() + static_cast<std::ptrdiff_t>(input.WorkPosition),
-            input.WorkSites.end());
-
-    ResumeFile& pending = files.emplace_back(ResumeFile{"pending.dat", {}});
-    if (input.JobKind < 3)
-        pending.Lines = input.PendingSites;
-
-    files.push_back(ResumeFile{"httperrs.dat", input.HttpErrors});
-    files.push_back(ResumeFile{"resume2.dat", Resume2Lines(input)});
-    files.push_back(ResumeFile{"resume.dat", ResumeLines(input)});
+    files.push_back(std::move(httpErrors));
 }
 
 }  // namespace
@@ -145,6 +165,23 @@ std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines) {
         return std::nullopt;
     for (std::size_t i = 0; i < *pages; ++i, at += 2)
         extra.LastPages.push_back({lines[at], lines[at + 1]});
+    if (at < lines.size() && lines[at] == kWorkStateMark) {
+        ++at;
+        ResumeWorkState work;
+        bool whole = true;
+        for (platform::Lines* part : {&work.Sites, &work.Pending, &work.Resume, &work.HttpErrors}) {
+            const auto n = count(1);
+            if (!n) {
+                whole = false;
+                break;
+            }
+            part->assign(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                         lines.begin() + static_cast<std::ptrdiff_t>(at + *n));
+            at += *n;
+        }
+        if (whole)
+            extra.Work = std::move(work);
+    }
     return extra;
 }
 

@@ -76,16 +76,28 @@ struct ResumeFile {
     platform::Lines Lines;
 };
 
-// The files of a save in the order they are written: "log.dat", "details.dat", "sites.dat",
-// "pending.dat", "httperrs.dat", "resume2.dat", then "resume.dat", which the reader looks for
-// first, so it is written only when the rest is in place.
+// The files of a save in the order they are written: "resume2.dat", "sites.dat",
+// "pending.dat", "resume.dat", "log.dat", "details.dat", "httperrs.dat".
 //
 // "resume2.dat" keeps what the other files cannot tell: the number of step 1 rows at the head
 // of "log.dat"; the step 1 step rows when the running step is not 1; each finished site's
 // last reply page. Its lines: the step 1 row count, the count of step rows that follow and
 // four lines per row (Time, Site, Action, Result), the count of pages and two lines per page
-// (site name, page file name).
+// (site name, page file name). After them it holds the save's work state: "1", then the
+// lines of "sites.dat", "pending.dat", "resume.dat" and "httperrs.dat", each as a count and
+// its lines. It is replaced first, so a save cut off between two files leaves a work list,
+// its counters and the waiting sites that belong together: those of the save cut off once
+// "resume2.dat" is in place, else those of the save before. No finished site is then offered
+// again, and a reader that does not know the work state still reads the lines before it.
 std::vector<ResumeFile> BuildResumeFiles(const ResumeStateInput& input);
+
+// The work state of one save, as "resume2.dat" keeps it.
+struct ResumeWorkState {
+    platform::Lines Sites;
+    platform::Lines Pending;
+    platform::Lines Resume;
+    platform::Lines HttpErrors;
+};
 
 // What "resume2.dat" holds, read back; none when the lines are not of that form (the resume
 // then goes on without it).
@@ -93,6 +105,7 @@ struct ResumeExtra {
     std::size_t Step1SiteRows = 0;
     std::vector<StepRow> Step1StepRows;
     std::vector<SiteLastPage> LastPages;
+    std::optional<ResumeWorkState> Work;  // none in the files of earlier versions
 };
 std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines);
 

@@ -47,9 +47,11 @@ void RunStateWriter::PostResume(ResumeStateInput input) {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        wake = !Pending();
+        // A writer holding a status only waits for this post.
+        wake = !Pending() || !Writable();
         resume_ = std::move(input);
         older.swap(shared_);
+        statusFollowed_ = !status_.empty();
     }
     if (wake)
         wake_.notify_all();
@@ -60,10 +62,11 @@ void RunStateWriter::PostResume(SharedResumeState state) {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        wake = !Pending();
+        wake = !Pending() || !Writable();
         older.swap(shared_);
         shared_ = std::move(state);
         resume_.reset();
+        statusFollowed_ = !status_.empty();
     }
     if (wake)
         wake_.notify_all();
@@ -84,6 +87,7 @@ void RunStateWriter::PostStatus(int index, SiteStatusFields fields) {
         std::lock_guard lock(mutex_);
         wake = !Pending();
         status_.emplace_back(index, std::move(fields));
+        statusFollowed_ = false;
     }
     if (wake)
         wake_.notify_all();
@@ -101,38 +105,35 @@ void RunStateWriter::Loop() {
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
     for (;;) {
+        bool all = false;
         for (;;) {
             const bool pending = Pending();
-            if (pending && (stopping_ || flushes_ > 0 || Clock::now() >= due_))
+            all = stopping_ || flushes_ > 0;
+            if (pending && (all || (Writable() && Clock::now() >= due_)))
                 break;
             if (stopping_)
                 return;  // nothing is left to write
-            if (pending)
+            if (pending && Writable())
                 wake_.wait_until(lock, due_);
             else
-                wake_.wait(lock);
+                wake_.wait(lock);  // a status waits for the resume state that follows it
         }
         std::optional<ResumeStateInput> resume = std::move(resume_);
         resume_.reset();
         std::optional<SharedResumeState> shared = std::move(shared_);
         shared_.reset();
-        std::vector<std::pair<int, SiteStatusFields>> status = std::move(status_);
-        status_.clear();
+        std::vector<std::pair<int, SiteStatusFields>> status;
+        if (all || statusFollowed_) {
+            status = std::move(status_);
+            status_.clear();
+            statusFollowed_ = false;
+        }
         StatusMirror* mirror = mirror_.get();
         Report report = report_;
         busy_ = true;
         lock.unlock();
 
-        if (!status.empty() && mirror != nullptr) {
-            for (const auto& [index, fields] : status)
-                mirror->Apply(index, fields);
-            try {
-                mirror->Save();
-            } catch (const platform::IoError& e) {
-                if (report)
-                    report("sites", "Cannot save the site status: " + std::string(e.what()));
-            }
-        }
+        // The resume state first: see the class comment.
         if (shared)
             resume = Unshare(std::move(*shared));
         if (resume) {
@@ -144,6 +145,16 @@ void RunStateWriter::Loop() {
             }
         }
 
+        if (!status.empty() && mirror != nullptr) {
+            for (const auto& [index, fields] : status)
+                mirror->Apply(index, fields);
+            try {
+                mirror->Save();
+            } catch (const platform::IoError& e) {
+                if (report)
+                    report("sites", "Cannot save the site status: " + std::string(e.what()));
+            }
+        }
         lock.lock();
         due_ = Clock::now() + kGap;
         busy_ = false;

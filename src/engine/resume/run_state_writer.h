@@ -29,6 +29,10 @@ namespace engine {
 // and the end write what is left at once. Whoever
 // else saves the resume state while a run is on posts it here too, so an older state never
 // lands after a newer one.
+//
+// A site's status is written only after the resume state posted after it (or at Flush and the
+// end): a process killed in between then loses the site's status mark, never the resume
+// state's record that the site is done, so a resumed run does not submit it again.
 class RunStateWriter {
   public:
     // Called on the writer's thread when a file cannot be written: a key ("resume",
@@ -59,8 +63,11 @@ class RunStateWriter {
     class StatusMirror;
     void Loop();
     // Whether something posted waits to be written; under the lock. Only a post to a writer
-    // with nothing waiting wakes it: one with something waiting wakes by itself when due.
+    // with nothing writable waiting wakes it: one with something writable waiting wakes by
+    // itself when due.
     bool Pending() const { return resume_ || shared_ || !status_.empty(); }
+    // Whether what waits may be written now, when it is due; under the lock.
+    bool Writable() const { return resume_ || shared_ || statusFollowed_; }
 
     Report report_;
     std::mutex mutex_;
@@ -69,6 +76,7 @@ class RunStateWriter {
     std::optional<ResumeStateInput> resume_;
     std::optional<SharedResumeState> shared_;  // posted after resume_ when both are set
     std::vector<std::pair<int, SiteStatusFields>> status_;
+    bool statusFollowed_ = false;  // a resume state was posted after the last status
     std::unique_ptr<StatusMirror> mirror_;
     std::chrono::steady_clock::time_point due_{};
     int flushes_ = 0;  // callers waiting in Flush

@@ -352,6 +352,8 @@ EmailStepResult EmailChannel::SendByGateway(const EmailStepInput& input, const O
             state_->MailFailed.store(false);
         reply = PostMailGateway(client, post);
     }
+    if (state_ != nullptr)
+        CountWireBytes(*state_, reply);
     if (reply.aborted)
         return {EmailOutcome::Stopped, result.SiteError, input.PageNumber, {}};
 

@@ -2,8 +2,6 @@
 // the reply's outcome and the listing check.
 #include <exception>
 
-#include "engine/run/result_logs.h"
-#include "engine/run/result_words.h"
 #include "engine/run/submission_run.h"
 #include "engine/run/work_list.h"
 #include "engine/steps/form_scanner.h"
@@ -83,7 +81,13 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
     }
 
     const std::string page = PagePath(pageNumber_);
-    const std::string connectError = SendStepRequest(request, path, sent, page);
+    std::string connectError;
+    try {
+        connectError = SendStepRequest(request, path, sent, page);
+    } catch (const ReplyPageError& e) {
+        FailOnLocalDisk(position, e.what());
+        throw;  // the run ends: nothing more can be kept on this disk
+    }
 
     const bool isSearchStep = platform::ContainsNoCase(scriptPath_, ".150");
     RecordRequestErrors(isSearchStep);
@@ -100,6 +104,22 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
     RecordFailedReply(isSearchStep, connectError);
     RunCheckListing();
     return HttpOutcome();
+}
+
+// A reply page the local disk could not take: the site fails with the disk's reason (its
+// reply is not there to be judged, so it is neither an empty reply nor re-queued), and the
+// resume state goes on from the next site, since the form may have reached this one.
+void SubmissionRun::FailOnLocalDisk(std::size_t position, const std::string& reason) {
+    stepState_ = -2;
+    own_ = SiteStatus::Error;
+    emptyReply_ = false;
+    lastHttpError_ = reason;
+    state_.SiteErrorText = reason;
+    state_.HttpErrors.push_back(state_.CurrentSiteName);
+    state_.HttpErrors.push_back(reason);
+    HttpOutcome();
+    state_.WorkPosition = position + 1;
+    SaveResume();
 }
 
 SubmissionRun::StepPageCommands SubmissionRun::RunStepPageCommands() {
@@ -305,7 +325,6 @@ void SubmissionRun::RunCheckListing() {
 SubmissionRun::SiteFlow SubmissionRun::HttpOutcome() {
     if (!IsSiteEnd(stepState_))
         return SiteFlow::Continue;  // the next step
-    std::string_view resultWord = kBlankCell;
     if (stepState_ == -2) {
         const SiteStatus status = Status();
         if (status == SiteStatus::Exists) {
@@ -319,17 +338,13 @@ SubmissionRun::SiteFlow SubmissionRun::HttpOutcome() {
         } else if (status == SiteStatus::Skip) {
             state_.SiteErrorText = kUserAbort;
         }
-        if (status == SiteStatus::Skip || status == SiteStatus::Abort)
-            resultWord = StepFailedWord(status, ctx_.Control.RequestTimedOut());
     } else if (stepState_ == -1) {
         site_->MustBeChecked.clear();
         SaveSites();
         site_->Submitted = platform::FormatFloat(state_.SessionDate);
         ++state_.StepSitesSuccessful;
-        resultWord = kDoneWord;
     }
-    // The line shows the site's word as it stands before the site end records it.
-    logs_->AppendLine(kResultLogName, ResultLine(state_.CurrentSiteName, resultWord));
+    // The site end records the outcome and writes the site's Result.txt line with it.
     SiteEnd();
     return SiteFlow::Ended;
 }

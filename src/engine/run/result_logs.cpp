@@ -4,28 +4,22 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/run/result_words.h"
 #include "platform/files/path_case.h"
+#include "platform/files/working_file.h"
 
 namespace engine {
 
 namespace {
 
-// Appends the bytes with one write per chunk; the error text when something failed.
-std::string WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::strerror(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
+// Whether the path still names the open file: a log deleted, moved or replaced meanwhile is
+// opened again at its path.
+bool StillNamed(const std::filesystem::path& path, dev_t device, ino_t inode) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
 }
 
 }  // namespace
@@ -43,8 +37,8 @@ ResultLogs::~ResultLogs() {
 
 void ResultLogs::CloseFiles() {
     std::lock_guard lock(mutex_);
-    for (const auto& [name, fd] : open_)
-        ::close(fd);
+    for (const auto& [name, log] : open_)
+        ::close(log.fd);
     open_.clear();
 }
 
@@ -70,22 +64,33 @@ bool ResultLogs::AppendLine(std::string_view fileName, std::string_view line) {
     {
         std::lock_guard lock(mutex_);
         auto open = open_.find(fileName);
+        if (open != open_.end() &&
+            !StillNamed(open->second.path, open->second.device, open->second.inode)) {
+            ::close(open->second.fd);
+            open_.erase(open);
+            open = open_.end();
+        }
         if (open == open_.end()) {
             path = platform::FindPathIgnoringCase(runFolder_ / std::string(fileName));
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (fd >= 0)
-                open = open_.emplace(std::string(fileName), fd).first;
-            else
+            struct stat st {};
+            if (fd >= 0 && ::fstat(fd, &st) == 0) {
+                open = open_.emplace(std::string(fileName), OpenLog{fd, path, st.st_dev, st.st_ino})
+                           .first;
+            } else {
                 error = std::strerror(errno);
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
         if (open != open_.end()) {
-            error = WriteAll(open->second, bytes);
+            error = platform::WriteWorkingBytes(open->second.fd, bytes.data(), bytes.size());
             if (error.empty())
                 return true;
             // The next line opens the file again.
-            ::close(open->second);
+            path = open->second.path;
+            ::close(open->second.fd);
             open_.erase(open);
-            path = platform::FindPathIgnoringCase(runFolder_ / std::string(fileName));
         }
         // Once per file: the status line would otherwise say nothing else for the rest of
         // the run.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "engine/run/run_view.h"
 
 namespace engine {
@@ -29,8 +31,9 @@ class ResultRows {
 // The two result logs of a run folder: one UTF-8 line per call, ended by CR LF, appended to
 // the file (created when missing). A line that cannot be written is reported once per file
 // through `report` (the status line) and the run goes on. A file once opened stays open until
-// CloseFiles (or the end), each line handed to the system as it comes: what the file holds is
-// the same at every moment as if it were opened for every line.
+// CloseFiles (or the end), each line handed to the system as it comes, and is opened again
+// when its path no longer names it (deleted, moved or replaced meanwhile): what the file at
+// the path holds is the same at every moment as if it were opened for every line.
 class ResultLogs {
   public:
     using Report = std::function<void(const std::string& text)>;
@@ -58,7 +61,13 @@ class ResultLogs {
     Report report_;
     std::mutex mutex_;
     std::set<std::string, std::less<>> reported_;
-    std::map<std::string, int, std::less<>> open_;  // file name -> descriptor
+    struct OpenLog {
+        int fd = -1;
+        std::filesystem::path path;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::map<std::string, OpenLog, std::less<>> open_;  // by file name
 };
 
 // The status line for a log that cannot be written.

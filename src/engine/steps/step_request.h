@@ -11,9 +11,18 @@
 #include "engine/clients/http_clients.h"
 #include "engine/steps/placeholders.h"
 #include "platform/date_time.h"
+#include "platform/files/io_error.h"
 #include "platform/run_control.h"
 
 namespace engine {
+
+// A reply page that cannot be made or written on the local disk (a full disk, say): the
+// program's failure, not the site's. The reply is not there to be judged, and the request is
+// not to be sent again for it.
+class ReplyPageError : public platform::IoError {
+  public:
+    using platform::IoError::IoError;
+};
 
 // The proxy and time-out settings a request is sent with.
 struct StepRequestSettings {
@@ -65,7 +74,8 @@ std::vector<std::string> UploadFilesOf(const product::ProductValues& values);
 
 // Sends one step as an HTTP request and stores its reply as the page file. The field lists
 // are changed in place: expanded again, empty pairs removed. False when sending raised an
-// error; true otherwise, also for a method word that sends nothing.
+// error; true otherwise, also for a method word that sends nothing. Raises ReplyPageError
+// when the page cannot be written (a streamed statistics page excepted).
 bool SubmitStepRequest(StepRequestContext& context, std::string host, std::string path,
                        const std::string& method, std::vector<std::string>& fieldValues,
                        std::vector<std::string>& fieldNames, const std::string& pageFile);

@@ -39,8 +39,14 @@ std::string PadPromptText(bool versionChanged, bool padImported) {
 
 void GoToNextStep(WizardFlow& flow, const NextStepInputs& inputs, IWizardSteps& steps) {
     if (inputs.Aborted && (flow.JobKind == 1 || flow.JobKind == 3)) {
+        // A stopped run shows its report and nothing else: the sites it did not reach, and
+        // those waiting for activation, stay in the resume state for the resumed run.
         flow.StepChangeAllowed = true;
-        steps.ShowStep(inputs.ErrorCount < 1 ? 5 : 4);
+        const int step = inputs.ErrorCount < 1 ? 5 : 4;
+        steps.ShowStep(step);
+        if (step == 5 && inputs.PlaySound)
+            steps.PlayCompletionSound();
+        return;
     }
     switch (flow.JobKind) {
         case 1:

@@ -77,9 +77,9 @@ struct NextStepInputs {
     bool PlaySound = false;
 };
 
-// `GoToNextStep`: after a stopped run the report page first, then by the job kind as the
-// shown pages left it: step 1 leads to step 2 (pending accounts), 4 (failures) or 5; step 3
-// to 4 or 5.
+// `GoToNextStep`: a stopped run shows one page, its report (step 4 with failures, else 5);
+// otherwise by the job kind: step 1 leads to step 2 (pending accounts), 4 (failures) or 5;
+// step 3 to 4 or 5.
 void GoToNextStep(WizardFlow& flow, const NextStepInputs& inputs, IWizardSteps& steps);
 
 // ---- Skip and Stop ----------------------------------------------------------------------

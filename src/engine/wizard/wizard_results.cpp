@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/run/result_words.h"
 #include "engine/wizard/error_analysis.h"
@@ -221,20 +222,46 @@ std::string SiteHistoryText(const std::vector<StepEntry>& siteSteps, const std::
     return text;
 }
 
+std::vector<std::string> SitesLeftPending(const std::vector<SiteRow>& step1NewestFirst,
+                                          const std::vector<SiteRow>& step3NewestFirst) {
+    std::vector<std::string> order;
+    std::unordered_map<std::string, std::string> lastWord;
+    for (const auto* list : {&step1NewestFirst, &step3NewestFirst}) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+            auto [word, inserted] = lastWord.try_emplace(it->Site, it->Result);
+            if (inserted)
+                order.push_back(it->Site);
+            else
+                word->second = it->Result;
+        }
+    }
+    std::vector<std::string> pending;
+    for (const std::string& site : order)
+        if (lastWord.at(site) == kPendingWord)
+            pending.push_back(site);
+    return pending;
+}
+
 SubmissionHistory BuildSubmissionHistory(
     const std::vector<StepEntry>& entries, const SubmissionTotals& totals,
-    const std::function<std::string(const std::string& site)>& loginOf) {
+    const std::function<std::string(const std::string& site)>& loginOf,
+    const std::vector<std::string>& pendingSites) {
     SubmissionHistory history;
     const SiteGroups groups = GroupBySite(entries);
+    const std::unordered_set<std::string> pending(pendingSites.begin(), pendingSites.end());
+    std::int64_t listed = 0;
     for (const std::string& site : groups.Order) {
         std::vector<StepEntry> steps;
         for (std::size_t i : groups.Entries.at(site))
             steps.push_back(entries[i]);
         const std::string& result = steps.back().Result;
         if (result == kExistsWord) {
-            history.Skipped.push_back({site, "Latest version was found."});
+            history.Skipped.push_back({site, kSkippedListed});
+            ++listed;
         } else if (result == kAbortWord) {
-            history.Skipped.push_back({site, "Site skipped by user."});
+            history.Skipped.push_back({site, kSkippedByUser});
+        } else if (result == kPendingWord || pending.count(site) != 0) {
+            history.Skipped.push_back({site, kSkippedAwaitingActivation});
         } else {
             const std::string login = loginOf ? loginOf(site) : std::string();
             SiteHistory row{site, SiteHistoryText(steps, login)};
@@ -251,7 +278,7 @@ SubmissionHistory BuildSubmissionHistory(
     const auto successful = static_cast<std::int64_t>(history.Successful.size());
     const auto failed = static_cast<std::int64_t>(history.Failed.size());
     const auto skipped = static_cast<std::int64_t>(history.Skipped.size());
-    t.SuccessfulCount = successful + skipped;
+    t.SuccessfulCount = successful + listed;
     t.SitesProcessed = successful + failed + skipped;
     history.Values = {
         std::to_string(t.SitesProcessed),
@@ -266,6 +293,16 @@ SubmissionHistory BuildSubmissionHistory(
         "0",
     };
     return history;
+}
+
+std::string Step5StatusText(bool stopped, const SubmissionHistory& history) {
+    if (stopped)
+        return kStep5StoppedStatus;
+    if (history.Totals.SuccessfulCount > 0)
+        return kStep5Status;
+    return "The submission is over: no site took the product (" +
+           std::to_string(history.Failed.size()) + " failed, " +
+           std::to_string(history.Skipped.size()) + " skipped).";
 }
 
 std::string ElapsedText(std::int64_t seconds) {

@@ -15,6 +15,10 @@ inline constexpr const char* kStep4Status =
 inline constexpr const char* kStep5Status = "Congratulations! Submission is completed succesfully.";
 // Step 5 after a Stop: the sites not reached are still to be submitted.
 inline constexpr const char* kStep5StoppedStatus = "The submission was stopped.";
+// The reasons of the step 5 list "Skipped".
+inline constexpr const char* kSkippedListed = "Latest version was found.";
+inline constexpr const char* kSkippedByUser = "Site skipped by user.";
+inline constexpr const char* kSkippedAwaitingActivation = "The new account awaits activation.";
 
 // One step of the run, as the result pages read it.
 struct StepEntry {
@@ -78,11 +82,22 @@ struct SubmissionHistory {
 // The history sentences of one site's steps (the last step of each kind only).
 std::string SiteHistoryText(const std::vector<StepEntry>& siteSteps, const std::string& login);
 
-// Step 5: every site of the rows sorted by its last remaining step, with the totals.
-// loginOf gives a site's account login as the run finds it.
+// The sites whose account still awaits activation: those whose last site row, in the order
+// the runs went (step 1's list from its bottom, then step 3's), reads "Pending".
+std::vector<std::string> SitesLeftPending(const std::vector<SiteRow>& step1NewestFirst,
+                                          const std::vector<SiteRow>& step3NewestFirst);
+
+// Step 5: every site of the rows sorted by its last remaining step, with the totals. A site
+// still pending is skipped, not successful; only a successful site and one found listed count
+// as successful submissions. loginOf gives a site's account login as the run finds it.
 SubmissionHistory BuildSubmissionHistory(
     const std::vector<StepEntry>& entries, const SubmissionTotals& totals,
-    const std::function<std::string(const std::string& site)>& loginOf);
+    const std::function<std::string(const std::string& site)>& loginOf,
+    const std::vector<std::string>& pendingSites = {});
+
+// The status line of step 5: a stopped submission says so; "Congratulations! ..." only when
+// some site was submitted successfully; otherwise what the submission came to.
+std::string Step5StatusText(bool stopped, const SubmissionHistory& history);
 
 // "Submission Time:": hours, minutes, seconds, each at least two digits.
 std::string ElapsedText(std::int64_t seconds);

@@ -28,6 +28,17 @@ WriteFunction CurrentSaveWriter() {
     return saveWriter;
 }
 
+RenameFunction saveRenamer;
+
+int RenameFile(const char* from, const char* to) {
+    RenameFunction rename;
+    {
+        const std::lock_guard lock(saveWriterMutex);
+        rename = saveRenamer;
+    }
+    return rename ? rename(from, to) : ::rename(from, to);
+}
+
 // Large enough that a big status file goes out in a few writes.
 constexpr std::size_t kBlock = 1 << 20;
 
@@ -128,7 +139,7 @@ PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode 
 }
 
 void CommitFile(const PreparedFile& file) {
-    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+    if (RenameFile(file.temp.c_str(), file.target.c_str()) != 0) {
         const int err = errno;
         ::unlink(file.temp.c_str());
         throw IoError(file.path, "cannot replace the file: " + ErrnoText(err));
@@ -148,6 +159,11 @@ void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
 void SetSaveWriter(WriteFunction write) {
     const std::lock_guard lock(saveWriterMutex);
     saveWriter = std::move(write);
+}
+
+void SetSaveRenamer(RenameFunction rename) {
+    const std::lock_guard lock(saveWriterMutex);
+    saveRenamer = std::move(rename);
 }
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,

@@ -24,6 +24,14 @@ using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_
 // An empty function gives ::write back.
 void SetSaveWriter(WriteFunction write);
 
+// Renames a written temporary file over its target, like ::rename.
+using RenameFunction = std::function<int(const char* from, const char* to)>;
+
+// The renamer every save uses, for the whole process: tests put one in place that stops the
+// process before a chosen rename, to prove that a save cut off between its files leaves files
+// that still agree. An empty function gives ::rename back.
+void SetSaveRenamer(RenameFunction rename);
+
 // Replaces the file at path with bytes: a temporary file in the same folder (a short name of
 // its own, whatever the length of the target's), every write checked, fsync, rename over the
 // target (through a link to its target), fsync of the folder. Raises IoError and leaves the

@@ -49,8 +49,14 @@ struct Hop {
     std::string* keptBody = nullptr;
     std::int64_t bytesReceived = 0;
     std::int64_t headerBytes = 0;
+    std::int64_t redirectBodyBytes = 0;
     // request body
     std::int64_t bytesSent = 0;
+    std::int64_t requestHeaderBytes = 0;  // the request line and headers
+    // Times the request was about to go out on a connection; more than once means the
+    // library is sending it again after its kept connection closed.
+    int attempts = 0;
+    bool repeatRefused = false;
 
     bool FollowsRedirect() const {
         return request->followRedirects && IsRedirectStatus(statusCode) && !location.empty();
@@ -101,8 +107,10 @@ std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void
 std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     std::size_t n = size * count;
-    if (hop->FollowsRedirect())
+    if (hop->FollowsRedirect()) {
+        hop->redirectBodyBytes += static_cast<std::int64_t>(n);
         return n;  // the body of a redirect is not the document
+    }
     hop->isFinal = true;
     const HttpRequest& req = *hop->request;
     if (!hop->docBegun) {
@@ -141,6 +149,28 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t 
     NoteSent(*static_cast<Hop*>(user), ulnow);
     return 0;
 }
+
+// Counts the request lines and headers as they go out (a proxy's CONNECT too); the body is
+// counted from the upload.
+int CountHeaderOut(CURL*, curl_infotype type, char*, std::size_t size, void* user) {
+    if (type == CURLINFO_HEADER_OUT)
+        static_cast<Hop*>(user)->requestHeaderBytes += static_cast<std::int64_t>(size);
+    return 0;
+}
+
+// Called as the request is about to be written to a connection. libcurl writes a request
+// again on a new connection when the kept one closed without a reply; a form the server may
+// have taken already is not written twice.
+int RefuseRepeatedPost(void* user, char*, char*, int, int) {
+    auto* hop = static_cast<Hop*>(user);
+    if (++hop->attempts == 1)
+        return CURL_PREREQFUNC_OK;
+    hop->repeatRefused = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+constexpr const char* kNotRepeatedText =
+    "The connection closed before the site replied; the form is not sent again";
 
 // Blanks and bytes that may not stand in an address are written %XX; a "%" stays as sent.
 std::string EscapeLocation(const std::string& location) {
@@ -276,6 +306,9 @@ void SetHopBasics(CURL* easy, CURLSH* share, const std::string& url, const HttpR
     if (share != nullptr)
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &CountHeaderOut);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &hop);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -329,6 +362,8 @@ curl_slist* SetHopRequest(CURL* easy, const HttpRequest& request, const Chain& c
             break;
         case HttpMethod::Post:
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &RefuseRepeatedPost);
+            curl_easy_setopt(easy, CURLOPT_PREREQDATA, &hop);
             if (chain.sendBody) {
                 if (!request.contentType.empty())
                     addHeader("Content-Type: " + request.contentType);
@@ -378,7 +413,10 @@ bool EndsWithoutReply(const Hop& hop, const HopEnd& end, const char* errorBuffer
     }
     if (end.code == CURLE_OK)
         return false;
-    if (hop.overCap) {
+    if (hop.repeatRefused) {
+        result.notRepeated = true;
+        result.error = kNotRepeatedText;
+    } else if (hop.overCap) {
         result.tooLarge = true;
         result.error =
             "The reply is larger than " + std::to_string(request.maxKeptBytes) + " bytes";
@@ -621,6 +659,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
             impl_->SendHop(easy, request, chain, here, hop, errorBuffer, aborted, clock);
 
         result.bytesSent += hop.bytesSent;
+        result.wireBytesSent += hop.requestHeaderBytes + hop.bytesSent;
+        result.wireBytesReceived += hop.headerBytes + hop.redirectBodyBytes + hop.bytesReceived;
         chain.movedBefore += hop.bytesSent + hop.bytesReceived + hop.headerBytes;
         result.statusCode = hop.statusCode;
         result.bytesReceived = hop.bytesReceived;

@@ -88,6 +88,9 @@ struct HttpResult {
     bool tooLarge = false;           // the kept reply passed its size cap
     bool notSent = false;            // the request could not be started (a malformed address, ...)
     bool certificateFailed = false;  // the server's certificate did not pass; error says why
+    // A POST whose kept connection closed after it was written: it is not sent again on a
+    // new connection, since the server may have taken it.
+    bool notRepeated = false;
     int statusCode = 0;
     std::string reason;  // the status line's reason text, or the error text on failure
     std::string error;   // empty when ok
@@ -95,6 +98,10 @@ struct HttpResult {
     std::string finalUrl;
     std::int64_t bytesReceived = 0;  // body bytes of the final reply
     std::int64_t bytesSent = 0;      // body bytes sent, every hop
+    // Everything on the wire, every hop: the requests' lines, headers and bodies; the replies'
+    // status lines, headers and bodies (those of redirects too).
+    std::int64_t wireBytesSent = 0;
+    std::int64_t wireBytesReceived = 0;
 };
 
 // Connections and host name lookups kept between the requests of the clients given it: a
@@ -116,7 +123,8 @@ class HttpConnectionPool {
 
 // A blocking HTTP client for one request at a time. Abort may be called from any thread and
 // makes the running Perform return within a few milliseconds, also while it connects or the
-// peer has gone silent.
+// peer has gone silent. A GET whose kept connection turns out closed is sent again on a new
+// one; a POST never is (its result is notRepeated).
 class HttpClient {
   public:
     HttpClient();

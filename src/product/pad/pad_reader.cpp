@@ -107,10 +107,51 @@ constexpr struct {
     {"esellerate", "s=", "1234567890STR", &ProductRecord::ESellerateCompanyAff},
 };
 
+// The section each name is read from.
+const char* NameSection(const std::string& tag) {
+    return platform::EqualsNoCase(tag, "Company_Name") ? "Company_Info" : "Program_Info";
+}
+
+// Per line, whether it stands inside the section (its opening and closing lines included);
+// the descriptions are passed over, as the main pass reads them apart. Empty when the file
+// has no such section.
+std::vector<bool> SectionLines(const Lines& lines, const std::string& section) {
+    std::vector<bool> inside(lines.size(), false);
+    bool found = false;
+    bool in = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (ContainsNoCase(lines[i], "<Program_Descriptions>")) {
+            while (i + 1 < lines.size() && !ContainsNoCase(lines[i], "</Program_Descriptions>"))
+                ++i;
+            continue;
+        }
+        if (ContainsNoCase(lines[i], Open(section))) {
+            in = true;
+            found = true;
+        }
+        inside[i] = in;
+        if (ContainsNoCase(lines[i], Close(section)))
+            in = false;
+    }
+    return found ? inside : std::vector<bool>{};
+}
+
+// Which lines may name the product and the company.
+std::vector<bool> NameLineFlags(const Lines& lines, const std::string& tag) {
+    std::vector<bool> flags(lines.size(), false);
+    for (const std::size_t i : NameLines(lines, tag))
+        flags[i] = true;
+    return flags;
+}
+
 class Reader {
   public:
     Reader(const Lines& lines, ProductRecord& record, int currentYear)
-        : lines_(lines), r_(record), years_(YearEntries(currentYear)) {}
+        : lines_(lines),
+          r_(record),
+          years_(YearEntries(currentYear)),
+          programNameLines_(NameLineFlags(lines, "Program_Name")),
+          companyNameLines_(NameLineFlags(lines, "Company_Name")) {}
 
     PadReadReport Run() {
         const std::vector<Row> rows = Rows();
@@ -175,6 +216,10 @@ class Reader {
     }
     Row Trimmed(const char* tag, std::string ProductRecord::*field, bool isName) {
         return {Open(tag), [this, tag, field, isName](std::size_t& i) {
+                    // A name is read from its own section when the file has one.
+                    if (isName && !(field == &ProductRecord::Program_Name ? programNameLines_
+                                                                          : companyNameLines_)[i])
+                        return;
                     const std::string value = TrimBlanks(Value(Line(i)));
                     r_.*field = isName ? Name(value) : Single(value, tag);
                 }};
@@ -479,7 +524,7 @@ class Reader {
         const bool complete = !keywords.empty() && !desc45.empty() && !desc80.empty() &&
                               !desc250.empty() && !desc450.empty() && !desc2000.empty();
         // A name that cannot head its section of the product's description file gets no tab.
-        if (!complete || !IsValidLanguageName(language) || IsDescriptionTag(language))
+        if (!complete || CheckLanguageName(language) != LanguageNameProblem::None)
             return;
         CreateTab(r_, language);
         DescriptionTab& tab = r_.DescriptionTabs.back();
@@ -496,18 +541,28 @@ class Reader {
     const Entries years_;
     PadReadReport report_;
     bool englishRead_ = false;
+    const std::vector<bool> programNameLines_;
+    const std::vector<bool> companyNameLines_;
 };
 
 }  // namespace
 
+std::vector<std::size_t> NameLines(const Lines& lines, const std::string& tag) {
+    const std::vector<bool> section = SectionLines(lines, NameSection(tag));
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (ContainsNoCase(lines[i], Open(tag)) && (section.empty() || section[i]))
+            found.push_back(i);
+    }
+    return found;
+}
+
 PadNames ScanPadNames(const Lines& lines) {
     PadNames names;
-    for (const std::string& line : lines) {
-        if (ContainsNoCase(line, "<Program_Name>"))
-            names.Program_Name = TrimBlanks(Value(line));
-        if (ContainsNoCase(line, "<Company_Name>"))
-            names.Company_Name = TrimBlanks(Value(line));
-    }
+    if (const auto found = NameLines(lines, "Program_Name"); !found.empty())
+        names.Program_Name = TrimBlanks(Value(lines[found.back()]));
+    if (const auto found = NameLines(lines, "Company_Name"); !found.empty())
+        names.Company_Name = TrimBlanks(Value(lines[found.back()]));
     return names;
 }
 

@@ -1,7 +1,9 @@
 #include "product/pad/pad_writer.h"
 
 #include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "product/description_languages.h"
+#include "product/pad/pad_elements.h"
 #include "product/pad/pad_text.h"
 
 namespace product::pad {
@@ -39,29 +41,42 @@ class Out {
 
 }  // namespace
 
-std::optional<std::string> UnwritableLanguage(const ProductValues& values) {
+std::optional<UnwritableLanguageName> UnwritableLanguage(const ProductValues& values) {
     for (std::size_t i = 1; i < values.Descriptions.size(); ++i) {
         const std::string& language = values.Descriptions[i].Language;
-        if (!IsValidLanguageName(language) || IsDescriptionTag(language))
-            return language;
+        if (const LanguageNameProblem problem = CheckLanguageName(language);
+            problem != LanguageNameProblem::None)
+            return UnwritableLanguageName{language, problem, {}};
+        // The import finds a section by its element ignoring ASCII case.
+        for (std::size_t k = 0; k < i; ++k) {
+            const std::string& earlier = values.Descriptions[k].Language;
+            if (platform::EqualsNoCase(LanguageElement(earlier), LanguageElement(language)))
+                return UnwritableLanguageName{language, LanguageNameProblem::None, earlier};
+        }
     }
     return std::nullopt;
 }
 
-std::string UnwritableLanguageMessage(const std::string& language) {
-    return "The PAD file cannot be written: the description language \"" + language +
-           "\" cannot be used as a PAD element name. Rename the language and create the PAD "
-           "file again. " +
-           kInvalidLanguageName;
-}
-
-std::string LanguageElement(const std::string& language) {
-    std::string element = language;
-    for (char& c : element) {
-        if (c == ' ')
-            c = '_';
+std::string UnwritableLanguageMessage(const UnwritableLanguageName& name) {
+    const std::string start =
+        "The PAD file cannot be written: the description language \"" + name.Language + "\" ";
+    const std::string rename = "Rename the language and create the PAD file again.";
+    switch (name.Problem) {
+        case LanguageNameProblem::Characters:
+            return start +
+                   "cannot be written as a PAD element that every XML reader reads "
+                   "and the import reads back as the same name. " +
+                   rename + " " + kInvalidLanguageName;
+        case LanguageNameProblem::Reserved:
+            return start +
+                   "has the name of one of the PAD file's own elements, which the "
+                   "import would read in its place. " +
+                   rename;
+        case LanguageNameProblem::None:
+            break;
     }
-    return element;
+    return start + "would be written as the same PAD element as the language \"" + name.Other +
+           "\". " + rename;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "product/description_languages.h"
 #include "product/product_values.h"
 
 namespace product::pad {
@@ -11,14 +12,19 @@ namespace product::pad {
 // every line ended by CR LF. Values are escaped, so the file is well-formed whatever they hold.
 std::string WritePad(const ProductValues& values);
 
-// The first description language whose name cannot be a PAD element name (stored before
-// such names were refused at entry); none when the file can be written.
-std::optional<std::string> UnwritableLanguage(const ProductValues& values);
-// What "Create PAD" says instead of writing such a file.
-std::string UnwritableLanguageMessage(const std::string& language);
-
-// The element name of a description language: a blank is written as "_".
-std::string LanguageElement(const std::string& language);
+// A description language a PAD file cannot carry as it is (stored before such names were
+// refused at entry): its name breaks the name rule or is a PAD element's, or it shares its
+// element with another language (Other: that one).
+struct UnwritableLanguageName {
+    std::string Language;
+    LanguageNameProblem Problem = LanguageNameProblem::None;
+    std::string Other;
+    bool operator==(const UnwritableLanguageName&) const = default;
+};
+// The first such language; none when the file can be written.
+std::optional<UnwritableLanguageName> UnwritableLanguage(const ProductValues& values);
+// What "Create PAD" says instead of writing such a file: the language to rename, and why.
+std::string UnwritableLanguageMessage(const UnwritableLanguageName& name);
 
 // The save dialog's first name for a product's PAD file: blanks become "_", quotes, colons,
 // commas, full stops and slashes go, and ".xml" follows.

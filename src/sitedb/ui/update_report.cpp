@@ -17,7 +17,7 @@ constexpr const char* kCaptions[] = {"Sites added:", "Sites updated:", "Obsolete
 TForm22::TForm22(std::function<void(bool)> skipChanged, QWidget* parent)
     : QDialog(parent), skipChanged_(std::move(skipChanged)) {
     setObjectName("Form22");
-    setWindowTitle(QString::fromUtf8("База сайтов обновлена!"));
+    setWindowTitle("Site database updated!");
     auto* layout = new QVBoxLayout(this);
     auto* headline = new QLabel("The site database has been updated successfully!");
     headline->setObjectName("Label4");

@@ -59,7 +59,8 @@ void MoveOver(const fs::path& temp, const fs::path& target) {
 
 TDownloader::TDownloader(UpdateConfig config, IUpdateSession& session, IUpdateView& view)
     : config_(std::move(config)), session_(session), view_(view) {
-    session_.SetCancelled([this] { return stopUpdate_.load(); });
+    // A transfer in progress ends at once on Stop and at the update's deadline.
+    session_.SetCancelled([this] { return Ending(); });
     session_.SetPlainLoginNotice([this](const std::string& text) { view_.ShowUpdateStatus(text); });
 }
 
@@ -68,10 +69,28 @@ void TDownloader::Stop() {
     session_.Abort();
 }
 
+bool TDownloader::Ending() {
+    if (stopUpdate_.load())
+        return true;
+    if (pastDeadline_.load())
+        return true;
+    if (config_.Limits.Deadline.count() <= 0)
+        return false;
+    const auto now = config_.Now ? config_.Now() : std::chrono::steady_clock::now();
+    if (now < deadline_)
+        return false;
+    pastDeadline_.store(true);
+    return true;
+}
+
 void TDownloader::Execute() {
     outcome_ = {};
     outcome_.LocalAddress = config_.LocalAddress;
     stopUpdate_.store(false);
+    pastDeadline_.store(false);
+    errorShown_ = false;
+    deadline_ =
+        (config_.Now ? config_.Now() : std::chrono::steady_clock::now()) + config_.Limits.Deadline;
     try {
         Run();
     } catch (const std::exception&) {
@@ -79,6 +98,9 @@ void TDownloader::Execute() {
         // ends here without a message, as failed.
         outcome_.UpdateSucceeded = false;
     }
+    // An update cut by its deadline says so, whichever stage it was in.
+    if (pastDeadline_.load() && !stopUpdate_.load() && !errorShown_)
+        Error(std::string());
     Close();
 }
 
@@ -129,7 +151,11 @@ void TDownloader::FlushIndex() {
 }
 
 void TDownloader::Error(const std::string& message) {
-    std::string shown = message;
+    errorShown_ = true;
+    // A transfer the deadline cut ends in its own error: the deadline is the reason.
+    std::string shown = pastDeadline_.load() && !stopUpdate_.load()
+                            ? DeadlineText(config_.Limits.Deadline)
+                            : message;
     try {
         FlushIndex();  // the sites done so far stay done
     } catch (const platform::IoError& e) {
@@ -144,7 +170,7 @@ bool TDownloader::Connect() {
     bool connected = false;
     for (const std::string& address :
          UpdateAddressList(config_.LocalIPAddresses, config_.LocalAddress)) {
-        if (stopUpdate_.load())
+        if (Ending())
             return false;
         last = session_.Connect(address);
         if (last.ok()) {
@@ -156,14 +182,14 @@ bool TDownloader::Connect() {
             session_.Quit();
     }
     if (!connected) {
-        if (stopUpdate_.load())
+        if (Ending())
             return false;
         if (!last.error.empty())
             view_.ShowUpdateStatus(last.error);
         Error(text::kNoHost);
         return false;
     }
-    if (stopUpdate_.load())
+    if (Ending())
         return false;
     view_.ShowUpdateStatus(text::kLoggingIn);
     const FtpResult login = session_.Login();
@@ -194,9 +220,9 @@ bool TDownloader::Run() {
     platform::ForceDirs(sites_);
     platform::ForceDirs(config_.SessionTempDir, 0700);
 
-    if (stopUpdate_.load() || !Connect())
+    if (Ending() || !Connect())
         return false;
-    if (stopUpdate_.load())
+    if (Ending())
         return false;
     if (!CheckVersion())
         return false;
@@ -242,7 +268,7 @@ bool TDownloader::CheckVersion() {
             view_.OfferNewVersion(NewVersionQuestion(version[0], config_.ProgramVersion)))
             stopUpdate_.store(true);
     }
-    return !stopUpdate_.load();
+    return !Ending();
 }
 
 bool TDownloader::FetchServerIndex(std::string& index) {
@@ -262,7 +288,7 @@ bool TDownloader::FetchServerIndex(std::string& index) {
             serverIndex = zip.ReadEntry(member);
     }
     RemoveIfThere(indexArchive);
-    if (stopUpdate_.load())
+    if (Ending())
         return false;
     if (!serverIndex) {
         Error(text::kIndexMissing);
@@ -291,7 +317,7 @@ bool TDownloader::FetchNewSites(const UpdateLists& lists) {
         indexDirty_ = true;
     }
     FlushIndex();
-    return !stopUpdate_.load();
+    return !Ending();
 }
 
 bool TDownloader::FetchUpdatedSites(const UpdateLists& lists) {
@@ -313,7 +339,7 @@ bool TDownloader::FetchUpdatedSites(const UpdateLists& lists) {
         indexDirty_ = true;
     }
     FlushIndex();
-    return !stopUpdate_.load();
+    return !Ending();
 }
 
 bool TDownloader::ClearOutdatedSites(const UpdateLists& lists) {
@@ -323,7 +349,7 @@ bool TDownloader::ClearOutdatedSites(const UpdateLists& lists) {
         indexDirty_ = true;
     }
     FlushIndex();
-    return !stopUpdate_.load();
+    return !Ending();
 }
 
 bool TDownloader::FastCategories() {
@@ -336,7 +362,7 @@ bool TDownloader::FastCategories() {
         Error(text::kFastCatsFailed);
         return false;
     }
-    if (stopUpdate_.load())
+    if (Ending())
         return false;
     const double theirs = FirstLineNumber(tempInfo, "");
     const double ours = FirstLineNumber(sites_ / "fastcatsinfo.dat", "0");
@@ -351,7 +377,7 @@ bool TDownloader::FastCategories() {
         Error(text::kFastCatsFailed);
         return false;
     }
-    if (stopUpdate_.load())
+    if (Ending())
         return false;
     MoveOver(tempCats, sites_ / "fastcats.dat");
     MoveOver(tempInfo, sites_ / "fastcatsinfo.dat");

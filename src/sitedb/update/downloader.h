@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,10 +53,13 @@ class IUpdateView {
     virtual bool OfferNewVersion(const std::string& question) = 0;
 };
 
-// The most each kind of file of the update server may hold.
+// The most each kind of file of the update server may hold, and the longest the whole update
+// may last however its transfers move (each transfer has its own deadline too,
+// UpdateServer::TransferDeadline); 0: no bound.
 struct UpdateLimits {
     std::int64_t TextBytes = 1024 * 1024;             // "version.inf", "fastcatsinfo.dat"
     std::int64_t ArchiveBytes = 256LL * 1024 * 1024;  // the index and every archive
+    std::chrono::milliseconds Deadline{30 * 60 * 1000};
 };
 
 struct UpdateConfig {
@@ -66,6 +70,8 @@ struct UpdateConfig {
     std::string LocalAddress;  // the one that worked last time, tried first
     bool SkipUpdateReport = false;
     UpdateLimits Limits{};
+    // The clock the deadline is kept by; the steady clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> Now{};
 };
 
 struct UpdateOutcome {
@@ -86,6 +92,8 @@ class TDownloader {
     // "Stop Update": any thread. The update ends at its next check; a transfer is aborted.
     void Stop();
     bool StopUpdate() const { return stopUpdate_.load(); }
+    // Whether the update ended because it ran past its deadline.
+    bool PastDeadline() const { return pastDeadline_.load(); }
 
     const UpdateOutcome& Outcome() const { return outcome_; }
 
@@ -105,6 +113,8 @@ class TDownloader {
     bool ReplaceArchive(const std::string& name, const std::filesystem::path& temp);
     bool FastCategories();
     void Error(const std::string& text);
+    // Stop pressed, or the deadline passed (noted once it has).
+    bool Ending();
     void FlushIndex();
     void Close();
     void Counters();
@@ -114,6 +124,9 @@ class TDownloader {
     IUpdateSession& session_;
     IUpdateView& view_;
     std::atomic<bool> stopUpdate_{false};
+    std::atomic<bool> pastDeadline_{false};
+    std::chrono::steady_clock::time_point deadline_{};
+    bool errorShown_ = false;
     UpdateOutcome outcome_;
 
     std::filesystem::path sites_;

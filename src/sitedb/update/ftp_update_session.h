@@ -19,7 +19,8 @@ struct UpdateServer {
     int ProxyPort = 0;
     std::string CaFile;  // certificates trusted besides the system's
     std::chrono::milliseconds Timeout{15000};
-    // The longest one transfer may last, however it moves.
+    // The longest one transfer may last, however it moves (the whole update has its own
+    // deadline, UpdateLimits::Deadline).
     std::chrono::milliseconds TransferDeadline{30 * 60 * 1000};
     // A server on this machine that refuses TLS gets its login without a warning.
     bool PlainLoginLoopbackExempt = true;

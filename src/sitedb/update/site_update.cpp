@@ -181,6 +181,15 @@ std::string EmptyArchiveText(std::string_view siteName) {
            "\rPlease try again.";
 }
 
+std::string DeadlineText(std::chrono::milliseconds deadline) {
+    const long long seconds = deadline.count() / 1000;
+    const long long count = seconds >= 60 ? seconds / 60 : seconds;
+    const std::string length =
+        std::to_string(count) + (seconds >= 60 ? " minute" : " second") + (count == 1 ? "" : "s");
+    return "The site database update took longer than " + length +
+           " and was stopped. The sites downloaded so far are kept; please try again.";
+}
+
 std::string UpdateResultStatus(bool succeeded, const UpdateLists& lists) {
     if (!succeeded)
         return update_text::kUpdateFailed;

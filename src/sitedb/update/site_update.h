@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,8 @@ std::string RemoteArchiveName(std::string_view siteName);
 
 // The error of an updated site whose archive came without entries.
 std::string EmptyArchiveText(std::string_view siteName);
+// The error of an update that ran past its deadline (in whole minutes, or seconds below one).
+std::string DeadlineText(std::chrono::milliseconds deadline);
 // The main window's status after an update.
 std::string UpdateResultStatus(bool succeeded, const UpdateLists& lists);
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -223,7 +225,8 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     EXPECT_NE(mails.find("Download: http://"), std::string::npos) << mails;
     EXPECT_EQ(mails.find('|'), std::string::npos) << mails;
 
-    // The run's result file: a line per site of the run's HTTP sites.
+    // The run's result file: a line per site each run took, with the word the site ended
+    // with, the e-mail site's too; the site of steps 2 and 3 once for each run.
     platform::Lines result;
     for (const auto& entry : fs::directory_iterator(folder / "Submits"))
         if (fs::exists(entry.path() / "Result.txt"))
@@ -231,10 +234,20 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     std::string resultText;
     for (const std::string& line : result)
         resultText += line + "\n";
-    for (const char* line : {"Demo Files - Done", "Demo Downloads - Done", "Demo Listings - Done",
-                             "Demo Slow - Timeout"})
-        EXPECT_NE(std::find(result.begin(), result.end(), line), result.end()) << line << " in\n"
-                                                                               << resultText;
+    platform::Lines expected;
+    for (const demo::DemoSite& site : demo::DemoSites())
+        expected.push_back(site.Name + " - " + site.Word);
+    expected.push_back(std::string(demo::kPendingSite) + " - Done");
+    platform::Lines sorted = result;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected) << resultText;
+    ASSERT_FALSE(result.empty());
+    EXPECT_EQ(result.back(), std::string(demo::kPendingSite) + " - Done");
+    // Every request of the submission counts in the byte totals, not only the form posts.
+    const QStringList bytes = s.Res[7]->text().split(" / ");
+    ASSERT_EQ(bytes.size(), 2);
+    EXPECT_GT(bytes[1].toLongLong(), 200 * s.Res[6]->text().toLongLong()) << "sent";
 
     // 9. The Sites page shows the listing the search found.
     s.Button39->click();  // "&Complete Submission"

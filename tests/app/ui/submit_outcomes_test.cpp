@@ -46,7 +46,9 @@ void ExpectEachSiteOnceOnStep5(SubmitPage& s, const QStringList& successful,
     EXPECT_EQ(Column(s.SkippedList), skipped);
     const auto all = successful.size() + failed.size() + skipped.size();
     EXPECT_EQ(s.Res[0]->text(), QString::number(all));  // "Sites Submitted:"
-    EXPECT_EQ(s.Res[1]->text(), QString::number(successful.size() + skipped.size()));
+    // Of the skipped sites only those found listed count as successful.
+    const auto listed = Column(s.SkippedList, 1).count(engine::kSkippedListed);
+    EXPECT_EQ(s.Res[1]->text(), QString::number(successful.size() + listed));
     EXPECT_EQ(s.Res[2]->text(), QString::number(failed.size()));
 }
 
@@ -145,9 +147,9 @@ TEST(SubmitOutcomes, StopReportsTheSiteInFlightAndTheOneWaitingForItsRequeue) {
     EXPECT_TRUE(fs::exists(d.ProductFolder() / "Resume" / "resume.dat"));
 }
 
-// Stopped after a site went pending, with no failure: the step 5 page passes and step 2
-// shows the pending account, with no run on (the program's other windows may open).
-TEST(SubmitOutcomes, AfterStopWithAPendingSiteStepTwoRunsNothing) {
+// Stopped after a site went pending, with no failure: the report alone shows, the pending
+// account under "Skipped", kept for the resume with the site in flight; no run is on.
+TEST(SubmitOutcomes, AfterStopWithAPendingSiteOnlyTheReportShows) {
     const support::PendingActivationSite waiting("Awaiting Site");
     ScriptedReply stall = ScriptedReply::Text("");
     stall.neverAnswer = true;
@@ -164,9 +166,15 @@ TEST(SubmitOutcomes, AfterStopWithAPendingSiteStepTwoRunsNothing) {
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
     EXPECT_EQ(RequestsFor(d.server, waiting.RegisterPath()), 1);
     s.Step1->Stop->click();
-    ASSERT_EQ(s.Step(), 2);
-    EXPECT_FALSE(d.window.State()->SubmissionRunning);
-    EXPECT_EQ(Column(s.Passwords2), (QStringList{"Awaiting Site"}));
+    ASSERT_EQ(s.Step(), 5);
+    EXPECT_FALSE(s.Running());
+    EXPECT_EQ(s.Passwords2->topLevelItemCount(), 0) << "step 2 was not shown";
+    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Awaiting Site", "Slow Site"}));
+    EXPECT_EQ(Column(s.SkippedList, 1).front(), engine::kSkippedAwaitingActivation);
+    EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
+    const fs::path resume = d.ProductFolder() / "Resume";
+    EXPECT_EQ(platform::LoadFileToList(resume / "pending.dat"), (platform::Lines{"Awaiting Site"}));
+    EXPECT_EQ(platform::LoadFileToList(resume / "sites.dat"), (platform::Lines{"Slow Site"}));
 }
 
 // A PAD file that cannot be used during the submission.

@@ -351,8 +351,8 @@ TEST(WindowFit, LoadingWindowShowsItsPictureAt48PixelsAndCutsLongNames) {
 TEST(WindowFit, NewProductHintGoesOnceTheCompanyHasAProduct) {
     Window w(false);
     const QString hint =
-        "Click \"New Product\" button to enter your product information or "
-        "\"Import\" button to import product data from PAD file.";
+        "Click \"New\" above the product list to enter your product, or \"Import PAD\" to "
+        "import it from a PAD file.";
     EXPECT_EQ(w.window.statusBar()->currentMessage(), hint);
 
     OnNextModal([](QWidget* dialog) {

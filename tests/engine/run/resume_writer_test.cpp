@@ -78,17 +78,32 @@ TEST(BuildResumeFiles, ResumeLinesByJobKind) {
                                                    "Done", "11:00:01", "C", "Done"}));
         EXPECT_EQ(FileOf(files, "sites.dat"), (Lines{"S3", "S4", "S5"}));
         EXPECT_EQ(FileOf(files, "httperrs.dat"), (Lines{"B", "Error connecting to host."}));
-        EXPECT_EQ(files.back().Name, "resume.dat");
+        // The work state goes first: a save cut off after it still reads as one whole.
+        EXPECT_EQ(files.front().Name, "resume2.dat");
     }
 }
 
 TEST(BuildResumeFiles, SecondFileKeepsWhatTheOthersLose) {
+    // The lines before the work state, which earlier versions wrote and read alone.
+    const auto head = [](int jobKind) {
+        const std::vector<ResumeFile> files = BuildResumeFiles(SampleInput(jobKind));
+        Lines lines = FileOf(files, "resume2.dat");
+        Lines work = {"1"};
+        for (const char* name : {"sites.dat", "pending.dat", "resume.dat", "httperrs.dat"}) {
+            const Lines part = FileOf(files, name);
+            work.push_back(std::to_string(part.size()));
+            work.insert(work.end(), part.begin(), part.end());
+        }
+        EXPECT_GE(lines.size(), work.size());
+        EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(work.size()), lines.end()), work)
+            << "then the work state: the other files' lists, each counted";
+        lines.resize(lines.size() - work.size());
+        return lines;
+    };
     // Step 3 runs: the step 1 step rows are in no other file.
-    EXPECT_EQ(FileOf(BuildResumeFiles(SampleInput(3)), "resume2.dat"),
-              (Lines{"2", "1", "10:00:02", "B", "Adding", "Failed", "1", "B", "B.htm2"}));
+    EXPECT_EQ(head(3), (Lines{"2", "1", "10:00:02", "B", "Adding", "Failed", "1", "B", "B.htm2"}));
     // Step 1 runs: "details.dat" has them already.
-    EXPECT_EQ(FileOf(BuildResumeFiles(SampleInput(1)), "resume2.dat"),
-              (Lines{"2", "0", "1", "B", "B.htm2"}));
+    EXPECT_EQ(head(1), (Lines{"2", "0", "1", "B", "B.htm2"}));
 }
 
 TEST(ParseResumeExtra, ReadsBackWhatTheSaveWrote) {
@@ -98,6 +113,12 @@ TEST(ParseResumeExtra, ReadsBackWhatTheSaveWrote) {
     EXPECT_EQ(extra->Step1StepRows, SampleInput(3).Step1.StepRows);
     ASSERT_EQ(extra->LastPages.size(), 1u);
     EXPECT_EQ(extra->LastPages[0].PageName, "B.htm2");
+    ASSERT_TRUE(extra->Work);
+    EXPECT_EQ(extra->Work->Sites, (Lines{"S3", "S4", "S5"}));
+    EXPECT_EQ(extra->Work->Resume, FileOf(BuildResumeFiles(SampleInput(3)), "resume.dat"));
+    // The lines an earlier version wrote have no work state; a cut-off one is not used.
+    EXPECT_FALSE(ParseResumeExtra({"2", "0", "0"})->Work);
+    EXPECT_FALSE(ParseResumeExtra({"0", "0", "0", "1", "3", "S3"})->Work);
 
     // Cut short, or counts that are no numbers: not used at all.
     for (const Lines& bad : {Lines{}, Lines{"2", "1", "t", "s", "a"}, Lines{"x", "0", "0"},
@@ -175,7 +196,7 @@ TEST(SaveResumeState, AFailedFileLeavesNoResumeToOffer) {
     // A folder where "pending.dat" should go: that file cannot be written.
     support::WriteFile(input.ProductFolder / "Resume" / "pending.dat" / "x", "");
     EXPECT_THROW(SaveResumeState(input), platform::IoError);
-    EXPECT_TRUE(std::filesystem::exists(input.ProductFolder / "Resume" / "log.dat"));
+    EXPECT_TRUE(std::filesystem::exists(input.ProductFolder / "Resume" / "sites.dat"));
     EXPECT_FALSE(std::filesystem::exists(input.ProductFolder / "Resume" / "resume.dat"));
 }
 

@@ -124,11 +124,10 @@ TEST(SubmissionRun, SitesEndToEnd) {
     EXPECT_TRUE(f.Site("Listed Same").Skipped);
     EXPECT_EQ(f.Site("Listed Old").ListedVersion, "1.0");
 
-    // The line of each site as its word stood before the site end: a plain failure and a
-    // listed site show the blank word.
+    // The line of each site with the word its site row ended with.
     EXPECT_EQ(f.ResultLines(),
-              (platform::Lines{"Token Site - Done", "Refusing Site -  ", "Slow Site - Timeout",
-                               "Listed Same -  ", "Listed Old - Done", "Empty Site -  "}));
+              (platform::Lines{"Token Site - Done", "Refusing Site - Failed", "Slow Site - Timeout",
+                               "Listed Same - Exists", "Listed Old - Done", "Empty Site - Error"}));
 
     // The token of the first page, the form's own action and method, the step's Referer;
     // the form found by step 1 does not follow the path of step 2.
@@ -297,7 +296,7 @@ TEST(SubmissionRun, StopEndsTheRunAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(run.f.RequestsFor("/after"), 0);
     EXPECT_EQ(run.f.Driver.View().Count("GoToNextStep"), 1) << "only the Stop's own";
-    EXPECT_TRUE(run.f.ResultLines().empty());
+    EXPECT_EQ(run.f.ResultLines(), (platform::Lines{"Stalled - Abort"}));
     // The site in flight is reported as stopped by the user, not left without a word.
     EXPECT_EQ(run.f.SiteWord("Stalled"), "Abort");
     ASSERT_TRUE(run.f.Driver.Model().TopStepRow());
@@ -371,7 +370,7 @@ TEST(SubmissionRun, OutcomeRules) {
          0,
          "Failed",
          "Failed",
-         {"X -  "},
+         {"X - Failed"},
          "YES",
          false,
          1,
@@ -384,7 +383,7 @@ TEST(SubmissionRun, OutcomeRules) {
          0,
          "Pending",
          "Done",
-         {"X -  "},
+         {"X - Pending"},
          "",
          false,
          0,
@@ -401,7 +400,7 @@ TEST(SubmissionRun, OutcomeRules) {
          0,
          "Error",
          "Error",
-         {},
+         {"X - Error"},
          "YES",
          false,
          1,
@@ -416,7 +415,7 @@ TEST(SubmissionRun, OutcomeRules) {
          0,
          "Done",
          "Done",
-         {},
+         {"X - Done"},
          "",
          true,
          0,
@@ -429,7 +428,7 @@ TEST(SubmissionRun, OutcomeRules) {
          0,
          "Error",
          "Error",
-         {},
+         {"X - Error"},
          "YES",
          false,
          1,
@@ -452,9 +451,25 @@ TEST(SubmissionRun, OutcomeRules) {
          1,
          {},
          kErrorSendingEmail},
-        {"unknown channel", mail("email"), {}, false, 0, " ", " ", {}, "", false, 0, 0, 0},
-        {"ftp", ftp, {}, false, ftpPeer.Port(), " ", " ", {}, "", false, 0, 0, 0},
-        {"ftp refused", ftp, {}, false, closedPort, " ", " ", {}, "", false, 0, 0, 0, {}, "", 1},
+        // A site that ended with no word has its line with the blank its row holds.
+        {"unknown channel", mail("email"), {}, false, 0, " ", " ", {"X -  "}, "", false, 0, 0, 0},
+        {"ftp", ftp, {}, false, ftpPeer.Port(), " ", " ", {"X -  "}, "", false, 0, 0, 0},
+        {"ftp refused",
+         ftp,
+         {},
+         false,
+         closedPort,
+         " ",
+         " ",
+         {"X -  "},
+         "",
+         false,
+         0,
+         0,
+         0,
+         {},
+         "",
+         1},
         // A name without a value: nothing is sent.
         {"fields and values apart",
          [](RunFixture& f) {
@@ -468,7 +483,7 @@ TEST(SubmissionRun, OutcomeRules) {
          0,
          "Failed",
          "Failed",
-         {"X -  "},
+         {"X - Failed"},
          "YES",
          false,
          1,
@@ -530,7 +545,7 @@ TEST(SubmissionRun, SiteNotInTheDatabaseFailsAlone) {
     EXPECT_EQ(f.Driver.State().SiteErrorText, kSiteNotInDatabase);
     EXPECT_EQ(f.RequestsFor("/ok"), 1) << "Known is not submitted a second time";
     EXPECT_EQ(f.Driver.State().ErrorCount, 1);
-    EXPECT_EQ(f.ResultLines(), (platform::Lines{"Known - Done"}));
+    EXPECT_EQ(f.ResultLines(), (platform::Lines{"Known - Done", "Ghost - Error"}));
 }
 
 TEST(SubmissionRun, AValueThatCannotBeMadeSendsNothing) {
@@ -610,7 +625,8 @@ TEST(SubmissionRun, AStepCycleEndsTheSite) {
     f.Run({"Cycle", "Next"});
     EXPECT_EQ(f.SiteWord("Cycle"), "Error");
     EXPECT_EQ(f.SiteWord("Next"), "Done");
-    EXPECT_EQ(f.DetailLines().size(), static_cast<std::size_t>(kMaxStepsPerSite) + 1);
+    // Every step of the cycle, the row of the step limit, and the next site's step.
+    EXPECT_EQ(f.DetailLines().size(), static_cast<std::size_t>(kMaxStepsPerSite) + 2);
 }
 
 TEST(SubmissionRun, AMalformedSearchBlockMeansNoSearch) {

@@ -161,17 +161,16 @@ TEST(WizardStep5, SitesSortedByLastResultWithRecomputedTotals) {
         entries, totals, [](const std::string& site) { return site + "-login"; });
     EXPECT_EQ(h.Successful,
               (std::vector<SiteHistory>{{"Fixed", "New program information was submitted. "},
-                                        {"Good", "New program information was submitted. "},
-                                        {"Wait",
-                                         "Failed to create new author account with login: "
-                                         "Wait-login. "}}));
+                                        {"Good", "New program information was submitted. "}}));
     EXPECT_EQ(h.Failed,
               (std::vector<SiteHistory>{{"Gone", "Failed to submit program information. "}}));
+    // A pending site is not a success, and one the user skipped is not counted as one.
     EXPECT_EQ(h.Skipped, (std::vector<SiteHistory>{{"Listed", "Latest version was found."},
-                                                   {"Quit", "Site skipped by user."}}));
+                                                   {"Quit", "Site skipped by user."},
+                                                   {"Wait", kSkippedAwaitingActivation}}));
     EXPECT_EQ(h.Totals.SitesProcessed, 6);
-    EXPECT_EQ(h.Totals.SuccessfulCount, 5);
-    EXPECT_EQ(h.Values, (std::vector<std::string>{"6", "5", "1", "01:02:05", "83%", "2", "14",
+    EXPECT_EQ(h.Totals.SuccessfulCount, 3);
+    EXPECT_EQ(h.Values, (std::vector<std::string>{"6", "3", "1", "01:02:05", "50%", "2", "14",
                                                   "123 / 5000000000", "0 / 0", "0"}));
 }
 

@@ -83,11 +83,15 @@ TEST(WizardGoToNextStep, EveryRowOfTheDecisionTable) {
         {"3 done, no failures", 3, {false, true, 0, true}, V{"show 5", "sound"}, 3},
         {"3 done, failures", 3, {false, false, 1, true}, V{"show 4", "sound"}, 4},
         {"1 stopped with failures: step 4, no sound", 1, {true, true, 2, true}, V{"show 4"}, 4},
-        {"1 stopped, pending, no failures: step 5 then step 2",
+        // One page after a Stop: the pending accounts wait in the resume state with the
+        // sites not reached.
+        {"1 stopped, pending, no failures: step 5 only",
          1,
          {true, false, 0, true},
-         V{"show 5", "show 2", "sound"},
+         V{"show 5", "sound"},
          1},
+        {"1 stopped, no failures, no sound", 1, {true, true, 0, false}, V{"show 5"}, 1},
+        {"3 stopped, no failures", 3, {true, true, 0, true}, V{"show 5", "sound"}, 3},
         {"3 stopped with failures", 3, {true, true, 1, true}, V{"show 4"}, 4},
         {"other kind: nothing", 2, {false, true, 0, true}, V{}, 2},
         {"other kind stopped: nothing", 4, {true, true, 0, true}, V{}, 4},

@@ -8,6 +8,8 @@
 #include "platform/files/tag_line_file.h"
 #include "product/catalogue.h"
 #include "product/pad/pad_import.h"
+#include "product/pad/pad_reader.h"
+#include "product/pad/pad_text.h"
 #include "product/product_files.h"
 #include "product/product_fixture.h"
 
@@ -136,6 +138,45 @@ TEST(ImportPad, ExistingProductAsksBeforeOverwriting) {
     EXPECT_NE(t.Read(fs::path(company.Folder) / "Shout" / kRegKeyFile).find("KEEP-ME"),
               std::string::npos);
     EXPECT_FALSE(t.session.PadImportSaving);
+}
+
+// A file written when a language could bear the name of a PAD element: its section holds the
+// element's tag, but the names are read from their own sections, so the stored product is
+// still found, the question asked and its other data kept.
+TEST(ImportPad, ALanguageNamedLikeANameElementFindsTheStoredProduct) {
+    for (const char* element : {"Program_Name", "Company_Name", "PROGRAM_INFO", "Company_Info"}) {
+        SCOPED_TRACE(element);
+        Import t;
+        const CompanyEntry company = CreateCompany(t.products, "Upper Inc");
+        ASSERT_EQ(t.session.NewProduct(company, "Shout", "1.0").Check, NameCheck::Ok);
+        t.session.Editor.Registration_Code = "KEEP-ME";
+        ASSERT_EQ(t.session.Button23Click().Outcome, SaveOutcome::Saved);
+        std::string text = platform::LoadFileToString(kData / "upper.xml");
+        const std::string section = std::string("\r\n<") + element +
+                                    ">\r\n        <Keywords></Keywords>\r\n"
+                                    "        <Char_Desc_45></Char_Desc_45>\r\n</" +
+                                    element + ">\r\n";
+        text.insert(text.find("</ENGLISH>") + 10, section);
+        const fs::path file = t.temp.path() / "in" / "named.xml";
+        support::WriteFile(file, text);
+        EXPECT_EQ(ScanPadNames(SplitPadLines(text)).Program_Name, "Shout");
+        EXPECT_EQ(ScanPadNames(SplitPadLines(text)).Company_Name, "Upper Inc");
+        const auto before = Snapshot(t.products);
+
+        t.view.answers = {false};
+        EXPECT_EQ(t.Run(file).Outcome, PadImportOutcome::NotSaved);
+        EXPECT_EQ(t.view.shown,
+                  (std::vector<std::string>{"yes/no: " + OverwriteQuestion("1.0", "2.0")}));
+        EXPECT_EQ(Snapshot(t.products), before);
+
+        t.view.answers = {true};
+        EXPECT_EQ(t.Run(file).Outcome, PadImportOutcome::Imported);
+        const std::vector<ProductEntry> products = ListProducts(t.products / company.Folder);
+        ASSERT_EQ(products.size(), 1u);
+        EXPECT_EQ(products[0].Version, "2.0");
+        EXPECT_NE(t.Read(fs::path(company.Folder) / "Shout" / kRegKeyFile).find("KEEP-ME"),
+                  std::string::npos);
+    }
 }
 
 TEST(ImportPad, RefusedFilesChangeNothing) {

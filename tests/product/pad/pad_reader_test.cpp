@@ -296,5 +296,45 @@ TEST(ScanPadNames, LastLineWins) {
     EXPECT_EQ(names.Company_Name, "A&B");
 }
 
+// The names come from their own sections when the file has them, else from the last line
+// that holds them anywhere.
+TEST(ScanPadNames, FromTheirOwnSections) {
+    const std::string info =
+        "<Company_Info>\r\n<Company_Name>Co</Company_Name>\r\n</Company_Info>\r\n"
+        "<Program_Info>\r\n<Program_Name>Tool</Program_Name>\r\n</Program_Info>\r\n";
+    const struct {
+        std::string Body;
+        const char* Program;
+        const char* Company;
+    } cases[] = {
+        {info, "Tool", "Co"},
+        // A language whose element is a name's tag, as files were written before.
+        {info + "<Program_Descriptions>\r\n<Program_Name>\r\n<Keywords></Keywords>\r\n"
+                "</Program_Name>\r\n<Company_Name>\r\n</Company_Name>\r\n"
+                "</Program_Descriptions>",
+         "Tool", "Co"},
+        // The tag elsewhere names nothing either.
+        {info + "<Web_Info><Program_Name>Other</Program_Name></Web_Info>", "Tool", "Co"},
+        // Without the sections, any line, the later one winning.
+        {"<Program_Name>One</Program_Name>\r\n<Program_Name>Two</Program_Name>\r\n"
+         "<Company_Name>A</Company_Name>",
+         "Two", "A"},
+        {"<Program_Info>\r\n<Program_Name>In</Program_Name>\r\n</Program_Info>\r\n"
+         "<Company_Name>Loose</Company_Name>",
+         "In", "Loose"},
+    };
+    for (const auto& c : cases) {
+        const platform::Lines lines = SplitPadLines(Pad(c.Body));
+        const PadNames names = ScanPadNames(lines);
+        EXPECT_EQ(names.Program_Name, c.Program) << c.Body;
+        EXPECT_EQ(names.Company_Name, c.Company) << c.Body;
+        // The main pass reads the same names.
+        ProductRecord record;
+        ReadPad(lines, record, 2026);
+        EXPECT_EQ(record.Program_Name, c.Program) << c.Body;
+        EXPECT_EQ(record.Company_Name, c.Company) << c.Body;
+    }
+}
+
 }  // namespace
 }  // namespace product::pad

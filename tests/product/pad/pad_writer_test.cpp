@@ -8,6 +8,7 @@
 #include "product/pad/pad_reader.h"
 #include "product/pad/pad_text.h"
 #include "product/pad/pad_writer.h"
+#include "support/xml/xml_check.h"
 
 namespace product::pad {
 namespace {
@@ -89,6 +90,7 @@ TEST(WritePad, MatchesTheGoldenFile) {
         platform::LoadFileToString(fs::path(TARVOLEN_TEST_DATA) / "pad" / "golden.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(WritePad(GoldenValues()), golden);
+    EXPECT_EQ(support::XmlError(golden), "");
 }
 
 TEST(WritePad, EscapesEveryValueAndLanguageName) {
@@ -99,6 +101,7 @@ TEST(WritePad, EscapesEveryValueAndLanguageName) {
     v.Address_2 = std::string("bell\a here");
     v.Descriptions = {{"Chinese Simplified", "k&", "", "", "", "", ""}};
     const std::string file = WritePad(v);
+    EXPECT_EQ(support::XmlError(file), "");
     EXPECT_NE(file.find("<Program_Name>A&amp;B &lt;&quot;x&quot;&gt; &apos;y&apos;</Program_Name>"),
               std::string::npos);
     EXPECT_NE(file.find("<TPA_Member_ID>1&amp;2</TPA_Member_ID>"), std::string::npos);
@@ -138,6 +141,7 @@ TEST(WritePad, ReadsBackUnchanged) {
     v.Descriptions.push_back({"Chinese Simplified", "\xE5\xB0\x8F", "\xE5\xB0\x8F\xE5\xB7\xA5",
                               "a & b", "c", "d", "\xE5\xB7\xA5"});
     ProductRecord r;
+    EXPECT_EQ(support::XmlError(WritePad(v)), "");
     const PadReadReport report = ReadPad(SplitPadLines(WritePad(v)), r, 2026);
     EXPECT_TRUE(report.AngleBracketsRemoved.empty());
     EXPECT_EQ(r.Company_Name, v.Company_Name);
@@ -183,6 +187,7 @@ TEST(WritePad, AReimportedProductExportsTheSameFile) {
     for (const auto& c : cases) {
         product.Program_Change_Info = c.lines;
         const std::string first = exported(product);
+        EXPECT_EQ(support::XmlError(first), "");
         EXPECT_NE(
             first.find(std::string("<Program_Change_Info>") + c.written + "</Program_Change_Info>"),
             std::string::npos)

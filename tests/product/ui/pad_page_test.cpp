@@ -30,6 +30,7 @@
 #include "product/ui/editor/product_editor.h"
 #include "product/ui/editor/product_page.h"
 #include "product/ui/test_app.h"
+#include "support/xml/xml_check.h"
 
 namespace product::ui {
 namespace {
@@ -132,7 +133,11 @@ struct Page : AppFirst, testing::SessionFixture {
 };
 
 // Why a written file is not well-formed XML; empty when it is.
+// An export as expat and Qt's reader read it: empty when both read it whole and it says UTF-8.
 std::string XmlError(const fs::path& file) {
+    if (const std::string error = support::XmlError(platform::LoadFileToString(file));
+        !error.empty())
+        return error;
     QFile in(QString::fromStdString(file.string()));
     if (!in.open(QIODevice::ReadOnly))
         return "cannot open";
@@ -237,32 +242,46 @@ TEST(ProductPagePad, CreatePadStopsOnFieldErrors) {
     EXPECT_TRUE(t.files.asked.empty());  // no save dialog
 }
 
-// Every language name the editor takes gives a well-formed export; the others are refused at
-// entry, and a product stored with one before is not exported.
+// Every language name the editor takes gives an export every XML reader reads and that comes
+// back byte for byte; the others are refused at entry with the reason, and a product stored
+// with one before keeps it but is not exported.
 TEST(ProductPagePad, LanguageNamesAndWellFormedExports) {
     Page t;
     t.files.replies = {kData / "complete.xml"};
     t.Click("SpeedButton5");
     ASSERT_EQ(t.Selected(t.page.ListView2), "Sun Dial");
+    const std::string invalid = std::string("info: ") + kInvalidLanguageName;
     const struct {
         const char* name;
         const char* element;  // none: refused
+        std::string message;
     } cases[] = {
-        {"Lang<1>", nullptr},
-        {"Lang>", nullptr},
-        {"<Lang", nullptr},
-        {"2nd Language", nullptr},
-        {"-Dialect", nullptr},
-        {"   ", nullptr},
-        {" Leading", nullptr},
-        {"Dialect-2", "Dialect-2"},
-        {"Chinese Simplified", "Chinese_Simplified"},
-        {"Brazilian  Portuguese ", "Brazilian__Portuguese_"},
-        {"_Private", "_Private"},
+        {"Lang<1>", nullptr, invalid},
+        {"Lang>", nullptr, invalid},
+        {"<Lang", nullptr, invalid},
+        {"2nd Language", nullptr, invalid},
+        {"-Dialect", nullptr, invalid},
+        {"   ", nullptr, invalid},
+        {" Leading", nullptr, invalid},
+        {"Brazilian  Portuguese ", nullptr, invalid},
+        {"_Private", nullptr, invalid},
+        {"My_Lang", nullptr, invalid},
+        {"Pt\xEF\xBC\x88"
+         "BR",
+         nullptr, invalid},
+        {"L\xE2\x80\xBFx", nullptr, invalid},
+        {"Program Name", nullptr, "info: " + ReservedLanguageMessage("Program Name")},
+        {"company name", nullptr, "info: " + ReservedLanguageMessage("company name")},
+        {"Dialect-2", "Dialect-2", ""},
+        {"Chinese Simplified", "Chinese_Simplified", ""},
+        {"Brazilian  Portuguese", "Brazilian__Portuguese", ""},
         {"Fran\xC3\xA7"
          "ais",
          "Fran\xC3\xA7"
-         "ais"},
+         "ais",
+         ""},
+        {"\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
+         "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", ""},
     };
     std::size_t tabs = t.session.Editor.DescriptionTabs.size();
     for (const auto& c : cases) {
@@ -271,9 +290,7 @@ TEST(ProductPagePad, LanguageNamesAndWellFormedExports) {
         t.editor.Button12Click();
         t.editor.StoreEditor();
         if (!c.element) {
-            EXPECT_EQ(t.ask.shown,
-                      (std::vector<std::string>{std::string("info: ") + kInvalidLanguageName}))
-                << c.name;
+            EXPECT_EQ(t.ask.shown, (std::vector<std::string>{c.message})) << c.name;
             EXPECT_EQ(t.session.Editor.DescriptionTabs.size(), tabs) << c.name;
             continue;
         }
@@ -305,23 +322,46 @@ TEST(ProductPagePad, LanguageNamesAndWellFormedExports) {
         }
     }
 
-    // Stored before such names were refused: "Create PAD" names the language, asks for no file
-    // and writes none.
+    // Imported back over the product and exported again: the same bytes.
+    t.files.replies = {written};
+    t.ask.answers = {true};
+    t.Click("SpeedButton5");
+    EXPECT_EQ(t.ask.shown.back(), "yes/no: " + pad::OverwriteQuestion("3.1", "3.1"));
+    t.files.replies = {out / "Again"};
+    t.ask.answers = {true};
+    t.Click("SpeedButton8");
+    ASSERT_TRUE(fs::exists(out / "Again.xml")) << t.ask.shown.back();
+    EXPECT_EQ(XmlError(out / "Again.xml"), "");
+    EXPECT_EQ(platform::LoadFileToString(out / "Again.xml"), text);
+
+    // Stored before such names were refused: the product keeps the tab and its texts, and
+    // "Create PAD" names the language and why, asks for no file and writes none.
     const ProductRecord saved = t.session.Editor;
-    for (const char* stored : {"2nd Language", "-Dialect"}) {
+    using P = LanguageNameProblem;
+    const std::pair<const char*, P> stored[] = {
+        {"2nd Language", P::Characters}, {"-Dialect", P::Characters},
+        {"My_Lang", P::Characters},      {"Lang ", P::Characters},
+        {"Program Name", P::Reserved},   {"Company Name", P::Reserved},
+    };
+    for (const auto& [name, problem] : stored) {
         ProductRecord record = saved;
-        CreateTab(record, stored);
+        CreateTab(record, name);
         record.DescriptionTabs.back() = record.DescriptionTabs.front();
-        record.DescriptionTabs.back().Language = stored;
+        record.DescriptionTabs.back().Language = name;
         platform::SaveListToFile(t.session.ProductFolder() / kDescriptionFile,
                                  DescriptionLines(record));
         t.files.asked.clear();
         t.files.replies = {out / "Stored"};
         t.ask.answers = {true};
         t.Click("SpeedButton8");
-        EXPECT_EQ(t.ask.shown.back(), "info: " + pad::UnwritableLanguageMessage(stored));
-        EXPECT_TRUE(t.files.asked.empty()) << stored;
-        EXPECT_FALSE(fs::exists(out / "Stored.xml")) << stored;
+        EXPECT_EQ(t.ask.shown.back(),
+                  "info: " + pad::UnwritableLanguageMessage({name, problem, ""}));
+        EXPECT_TRUE(t.files.asked.empty()) << name;
+        EXPECT_FALSE(fs::exists(out / "Stored.xml")) << name;
+        ASSERT_FALSE(t.session.Editor.DescriptionTabs.empty());
+        EXPECT_EQ(t.session.Editor.DescriptionTabs.back().Language, name);
+        EXPECT_EQ(t.session.Editor.DescriptionTabs.back().Desc45,
+                  saved.DescriptionTabs.front().Desc45);
     }
 }
 

@@ -153,7 +153,9 @@ struct Pages : AppFirst, testing::SessionFixture {
 TEST(ProductPages, TypedProductIsSavedAndReopened) {
     Pages p;
     p.page.TabSheet1Show();
-    EXPECT_EQ(p.host.status.back().rfind("Click \"New Company\"", 0), 0u);
+    EXPECT_EQ(p.host.status.back(),
+              "Click \"New\" above the company list to enter your company, or \"Import\" to "
+              "import it from a PAD file.");
     p.NewCompanyAndProduct("Acme Inc.", "Super Tool", "2.1");
     ASSERT_EQ(p.Rows(p.page.ListView1), 1);
     ASSERT_EQ(p.Rows(p.page.ListView2), 1);
@@ -517,8 +519,8 @@ TEST(Catalogue, RefusedNamesAndMissingCompany) {
     EXPECT_EQ(p.ask.shown.back(), "info: Company must be created first.");
     p.NewCompanyAndProduct("Acme", "Tool", "1.0");
     EXPECT_EQ(p.host.status.back(),
-              "Click \"New Product\" button to enter your product information or \"Import\" "
-              "button to import product data from PAD file.");
+              "Click \"New\" above the product list to enter your product, or \"Import PAD\" "
+              "to import it from a PAD file.");
     p.dialogs.replies = {{"Acme"}, {"Tool", "2.0"}};
     p.page.SpeedButton1Click();
     EXPECT_EQ(p.ask.shown.back(), "info: A company with the name you have entered already exists");

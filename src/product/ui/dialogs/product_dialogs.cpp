@@ -1,11 +1,15 @@
 #include "product/ui/dialogs/product_dialogs.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/text/text_helpers.h"
@@ -28,6 +32,17 @@ QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
     return row;
 }
 
+// A small dialog is at least as wide as its title bar needs to show the title whole: the
+// title in a bold face, the window's icon and its title-bar buttons beside it.
+void WidenForTitle(QDialog* dialog) {
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+    const int button =
+        std::max(24, dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog));
+    dialog->setMinimumWidth(title + 5 * button);
+}
+
 }  // namespace
 
 TForm8::TForm8(QWidget* parent) : QDialog(parent), Edit1(new QLineEdit(this)) {
@@ -43,6 +58,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent), Edit1(new QLineEdit(this)) {
     layout->addLayout(Buttons(this, ok, cancel));
     connect(ok, &QPushButton::clicked, this, &TForm8::Button1Click);
     connect(cancel, &QPushButton::clicked, this, &TForm8::Button2Click);
+    WidenForTitle(this);
 }
 
 void TForm8::Button1Click() {
@@ -82,6 +98,7 @@ TForm9::TForm9(QWidget* parent)
     layout->addLayout(Buttons(this, ok, cancel));
     connect(ok, &QPushButton::clicked, this, &TForm9::Button1Click);
     connect(cancel, &QPushButton::clicked, this, &TForm9::Button2Click);
+    WidenForTitle(this);
 }
 
 void TForm9::Button1Click() {

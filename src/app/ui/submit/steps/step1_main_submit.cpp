@@ -32,7 +32,9 @@ void SubmitPage::TabSheet4Show() {
          resume ? std::vector<std::string>{} : sites.SitesWithoutCategory()});
     if (!PassEntryGate(gate))
         return;
-    Step1->ShowPercent(0, "0% Complete");
+    // A restored submission goes on from the share of its sites it had done.
+    if (!resume)
+        Step1->ShowPercent(0, "0% Complete");
     sites.ProcessIcons();
     if (host_.SitesChanged)
         host_.SitesChanged();

@@ -1,11 +1,16 @@
 // Step 2: the new passwords of the sites the main submit left pending.
+#include <algorithm>
+#include <initializer_list>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +46,18 @@ QPlainTextEdit* Step2Note(QWidget* page) {
     return note;
 }
 
+// The column as wide as its caption or the widest of its words, with the margins of a
+// header section and of a cell.
+void FitColumn(QTreeWidget* list, int column, std::initializer_list<const char*> words) {
+    const QStyle* style = list->style();
+    int text = list->header()->fontMetrics().horizontalAdvance(list->headerItem()->text(column));
+    for (const char* word : words)
+        text = std::max(text, list->fontMetrics().horizontalAdvance(word));
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1 +
+                             style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list));
+    list->setColumnWidth(column, text + margins);
+}
+
 }  // namespace
 
 QWidget* SubmitPage::BuildStep2() {
@@ -49,9 +66,13 @@ QWidget* SubmitPage::BuildStep2() {
     QHBoxLayout* defaults = BuildStep2Defaults(page);
     Passwords2 =
         List("Passwords2", {"Site Name", "Login", "Password", "Login is", "Validation"}, page);
-    Passwords2->setColumnWidth(1, 110);
-    Passwords2->setColumnWidth(2, 80);
-    Passwords2->setColumnWidth(3, 60);
+    Passwords2->setColumnWidth(1, 100);
+    Passwords2->setColumnWidth(2, 70);
+    FitColumn(Passwords2, 3, {"LOGIN", "E-MAIL"});
+    FitColumn(Passwords2, 4, {engine::kValidateWord});
+    // The short columns keep their words whole; the site name takes the width left.
+    Passwords2->header()->setStretchLastSection(false);
+    Passwords2->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     BuildStep2SiteFields(page);
     ConnectStep2();
 

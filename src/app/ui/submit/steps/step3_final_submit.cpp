@@ -1,5 +1,4 @@
 // Step 3: the final submit of the sites step 2 left ticked.
-#include <QProgressBar>
 #include <QPushButton>
 
 #include "app/ui/submit/run_panel.h"
@@ -36,7 +35,6 @@ void SubmitPage::TabSheet14Show() {
     Step3->Start->setEnabled(true);
     Step3->Skip->setEnabled(false);
     Step3->Stop->setEnabled(false);
-    Step1->MainProgress->setValue(0);
     Step3->ShowPercent(
         resume ? page.Progress : 0,
         Q(page.PercentLabel.empty() ? std::string("0% Complete") : page.PercentLabel));

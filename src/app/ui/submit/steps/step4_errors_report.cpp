@@ -47,9 +47,10 @@ void SubmitPage::TabSheet15Show() {
     flow_.JobKind = 4;
     Status(engine::kStep4Status);
     product::ProductSession& session = *state_->Product;
-    session.VersionSubmitted = session.Editor.Program_Version;
+    if (!userStopped_)
+        session.VersionSubmitted = session.Editor.Program_Version;
     SaveChanges();
-    if (!control_.StopRequested())
+    if (!userStopped_)
         DeleteResumeInfo(engine::ResumeFolderOf(ProductFolder()));
     flow_.StepChangeAllowed = false;
 

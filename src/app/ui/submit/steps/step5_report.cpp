@@ -74,11 +74,12 @@ void SubmitPage::TabSheet16Show() {
     if (host_.LayOut)
         host_.LayOut();
     ResultPages->setCurrentIndex(0);
-    Status(control_.StopRequested() ? engine::kStep5StoppedStatus : engine::kStep5Status);
     product::ProductSession& session = *state_->Product;
-    session.VersionSubmitted = session.Editor.Program_Version;
+    // A stopped submission is not submitted: its resume state keeps the sites still to run.
+    if (!userStopped_)
+        session.VersionSubmitted = session.Editor.Program_Version;
     SaveChanges();
-    if (!control_.StopRequested())
+    if (!userStopped_)
         DeleteResumeInfo(engine::ResumeFolderOf(ProductFolder()));
     state_->SubmissionRunning = true;
     flow_.StepChangeAllowed = false;
@@ -86,10 +87,14 @@ void SubmitPage::TabSheet16Show() {
     const sitedb::SiteAccounts& accounts = state_->Accounts;
     const engine::DefaultAccount defaults{accounts.CommonLogin, accounts.CommonPassword,
                                           accounts.CommonEMailLogin};
-    history_ =
-        engine::BuildSubmissionHistory(StepEntries(), state_->Totals, [&](const std::string& site) {
+    history_ = engine::BuildSubmissionHistory(
+        StepEntries(), state_->Totals,
+        [&](const std::string& site) {
             return engine::FindSiteAccount(accounts.Rows, site, defaults).SiteLogin;
-        });
+        },
+        engine::SitesLeftPending(model_->Page(engine::RunPage::Step1).SiteRows,
+                                 model_->Page(engine::RunPage::Step3).SiteRows));
+    Status(Q(engine::Step5StatusText(userStopped_, history_)));
     state_->Totals.SitesProcessed = history_.Totals.SitesProcessed;
     state_->Totals.SuccessfulCount = history_.Totals.SuccessfulCount;
     auto fill = [](QTreeWidget* list, const std::vector<engine::SiteHistory>& rows) {
@@ -110,7 +115,8 @@ void SubmitPage::Button39Click() {
     state_->SubmissionRunning = false;
     flow_.StepChangeAllowed = false;
     Status("");
-    session.VersionSubmitted = session.Editor.Program_Version;
+    if (!userStopped_)
+        session.VersionSubmitted = session.Editor.Program_Version;
     runState_.WorkSites.clear();
     ClearRunPages(true);
     for (TRunPanel* panel : {Step1, Step3}) {

@@ -1,0 +1,248 @@
+// What the wizard says after a Stop, a Skip or a resume, as a user clicks through it: one
+// page after a Stop, no site lost, no success claimed for work not done, and the run page's
+// counters and bar at the place the submission stood.
+#include <QDir>
+#include <QHeaderView>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/submit/run_panel.h"
+#include "engine/wizard/wizard.h"
+#include "engine/wizard/wizard_results.h"
+#include "submit_desk.h"
+
+namespace {
+
+using namespace submit_desk;
+
+QStringList Column(QTreeWidget* list, int column = 0) {
+    QStringList cells;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        cells << list->topLevelItem(i)->text(column);
+    return cells;
+}
+
+int RequestsFor(const support::HttpTestServer& server, const std::string& path) {
+    int n = 0;
+    for (const auto& r : server.Requests())
+        n += r.Path() == path;
+    return n;
+}
+
+// With TARVOLEN_UI_GRABS set to a folder, the main window as it stands is saved there at
+// 1024x768 and 800x600.
+void SaveGrab(Desk& d, const QString& name) {
+    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    d.window.show();
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        d.window.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        d.window.grab().save(
+            QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
+    }
+}
+
+std::string VersionSubmitted(const Desk& d) {
+    for (const std::string& line :
+         platform::LoadFileToList(d.ProductFolder() / product::kProductFile))
+        if (line.find("<Version_Submitted>") != std::string::npos)
+            return platform::TagInnerText(line);
+    return {};
+}
+
+// Stopped while "Charlie Site" is in flight, after "Beta Waiting Site" went pending: step 5 alone,
+// nothing called a success that was not, every ticked site either listed or kept for the
+// resume; the resumed submission then runs the rest, goes through steps 2 and 3, and only
+// then congratulates.
+TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
+    const support::PendingActivationSite waiting("Beta Waiting Site");
+    ScriptedReply stall = ScriptedReply::Text("");
+    stall.neverAnswer = true;
+    Desk d(
+        {{"Alpha Site", "/a"}, {"Charlie Site", "/c"}, {"Delta Site", "/d"}, {"Echo Site", "/e"}},
+        60, {waiting});
+    for (const char* path : {"/a", "/d", "/e"})
+        d.server.On(path, ScriptedReply::Text("Thank you"));
+    d.server.On("/c", stall);
+    waiting.ServeNewAccount(d.server);
+    d.OpenProduct();
+    d.Tick({"Alpha Site", "Beta Waiting Site", "Charlie Site", "Delta Site", "Echo Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/c") == 1; }, 20000));
+    s.Step1->Stop->click();
+    ASSERT_FALSE(s.Running());
+
+    // One page: the report, and it claims nothing.
+    ASSERT_EQ(s.Step(), 5);
+    EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
+    EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site"}));
+    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Beta Waiting Site", "Charlie Site"}));
+    EXPECT_EQ(Column(s.SkippedList, 1),
+              (QStringList{engine::kSkippedAwaitingActivation, engine::kSkippedByUser}));
+    EXPECT_EQ(s.Res[1]->text(), "1");  // "Successful Submissions:"
+    SaveGrab(d, "step5-stopped");
+    // The sites not reached and the one waiting stay for the resume.
+    const fs::path resume = d.ProductFolder() / "Resume";
+    EXPECT_EQ(platform::LoadFileToList(resume / "sites.dat"),
+              (platform::Lines{"Charlie Site", "Delta Site", "Echo Site"}));
+    EXPECT_EQ(platform::LoadFileToList(resume / "pending.dat"),
+              (platform::Lines{"Beta Waiting Site"}));
+    s.Button39->click();  // "&Complete Submission"
+    ASSERT_EQ(d.Page(), 0);
+    EXPECT_EQ(VersionSubmitted(d), "") << "a stopped submission is not submitted";
+    EXPECT_TRUE(fs::exists(resume / "resume.dat"));
+
+    // The resume runs the sites not reached, then the one waiting on steps 2 and 3.
+    d.server.On("/c", ScriptedReply::Text("Thank you"));
+    d.answerResume = true;
+    d.OpenProduct();
+    ASSERT_EQ(d.Page(), 5);
+    ASSERT_EQ(s.Step(), 1);
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 20000));
+    ASSERT_EQ(s.Step(), 2);
+    EXPECT_EQ(Column(s.Passwords2), (QStringList{"Beta Waiting Site"}));
+    waiting.ServeActivated(d.server);
+    s.Button33->click();  // "Proceed"
+    ASSERT_EQ(s.Step(), 3);
+    // Step 1's page still shows where its run ended: its bar and its label agree.
+    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(s.Step1->MainProgress->value(), 100);
+    s.Step3->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 20000));
+    ASSERT_EQ(s.Step(), 5);
+    QStringList successful = Column(s.SuccessList);
+    successful.sort();
+    EXPECT_EQ(successful, (QStringList{"Alpha Site", "Beta Waiting Site", "Charlie Site",
+                                       "Delta Site", "Echo Site"}));
+    EXPECT_EQ(Column(s.SkippedList), QStringList{});
+    EXPECT_EQ(d.Status(), engine::kStep5Status);
+    for (const char* path : {"/a", "/d", "/e"})
+        EXPECT_EQ(RequestsFor(d.server, path), 1) << path;
+    EXPECT_FALSE(fs::exists(resume));
+    s.Button39->click();
+    EXPECT_EQ(VersionSubmitted(d), "2.1");
+}
+
+// Stopped with a site pending and another failed: step 4, then step 5; the pending site is
+// not a success and the version is not marked submitted.
+TEST(SubmitTruth, AStopWithAPendingSiteAndAFailureClaimsNothing) {
+    const support::PendingActivationSite waiting("Awaiting Site");
+    ScriptedReply stall = ScriptedReply::Text("");
+    stall.neverAnswer = true;
+    Desk d({{"Refusing Site", "/no"}, {"Slow Site", "/slow"}, {"Tardy Site", "/tardy"}}, 60,
+           {waiting});
+    d.server.On("/no", ScriptedReply::Text("We do not list it"));
+    d.server.On("/slow", stall);
+    d.server.On("/tardy", ScriptedReply::Text("Thank you"));
+    waiting.ServeNewAccount(d.server);
+    d.OpenProduct();
+    d.Tick({"Awaiting Site", "Refusing Site", "Slow Site", "Tardy Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
+    s.Step1->Stop->click();
+    ASSERT_EQ(s.Step(), 4);
+    EXPECT_EQ(VersionSubmitted(d), "");
+    s.Button34->click();  // "P&roceed"
+    ASSERT_EQ(s.Step(), 5);
+    EXPECT_EQ(Column(s.SuccessList), QStringList{});
+    EXPECT_EQ(Column(s.FailedList), (QStringList{"Refusing Site"}));
+    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Awaiting Site", "Slow Site"}));
+    EXPECT_EQ(Column(s.SkippedList, 1),
+              (QStringList{engine::kSkippedAwaitingActivation, engine::kSkippedByUser}));
+    EXPECT_EQ(s.Res[1]->text(), "0");
+    EXPECT_FALSE(d.Status().contains("Congratulations"));
+    s.Button39->click();
+    EXPECT_EQ(VersionSubmitted(d), "");
+    EXPECT_EQ(platform::LoadFileToList(d.ProductFolder() / "Resume" / "sites.dat"),
+              (platform::Lines{"Slow Site", "Tardy Site"}));
+}
+
+// A run in which nothing succeeded and the user skipped one site: no success counted, no
+// congratulations, but what happened.
+TEST(SubmitTruth, ARunOfOneSkipAndFailuresIsNoSuccess) {
+    ScriptedReply stall = ScriptedReply::Text("");
+    stall.neverAnswer = true;
+    Desk d({{"Refusing Site", "/no"}, {"Slow Site", "/slow"}, {"Empty Site", "/no2"}}, 60);
+    d.server.On("/no", ScriptedReply::Text("We do not list it"));
+    d.server.On("/no2", ScriptedReply::Text("Not now"));
+    d.server.On("/slow", stall);
+    d.OpenProduct();
+    d.Tick({"Refusing Site", "Slow Site", "Empty Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
+    s.Step1->Skip->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 20000));
+    ASSERT_EQ(s.Step(), 4);
+    s.Button34->click();
+    ASSERT_EQ(s.Step(), 5);
+    EXPECT_EQ(Column(s.SuccessList), QStringList{});
+    EXPECT_EQ(Column(s.FailedList), (QStringList{"Empty Site", "Refusing Site"}));
+    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Slow Site"}));
+    EXPECT_EQ(s.Res[0]->text(), "3");  // "Sites Submitted:"
+    EXPECT_EQ(s.Res[1]->text(), "0");  // "Successful Submissions:"
+    EXPECT_EQ(s.Res[4]->text(), "0%");
+    EXPECT_FALSE(d.Status().contains("Congratulations")) << d.Status().toStdString();
+    EXPECT_EQ(d.Status().toStdString(), engine::Step5StatusText(false, s.History()));
+    // The run ended with nothing left, its bar full.
+    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 0);
+    EXPECT_EQ(s.Step1->Counters[1]->intValue(), 3);
+    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
+    SaveGrab(d, "step5-no-success");
+}
+
+// A resumed step 1 shows the share of its sites done when it stopped, and goes on from there.
+TEST(SubmitTruth, AResumedStepOneStartsAtItsSavedPercentage) {
+    ScriptedReply stall = ScriptedReply::Text("");
+    stall.neverAnswer = true;
+    Desk d({{"Alpha Site", "/a"}, {"Beta Site", "/b"}, {"Gamma Site", "/g"}, {"Delta Site", "/d"}},
+           60);
+    for (const char* path : {"/a", "/g", "/d"})
+        d.server.On(path, ScriptedReply::Text("Thank you"));
+    d.server.On("/b", stall);
+    d.OpenProduct();
+    d.Tick({"Alpha Site", "Beta Site", "Gamma Site", "Delta Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/b") == 1; }, 20000));
+    s.Step1->Stop->click();
+    ASSERT_EQ(s.Step(), 5);
+    s.Button39->click();
+
+    d.answerResume = true;
+    d.OpenProduct();
+    ASSERT_EQ(s.Step(), 1);
+    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "25% Complete");
+    EXPECT_EQ(s.Step1->MainProgress->value(), 25);
+    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 3);
+    EXPECT_EQ(s.Step1->Counters[1]->intValue(), 1);
+    SaveGrab(d, "step1-resumed");
+
+    // Started again, it stands at 25% while "Beta Site" is in flight, then goes on.
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/b") == 2; }, 20000));
+    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "25% Complete");
+    s.Step1->Skip->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 20000));
+    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 0);
+    EXPECT_EQ(s.Step1->Counters[1]->intValue(), 4);
+}
+
+}  // namespace
