@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "platform/files/tag_line_file.h"
+#include "product/product_files.h"
+#include "product/product_lists.h"
+#include "product/product_record.h"
+
+namespace product {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(TARVOLEN_TEST_DATA) / "product" / "every_field";
+constexpr int kYear = 2026;
+
+// Every field holds a value of its own, so a field written in another's place or order shows.
+ProductRecord EveryField() {
+    ProductRecord r;
+    int n = 0;
+    auto text = [&](std::string& field) { field = "t" + std::to_string(++n); };
+    // Drop-down lists hold one of their entries, or they would not be read back.
+    r.Program_Type = ProgramTypes().back();
+    r.Program_Release_Status = ReleaseStatuses().back();
+    r.Program_Install_Support = InstallSupports().back();
+    r.Program_Release_Day = DayEntries()[3];
+    r.Program_Release_Month = MonthEntries()[4];
+    r.Program_Release_Year = YearEntries(kYear)[2];
+    r.Program_Cost_Other_Code = CurrencyCodes()[1];
+    r.Expire_Based_On = ExpireBasedOnEntries().back();
+    r.Expire_Day = DayEntries()[7];
+    r.Expire_Month = MonthEntries()[8];
+    r.Expire_Year = YearEntries(kYear)[3];
+    r.Code_Type = CodeTypes().back();
+    r.PAD_Specific_Category = SpecificCategories().back();
+    r.Program_Category_Class = CategoryClasses().back();
+    for (std::string* field : {&r.Program_Name,
+                               &r.Program_Version,
+                               &r.Program_Cost_Dollars,
+                               &r.Program_Cost_Other,
+                               &r.Expire_Count,
+                               &r.Expire_Other_Info,
+                               &r.Filename_Generic,
+                               &r.Filename_Long,
+                               &r.Filename_Versioned,
+                               &r.Filename_Previous,
+                               &r.File_Size_Bytes,
+                               &r.File_Size_K,
+                               &r.File_Size_MB,
+                               &r.Program_System_Requirements,
+                               &r.Program_Limitations,
+                               &r.Contact_First_Name,
+                               &r.Contact_Last_Name,
+                               &r.Contact_Email,
+                               &r.Author_First_Name,
+                               &r.Author_Last_Name,
+                               &r.Author_Email,
+                               &r.ASP_Member_Number,
+                               &r.TPA_Member_ID,
+                               &r.Company_Name,
+                               &r.Address_1,
+                               &r.Address_2,
+                               &r.City_Town,
+                               &r.State_Province,
+                               &r.State_Province_Selected,
+                               &r.Zip_Postal_Code,
+                               &r.Country,
+                               &r.Company_WebSite_URL,
+                               &r.General_Email,
+                               &r.Support_Email,
+                               &r.Sales_Email,
+                               &r.General_Phone,
+                               &r.Support_Phone,
+                               &r.Sales_Phone,
+                               &r.Fax_Phone,
+                               &r.Application_Info_URL,
+                               &r.Application_Order_URL,
+                               &r.Application_Screenshot_URL,
+                               &r.Application_Small_Screenshot_URL,
+                               &r.Application_Icon_URL,
+                               &r.Application_XML_File_URL,
+                               &r.Primary_Download_URL,
+                               &r.Secondary_Download_URL,
+                               &r.Additional_Download_URL_1,
+                               &r.Additional_Download_URL_2,
+                               &r.Upload_File_Location,
+                               &r.Upload_PAD_Location,
+                               &r.Upload_Icon_Location,
+                               &r.Upload_Screenshot_Location,
+                               &r.RegNowAff,
+                               &r.RegNowCommission,
+                               &r.RegSoftAff,
+                               &r.RegSoftCommission,
+                               &r.ShareItAff,
+                               &r.ShareItCompanyAff,
+                               &r.ShareItCommission,
+                               &r.ESellerateAff,
+                               &r.ESellerateCompanyAff,
+                               &r.ESellerateCommission,
+                               &r.Single_Registration_Code,
+                               &r.Registration_Name,
+                               &r.Registration_Code,
+                               &r.Complex_Code,
+                               &r.WinPicks_Code,
+                               &r.FDepot_Code,
+                               &r.Links_Page,
+                               &r.PAD_Categories,
+                               &r.FastCategorySelection})
+        text(*field);
+    r.Has_Expire_Info = true;
+    r.Includes_VB_Runtime = true;
+    r.ASP_Member = true;
+    r.Program_OS_Support = {OperatingSystems()[2], OperatingSystems()[0]};
+    r.Program_Language = {"Klingon", r.LanguageList[1]};
+    r.LanguageList.push_back("Klingon");
+    r.Program_Change_Info = {"c1", "", "c2"};
+    r.Program_Awards = {"a1"};
+    r.Distribution_Permissions = {"d1", "d2"};
+    r.EULA = {"e1"};
+    r.English = {"English", "k1", "s45", "s80", {"l250"}, {"l450", "m450"}, {"l2000"}};
+    r.DescriptionTabs.push_back({"German", "k2", "g45", "g80", {"g250"}, {}, {"g2000"}});
+    return r;
+}
+
+// Each file the product folder holds, as its writer makes it.
+struct FileCase {
+    const char* name;     // the file's name in its folder
+    const char* fixture;  // "Company.dat" and "company.dat" differ only in case
+    platform::Lines (*write)(const ProductRecord&);
+    void (*read)(const platform::Lines&, ProductRecord&);
+};
+const FileCase kFiles[] = {
+    {"product.dat", "product.dat",
+     [](const ProductRecord& r) {
+         return ProductFileLines(r, {"07-03-2026", "1.9", false});
+     },
+     [](const platform::Lines& l, ProductRecord& r) {
+         ProductFileState state;
+         ReadProductFile(l, kYear, r, state);
+     }},
+    {"company.dat", "company.dat", ProductCompanyLines, ReadProductCompanyFile},
+    {"Company.dat", "company_folder.dat", CompanyFolderLines, ReadProductCompanyFile},
+    {"affiliate.dat", "affiliate.dat", AffiliateLines, ReadAffiliateFile},
+    {"regkey.dat", "regkey.dat", RegKeyLines, ReadRegKeyFile},
+    {"urls.dat", "urls.dat", UrlsLines, ReadUrlsFile},
+    {"category.dat", "category.dat",
+     [](const ProductRecord& r) { return CategoryLines(r, r.FastCategorySelection, true); },
+     [](const platform::Lines& l, ProductRecord& r) {
+         ReadCategoryFile(l, r, r.FastCategorySelection);
+     }},
+    {"description.dat", "description.dat", DescriptionLines,
+     [](const platform::Lines& l, ProductRecord& r) { ReadDescriptionFile(l, r); }},
+};
+
+platform::Lines Fixture(const fs::path& path) {
+    return platform::SplitLines(platform::LoadFileToString(path));
+}
+
+TEST(ProductFields, EveryFileKeepsItsLinesAndOrder) {
+    const ProductRecord full = EveryField();
+    ProductRecord cleared = full;
+    ClearSomeFields(cleared);
+    for (const FileCase& file : kFiles) {
+        EXPECT_EQ(file.write(full), Fixture(kFixtures / file.fixture)) << file.name;
+        // What clearing keeps shows in the files written after it.
+        EXPECT_EQ(file.write(cleared), Fixture(kFixtures / "cleared" / file.fixture)) << file.name;
+    }
+}
+
+TEST(ProductFields, EveryFileReadsBackWhatItWrote) {
+    const ProductRecord full = EveryField();
+    for (const FileCase& file : kFiles) {
+        if (std::string(file.name) == "Company.dat")
+            continue;  // holds the state only when picked from the list
+        const platform::Lines lines = file.write(full);
+        ProductRecord read;
+        file.read(lines, read);
+        EXPECT_EQ(file.write(read), lines) << file.name;
+    }
+}
+
+}  // namespace
+}  // namespace product
