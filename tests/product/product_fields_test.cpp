@@ -181,3 +181,31 @@ TEST(ProductFields, EveryFileReadsBackWhatItWrote) {
 
 }  // namespace
 }  // namespace product
+
+#include "product/editor/field_rules.h"
+
+namespace product {
+namespace {
+
+// The editor's single-line fields in editor order: the order the tag-mark check lists them.
+TEST(ProductFields, TagMarksListEverySingleLineFieldInEditorOrder) {
+    ProductRecord r = EveryField();
+    std::vector<std::string*> texts;
+    std::string listed;
+    for (const std::string& tag :
+         platform::SplitLines(platform::LoadFileToString(kFixtures / "single_line_fields.txt"))) {
+        std::string* text = TextField(r, {tag, -1});
+        ASSERT_NE(text, nullptr) << tag;
+        *text += "<";
+        listed += tag + "\n";
+    }
+    std::string found;
+    for (const FieldRef& field : FieldsWithTagMarks(r)) {
+        if (field.Tab == -1 && field.Tag.rfind("Char_Desc", 0) != 0 && field.Tag != "Keywords")
+            found += field.Tag + "\n";
+    }
+    EXPECT_EQ(found, listed);
+}
+
+}  // namespace
+}  // namespace product
