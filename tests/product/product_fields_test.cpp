@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/files/tag_line_file.h"
 #include "product/product_files.h"
@@ -190,10 +191,9 @@ namespace {
 // The editor's single-line fields in editor order: the order the tag-mark check lists them.
 TEST(ProductFields, TagMarksListEverySingleLineFieldInEditorOrder) {
     ProductRecord r = EveryField();
-    std::vector<std::string*> texts;
     std::string listed;
-    for (const std::string& tag :
-         platform::SplitLines(platform::LoadFileToString(kFixtures / "single_line_fields.txt"))) {
+    std::istringstream tags(platform::LoadFileToString(kFixtures / "single_line_fields.txt"));
+    for (std::string tag; std::getline(tags, tag);) {
         std::string* text = TextField(r, {tag, -1});
         ASSERT_NE(text, nullptr) << tag;
         *text += "<";
