@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/files/tag_line_file.h"
@@ -205,6 +207,77 @@ TEST(ProductFields, TagMarksListEverySingleLineFieldInEditorOrder) {
             found += field.Tag + "\n";
     }
     EXPECT_EQ(found, listed);
+}
+
+}  // namespace
+}  // namespace product
+
+#include "product/editor/quick_help.h"
+#include "product/product_fields.h"
+
+namespace product {
+namespace {
+
+// A row that does not say how to reach its value, or two rows on one line of a file, would
+// lose a field or swap two in the files.
+TEST(ProductFieldTable, EveryRowReachesItsValueAndHasALineOfItsOwn) {
+    const ProductRecord record;
+    std::map<std::pair<FieldFile, int>, std::string> lines;
+    std::set<std::string> tags;
+    for (const ProductField& field : ProductFields()) {
+        EXPECT_TRUE(tags.insert(field.Tag).second) << field.Tag;
+        EXPECT_TRUE(lines.emplace(std::pair{field.File, field.Line}, field.Tag).second)
+            << field.Tag << " shares its line with " << lines[{field.File, field.Line}];
+        const bool text = field.Text != nullptr;
+        EXPECT_EQ(text, IsSingleLineText(field) || field.Kind == FieldKind::Option) << field.Tag;
+        EXPECT_EQ(field.Flag != nullptr, field.Kind == FieldKind::Flag) << field.Tag;
+        EXPECT_EQ(field.Block != nullptr, field.Kind == FieldKind::Block) << field.Tag;
+        EXPECT_EQ(field.Ticked != nullptr, field.Kind == FieldKind::Ticks) << field.Tag;
+        EXPECT_EQ(field.ListEntries != nullptr, field.Kind == FieldKind::List ||
+                                                    field.Kind == FieldKind::ListAnyCase ||
+                                                    field.Kind == FieldKind::Option)
+            << field.Tag;
+        EXPECT_NE(field.Page, nullptr) << field.Tag;
+    }
+    // Each file's lines count from 0 without a gap.
+    std::map<FieldFile, int> next;
+    for (const auto& [place, tag] : lines)
+        EXPECT_EQ(place.second, next[place.first]++) << tag;
+}
+
+// Quick help explains every field but the registration method and codes.
+TEST(ProductFieldTable, EveryFieldHasQuickHelp) {
+    for (const ProductField& field : ProductFields()) {
+        const bool help = !QuickHelpLines(field.Tag).empty();
+        EXPECT_EQ(help, std::string(field.Page) != "Registration code") << field.Tag;
+    }
+}
+
+// A field whose check fails on an empty product must be among those the whole-form check
+// visits, and the whole-form check visits only fields it can find.
+TEST(ProductFieldTable, TheWholeFormCheckVisitsEveryFieldThatCanFail) {
+    std::string login, password;
+    CheckContext context;
+    context.FileExists = [](const std::string&) { return false; };
+    context.OtherText = [&](const std::string& tag) -> std::string* {
+        return tag == "Common_Login" ? &login : tag == "Common_Password" ? &password : nullptr;
+    };
+    ProductRecord record;
+    std::set<std::string> visited;
+    for (const FieldVisit& visit : ExamineErrors(record, false, context).Visits) {
+        visited.insert(visit.Field.Tag);
+        const bool description =
+            visit.Field.Tag == "Keywords" || visit.Field.Tag.rfind("Char_Desc_", 0) == 0;
+        const bool known =
+            FindProductField(visit.Field.Tag) || context.OtherText(visit.Field.Tag) || description;
+        EXPECT_TRUE(known) << visit.Field.Tag;
+    }
+    for (const ProductField& field : ProductFields()) {
+        ProductRecord empty;
+        if (!ExamineField(empty, {field.Tag, -1}, context).Passed()) {
+            EXPECT_TRUE(visited.count(field.Tag)) << field.Tag;
+        }
+    }
 }
 
 }  // namespace
