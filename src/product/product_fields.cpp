@@ -23,26 +23,35 @@ constexpr const char* kCategory = "Category";
 
 constexpr ProductField Text(const char* tag, std::string R::*member, F file, int line,
                             const char* page, bool kept = false) {
-    return {tag, K::Text, member, nullptr, nullptr, nullptr, nullptr, file, line, kept, page};
+    return {tag, K::Text, member, nullptr, nullptr, nullptr, nullptr, file, line, kept, page, tag};
 }
 constexpr ProductField List(const char* tag, std::string R::*member, const Entries& (*entries)(),
                             F file, int line, const char* page, K kind = K::List) {
-    return {tag, kind, member, nullptr, nullptr, nullptr, entries, file, line, false, page};
+    return {tag, kind, member, nullptr, nullptr, nullptr, entries, file, line, false, page, tag};
 }
 constexpr ProductField Year(const char* tag, std::string R::*member, int line) {
-    return {tag,     K::Year,    member, nullptr, nullptr, nullptr,
-            nullptr, F::Product, line,   false,   kProgram};
+    return {tag,     K::Year,    member, nullptr, nullptr,  nullptr,
+            nullptr, F::Product, line,   false,   kProgram, tag};
 }
 constexpr ProductField Flag(const char* tag, bool R::*member, F file, int line, const char* page) {
-    return {tag, K::Flag, nullptr, member, nullptr, nullptr, nullptr, file, line, false, page};
+    return {tag, K::Flag, nullptr, member, nullptr, nullptr, nullptr, file, line, false, page, tag};
 }
 constexpr ProductField Block(const char* tag, platform::Lines R::*member, int line) {
-    return {tag,     K::Block,   nullptr, nullptr, member,     nullptr,
-            nullptr, F::Product, line,    false,   kAdditional};
+    return {tag,     K::Block,   nullptr, nullptr, member,      nullptr,
+            nullptr, F::Product, line,    false,   kAdditional, tag};
 }
 constexpr ProductField Ticks(const char* tag, std::vector<std::string> R::*member, int line) {
-    return {tag,     K::Ticks,   nullptr, nullptr, nullptr, member,
-            nullptr, F::Product, line,    false,   kProgram};
+    return {tag,     K::Ticks,   nullptr, nullptr, nullptr,  member,
+            nullptr, F::Product, line,    false,   kProgram, tag};
+}
+
+// A field the PAD file holds under another name, or does not hold.
+constexpr ProductField PadAs(ProductField field, const char* pad) {
+    field.Pad = pad;
+    return field;
+}
+constexpr ProductField NoPad(ProductField field) {
+    return PadAs(field, nullptr);
 }
 
 // Line numbers count within each file; "product.dat" writes its edit date and import marks
@@ -83,10 +92,11 @@ constexpr ProductField kFields[] = {
     Ticks("Program_OS_Support", &R::Program_OS_Support, 26),
     Ticks("Program_Language", &R::Program_Language, 27),
     Text("Program_System_Requirements", &R::Program_System_Requirements, F::Product, 28, kProgram),
-    Text("Program_Limitations", &R::Program_Limitations, F::Product, 29, kProgram),
+    PadAs(Text("Program_Limitations", &R::Program_Limitations, F::Product, 29, kProgram),
+          "Limitations"),
     // "Additional"
     Block("Program_Change_Info", &R::Program_Change_Info, 30),
-    Block("Program_Awards", &R::Program_Awards, 31),
+    NoPad(Block("Program_Awards", &R::Program_Awards, 31)),
     Block("Distribution_Permissions", &R::Distribution_Permissions, 32),
     Block("EULA", &R::EULA, 33),
     // "Author and Company"
@@ -119,45 +129,59 @@ constexpr ProductField kFields[] = {
     Text("Application_Info_URL", &R::Application_Info_URL, F::Urls, 0, kUrl),
     Text("Application_Order_URL", &R::Application_Order_URL, F::Urls, 1, kUrl),
     Text("Application_Screenshot_URL", &R::Application_Screenshot_URL, F::Urls, 2, kUrl),
-    Text("Application_Small_Screenshot_URL", &R::Application_Small_Screenshot_URL, F::Urls, 3,
-         kUrl),
+    NoPad(Text("Application_Small_Screenshot_URL", &R::Application_Small_Screenshot_URL, F::Urls, 3,
+               kUrl)),
     Text("Application_Icon_URL", &R::Application_Icon_URL, F::Urls, 4, kUrl),
     Text("Application_XML_File_URL", &R::Application_XML_File_URL, F::Urls, 5, kUrl),
     Text("Primary_Download_URL", &R::Primary_Download_URL, F::Urls, 6, kUrl),
     Text("Secondary_Download_URL", &R::Secondary_Download_URL, F::Urls, 7, kUrl),
     Text("Additional_Download_URL_1", &R::Additional_Download_URL_1, F::Urls, 8, kUrl),
     Text("Additional_Download_URL_2", &R::Additional_Download_URL_2, F::Urls, 9, kUrl),
-    Text("Upload_File_Location", &R::Upload_File_Location, F::Urls, 10, kUrl, true),
-    Text("Upload_PAD_Location", &R::Upload_PAD_Location, F::Urls, 11, kUrl, true),
-    Text("Upload_Icon_Location", &R::Upload_Icon_Location, F::Urls, 12, kUrl, true),
-    Text("Upload_Screenshot_Location", &R::Upload_Screenshot_Location, F::Urls, 13, kUrl, true),
+    NoPad(Text("Upload_File_Location", &R::Upload_File_Location, F::Urls, 10, kUrl, true)),
+    NoPad(Text("Upload_PAD_Location", &R::Upload_PAD_Location, F::Urls, 11, kUrl, true)),
+    NoPad(Text("Upload_Icon_Location", &R::Upload_Icon_Location, F::Urls, 12, kUrl, true)),
+    NoPad(Text("Upload_Screenshot_Location", &R::Upload_Screenshot_Location, F::Urls, 13, kUrl,
+               true)),
     // "Affiliates"; clearing keeps the two company IDs as well, in ClearFields.
-    Text("RegNowAff", &R::RegNowAff, F::Affiliate, 0, kAffiliates, true),
-    Text("RegNowCommission", &R::RegNowCommission, F::Affiliate, 1, kAffiliates, true),
-    Text("RegSoftAff", &R::RegSoftAff, F::Affiliate, 5, kAffiliates, true),
-    Text("RegSoftCommission", &R::RegSoftCommission, F::Affiliate, 6, kAffiliates, true),
-    Text("ShareItAff", &R::ShareItAff, F::Affiliate, 2, kAffiliates, true),
-    Text("ShareItCompanyAff", &R::ShareItCompanyAff, F::Affiliate, 3, kAffiliates),
-    Text("ShareItCommission", &R::ShareItCommission, F::Affiliate, 4, kAffiliates, true),
-    Text("ESellerateAff", &R::ESellerateAff, F::Affiliate, 7, kAffiliates, true),
-    Text("ESellerateCompanyAff", &R::ESellerateCompanyAff, F::Affiliate, 8, kAffiliates),
-    Text("ESellerateCommission", &R::ESellerateCommission, F::Affiliate, 9, kAffiliates, true),
+    PadAs(Text("RegNowAff", &R::RegNowAff, F::Affiliate, 0, kAffiliates, true),
+          "Affiliates_Regnow_Product_ID"),
+    PadAs(Text("RegNowCommission", &R::RegNowCommission, F::Affiliate, 1, kAffiliates, true),
+          "Affiliates_Regnow_Maximum_Commission_Rate"),
+    PadAs(Text("RegSoftAff", &R::RegSoftAff, F::Affiliate, 5, kAffiliates, true),
+          "Affiliates_Regsoft_Product_ID"),
+    PadAs(Text("RegSoftCommission", &R::RegSoftCommission, F::Affiliate, 6, kAffiliates, true),
+          "Affiliates_Regsoft_Maximum_Commission_Rate"),
+    PadAs(Text("ShareItAff", &R::ShareItAff, F::Affiliate, 2, kAffiliates, true),
+          "Affiliates_ShareIt_Product_ID"),
+    PadAs(Text("ShareItCompanyAff", &R::ShareItCompanyAff, F::Affiliate, 3, kAffiliates),
+          "Affiliates_ShareIt_Vendor_ID"),
+    PadAs(Text("ShareItCommission", &R::ShareItCommission, F::Affiliate, 4, kAffiliates, true),
+          "Affiliates_ShareIt_Maximum_Commission_Rate"),
+    PadAs(Text("ESellerateAff", &R::ESellerateAff, F::Affiliate, 7, kAffiliates, true),
+          "Affiliates_eSellerate_Product_ID"),
+    PadAs(Text("ESellerateCompanyAff", &R::ESellerateCompanyAff, F::Affiliate, 8, kAffiliates),
+          "Affiliates_eSellerate_Vendor_ID"),
+    PadAs(
+        Text("ESellerateCommission", &R::ESellerateCommission, F::Affiliate, 9, kAffiliates, true),
+        "Affiliates_eSellerate_Maximum_Commission_Rate"),
     // "Registration code"
     {"Code_Type", K::Option, &R::Code_Type, nullptr, nullptr, nullptr, CodeTypes, F::RegKey, 0,
-     true, kRegistration},
-    Text("Single_Registration_Code", &R::Single_Registration_Code, F::RegKey, 1, kRegistration,
-         true),
-    Text("Registration_Name", &R::Registration_Name, F::RegKey, 2, kRegistration, true),
-    Text("Registration_Code", &R::Registration_Code, F::RegKey, 3, kRegistration, true),
-    Text("Complex_Code", &R::Complex_Code, F::RegKey, 4, kRegistration, true),
-    Text("WinPicks_Code", &R::WinPicks_Code, F::RegKey, 5, kRegistration, true),
-    Text("FDepot_Code", &R::FDepot_Code, F::RegKey, 6, kRegistration, true),
+     true, kRegistration, nullptr},
+    NoPad(Text("Single_Registration_Code", &R::Single_Registration_Code, F::RegKey, 1,
+               kRegistration, true)),
+    NoPad(Text("Registration_Name", &R::Registration_Name, F::RegKey, 2, kRegistration, true)),
+    NoPad(Text("Registration_Code", &R::Registration_Code, F::RegKey, 3, kRegistration, true)),
+    NoPad(Text("Complex_Code", &R::Complex_Code, F::RegKey, 4, kRegistration, true)),
+    NoPad(Text("WinPicks_Code", &R::WinPicks_Code, F::RegKey, 5, kRegistration, true)),
+    NoPad(Text("FDepot_Code", &R::FDepot_Code, F::RegKey, 6, kRegistration, true)),
     // "Back link"
-    Text("Links_Page", &R::Links_Page, F::Affiliate, 10, kBackLink, true),
+    NoPad(Text("Links_Page", &R::Links_Page, F::Affiliate, 10, kBackLink, true)),
     // "Category"
-    List("PAD_Specific_Category", &R::PAD_Specific_Category, SpecificCategories, F::Category, 0,
-         kCategory, K::ListAnyCase),
-    Text("PAD_Categories", &R::PAD_Categories, F::Category, 1, kCategory),
+    PadAs(List("PAD_Specific_Category", &R::PAD_Specific_Category, SpecificCategories, F::Category,
+               0, kCategory, K::ListAnyCase),
+          "Program_Specific_Category"),
+    PadAs(Text("PAD_Categories", &R::PAD_Categories, F::Category, 1, kCategory),
+          "Program_Categories"),
     List("Program_Category_Class", &R::Program_Category_Class, CategoryClasses, F::Category, 2,
          kCategory, K::ListAnyCase),
 };

@@ -282,3 +282,38 @@ TEST(ProductFieldTable, TheWholeFormCheckVisitsEveryFieldThatCanFail) {
 
 }  // namespace
 }  // namespace product
+
+#include "product/get_values.h"
+#include "product/pad/pad_elements.h"
+#include "product/pad/pad_writer.h"
+
+namespace product {
+namespace {
+
+// The PAD file carries a field under the element the table names, and a text the table says
+// it does not carry appears nowhere in it.
+TEST(ProductFieldTable, PadElementsCarryTheirFields) {
+    const ProductRecord record = EveryField();
+    EditorCorrections corrections;
+    const std::string padFile =
+        pad::WritePad(BuildValues(record, "/nonexistent/states.dat", {}, corrections));
+    for (const ProductField& field : ProductFields()) {
+        if (!field.Pad) {
+            if (field.Kind == FieldKind::Text) {
+                EXPECT_EQ(padFile.find(">" + record.*field.Text + "<"), std::string::npos)
+                    << field.Tag;
+            }
+            continue;
+        }
+        EXPECT_TRUE(pad::IsPadElementName(field.Pad)) << field.Tag;
+        const std::string open = std::string("<") + field.Pad + ">";
+        EXPECT_NE(padFile.find(open), std::string::npos) << field.Tag;
+        if (field.Kind == FieldKind::Text) {
+            EXPECT_NE(padFile.find(open + record.*field.Text + "</"), std::string::npos)
+                << field.Tag;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace product
