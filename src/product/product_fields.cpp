@@ -194,7 +194,8 @@ std::span<const ProductField> ProductFields() {
 
 const std::vector<const ProductField*>& FieldsOfFile(FieldFile file) {
     static const auto files = [] {
-        std::array<std::vector<const ProductField*>, 7> byFile;
+        constexpr auto kFiles = static_cast<std::size_t>(FieldFile::Category) + 1;
+        std::array<std::vector<const ProductField*>, kFiles> byFile;
         for (const ProductField& field : kFields)
             byFile[static_cast<std::size_t>(field.File)].push_back(&field);
         for (auto& fields : byFile) {

@@ -13,7 +13,15 @@ namespace product {
 
 // The product-folder file that holds a field. "product.dat" opens with its heading, the
 // lines the short product file holds too.
-enum class FieldFile { ProductHeading, Product, Company, Affiliate, RegKey, Urls, Category };
+enum class FieldFile {
+    ProductHeading,
+    Product,
+    Company,
+    Affiliate,
+    RegKey,
+    Urls,
+    Category,  // the last
+};
 
 // How a field's value is kept, written and read.
 enum class FieldKind {
