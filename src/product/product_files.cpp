@@ -69,7 +69,11 @@ void AppendField(Lines& lines, const ProductRecord& record, const ProductField& 
                                                      ? OsSupportText(record)
                                                      : LanguageText(record)));
             return;
-        default:
+        case FieldKind::Text:
+        case FieldKind::List:
+        case FieldKind::ListAnyCase:
+        case FieldKind::Year:
+        case FieldKind::Option:
             lines.push_back(ValueLine(field.Tag, record.*field.Text));
             return;
     }
