@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/files/path_case.h"
@@ -494,7 +494,8 @@ void SiteDatabase::SetTable(SiteTable table) {
 
 std::vector<std::string> DropCaseClashes(SiteTable& table) {
     std::vector<std::string> dropped;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
+    seen.reserve(table.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!seen.insert(SiteNameKey(table[i].SiteName)).second) {

@@ -1,6 +1,8 @@
 #include "platform/text/encoding.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform::text {
 
@@ -50,6 +52,15 @@ std::size_t SequenceLength(std::string_view s, std::size_t pos) {
 
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Eight ASCII bytes at a time: the site index is megabytes of mostly ASCII text.
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -33,6 +33,15 @@ TEST(Encoding, ValidityChecks) {
         EXPECT_FALSE(IsValidUtf8(bad)) << testing::PrintToString(bad);
     }
     EXPECT_TRUE(IsValidUtf8("ascii Ω 😀"));
+    // Inside long ASCII runs, read eight bytes at a time, at every place of the word.
+    for (std::size_t before = 0; before < 18; ++before) {
+        const std::string ascii(before, 'a');
+        for (const char* bad : {"\xC3", "\xC0\x80", "\xED\xA0\x80", "\x80", "\xFF"}) {
+            EXPECT_FALSE(IsValidUtf8(ascii + bad + std::string(9, 'z'))) << before;
+            EXPECT_FALSE(IsValidUtf8(ascii + bad)) << before;
+        }
+        EXPECT_TRUE(IsValidUtf8(ascii + "Ω😀" + std::string(before, 'z'))) << before;
+    }
 }
 
 TEST(Encoding, CountingAndCuttingNeverSplitACharacter) {
