@@ -41,6 +41,22 @@ using namespace std::chrono_literals;
 constexpr const char* kCrLf = "\r\n";
 
 // A product whose every field passes the whole-form check; its local files in `folder`.
+// The texts of one column of a result list, top to bottom.
+inline QStringList Column(QTreeWidget* list, int column = 0) {
+    QStringList cells;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        cells << list->topLevelItem(i)->text(column);
+    return cells;
+}
+
+// Requests the server got for a path.
+inline int RequestsFor(const support::HttpTestServer& server, const std::string& path) {
+    int n = 0;
+    for (const auto& r : server.Requests())
+        n += r.Path() == path;
+    return n;
+}
+
 inline product::ProductRecord ValidProduct(const fs::path& folder) {
     product::ProductRecord r;
     r.Program_Name = "Super Notes";

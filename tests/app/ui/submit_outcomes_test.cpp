@@ -24,20 +24,6 @@ namespace {
 
 using namespace submit_desk;
 
-QStringList Column(QTreeWidget* list, int column = 0) {
-    QStringList cells;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        cells << list->topLevelItem(i)->text(column);
-    return cells;
-}
-
-int RequestsFor(const support::HttpTestServer& server, const std::string& path) {
-    int n = 0;
-    for (const auto& r : server.Requests())
-        n += r.Path() == path;
-    return n;
-}
-
 // The three lists of step 5, each site once, and the totals beside them.
 void ExpectEachSiteOnceOnStep5(SubmitPage& s, const QStringList& successful,
                                const QStringList& failed, const QStringList& skipped) {

@@ -20,20 +20,6 @@ namespace {
 
 using namespace submit_desk;
 
-QStringList Column(QTreeWidget* list, int column = 0) {
-    QStringList cells;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        cells << list->topLevelItem(i)->text(column);
-    return cells;
-}
-
-int RequestsFor(const support::HttpTestServer& server, const std::string& path) {
-    int n = 0;
-    for (const auto& r : server.Requests())
-        n += r.Path() == path;
-    return n;
-}
-
 // With TARVOLEN_UI_GRABS set to a folder, the main window as it stands is saved there at
 // 1024x768 and 800x600.
 void SaveGrab(Desk& d, const QString& name) {
