@@ -1,12 +1,13 @@
 #include "product/product_files.h"
 
-#include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "platform/files/path_case.h"
 #include "platform/text/encoding.h"
 #include "platform/text/text_helpers.h"
 #include "product/description_languages.h"
+#include "product/product_fields.h"
 #include "product/product_lists.h"
 
 namespace product {
@@ -14,15 +15,6 @@ namespace product {
 namespace {
 
 using platform::Lines;
-using TextMember = std::string ProductRecord::*;
-using FlagMember = bool ProductRecord::*;
-using LinesMember = Lines ProductRecord::*;
-
-struct TextTag {
-    const char* tag;
-    TextMember member;
-};
-
 std::string Clean(const std::string& value) {
     std::string out;
     out.reserve(value.size());
@@ -62,167 +54,34 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
     return pieces;
 }
 
-// Fields of the two company files, in file order (the flags are written in their place).
-constexpr std::array<TextTag, 25> kCompanyTags{{
-    {"Company_Name", &ProductRecord::Company_Name},
-    {"Address_1", &ProductRecord::Address_1},
-    {"Address_2", &ProductRecord::Address_2},
-    {"City_Town", &ProductRecord::City_Town},
-    {"State_Province", &ProductRecord::State_Province},
-    {"Zip_Postal_Code", &ProductRecord::Zip_Postal_Code},
-    {"Country", &ProductRecord::Country},
-    {"Company_WebSite_URL", &ProductRecord::Company_WebSite_URL},
-    {"Contact_First_Name", &ProductRecord::Contact_First_Name},
-    {"Contact_Last_Name", &ProductRecord::Contact_Last_Name},
-    {"Contact_Email", &ProductRecord::Contact_Email},
-    {"Author_First_Name", &ProductRecord::Author_First_Name},
-    {"Author_Last_Name", &ProductRecord::Author_Last_Name},
-    {"Author_Email", &ProductRecord::Author_Email},
-    {"General_Email", &ProductRecord::General_Email},
-    {"Support_Email", &ProductRecord::Support_Email},
-    {"Sales_Email", &ProductRecord::Sales_Email},
-    {"General_Phone", &ProductRecord::General_Phone},
-    {"Support_Phone", &ProductRecord::Support_Phone},
-    {"Sales_Phone", &ProductRecord::Sales_Phone},
-    {"Fax_Phone", &ProductRecord::Fax_Phone},
-    {"ASP_Member", nullptr},
-    {"ASP_Member_Number", &ProductRecord::ASP_Member_Number},
-    {"TPA_Member", nullptr},
-    {"TPA_Member_ID", &ProductRecord::TPA_Member_ID},
-}};
-
-constexpr std::array<TextTag, 11> kAffiliateTags{{
-    {"RegNowAff", &ProductRecord::RegNowAff},
-    {"RegNowCommission", &ProductRecord::RegNowCommission},
-    {"ShareItAff", &ProductRecord::ShareItAff},
-    {"ShareItCompanyAff", &ProductRecord::ShareItCompanyAff},
-    {"ShareItCommission", &ProductRecord::ShareItCommission},
-    {"RegSoftAff", &ProductRecord::RegSoftAff},
-    {"RegSoftCommission", &ProductRecord::RegSoftCommission},
-    {"ESellerateAff", &ProductRecord::ESellerateAff},
-    {"ESellerateCompanyAff", &ProductRecord::ESellerateCompanyAff},
-    {"ESellerateCommission", &ProductRecord::ESellerateCommission},
-    {"Links_Page", &ProductRecord::Links_Page},
-}};
-
-constexpr std::array<TextTag, 6> kRegKeyCodeTags{{
-    {"Single_Registration_Code", &ProductRecord::Single_Registration_Code},
-    {"Registration_Name", &ProductRecord::Registration_Name},
-    {"Registration_Code", &ProductRecord::Registration_Code},
-    {"Complex_Code", &ProductRecord::Complex_Code},
-    {"WinPicks_Code", &ProductRecord::WinPicks_Code},
-    {"FDepot_Code", &ProductRecord::FDepot_Code},
-}};
-
-constexpr std::array<TextTag, 14> kUrlTags{{
-    {"Application_Info_URL", &ProductRecord::Application_Info_URL},
-    {"Application_Order_URL", &ProductRecord::Application_Order_URL},
-    {"Application_Screenshot_URL", &ProductRecord::Application_Screenshot_URL},
-    {"Application_Small_Screenshot_URL", &ProductRecord::Application_Small_Screenshot_URL},
-    {"Application_Icon_URL", &ProductRecord::Application_Icon_URL},
-    {"Application_XML_File_URL", &ProductRecord::Application_XML_File_URL},
-    {"Primary_Download_URL", &ProductRecord::Primary_Download_URL},
-    {"Secondary_Download_URL", &ProductRecord::Secondary_Download_URL},
-    {"Additional_Download_URL_1", &ProductRecord::Additional_Download_URL_1},
-    {"Additional_Download_URL_2", &ProductRecord::Additional_Download_URL_2},
-    {"Upload_File_Location", &ProductRecord::Upload_File_Location},
-    {"Upload_PAD_Location", &ProductRecord::Upload_PAD_Location},
-    {"Upload_Icon_Location", &ProductRecord::Upload_Icon_Location},
-    {"Upload_Screenshot_Location", &ProductRecord::Upload_Screenshot_Location},
-}};
-
-// "product.dat" fields and the list each drop-down selects from (nullptr for text fields).
-enum class Kind { Text, Flag, List, Year };
-struct ProductTag {
-    const char* tag;
-    Kind kind;
-    TextMember text;
-    FlagMember flag;
-    const Entries* (*entries)();
-};
-
-const Entries* TypesList() {
-    return &ProgramTypes();
-}
-const Entries* StatusList() {
-    return &ReleaseStatuses();
-}
-const Entries* InstallList() {
-    return &InstallSupports();
-}
-const Entries* DayList() {
-    return &DayEntries();
-}
-const Entries* MonthList() {
-    return &MonthEntries();
-}
-const Entries* CurrencyList() {
-    return &CurrencyCodes();
-}
-const Entries* BasedOnList() {
-    return &ExpireBasedOnEntries();
-}
-
-// Rows 6 to 31 of "product.dat".
-const std::vector<ProductTag>& ProductTags() {
-    using R = ProductRecord;
-    static const std::vector<ProductTag> tags{
-        {"Program_Type", Kind::List, &R::Program_Type, nullptr, TypesList},
-        {"Program_Release_Status", Kind::List, &R::Program_Release_Status, nullptr, StatusList},
-        {"Program_Install_Support", Kind::List, &R::Program_Install_Support, nullptr, InstallList},
-        {"Program_Release_Day", Kind::List, &R::Program_Release_Day, nullptr, DayList},
-        {"Program_Release_Month", Kind::List, &R::Program_Release_Month, nullptr, MonthList},
-        {"Program_Release_Year", Kind::Year, &R::Program_Release_Year, nullptr, nullptr},
-        {"Program_Cost_Dollars", Kind::Text, &R::Program_Cost_Dollars, nullptr, nullptr},
-        {"Program_Cost_Other", Kind::Text, &R::Program_Cost_Other, nullptr, nullptr},
-        {"Program_Cost_Other_Code", Kind::List, &R::Program_Cost_Other_Code, nullptr, CurrencyList},
-        {"Has_Expire_Info", Kind::Flag, nullptr, &R::Has_Expire_Info, nullptr},
-        {"Expire_Count", Kind::Text, &R::Expire_Count, nullptr, nullptr},
-        {"Expire_Based_On", Kind::List, &R::Expire_Based_On, nullptr, BasedOnList},
-        {"Expire_Day", Kind::List, &R::Expire_Day, nullptr, DayList},
-        {"Expire_Month", Kind::List, &R::Expire_Month, nullptr, MonthList},
-        {"Expire_Year", Kind::Year, &R::Expire_Year, nullptr, nullptr},
-        {"Expire_Other_Info", Kind::Text, &R::Expire_Other_Info, nullptr, nullptr},
-        {"Includes_JAVA_VM", Kind::Flag, nullptr, &R::Includes_JAVA_VM, nullptr},
-        {"Includes_VB_Runtime", Kind::Flag, nullptr, &R::Includes_VB_Runtime, nullptr},
-        {"Includes_DirectX", Kind::Flag, nullptr, &R::Includes_DirectX, nullptr},
-        {"Filename_Generic", Kind::Text, &R::Filename_Generic, nullptr, nullptr},
-        {"Filename_Long", Kind::Text, &R::Filename_Long, nullptr, nullptr},
-        {"Filename_Versioned", Kind::Text, &R::Filename_Versioned, nullptr, nullptr},
-        {"Filename_Previous", Kind::Text, &R::Filename_Previous, nullptr, nullptr},
-        {"File_Size_Bytes", Kind::Text, &R::File_Size_Bytes, nullptr, nullptr},
-        {"File_Size_K", Kind::Text, &R::File_Size_K, nullptr, nullptr},
-        {"File_Size_MB", Kind::Text, &R::File_Size_MB, nullptr, nullptr},
-    };
-    return tags;
-}
-
-struct BlockTag {
-    const char* tag;
-    LinesMember member;
-};
-constexpr std::array<BlockTag, 4> kProductBlocks{{
-    {"Program_Change_Info", &ProductRecord::Program_Change_Info},
-    {"Program_Awards", &ProductRecord::Program_Awards},
-    {"Distribution_Permissions", &ProductRecord::Distribution_Permissions},
-    {"EULA", &ProductRecord::EULA},
-}};
-
-void AppendTextTags(Lines& lines, const ProductRecord& record, const TextTag* begin,
-                    const TextTag* end) {
-    for (const TextTag* t = begin; t != end; ++t)
-        lines.push_back(ValueLine(t->tag, record.*t->member));
-}
-
-void AddTextHandlers(std::vector<TagHandler>& handlers, ProductRecord& record, const TextTag* begin,
-                     const TextTag* end) {
-    for (const TextTag* t = begin; t != end; ++t) {
-        if (t->member == nullptr)
-            continue;
-        const TextMember member = t->member;
-        handlers.push_back(
-            {t->tag, [&record, member](const std::string& v) { record.*member = v; }});
+// A field's lines in its file: a block of lines, or one tag line.
+void AppendField(Lines& lines, const ProductRecord& record, const ProductField& field) {
+    switch (field.Kind) {
+        case FieldKind::Block:
+            AppendBlock(lines, field.Tag, record.*field.Block);
+            return;
+        case FieldKind::Flag:
+            lines.push_back(ValueLine(field.Tag, YesNo(record.*field.Flag)));
+            return;
+        case FieldKind::Ticks:
+            // The operating systems by their PAD names, the languages by their captions.
+            lines.push_back(ValueLine(field.Tag, field.Ticked == &ProductRecord::Program_OS_Support
+                                                     ? OsSupportText(record)
+                                                     : LanguageText(record)));
+            return;
+        case FieldKind::Text:
+        case FieldKind::List:
+        case FieldKind::ListAnyCase:
+        case FieldKind::Year:
+        case FieldKind::Option:
+            lines.push_back(ValueLine(field.Tag, record.*field.Text));
+            return;
     }
+}
+
+void AppendFields(Lines& lines, const ProductRecord& record, FieldFile file) {
+    for (const ProductField* field : FieldsOfFile(file))
+        AppendField(lines, record, *field);
 }
 
 void AppendDescription(Lines& lines, const DescriptionTab& tab) {
@@ -325,25 +184,15 @@ Lines ProductFileLines(const ProductRecord& record, const ProductFileState& stat
     lines.push_back(ValueLine("Version_Submitted", state.VersionSubmitted));
     if (!state.PadImported)
         lines.push_back("<PAD_Imported>NO</PAD_Imported>");
-    for (const ProductTag& t : ProductTags()) {
-        if (t.kind == Kind::Flag) {
-            lines.push_back(ValueLine(t.tag, YesNo(record.*t.flag)));
-        } else {
-            lines.push_back(ValueLine(t.tag, record.*t.text));
-        }
-    }
-    lines.push_back(ValueLine("Program_OS_Support", OsSupportText(record)));
-    lines.push_back(ValueLine("Program_Language", LanguageText(record)));
-    lines.push_back(ValueLine("Program_System_Requirements", record.Program_System_Requirements));
-    lines.push_back(ValueLine("Program_Limitations", record.Program_Limitations));
-    for (const BlockTag& b : kProductBlocks)
-        AppendBlock(lines, b.tag, record.*b.member);
+    AppendFields(lines, record, FieldFile::Product);
     return lines;
 }
 
 Lines ShortProductFileLines(const ProductRecord& record, const std::string& editDate) {
-    return {ValueLine("Program_Name", record.Program_Name),
-            ValueLine("Program_Version", record.Program_Version), ValueLine("Edit_Date", editDate)};
+    Lines lines;
+    AppendFields(lines, record, FieldFile::ProductHeading);
+    lines.push_back(ValueLine("Edit_Date", editDate));
+    return lines;
 }
 
 Lines FastCatLines(const std::string& fastCategory) {
@@ -364,22 +213,20 @@ Lines DescriptionLines(const ProductRecord& record) {
 
 Lines ProductCompanyLines(const ProductRecord& record) {
     Lines lines;
-    for (const TextTag& t : kCompanyTags) {
-        if (t.member != nullptr) {
-            lines.push_back(ValueLine(t.tag, record.*t.member));
-        } else {
-            const bool on =
-                std::string(t.tag) == "ASP_Member" ? record.ASP_Member : record.TPA_Member;
-            lines.push_back(ValueLine(t.tag, YesNo(on)));
-        }
-    }
+    AppendFields(lines, record, FieldFile::Company);
     return lines;
 }
 
 Lines CompanyFolderLines(const ProductRecord& record) {
     Lines lines = ProductCompanyLines(record);
-    // This copy keeps only a state picked from the list.
-    lines[4] = ValueLine("State_Province", record.State_Province_Selected);
+    // This copy keeps only a state picked from the list, and the resellers' company IDs.
+    const std::string state = ValueLine("State_Province", record.State_Province);
+    for (std::string& line : lines) {
+        if (line == state) {
+            line = ValueLine("State_Province", record.State_Province_Selected);
+            break;
+        }
+    }
     lines.push_back(ValueLine("ESellerateCompanyAff", record.ESellerateCompanyAff));
     lines.push_back(ValueLine("ShareItCompanyAff", record.ShareItCompanyAff));
     return lines;
@@ -387,13 +234,13 @@ Lines CompanyFolderLines(const ProductRecord& record) {
 
 Lines AffiliateLines(const ProductRecord& record) {
     Lines lines;
-    AppendTextTags(lines, record, kAffiliateTags.begin(), kAffiliateTags.end());
+    AppendFields(lines, record, FieldFile::Affiliate);
     return lines;
 }
 
 Lines RegKeyLines(const ProductRecord& record) {
-    Lines lines{ValueLine("Code_Type", record.Code_Type)};
-    AppendTextTags(lines, record, kRegKeyCodeTags.begin(), kRegKeyCodeTags.end());
+    Lines lines;
+    AppendFields(lines, record, FieldFile::RegKey);
     return lines;
 }
 
@@ -402,15 +249,13 @@ Lines CategoryLines(const ProductRecord& record, const std::string& fastCategory
     Lines lines;
     if (withFastCategory)
         lines.push_back(ValueLine("Fast_Category", fastCategory));
-    lines.push_back(ValueLine("PAD_Specific_Category", record.PAD_Specific_Category));
-    lines.push_back(ValueLine("PAD_Categories", record.PAD_Categories));
-    lines.push_back(ValueLine("Program_Category_Class", record.Program_Category_Class));
+    AppendFields(lines, record, FieldFile::Category);
     return lines;
 }
 
 Lines UrlsLines(const ProductRecord& record) {
     Lines lines;
-    AppendTextTags(lines, record, kUrlTags.begin(), kUrlTags.end());
+    AppendFields(lines, record, FieldFile::Urls);
     return lines;
 }
 
@@ -456,24 +301,68 @@ void ReadLanguages(ProductRecord& record, const std::string& v) {
     }
 }
 
-void ReadProductTag(ProductRecord& record, const ProductTag& tag, const Entries& years,
-                    const std::string& v) {
-    switch (tag.kind) {
-        case Kind::Text:
-            record.*tag.text = v;
+void ReadField(ProductRecord& record, const ProductField& field, const Entries& years,
+               const std::string& v) {
+    switch (field.Kind) {
+        case FieldKind::Text:
+            record.*field.Text = v;
             break;
-        case Kind::Flag:
-            record.*tag.flag = v == "Y";
+        case FieldKind::List:
+        case FieldKind::Option:
+            if (EntryIndex(field.ListEntries(), v) >= 0)
+                record.*field.Text = v;
             break;
-        case Kind::List:
-            if (EntryIndex(*tag.entries(), v) >= 0)
-                record.*tag.text = v;
+        case FieldKind::ListAnyCase:
+            for (const std::string& entry : field.ListEntries()) {
+                if (platform::SameNameIgnoringCase(entry, v)) {
+                    record.*field.Text = entry;
+                    break;
+                }
+            }
             break;
-        case Kind::Year:
+        case FieldKind::Year:
             if (EntryIndex(years, v) >= 0)
-                record.*tag.text = v;
+                record.*field.Text = v;
             break;
+        case FieldKind::Flag:
+            record.*field.Flag = v == "Y";
+            break;
+        case FieldKind::Ticks:
+            if (field.Ticked == &ProductRecord::Program_OS_Support)
+                ReadOsSupport(record, v);
+            else
+                ReadLanguages(record, v);
+            break;
+        case FieldKind::Block:
+            break;  // read as a block
     }
+}
+
+// Handlers for the fields of the files, each filling its field of the record.
+void AddFieldHandlers(std::vector<TagHandler>& tags, std::vector<BlockHandler>& blocks,
+                      ProductRecord& record, std::initializer_list<FieldFile> files,
+                      const Entries& years) {
+    for (const FieldFile file : files) {
+        for (const ProductField* field : FieldsOfFile(file)) {
+            if (field->Kind == FieldKind::Block) {
+                const auto member = field->Block;
+                blocks.push_back(
+                    {field->Tag, [&record, member](Lines v) { record.*member = std::move(v); }});
+            } else {
+                tags.push_back({field->Tag, [&record, field, &years](const std::string& v) {
+                                    ReadField(record, *field, years, v);
+                                }});
+            }
+        }
+    }
+}
+
+void ScanFields(const Lines& lines, ProductRecord& record, FieldFile file,
+                std::vector<TagHandler> tags = {}) {
+    std::vector<BlockHandler> blocks;
+    const Entries noYears;  // only "product.dat" holds years
+    AddFieldHandlers(tags, blocks, record, {file}, noYears);
+    ScanTags(lines, tags, blocks);
 }
 
 }  // namespace
@@ -483,8 +372,6 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
     state.PadImported = true;
     const Entries years = YearEntries(currentYear);
     std::vector<TagHandler> tags{
-        {"Program_Name", [&](const std::string& v) { record.Program_Name = v; }},
-        {"Program_Version", [&](const std::string& v) { record.Program_Version = v; }},
         {"Edit_Date", [&](const std::string& v) { state.EditDate = v; }},
         {"Version_Submitted", [&](const std::string& v) { state.VersionSubmitted = v; }},
         {"PAD_Imported",
@@ -492,23 +379,9 @@ void ReadProductFile(const Lines& lines, int currentYear, ProductRecord& record,
              if (v == "NO")
                  state.PadImported = false;
          }},
-        {"Program_OS_Support", [&](const std::string& v) { ReadOsSupport(record, v); }},
-        {"Program_Language", [&](const std::string& v) { ReadLanguages(record, v); }},
-        {"Program_System_Requirements",
-         [&](const std::string& v) { record.Program_System_Requirements = v; }},
-        {"Program_Limitations", [&](const std::string& v) { record.Program_Limitations = v; }},
     };
-    for (const ProductTag& t : ProductTags()) {
-        const ProductTag* tag = &t;
-        tags.push_back({t.tag, [&record, tag, &years](const std::string& v) {
-                            ReadProductTag(record, *tag, years, v);
-                        }});
-    }
     std::vector<BlockHandler> blocks;
-    for (const BlockTag& b : kProductBlocks) {
-        const LinesMember member = b.member;
-        blocks.push_back({b.tag, [&record, member](Lines v) { record.*member = std::move(v); }});
-    }
+    AddFieldHandlers(tags, blocks, record, {FieldFile::ProductHeading, FieldFile::Product}, years);
     ScanTags(lines, tags, blocks);
 }
 
@@ -537,38 +410,24 @@ void ReadDescriptionFile(Lines lines, ProductRecord& record) {
 }
 
 void ReadProductCompanyFile(const Lines& lines, ProductRecord& record) {
-    std::vector<TagHandler> tags;
-    AddTextHandlers(tags, record, kCompanyTags.begin(), kCompanyTags.end());
-    tags.push_back({"ASP_Member", [&](const std::string& v) { record.ASP_Member = v == "Y"; }});
-    tags.push_back({"TPA_Member", [&](const std::string& v) { record.TPA_Member = v == "Y"; }});
-    tags.push_back(
-        {"eSellerateCompanyAff", [&](const std::string& v) { record.ESellerateCompanyAff = v; }});
-    tags.push_back(
-        {"ShareItCompanyAff", [&](const std::string& v) { record.ShareItCompanyAff = v; }});
-    ScanTags(lines, tags);
+    ScanFields(
+        lines, record, FieldFile::Company,
+        {{"eSellerateCompanyAff", [&](const std::string& v) { record.ESellerateCompanyAff = v; }},
+         {"ShareItCompanyAff", [&](const std::string& v) { record.ShareItCompanyAff = v; }}});
     record.State_Province_Selected.clear();  // a loaded state picks no list entry
 }
 
 void ReadAffiliateFile(const Lines& lines, ProductRecord& record) {
-    std::vector<TagHandler> tags;
-    AddTextHandlers(tags, record, kAffiliateTags.begin(), kAffiliateTags.end());
-    ScanTags(lines, tags);
+    ScanFields(lines, record, FieldFile::Affiliate);
 }
 
 void ReadRegKeyFile(const Lines& lines, ProductRecord& record) {
-    std::vector<TagHandler> tags{{"Code_Type", [&](const std::string& v) {
-                                      if (EntryIndex(CodeTypes(), v) >= 0)
-                                          record.Code_Type = v;
-                                  }}};
-    AddTextHandlers(tags, record, kRegKeyCodeTags.begin(), kRegKeyCodeTags.end());
-    ScanTags(lines, tags);
+    ScanFields(lines, record, FieldFile::RegKey);
     record.Code_Type = EffectiveCodeType(record);
 }
 
 void ReadUrlsFile(const Lines& lines, ProductRecord& record) {
-    std::vector<TagHandler> tags;
-    AddTextHandlers(tags, record, kUrlTags.begin(), kUrlTags.end());
-    ScanTags(lines, tags);
+    ScanFields(lines, record, FieldFile::Urls);
 }
 
 void ReadFastCatFile(const Lines& lines, std::string& selectedFastCategory) {
@@ -577,28 +436,10 @@ void ReadFastCatFile(const Lines& lines, std::string& selectedFastCategory) {
 
 void ReadCategoryFile(const Lines& lines, ProductRecord& record,
                       std::string& selectedFastCategory) {
-    const auto selectNoCase = [](const Entries& entries, const std::string& v, std::string& field) {
-        for (const std::string& entry : entries) {
-            if (platform::SameNameIgnoringCase(entry, v)) {
-                field = entry;
-                return;
-            }
-        }
-    };
-    ScanTags(lines, {{"Fast_Category",
-                      [&](const std::string& v) {
-                          if (!v.empty() && v != "none")
-                              selectedFastCategory = v;
-                      }},
-                     {"PAD_Specific_Category",
-                      [&](const std::string& v) {
-                          selectNoCase(SpecificCategories(), v, record.PAD_Specific_Category);
-                      }},
-                     {"Program_Category_Class",
-                      [&](const std::string& v) {
-                          selectNoCase(CategoryClasses(), v, record.Program_Category_Class);
-                      }},
-                     {"PAD_Categories", [&](const std::string& v) { record.PAD_Categories = v; }}});
+    ScanFields(lines, record, FieldFile::Category, {{"Fast_Category", [&](const std::string& v) {
+                                                         if (!v.empty() && v != "none")
+                                                             selectedFastCategory = v;
+                                                     }}});
 }
 
 std::string EffectiveCodeType(const ProductRecord& record) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "product/product_fields.h"
 #include "product/product_lists.h"
 
 namespace product {
@@ -19,26 +20,16 @@ void ClearFields(ProductRecord& record) {
 void ClearSomeFields(ProductRecord& record) {
     ProductRecord kept = record;
     ClearFields(record);
-    record.Upload_File_Location = kept.Upload_File_Location;
-    record.Upload_PAD_Location = kept.Upload_PAD_Location;
-    record.Upload_Icon_Location = kept.Upload_Icon_Location;
-    record.Upload_Screenshot_Location = kept.Upload_Screenshot_Location;
-    record.RegNowAff = kept.RegNowAff;
-    record.RegSoftAff = kept.RegSoftAff;
-    record.ShareItAff = kept.ShareItAff;
-    record.ESellerateAff = kept.ESellerateAff;
-    record.Links_Page = kept.Links_Page;
-    record.RegNowCommission = kept.RegNowCommission;
-    record.RegSoftCommission = kept.RegSoftCommission;
-    record.ShareItCommission = kept.ShareItCommission;
-    record.ESellerateCommission = kept.ESellerateCommission;
-    record.Code_Type = kept.Code_Type;
-    record.Single_Registration_Code = kept.Single_Registration_Code;
-    record.Registration_Name = kept.Registration_Name;
-    record.Registration_Code = kept.Registration_Code;
-    record.Complex_Code = kept.Complex_Code;
-    record.WinPicks_Code = kept.WinPicks_Code;
-    record.FDepot_Code = kept.FDepot_Code;
+    for (const ProductField& field : ProductFields()) {
+        if (!field.Kept)
+            continue;
+        if (field.Text)
+            record.*field.Text = kept.*field.Text;
+        if (field.Flag)
+            record.*field.Flag = kept.*field.Flag;
+        if (field.Block)
+            record.*field.Block = kept.*field.Block;
+    }
 }
 
 bool IsTicked(const std::vector<std::string>& ticked, const std::string& caption) {

@@ -150,7 +150,8 @@ struct ProductRecord {
 // eSellerate company IDs stay, the commissions go back to "30", the extra tabs go.
 void ClearFields(ProductRecord& record);
 // The same, keeping what a PAD file does not carry: the four local file paths, the four
-// product IDs, the back-link page, the commissions, the registration method and codes.
+// product IDs, the back-link page, the commissions, the registration method and codes (the
+// fields marked Kept in the field table, product_fields.h).
 void ClearSomeFields(ProductRecord& record);
 
 // Whether a check-list caption is ticked.

@@ -9,12 +9,11 @@
 #include "platform/text/text_helpers.h"
 #include "product/description_languages.h"
 #include "product/file_sizes.h"
+#include "product/product_fields.h"
 
 namespace product {
 
 namespace {
-
-using R = ProductRecord;
 
 constexpr const char* kDigits = "1234567890";
 
@@ -34,6 +33,29 @@ enum class Test {
     NoCurrency,      // a price in another currency without its currency code
     NoExpireBasis,   // expire info ticked without what it is based on
 };
+
+// Whether the test reads the field's single-line text; such a rule passes a field that has
+// none here (a tab beyond the last, no accounts). The others read their own values.
+constexpr bool ReadsText(Test test) {
+    switch (test) {
+        case Test::Empty:
+        case Test::Lacks:
+        case Test::Is:
+        case Test::BeginsWithNone:
+        case Test::EndsWithNone:
+        case Test::NotConsisting:
+        case Test::ShorterThan:
+        case Test::NoFile:
+            return true;
+        case Test::NoText:
+        case Test::OverLimit:
+        case Test::NoTick:
+        case Test::NoCurrency:
+        case Test::NoExpireBasis:
+            return false;
+    }
+    return false;
+}
 
 struct Rule {
     const char* Field;
@@ -190,98 +212,6 @@ const char* const kOptionalUrls[] = {
     "Application_Order_URL",      "Links_Page",
 };
 
-struct TextMember {
-    const char* Tag;
-    std::string R::*Member;
-};
-
-// The record's single-line texts by tag, in editor order.
-const TextMember kTexts[] = {
-    {"Program_Name", &R::Program_Name},
-    {"Program_Version", &R::Program_Version},
-    {"Program_Type", &R::Program_Type},
-    {"Program_Release_Status", &R::Program_Release_Status},
-    {"Program_Install_Support", &R::Program_Install_Support},
-    {"Program_Release_Day", &R::Program_Release_Day},
-    {"Program_Release_Month", &R::Program_Release_Month},
-    {"Program_Release_Year", &R::Program_Release_Year},
-    {"Program_Cost_Dollars", &R::Program_Cost_Dollars},
-    {"Program_Cost_Other", &R::Program_Cost_Other},
-    {"Program_Cost_Other_Code", &R::Program_Cost_Other_Code},
-    {"Expire_Count", &R::Expire_Count},
-    {"Expire_Based_On", &R::Expire_Based_On},
-    {"Expire_Day", &R::Expire_Day},
-    {"Expire_Month", &R::Expire_Month},
-    {"Expire_Year", &R::Expire_Year},
-    {"Expire_Other_Info", &R::Expire_Other_Info},
-    {"Filename_Generic", &R::Filename_Generic},
-    {"Filename_Long", &R::Filename_Long},
-    {"Filename_Versioned", &R::Filename_Versioned},
-    {"Filename_Previous", &R::Filename_Previous},
-    {"File_Size_Bytes", &R::File_Size_Bytes},
-    {"File_Size_K", &R::File_Size_K},
-    {"File_Size_MB", &R::File_Size_MB},
-    {"Program_System_Requirements", &R::Program_System_Requirements},
-    {"Program_Limitations", &R::Program_Limitations},
-    {"Contact_First_Name", &R::Contact_First_Name},
-    {"Contact_Last_Name", &R::Contact_Last_Name},
-    {"Contact_Email", &R::Contact_Email},
-    {"Author_First_Name", &R::Author_First_Name},
-    {"Author_Last_Name", &R::Author_Last_Name},
-    {"Author_Email", &R::Author_Email},
-    {"ASP_Member_Number", &R::ASP_Member_Number},
-    {"TPA_Member_ID", &R::TPA_Member_ID},
-    {"Company_Name", &R::Company_Name},
-    {"Address_1", &R::Address_1},
-    {"Address_2", &R::Address_2},
-    {"City_Town", &R::City_Town},
-    {"State_Province", &R::State_Province},
-    {"Zip_Postal_Code", &R::Zip_Postal_Code},
-    {"Country", &R::Country},
-    {"Company_WebSite_URL", &R::Company_WebSite_URL},
-    {"General_Email", &R::General_Email},
-    {"Support_Email", &R::Support_Email},
-    {"Sales_Email", &R::Sales_Email},
-    {"General_Phone", &R::General_Phone},
-    {"Support_Phone", &R::Support_Phone},
-    {"Sales_Phone", &R::Sales_Phone},
-    {"Fax_Phone", &R::Fax_Phone},
-    {"Application_Info_URL", &R::Application_Info_URL},
-    {"Application_Order_URL", &R::Application_Order_URL},
-    {"Application_Screenshot_URL", &R::Application_Screenshot_URL},
-    {"Application_Small_Screenshot_URL", &R::Application_Small_Screenshot_URL},
-    {"Application_Icon_URL", &R::Application_Icon_URL},
-    {"Application_XML_File_URL", &R::Application_XML_File_URL},
-    {"Primary_Download_URL", &R::Primary_Download_URL},
-    {"Secondary_Download_URL", &R::Secondary_Download_URL},
-    {"Additional_Download_URL_1", &R::Additional_Download_URL_1},
-    {"Additional_Download_URL_2", &R::Additional_Download_URL_2},
-    {"Upload_File_Location", &R::Upload_File_Location},
-    {"Upload_PAD_Location", &R::Upload_PAD_Location},
-    {"Upload_Icon_Location", &R::Upload_Icon_Location},
-    {"Upload_Screenshot_Location", &R::Upload_Screenshot_Location},
-    {"RegNowAff", &R::RegNowAff},
-    {"RegNowCommission", &R::RegNowCommission},
-    {"RegSoftAff", &R::RegSoftAff},
-    {"RegSoftCommission", &R::RegSoftCommission},
-    {"ShareItAff", &R::ShareItAff},
-    {"ShareItCompanyAff", &R::ShareItCompanyAff},
-    {"ShareItCommission", &R::ShareItCommission},
-    {"ESellerateAff", &R::ESellerateAff},
-    {"ESellerateCompanyAff", &R::ESellerateCompanyAff},
-    {"ESellerateCommission", &R::ESellerateCommission},
-    {"Single_Registration_Code", &R::Single_Registration_Code},
-    {"Registration_Name", &R::Registration_Name},
-    {"Registration_Code", &R::Registration_Code},
-    {"Complex_Code", &R::Complex_Code},
-    {"WinPicks_Code", &R::WinPicks_Code},
-    {"FDepot_Code", &R::FDepot_Code},
-    {"Links_Page", &R::Links_Page},
-    {"PAD_Specific_Category", &R::PAD_Specific_Category},
-    {"PAD_Categories", &R::PAD_Categories},
-    {"Program_Category_Class", &R::Program_Category_Class},
-};
-
 DescriptionTab* Tab(ProductRecord& record, int tab) {
     if (tab < 0)
         return &record.English;
@@ -330,8 +260,7 @@ bool NoLines(const platform::Lines& lines) {
 
 bool Fails(const Rule& rule, ProductRecord& record, const FieldRef& field, const std::string* text,
            const platform::Lines* lines, const CheckContext& context) {
-    // A field that does not exist here (a tab beyond the last, no accounts) passes.
-    if (rule.Check <= Test::NoFile && !text)
+    if (ReadsText(rule.Check) && !text)
         return false;
     const std::string empty;
     const std::string& value = text ? *text : empty;
@@ -485,9 +414,9 @@ std::string* TextField(ProductRecord& record, const FieldRef& field) {
                : field.Tag == "Char_Desc_45" ? &tab->Desc45
                                              : &tab->Desc80;
     }
-    for (const TextMember& text : kTexts) {
-        if (field.Tag == text.Tag)
-            return &(record.*text.Member);
+    for (const ProductField& text : ProductFields()) {
+        if (IsSingleLineText(text) && field.Tag == text.Tag)
+            return &(record.*text.Text);
     }
     return nullptr;
 }
@@ -573,8 +502,8 @@ ExamineResult ExamineErrors(ProductRecord& record, bool skipLocalFiles,
 
 std::vector<FieldRef> FieldsWithTagMarks(const ProductRecord& record) {
     std::vector<FieldRef> found;
-    for (const TextMember& text : kTexts) {
-        if (HoldsTagMarks(record.*text.Member))
+    for (const ProductField& text : ProductFields()) {
+        if (IsSingleLineText(text) && HoldsTagMarks(record.*text.Text))
             found.push_back({text.Tag, -1});
     }
     auto tab = [&](const DescriptionTab& t, int index) {

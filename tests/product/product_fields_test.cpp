@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/files/tag_line_file.h"
+#include "product/product_files.h"
+#include "product/product_lists.h"
+#include "product/product_record.h"
+
+namespace product {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(TARVOLEN_TEST_DATA) / "product" / "every_field";
+constexpr int kYear = 2026;
+
+// Every field holds a value of its own, so a field written in another's place or order shows.
+ProductRecord EveryField() {
+    ProductRecord r;
+    int n = 0;
+    auto text = [&](std::string& field) { field = "t" + std::to_string(++n); };
+    // Drop-down lists hold one of their entries, or they would not be read back.
+    r.Program_Type = ProgramTypes().back();
+    r.Program_Release_Status = ReleaseStatuses().back();
+    r.Program_Install_Support = InstallSupports().back();
+    r.Program_Release_Day = DayEntries()[3];
+    r.Program_Release_Month = MonthEntries()[4];
+    r.Program_Release_Year = YearEntries(kYear)[2];
+    r.Program_Cost_Other_Code = CurrencyCodes()[1];
+    r.Expire_Based_On = ExpireBasedOnEntries().back();
+    r.Expire_Day = DayEntries()[7];
+    r.Expire_Month = MonthEntries()[8];
+    r.Expire_Year = YearEntries(kYear)[3];
+    r.Code_Type = CodeTypes().back();
+    r.PAD_Specific_Category = SpecificCategories().back();
+    r.Program_Category_Class = CategoryClasses().back();
+    for (std::string* field : {&r.Program_Name,
+                               &r.Program_Version,
+                               &r.Program_Cost_Dollars,
+                               &r.Program_Cost_Other,
+                               &r.Expire_Count,
+                               &r.Expire_Other_Info,
+                               &r.Filename_Generic,
+                               &r.Filename_Long,
+                               &r.Filename_Versioned,
+                               &r.Filename_Previous,
+                               &r.File_Size_Bytes,
+                               &r.File_Size_K,
+                               &r.File_Size_MB,
+                               &r.Program_System_Requirements,
+                               &r.Program_Limitations,
+                               &r.Contact_First_Name,
+                               &r.Contact_Last_Name,
+                               &r.Contact_Email,
+                               &r.Author_First_Name,
+                               &r.Author_Last_Name,
+                               &r.Author_Email,
+                               &r.ASP_Member_Number,
+                               &r.TPA_Member_ID,
+                               &r.Company_Name,
+                               &r.Address_1,
+                               &r.Address_2,
+                               &r.City_Town,
+                               &r.State_Province,
+                               &r.State_Province_Selected,
+                               &r.Zip_Postal_Code,
+                               &r.Country,
+                               &r.Company_WebSite_URL,
+                               &r.General_Email,
+                               &r.Support_Email,
+                               &r.Sales_Email,
+                               &r.General_Phone,
+                               &r.Support_Phone,
+                               &r.Sales_Phone,
+                               &r.Fax_Phone,
+                               &r.Application_Info_URL,
+                               &r.Application_Order_URL,
+                               &r.Application_Screenshot_URL,
+                               &r.Application_Small_Screenshot_URL,
+                               &r.Application_Icon_URL,
+                               &r.Application_XML_File_URL,
+                               &r.Primary_Download_URL,
+                               &r.Secondary_Download_URL,
+                               &r.Additional_Download_URL_1,
+                               &r.Additional_Download_URL_2,
+                               &r.Upload_File_Location,
+                               &r.Upload_PAD_Location,
+                               &r.Upload_Icon_Location,
+                               &r.Upload_Screenshot_Location,
+                               &r.RegNowAff,
+                               &r.RegNowCommission,
+                               &r.RegSoftAff,
+                               &r.RegSoftCommission,
+                               &r.ShareItAff,
+                               &r.ShareItCompanyAff,
+                               &r.ShareItCommission,
+                               &r.ESellerateAff,
+                               &r.ESellerateCompanyAff,
+                               &r.ESellerateCommission,
+                               &r.Single_Registration_Code,
+                               &r.Registration_Name,
+                               &r.Registration_Code,
+                               &r.Complex_Code,
+                               &r.WinPicks_Code,
+                               &r.FDepot_Code,
+                               &r.Links_Page,
+                               &r.PAD_Categories,
+                               &r.FastCategorySelection})
+        text(*field);
+    r.Has_Expire_Info = true;
+    r.Includes_VB_Runtime = true;
+    r.ASP_Member = true;
+    r.Program_OS_Support = {OperatingSystems()[2], OperatingSystems()[0]};
+    r.Program_Language = {"Klingon", r.LanguageList[1]};
+    r.LanguageList.push_back("Klingon");
+    r.Program_Change_Info = {"c1", "", "c2"};
+    r.Program_Awards = {"a1"};
+    r.Distribution_Permissions = {"d1", "d2"};
+    r.EULA = {"e1"};
+    r.English = {"English", "k1", "s45", "s80", {"l250"}, {"l450", "m450"}, {"l2000"}};
+    r.DescriptionTabs.push_back({"German", "k2", "g45", "g80", {"g250"}, {}, {"g2000"}});
+    return r;
+}
+
+// Each file the product folder holds, as its writer makes it.
+struct FileCase {
+    const char* name;     // the file's name in its folder
+    const char* fixture;  // "Company.dat" and "company.dat" differ only in case
+    platform::Lines (*write)(const ProductRecord&);
+    void (*read)(const platform::Lines&, ProductRecord&);
+};
+const FileCase kFiles[] = {
+    {"product.dat", "product.dat",
+     [](const ProductRecord& r) {
+         return ProductFileLines(r, {"07-03-2026", "1.9", false});
+     },
+     [](const platform::Lines& l, ProductRecord& r) {
+         ProductFileState state;
+         ReadProductFile(l, kYear, r, state);
+     }},
+    {"company.dat", "company.dat", ProductCompanyLines, ReadProductCompanyFile},
+    {"Company.dat", "company_folder.dat", CompanyFolderLines, ReadProductCompanyFile},
+    {"affiliate.dat", "affiliate.dat", AffiliateLines, ReadAffiliateFile},
+    {"regkey.dat", "regkey.dat", RegKeyLines, ReadRegKeyFile},
+    {"urls.dat", "urls.dat", UrlsLines, ReadUrlsFile},
+    {"category.dat", "category.dat",
+     [](const ProductRecord& r) { return CategoryLines(r, r.FastCategorySelection, true); },
+     [](const platform::Lines& l, ProductRecord& r) {
+         ReadCategoryFile(l, r, r.FastCategorySelection);
+     }},
+    {"description.dat", "description.dat", DescriptionLines,
+     [](const platform::Lines& l, ProductRecord& r) { ReadDescriptionFile(l, r); }},
+};
+
+platform::Lines Fixture(const fs::path& path) {
+    return platform::SplitLines(platform::LoadFileToString(path));
+}
+
+TEST(ProductFields, EveryFileKeepsItsLinesAndOrder) {
+    const ProductRecord full = EveryField();
+    ProductRecord cleared = full;
+    ClearSomeFields(cleared);
+    for (const FileCase& file : kFiles) {
+        EXPECT_EQ(file.write(full), Fixture(kFixtures / file.fixture)) << file.name;
+        // What clearing keeps shows in the files written after it.
+        EXPECT_EQ(file.write(cleared), Fixture(kFixtures / "cleared" / file.fixture)) << file.name;
+    }
+}
+
+TEST(ProductFields, EveryFileReadsBackWhatItWrote) {
+    const ProductRecord full = EveryField();
+    for (const FileCase& file : kFiles) {
+        if (std::string(file.name) == "Company.dat")
+            continue;  // holds the state only when picked from the list
+        const platform::Lines lines = file.write(full);
+        ProductRecord read;
+        file.read(lines, read);
+        EXPECT_EQ(file.write(read), lines) << file.name;
+    }
+}
+
+}  // namespace
+}  // namespace product
+
+#include "product/editor/field_rules.h"
+
+namespace product {
+namespace {
+
+// The editor's single-line fields in editor order: the order the tag-mark check lists them.
+TEST(ProductFields, TagMarksListEverySingleLineFieldInEditorOrder) {
+    ProductRecord r = EveryField();
+    std::string listed;
+    std::istringstream tags(platform::LoadFileToString(kFixtures / "single_line_fields.txt"));
+    for (std::string tag; std::getline(tags, tag);) {
+        std::string* text = TextField(r, {tag, -1});
+        ASSERT_NE(text, nullptr) << tag;
+        *text += "<";
+        listed += tag + "\n";
+    }
+    std::string found;
+    for (const FieldRef& field : FieldsWithTagMarks(r)) {
+        if (field.Tab == -1 && field.Tag.rfind("Char_Desc", 0) != 0 && field.Tag != "Keywords")
+            found += field.Tag + "\n";
+    }
+    EXPECT_EQ(found, listed);
+}
+
+}  // namespace
+}  // namespace product
+
+#include "product/editor/quick_help.h"
+#include "product/product_fields.h"
+
+namespace product {
+namespace {
+
+// A row that does not say how to reach its value, or two rows on one line of a file, would
+// lose a field or swap two in the files.
+TEST(ProductFieldTable, EveryRowReachesItsValueAndHasALineOfItsOwn) {
+    const ProductRecord record;
+    std::map<std::pair<FieldFile, int>, std::string> lines;
+    std::set<std::string> tags;
+    for (const ProductField& field : ProductFields()) {
+        EXPECT_TRUE(tags.insert(field.Tag).second) << field.Tag;
+        EXPECT_TRUE(lines.emplace(std::pair{field.File, field.Line}, field.Tag).second)
+            << field.Tag << " shares its line with " << lines[{field.File, field.Line}];
+        const bool text = field.Text != nullptr;
+        EXPECT_EQ(text, IsSingleLineText(field) || field.Kind == FieldKind::Option) << field.Tag;
+        EXPECT_EQ(field.Flag != nullptr, field.Kind == FieldKind::Flag) << field.Tag;
+        EXPECT_EQ(field.Block != nullptr, field.Kind == FieldKind::Block) << field.Tag;
+        EXPECT_EQ(field.Ticked != nullptr, field.Kind == FieldKind::Ticks) << field.Tag;
+        EXPECT_EQ(field.ListEntries != nullptr, field.Kind == FieldKind::List ||
+                                                    field.Kind == FieldKind::ListAnyCase ||
+                                                    field.Kind == FieldKind::Option)
+            << field.Tag;
+        EXPECT_NE(field.Page, nullptr) << field.Tag;
+    }
+    // Each file's lines count from 0 without a gap.
+    std::map<FieldFile, int> next;
+    for (const auto& [place, tag] : lines)
+        EXPECT_EQ(place.second, next[place.first]++) << tag;
+}
+
+// Quick help explains every field but the registration method and codes.
+TEST(ProductFieldTable, EveryFieldHasQuickHelp) {
+    for (const ProductField& field : ProductFields()) {
+        const bool help = !QuickHelpLines(field.Tag).empty();
+        EXPECT_EQ(help, std::string(field.Page) != "Registration code") << field.Tag;
+    }
+}
+
+// A field whose check fails on an empty product must be among those the whole-form check
+// visits, and the whole-form check visits only fields it can find.
+TEST(ProductFieldTable, TheWholeFormCheckVisitsEveryFieldThatCanFail) {
+    std::string login, password;
+    CheckContext context;
+    context.FileExists = [](const std::string&) { return false; };
+    context.OtherText = [&](const std::string& tag) -> std::string* {
+        return tag == "Common_Login" ? &login : tag == "Common_Password" ? &password : nullptr;
+    };
+    ProductRecord record;
+    std::set<std::string> visited;
+    for (const FieldVisit& visit : ExamineErrors(record, false, context).Visits) {
+        visited.insert(visit.Field.Tag);
+        const bool description =
+            visit.Field.Tag == "Keywords" || visit.Field.Tag.rfind("Char_Desc_", 0) == 0;
+        const bool known =
+            FindProductField(visit.Field.Tag) || context.OtherText(visit.Field.Tag) || description;
+        EXPECT_TRUE(known) << visit.Field.Tag;
+    }
+    for (const ProductField& field : ProductFields()) {
+        ProductRecord empty;
+        if (!ExamineField(empty, {field.Tag, -1}, context).Passed()) {
+            EXPECT_TRUE(visited.count(field.Tag)) << field.Tag;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace product
+
+#include "product/get_values.h"
+#include "product/pad/pad_elements.h"
+#include "product/pad/pad_writer.h"
+
+namespace product {
+namespace {
+
+// The PAD file carries a field under the element the table names, and a text the table says
+// it does not carry appears nowhere in it.
+TEST(ProductFieldTable, PadElementsCarryTheirFields) {
+    const ProductRecord record = EveryField();
+    EditorCorrections corrections;
+    const std::string padFile =
+        pad::WritePad(BuildValues(record, "/nonexistent/states.dat", {}, corrections));
+    for (const ProductField& field : ProductFields()) {
+        if (!field.Pad) {
+            if (field.Kind == FieldKind::Text) {
+                EXPECT_EQ(padFile.find(">" + record.*field.Text + "<"), std::string::npos)
+                    << field.Tag;
+            }
+            continue;
+        }
+        EXPECT_TRUE(pad::IsPadElementName(field.Pad)) << field.Tag;
+        const std::string open = std::string("<") + field.Pad + ">";
+        EXPECT_NE(padFile.find(open), std::string::npos) << field.Tag;
+        if (field.Kind == FieldKind::Text) {
+            EXPECT_NE(padFile.find(open + record.*field.Text + "</"), std::string::npos)
+                << field.Tag;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace product
