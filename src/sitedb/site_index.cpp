@@ -207,25 +207,6 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kSiteLine = "<SITE>";
 
-// Each line ("\n" ends one) that is not valid UTF-8 read as Windows-1252, as ToUtf8 does after
-// the byte order mark.
-std::string LinesAsUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
-        const std::string_view line = bytes.substr(start, end - start);
-        if (platform::text::IsValidUtf8(line))
-            out += line;
-        else
-            out += platform::text::Cp1252ToUtf8(line);
-        start = end;
-    }
-    return out;
-}
-
 // The index text given in pieces, in order, to the reader as the lines SplitLines of the
 // whole text gives. A piece is split where a CR LF is not followed by an LF: SplitLines starts
 // afresh there. The text is whole UTF-8, or each line of it is made so.
@@ -272,7 +253,7 @@ class IndexLines {
     void Give(std::string_view text) {
         std::string converted;
         if (convert_) {
-            converted = LinesAsUtf8(text);
+            converted = platform::text::LinesToUtf8(text);
             text = converted;
         }
         for (const std::string& line : platform::SplitLines(text))

@@ -745,6 +745,13 @@ PageCommand FindPageCommand(const std::string& word) {
 
 }  // namespace
 
+std::vector<std::string_view> PageCommandWords() {
+    std::vector<std::string_view> words;
+    for (const PageCommandEntry& entry : kPageCommands)
+        words.push_back(entry.name);
+    return words;
+}
+
 PageCommandsOutcome RunPageCommands(std::string page, const std::vector<std::string>& commands,
                                     FieldList& names, FieldList& values, ExtractedValuesRef custom,
                                     const PageCommandOptions& options) {

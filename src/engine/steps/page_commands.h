@@ -65,6 +65,10 @@ class PageCommandError : public std::runtime_error {
 // CommandsResult when a step's commands were not run.
 inline constexpr const char* kCommandsNotRun = "none";
 
+// The words of every page command, in the order they are looked up. A command line whose word
+// is none of them is passed over with its argument.
+std::vector<std::string_view> PageCommandWords();
+
 // Whether a step's page-command lines are run at all: at least one line, in pairs.
 bool HasRunnablePageCommands(const std::vector<std::string>& commands);
 

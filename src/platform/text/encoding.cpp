@@ -153,6 +153,10 @@ std::string ToUtf8(std::string_view bytes) {
         bytes.remove_prefix(3);
     if (IsValidUtf8(bytes))
         return std::string(bytes);
+    return LinesToUtf8(bytes);
+}
+
+std::string LinesToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     std::size_t start = 0;

@@ -24,6 +24,8 @@ std::string Utf8ToCp1252(std::string_view text);
 // Text from elsewhere as UTF-8: a leading byte order mark is dropped, then each line that is
 // valid UTF-8 is kept and every other line is read as Windows-1252.
 std::string ToUtf8(std::string_view bytes);
+// The line rule of ToUtf8 alone, for text read a piece at a time (each piece ends a line).
+std::string LinesToUtf8(std::string_view bytes);
 
 // Characters (code points) in UTF-8 text.
 std::size_t Utf8Length(std::string_view text);

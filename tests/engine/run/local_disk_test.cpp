@@ -16,8 +16,6 @@
 namespace engine::testing {
 namespace {
 
-using support::ScriptedReply;
-
 // Every write to a file whose name ends with `name` fails as on a full disk.
 struct FullDiskFor {
     explicit FullDiskFor(std::string name) {
@@ -35,20 +33,6 @@ struct FullDiskFor {
     ~FullDiskFor() { platform::SetWorkingFileWriter(nullptr); }
 };
 
-// A site that fetches its form page and then posts the form.
-void AddFormSite(RunFixture& f, const std::string& name) {
-    f.Server.On("/" + name + "/form", ScriptedReply::Text("<form>the form</form>"));
-    f.Server.On("/" + name + "/submit", ScriptedReply::Text("thank you"));
-    f.AddSite(name, {{"sub", f.Block({.Path = "/" + name + "/form",
-                                      .Title = "Loading the form",
-                                      .OnSuccess = 1,
-                                      .SuccessText = "the form"})},
-                     {"1", f.Block({.Path = "/" + name + "/submit",
-                                    .Method = "POSTSPECIAL",
-                                    .Fields = {{"name", "|ProgramName|"}},
-                                    .SuccessText = "thank"})}});
-}
-
 TEST(LocalDisk, AReplyPageTheDiskCannotTakeEndsTheRunWithoutSendingAgain) {
     struct Case {
         const char* page;  // the reply page the disk refuses
@@ -62,8 +46,8 @@ TEST(LocalDisk, AReplyPageTheDiskCannotTakeEndsTheRunWithoutSendingAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         RunFixture f;
-        AddFormSite(f, "A");
-        AddFormSite(f, "B");
+        f.AddFormSite("A");
+        f.AddFormSite("B");
         {
             FullDiskFor full(c.page);
             f.Run({"A", "B"});

@@ -66,6 +66,21 @@ void RunFixture::AddSite(const std::string& name, const tools::PlainBlocks& bloc
     Sites.SetTable(table_);
 }
 
+void RunFixture::AddFormSite(const std::string& name, std::chrono::milliseconds formDelay) {
+    support::ScriptedReply form = support::ScriptedReply::Text("<form>the form</form>");
+    form.delay = formDelay;
+    Server.On("/" + name + "/form", form);
+    Server.On("/" + name + "/submit", support::ScriptedReply::Text("thank you"));
+    AddSite(name, {{"sub", Block({.Path = "/" + name + "/form",
+                                  .Title = "Loading the form",
+                                  .OnSuccess = 1,
+                                  .SuccessText = "the form"})},
+                   {"1", Block({.Path = "/" + name + "/submit",
+                                .Method = "POSTSPECIAL",
+                                .Fields = {{"name", "|ProgramName|"}},
+                                .SuccessText = "thank"})}});
+}
+
 HeadlessRunInputs RunFixture::Inputs(std::vector<std::string> sites) const {
     HeadlessRunInputs inputs;
     inputs.AppFolder = Home.path();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -49,6 +50,10 @@ class RunFixture {
     // A site whose archive holds the blocks; `edit` changes its record.
     void AddSite(const std::string& name, const tools::PlainBlocks& blocks,
                  const std::function<void(sitedb::SitesR&)>& edit = {});
+    // A site that fetches its form page ("/<name>/form", answered after `formDelay`) and then
+    // posts the form ("/<name>/submit").
+    void AddFormSite(const std::string& name,
+                     std::chrono::milliseconds formDelay = std::chrono::milliseconds(0));
     HeadlessRunInputs Inputs(std::vector<std::string> sites) const;
     void Run(std::vector<std::string> sites);
 

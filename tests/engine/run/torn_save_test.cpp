@@ -21,27 +21,14 @@ namespace engine::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using support::ScriptedReply;
 
 const std::vector<std::string> kSites = {"A", "B", "C", "D", "E"};
 
 // Each site fetches its form (a slow page, so the state saved as a site ends is on disk before
 // the next site posts anything) and posts it.
 void AddFormSites(RunFixture& f) {
-    for (const std::string& name : kSites) {
-        ScriptedReply form = ScriptedReply::Text("<form>the form</form>");
-        form.delay = std::chrono::milliseconds(500);
-        f.Server.On("/" + name + "/form", form);
-        f.Server.On("/" + name + "/submit", ScriptedReply::Text("thank you"));
-        f.AddSite(name, {{"sub", f.Block({.Path = "/" + name + "/form",
-                                          .Title = "Loading the form",
-                                          .OnSuccess = 1,
-                                          .SuccessText = "the form"})},
-                         {"1", f.Block({.Path = "/" + name + "/submit",
-                                        .Method = "POSTSPECIAL",
-                                        .Fields = {{"name", "|ProgramName|"}},
-                                        .SuccessText = "thank"})}});
-    }
+    for (const std::string& name : kSites)
+        f.AddFormSite(name, std::chrono::milliseconds(500));
 }
 
 std::map<std::string, int> Posts(const RunFixture& f) {

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "product/description_languages.h"
+#include "product/product_fields.h"
 #include "product/product_files.h"
 #include "product/product_fixture.h"
 #include "product/ui/dialogs/ask.h"
@@ -1003,6 +1004,58 @@ TEST(ProductPages, TheEditorTabStandsOutWhileInFront) {
     pages.Editor->PageControl2->currentWidget()->findChild<QPushButton*>("BitBtn3")->click();
     EXPECT_EQ(main.currentIndex(), 2);
     EXPECT_FALSE(pages.EditorTabHighlighted());
+}
+
+// Each field of the field table that an editor page shows has its control named by its tag,
+// and what the control holds goes into the table's member for that tag.
+TEST(ProductPages, EveryPageFieldOfTheTableIsStoredInItsMember) {
+    Pages p;
+    p.NewCompanyAndProduct("Acme", "Tool", "1.0");
+    p.editor.LoadEditor();
+    std::map<std::string, std::string> texts;
+    int n = 0;
+    for (const ProductField& field : ProductFields()) {
+        if (std::string(field.Page) == "Category" || field.Kind == FieldKind::Option)
+            continue;  // the category dialog; the registration buttons
+        QWidget* widget = p.editor.findChild<QWidget*>(field.Tag);
+        ASSERT_NE(widget, nullptr) << field.Tag;
+        const QString value = QString("v%1").arg(++n);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            edit->setText(value);
+            texts[field.Tag] = value.toStdString();
+        } else if (auto* rate = qobject_cast<TRateBox*>(widget)) {
+            rate->SetText(QString::number(n));
+            texts[field.Tag] = std::to_string(n);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            combo->setCurrentIndex(combo->count() - 1);
+            texts[field.Tag] = combo->currentText().toStdString();
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            box->setChecked(true);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+            memo->setPlainText(value + "\nend");
+        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+            list->item(list->count() - 1)->setCheckState(Qt::Checked);
+            texts[field.Tag] = list->item(list->count() - 1)->text().toStdString();
+        } else {
+            ADD_FAILURE() << field.Tag << " has a control of another kind";
+        }
+    }
+    p.editor.StoreEditor();
+    const ProductRecord& record = p.session.Editor;
+    for (const ProductField& field : ProductFields()) {
+        if (!texts.count(field.Tag) && field.Kind != FieldKind::Flag &&
+            field.Kind != FieldKind::Block)
+            continue;
+        if (field.Text) {
+            EXPECT_EQ(record.*field.Text, texts[field.Tag]) << field.Tag;
+        } else if (field.Flag) {
+            EXPECT_TRUE(record.*field.Flag) << field.Tag;
+        } else if (field.Block) {
+            EXPECT_EQ((record.*field.Block).size(), 2u) << field.Tag;
+        } else if (field.Ticked) {
+            EXPECT_TRUE(IsTicked(record.*field.Ticked, texts[field.Tag])) << field.Tag;
+        }
+    }
 }
 
 }  // namespace

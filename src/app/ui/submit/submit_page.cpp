@@ -1,6 +1,7 @@
 #include "app/ui/submit/submit_page.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSoundEffect>
@@ -12,6 +13,11 @@
 #include <QWheelEvent>
 
 #include "app/ui/submit/run_panel.h"
+#include "app/ui/submit/steps/step1_main_submit.h"
+#include "app/ui/submit/steps/step2_passwords.h"
+#include "app/ui/submit/steps/step3_final_submit.h"
+#include "app/ui/submit/steps/step4_errors_report.h"
+#include "app/ui/submit/steps/step5_report.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
 #include "app/ui/submit/wizard_run_view.h"
 #include "engine/clients/links_checker.h"
@@ -52,15 +58,20 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
     view_ = std::make_unique<WizardRunView>(static_cast<IWizardRunHost&>(*this));
     PageControl3 = new StepPages(this);
     PageControl3->setObjectName("PageControl3");
-    Step1 = new TRunPanel(false, PageControl3);
-    Step1->setObjectName("TabSheet12");
-    Step3 = new TRunPanel(true, PageControl3);
-    Step3->setObjectName("TabSheet14");
-    PageControl3->addTab(Step1, "Step 1 (Main submit)");
-    PageControl3->addTab(BuildStep2(), "Step 2 (New passwords)");
-    PageControl3->addTab(Step3, "Step 3 (Final submit)");
-    PageControl3->addTab(BuildStep4(), "Step 4 (Errors Report)");
-    PageControl3->addTab(BuildStep5(), "Step 5 (Report)");
+    IStepHost& steps = *this;
+    step1_ = new MainSubmitStep(steps, PageControl3);
+    step1_->setObjectName("TabSheet12");
+    step3_ = new FinalSubmitStep(steps, PageControl3);
+    step3_->setObjectName("TabSheet14");
+    PageControl3->addTab(step1_, "Step 1 (Main submit)");
+    step2_ = new PasswordsStep(steps, PageControl3);
+    PageControl3->addTab(step2_, "Step 2 (New passwords)");
+    PageControl3->addTab(step3_, "Step 3 (Final submit)");
+    step4_ = new ErrorsReportStep(steps, PageControl3);
+    PageControl3->addTab(step4_, "Step 4 (Errors Report)");
+    step5_ = new ReportStep(steps, PageControl3);
+    PageControl3->addTab(step5_, "Step 5 (Report)");
+    PointAtStepControls();
     ConnectReportHooks();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -141,6 +152,36 @@ TRunPanel* SubmitPage::Panel(int jobKind) const {
     return jobKind == 3 ? Step3 : Step1;
 }
 
+const std::vector<engine::ErrorListRow>& SubmitPage::ErrorRows() const {
+    return step4_->Rows();
+}
+
+const engine::SubmissionHistory& SubmitPage::History() const {
+    return step5_->History();
+}
+
+void SubmitPage::SetLayoutKey(const QString& key) {
+    layoutKey_ = key;
+    if (host_.LayOut)
+        host_.LayOut();
+}
+
+bool SubmitPage::AskPadPrompt(const std::string& text) {
+    if (!PadPrompt)
+        return false;
+    PadPrompt(text);
+    return true;
+}
+
+void SubmitPage::StartOver() {
+    PageControl3->setCurrentIndex(0);
+    layoutKey_ = "Step1";
+}
+
+void SubmitPage::StartRunClock() {
+    submissionTimer_->start();
+}
+
 void SubmitPage::Message(QMessageBox::Icon icon, const QString& text) {
     if (ShowMessage)
         ShowMessage(icon, text);
@@ -166,19 +207,19 @@ void SubmitPage::ShowStep(int step) {
     PageControl3->setCurrentIndex(step - 1);
     switch (step) {
         case 1:
-            TabSheet12Show();
+            step1_->Shown();
             break;
         case 2:
-            TabSheet13Show();
+            step2_->Shown();
             break;
         case 3:
-            TabSheet14Show();
+            step3_->Shown();
             break;
         case 4:
-            TabSheet15Show();
+            step4_->Shown();
             break;
         case 5:
-            TabSheet16Show();
+            step5_->Shown();
             break;
         default:
             break;
@@ -218,11 +259,8 @@ void SubmitPage::ClearRunPages(bool step5Lists) {
         panel->ShowCounters({});
         panel->ShowPercent(0, "0% Complete");
     }
-    if (step5Lists) {
-        SuccessList->clear();
-        FailedList->clear();
-        SkippedList->clear();
-    }
+    if (step5Lists)
+        step5_->ClearLists();
 }
 
 std::vector<engine::StepEntry> SubmitPage::StepEntries() const {
@@ -245,4 +283,173 @@ void SubmitPage::StoreRunAccount(const std::string& site, const std::string& log
     engine::StoreSiteAccount(state_->Accounts, site, login, password);
     if (host_.AccountsChanged)
         host_.AccountsChanged();
+}
+
+// ---- the step pages ----------------------------------------------------------------------
+
+// The controls each step owns, as the window and the tests reach them.
+void SubmitPage::PointAtStepControls() {
+    Step1 = step1_;
+    Step3 = step3_;
+    DefaultLogin2 = step2_->DefaultLogin2;
+    DefaultEmailLogin2 = step2_->DefaultEmailLogin2;
+    DefaultPassword2 = step2_->DefaultPassword2;
+    Passwords2 = step2_->Passwords2;
+    SiteName2 = step2_->SiteName2;
+    LoginLabel2 = step2_->LoginLabel2;
+    Login2 = step2_->Login2;
+    Password2 = step2_->Password2;
+    Button6 = step2_->Button6;
+    Button30 = step2_->Button30;
+    Button31 = step2_->Button31;
+    Button70 = step2_->Button70;
+    Button33 = step2_->Button33;
+    ErrorsListV = step4_->ErrorsListV;
+    Button34 = step4_->Button34;
+    Button36 = step4_->Button36;
+    SpeedButton12 = step4_->SpeedButton12;
+    BitBtn13 = step4_->BitBtn13;
+    ResultPages = step5_->ResultPages;
+    SuccessList = step5_->SuccessList;
+    FailedList = step5_->FailedList;
+    SkippedList = step5_->SkippedList;
+    for (int i = 0; i < 10; ++i)
+        Res[i] = step5_->Res[i];
+    Button38 = step5_->Button38;
+    Button39 = step5_->Button39;
+}
+
+// The report buttons of steps 4 and 5 hand the wizard's lists to the report windows.
+void SubmitPage::ConnectReportHooks() {
+    connect(Button36, &QPushButton::clicked, this, [this] {
+        if (SendErrorReport)
+            SendErrorReport(ErrorRows());
+    });
+    connect(BitBtn13, &QPushButton::clicked, this, [this] {
+        if (ExportErrorReport)
+            ExportErrorReport(ErrorRows());
+    });
+    connect(SpeedButton12, &QPushButton::clicked, this, [this] {
+        if (ErrorReportInformation)
+            ErrorReportInformation();
+    });
+    connect(Button38, &QPushButton::clicked, this, [this] {
+        if (ExportSubmissionReport)
+            ExportSubmissionReport(History());
+    });
+}
+
+void SubmitPage::TabSheet4Show() {
+    if (!state_ || !state_->SiteList || run_)
+        return;
+    if (!state_->Product || !state_->Product->HasOpenProduct()) {
+        // Nothing opened on the "Product" page: there is nothing to submit or to save.
+        step1_->DisableButtons();
+        return;
+    }
+    const bool resume = ResumeMode();
+    EnterStep1();
+    const int ticked = static_cast<int>(state_->SiteList->TickedSiteNames().size());
+    ResetRunPanels(resume, ticked);
+    step1_->Enter(resume, ticked);
+}
+
+// The wizard brought to step 1 with the site icons brought up to date.
+void SubmitPage::EnterStep1() {
+    sitedb::SiteListController& sites = *state_->SiteList;
+    Step1->HTTPTimeoutLabel->hide();
+    Step3->HTTPTimeoutLabel->hide();
+    sites.ProcessIcons();
+    if (host_.SitesChanged)
+        host_.SitesChanged();
+    Button36->setEnabled(true);
+    const bool onStep1 = Step() == 1;
+    flow_.StepChangeAllowed = true;
+    ShowStep(1);
+    if (onStep1)
+        step1_->Shown();
+    flow_.StepChangeAllowed = false;
+}
+
+// A new submission starts from empty run panels; a resumed one keeps what it restored.
+void SubmitPage::ResetRunPanels(bool resume, int ticked) {
+    if (!resume) {
+        runState_.StepSitesLeft = ticked;
+        if (host_.CorrectSizes)
+            host_.CorrectSizes();
+        for (TRunPanel* panel : {Step1, Step3}) {
+            panel->ShowCounters({});
+            panel->ShowPercent(0, "0% Complete");
+        }
+    }
+    for (TRunPanel* panel : {Step1, Step3})
+        panel->ShowIdle();
+    Step1->SetStartCaption(TRunPanel::StartCaption::Start);
+}
+
+void SubmitPage::TabSheet4Hide() {
+    Status("");
+}
+
+// The steps' handlers as the window names them.
+void SubmitPage::TabSheet12Show() {
+    step1_->Shown();
+}
+
+void SubmitPage::SpeedButton8Click() {
+    if (state_)
+        step1_->StartClick();
+}
+
+void SubmitPage::TabSheet13Show() {
+    step2_->Shown();
+}
+
+void SubmitPage::Passwords2Click() {
+    step2_->Passwords2Click();
+}
+
+void SubmitPage::Button30Click() {
+    step2_->Button30Click();
+}
+
+void SubmitPage::Button31Click() {
+    step2_->Button31Click();
+}
+
+void SubmitPage::Button70Click() {
+    step2_->Button70Click();
+}
+
+void SubmitPage::Button6Click() {
+    step2_->Button6Click();
+}
+
+void SubmitPage::Button33Click() {
+    step2_->Button33Click();
+}
+
+void SubmitPage::TabSheet14Show() {
+    step3_->Shown();
+}
+
+void SubmitPage::SpeedButton26Click() {
+    if (state_)
+        step3_->StartClick();
+}
+
+void SubmitPage::TabSheet15Show() {
+    step4_->Shown();
+}
+
+void SubmitPage::Button34Click() {
+    step4_->Button34Click();
+}
+
+void SubmitPage::TabSheet16Show() {
+    step5_->Shown();
+}
+
+void SubmitPage::Button39Click() {
+    step5_->Button39Click();
 }

@@ -12,6 +12,7 @@
 #include "app/main_state.h"
 #include "app/product_changing.h"
 #include "app/ui/main/main_page.h"
+#include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/wizard_run_host.h"
 #include "engine/clients/http_clients.h"
 #include "engine/resume/run_state.h"
@@ -32,41 +33,26 @@ class QSoundEffect;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class ErrorsReportStep;
+class FinalSubmitStep;
+class MainSubmitStep;
+class PasswordsStep;
+class ReportStep;
 class TRunPanel;
 class WizardRunView;
-namespace sitedb::ui {
-class TForm10;
-class TForm21;
-}  // namespace sitedb::ui
 
-// The "Submit" page: the submission wizard's five steps, the runs of steps 1 and 3 on the
-// submission run's worker (the same run the headless driver uses), the result pages and the
-// resume of an unfinished submission.
-class SubmitPage : public MainPage, private engine::IWizardSteps, private IWizardRunHost {
+// The "Submit" page: the submission wizard. It holds the five step pages (each a unit of
+// its own in steps/, reaching the wizard only through `IStepHost`), moves between them, runs
+// steps 1 and 3 on the submission run's worker (the same run the headless driver uses) and
+// resumes an unfinished submission.
+class SubmitPage : public MainPage,
+                   private engine::IWizardSteps,
+                   private IWizardRunHost,
+                   private IStepHost {
     Q_OBJECT
   public:
     // What the wizard needs of the main window and its other pages.
-    struct Host {
-        std::function<void(const QString&)> ShowStatus;
-        std::function<void()> LayOut;  // the window's layout for the current key
-        // Brings a main page to the front (the program's own change).
-        std::function<void(app::MainPageKind)> ShowMainPage;
-        // The whole-form field check; true when no field failed.
-        std::function<bool()> ExamineErrors;
-        // The editor's size fields completed from each other.
-        std::function<void()> CorrectSizes;
-        // The editor into the product values.
-        std::function<void()> GetValues;
-        // "Save Changes".
-        std::function<void()> SaveChanges;
-        // The Sites page shows changed ticks.
-        std::function<void()> SitesChanged;
-        // The Accounts page shows changed accounts; they are written to "password.dat".
-        std::function<void()> AccountsChanged;
-        // The Accounts page's three default fields, read and written.
-        std::function<std::vector<std::string>()> AccountDefaults;
-        std::function<void(const std::vector<std::string>&)> SetAccountDefaults;
-    };
+    using Host = WizardWindow;
 
     explicit SubmitPage(QWidget* parent = nullptr);
     ~SubmitPage() override;
@@ -127,15 +113,16 @@ class SubmitPage : public MainPage, private engine::IWizardSteps, private IWizar
     // The step shown (1 to 5) and the run's state.
     int Step() const;
     int JobKind() const { return flow_.JobKind; }
-    bool ResumeMode() const;
+    bool ResumeMode() const override;
     bool Running() const { return run_ != nullptr; }
-    engine::SubmissionState& RunState() { return runState_; }
-    engine::RunPageModel& Model() { return *model_; }
-    const std::vector<engine::ErrorListRow>& ErrorRows() const { return errorRows_; }
-    const engine::SubmissionHistory& History() const { return history_; }
+    engine::SubmissionState& RunState() override { return runState_; }
+    engine::RunPageModel& Model() override { return *model_; }
+    const std::vector<engine::ErrorListRow>& ErrorRows() const;
+    const engine::SubmissionHistory& History() const;
     const engine::SubmissionTotals& Totals() const { return state_->Totals; }
 
     QTabWidget* PageControl3;
+    // The step pages' controls as the window and the tests reach them; each step owns its own.
     TRunPanel* Step1;
     TRunPanel* Step3;
     // Step 2.
@@ -168,12 +155,14 @@ class SubmitPage : public MainPage, private engine::IWizardSteps, private IWizar
     QPushButton* Button39;
 
   private:
-    // IWizardSteps
+    // IWizardSteps and IStepHost
     void ShowStep(int step) override;
     void PlayCompletionSound() override;
 
-    // IWizardRunHost
+    // IWizardRunHost and IStepHost
     TRunPanel* RunPanel(engine::RunPage page) const override;
+
+    // IWizardRunHost
     engine::RunPageModel& RunModel() override { return *model_; }
     bool ValidateLinksForRun() override;
     void ShowRunStatus(const QString& text) override { Status(text); }
@@ -186,49 +175,54 @@ class SubmitPage : public MainPage, private engine::IWizardSteps, private IWizar
     // The run's normal end (on the main thread, while the worker waits).
     void RunReachedEnd() override;
 
-    // The step pages.
-    QWidget* BuildStep2();
-    QHBoxLayout* BuildStep2Defaults(QWidget* page);
-    void BuildStep2SiteFields(QWidget* page);
-    void ConnectStep2();
-    QWidget* BuildStep4();
-    QWidget* BuildStep5();
+    // IStepHost
+    app::MainState& State() override { return *state_; }
+    const WizardWindow& Window() const override { return host_; }
+    engine::WizardFlow& Flow() override { return flow_; }
+    bool UserStopped() const override { return userStopped_; }
+    int RestoringStep() const override { return restoringStep_; }
+    bool StopRequested() const override { return control_.StopRequested(); }
+    void SetLayoutKey(const QString& key) override;
+    void Status(const QString& text) override;
+    void Message(QMessageBox::Icon icon, const QString& text) override;
+    void SaveChanges() override;
+    bool AskPadPrompt(const std::string& text) override;
+    void StartOver() override;
+    void ClearRunPages(bool step5Lists) override;
+    void SaveResume(int jobKind) override;
+    std::filesystem::path ProductFolder() const override;
+    std::vector<engine::StepEntry> StepEntries() const override;
+    bool LastRunOver() override;
+    void StartRun(int jobKind) override;
+    void StartRunClock() override;
+    void PauseOrResume(TRunPanel* panel) override;
+
+    // The controls each step owns, as the window and the tests reach them.
+    void PointAtStepControls();
     // The report buttons of steps 4 and 5 handed to the report windows.
     void ConnectReportHooks();
-
     // The "Submit" tab shown: step 1 made ready in phases.
     void EnterStep1();
     void ResetRunPanels(bool resume, int ticked);
-    // False when a gate keeps the submission from starting.
-    bool PassEntryGate(const engine::EntryGateResult& gate);
-    void AskPadPrompt(bool resume);
-    void PrepareStep1Run(bool resume, int ticked, const engine::EntryGateResult& gate);
-    void DisableStep1Buttons();
 
     TRunPanel* Panel(int jobKind) const;
-    void Message(QMessageBox::Icon icon, const QString& text);
-    void Status(const QString& text);
-    void SaveChanges();
-    void SaveResume(int jobKind);
-    void StartRun(int jobKind);
-    void PauseOrResume(TRunPanel* panel);
     // The worker has ended.
     void RunFinished();
     void WaitForWorker();
-    // True when no run is on; a run that has reached its end is waited for first.
-    bool LastRunOver();
     void TotalsFromRun();
-    void ClearRunPages(bool step5Lists);
-    void ShowPasswordRow(int row);
-    void FillPasswordRow(int row);
-    std::vector<engine::StepEntry> StepEntries() const;
     engine::RunSettings MakeRunSettings() const;
-    std::filesystem::path ProductFolder() const;
 
     app::MainState* state_ = nullptr;
     Host host_;
     QString layoutKey_ = "Step1";
     engine::WizardFlow flow_;
+
+    // The step pages; the step control owns them.
+    MainSubmitStep* step1_ = nullptr;
+    PasswordsStep* step2_ = nullptr;
+    FinalSubmitStep* step3_ = nullptr;
+    ErrorsReportStep* step4_ = nullptr;
+    ReportStep* step5_ = nullptr;
 
     std::unique_ptr<WizardRunView> view_;
     std::unique_ptr<engine::RunPageModel> model_;
@@ -247,14 +241,8 @@ class SubmitPage : public MainPage, private engine::IWizardSteps, private IWizar
     // restored page and saves nothing.
     int restoringStep_ = 0;
 
-    std::vector<engine::PasswordRow> passwordRows_;
-    std::vector<engine::ErrorListRow> errorRows_;
-    engine::SubmissionHistory history_;
-
     QTimer* submissionTimer_ = nullptr;
     QSoundEffect* media1_ = nullptr;
-    sitedb::ui::TForm21* form21_ = nullptr;
-    sitedb::ui::TForm10* form10_ = nullptr;
 };
 
 // The resume of an unfinished submission as the main page control's guard asks for it.

@@ -1,32 +1,23 @@
-// Step 1: the "Submit" tab shown, its entry gates, and the start of the main submit.
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
+// Step 1: the "Submit" tab's entry gates and the start of the main submit.
+#include "app/ui/submit/steps/step1_main_submit.h"
 
-#include "app/ui/submit/run_panel.h"
+#include <QPushButton>
+
+#include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
-#include "app/ui/submit/submit_page.h"
 #include "sitedb/sitelist/site_list_controller.h"
 #include "sitedb/ui/site_dialogs.h"
 
 using wizard_widgets::Q;
 
-void SubmitPage::TabSheet4Show() {
-    if (!state_ || !state_->SiteList || run_)
-        return;
-    if (!state_->Product || !state_->Product->HasOpenProduct()) {
-        // Nothing opened on the "Product" page: there is nothing to submit or to save.
-        DisableStep1Buttons();
-        return;
-    }
-    sitedb::SiteListController& sites = *state_->SiteList;
-    const bool resume = ResumeMode();
-    EnterStep1();
+MainSubmitStep::MainSubmitStep(IStepHost& host, QWidget* parent)
+    : TRunPanel(false, parent), host_(host) {}
 
-    const int ticked = static_cast<int>(sites.TickedSiteNames().size());
-    ResetRunPanels(resume, ticked);
-
-    const bool fieldsPass = !host_.ExamineErrors || host_.ExamineErrors();
+void MainSubmitStep::Enter(bool resume, int ticked) {
+    app::MainState& state = host_.State();
+    sitedb::SiteListController& sites = *state.SiteList;
+    const WizardWindow& window = host_.Window();
+    const bool fieldsPass = !window.ExamineErrors || window.ExamineErrors();
     const engine::EntryGateResult gate = engine::CheckEntryGates(
         {resume, fieldsPass, ticked,
          resume ? std::vector<std::string>{} : sites.SitesWithoutCategory()});
@@ -34,146 +25,108 @@ void SubmitPage::TabSheet4Show() {
         return;
     // A restored submission goes on from the share of its sites it had done.
     if (!resume)
-        Step1->ShowPercent(0, "0% Complete");
+        ShowPercent(0, "0% Complete");
     sites.ProcessIcons();
-    if (host_.SitesChanged)
-        host_.SitesChanged();
+    if (window.SitesChanged)
+        window.SitesChanged();
 
     AskPadPrompt(resume);
-    PrepareStep1Run(resume, ticked, gate);
+    PrepareRun(resume, ticked, gate);
 }
 
-void SubmitPage::DisableStep1Buttons() {
-    for (QPushButton* b : {Step1->Start, Step1->Skip, Step1->Stop})
+void MainSubmitStep::DisableButtons() {
+    for (QPushButton* b : {Start, Skip, Stop})
         b->setEnabled(false);
 }
 
-// The wizard brought to step 1 with the site icons brought up to date.
-void SubmitPage::EnterStep1() {
-    sitedb::SiteListController& sites = *state_->SiteList;
-    Step1->HTTPTimeoutLabel->hide();
-    Step3->HTTPTimeoutLabel->hide();
-    sites.ProcessIcons();
-    if (host_.SitesChanged)
-        host_.SitesChanged();
-    Button36->setEnabled(true);
-    const bool onStep1 = Step() == 1;
-    flow_.StepChangeAllowed = true;
-    ShowStep(1);
-    if (onStep1)
-        TabSheet12Show();
-    flow_.StepChangeAllowed = false;
-}
-
-// A new submission starts from empty run panels; a resumed one keeps what it restored.
-void SubmitPage::ResetRunPanels(bool resume, int ticked) {
-    if (!resume) {
-        runState_.StepSitesLeft = ticked;
-        if (host_.CorrectSizes)
-            host_.CorrectSizes();
-        for (TRunPanel* panel : {Step1, Step3}) {
-            panel->ShowCounters({});
-            panel->ShowPercent(0, "0% Complete");
-        }
-    }
-    for (TRunPanel* panel : {Step1, Step3})
-        panel->ShowIdle();
-    Step1->SetStartCaption(TRunPanel::StartCaption::Start);
-}
-
-bool SubmitPage::PassEntryGate(const engine::EntryGateResult& gate) {
+bool MainSubmitStep::PassEntryGate(const engine::EntryGateResult& gate) {
     if (gate.Gate == engine::EntryGate::Fields || gate.Gate == engine::EntryGate::Sites) {
-        DisableStep1Buttons();
-        Status("");
-        Message(QMessageBox::Information, Q(gate.Message));
+        DisableButtons();
+        host_.Status("");
+        host_.Message(QMessageBox::Information, Q(gate.Message));
         return false;
     }
     if (gate.Gate == engine::EntryGate::Categories) {
-        DisableStep1Buttons();
-        Status("");
+        DisableButtons();
+        host_.Status("");
         if (!form21_) {
             form21_ = new sitedb::ui::TForm21(this);
-            form21_->OnOk = [this] { DisableStep1Buttons(); };
+            form21_->OnOk = [this] { DisableButtons(); };
         }
-        form21_->SetSites(state_->SiteList->SitesWithoutCategory());
+        form21_->SetSites(host_.State().SiteList->SitesWithoutCategory());
         form21_->exec();
         return false;
     }
     return true;
 }
 
-void SubmitPage::AskPadPrompt(bool resume) {
-    sitedb::SiteListController& sites = *state_->SiteList;
-    product::ProductSession& session = *state_->Product;
+void MainSubmitStep::AskPadPrompt(bool resume) {
+    app::MainState& state = host_.State();
+    sitedb::SiteListController& sites = *state.SiteList;
+    product::ProductSession& session = *state.Product;
     const std::string prompt = engine::PadPromptText(session.VersionChanged, session.PadImported);
-    if (prompt.empty() || !PadPrompt)
+    if (prompt.empty())
         return;
     // "Generate PAD" reopens the product from its files, which rebuilds the site list:
     // the ticks, and a restored submission, stay as they were before the prompt.
     const std::vector<std::string> tickedBefore = sites.TickedSiteNames();
-    PadPrompt(prompt);
+    if (!host_.AskPadPrompt(prompt))
+        return;
     session.ResumeMode = resume;
     if (sites.TickedSiteNames() != tickedBefore) {
         for (int r = 0; r < static_cast<int>(sites.List.Rows.size()); ++r)
             sites.SetChecked(r, false);
         for (const std::string& name : tickedBefore)
             sites.SetChecked(sites.List.RowOf(name), true);
-        if (host_.SitesChanged)
-            host_.SitesChanged();
+        if (host_.Window().SitesChanged)
+            host_.Window().SitesChanged();
     }
 }
 
-void SubmitPage::PrepareStep1Run(bool resume, int ticked, const engine::EntryGateResult& gate) {
+void MainSubmitStep::PrepareRun(bool resume, int ticked, const engine::EntryGateResult& gate) {
+    engine::SubmissionState& run = host_.RunState();
     if (!resume)
-        runState_.WorkSites.clear();
-    flow_.StepChangeAllowed = false;
-    runState_.StepSitesProcessed = 0;
-    runState_.StepSitesSuccessful = 0;
-    if (host_.GetValues)
-        host_.GetValues();
+        run.WorkSites.clear();
+    host_.Flow().StepChangeAllowed = false;
+    run.StepSitesProcessed = 0;
+    run.StepSitesSuccessful = 0;
+    if (host_.Window().GetValues)
+        host_.Window().GetValues();
     if (!resume) {
-        ClearRunPages(true);
-        model_->BeginRun(1);
-        model_->ShowCounters({ticked, 0, 0});
+        host_.ClearRunPages(true);
+        host_.Model().BeginRun(1);
+        host_.Model().ShowCounters({ticked, 0, 0});
     }
-    Step1->Start->setEnabled(gate.StartEnabled);
-    Step1->Skip->setEnabled(false);
-    Step1->Stop->setEnabled(false);
-    Status(Q(gate.Status));
+    Start->setEnabled(gate.StartEnabled);
+    Skip->setEnabled(false);
+    Stop->setEnabled(false);
+    host_.Status(Q(gate.Status));
 }
 
-void SubmitPage::TabSheet4Hide() {
-    Status("");
+void MainSubmitStep::Shown() {
+    host_.SetLayoutKey("Step1");
+    host_.SaveChanges();
 }
 
-void SubmitPage::TabSheet12Show() {
-    layoutKey_ = "Step1";
-    if (host_.LayOut)
-        host_.LayOut();
-    SaveChanges();
-}
-
-void SubmitPage::SpeedButton8Click() {
-    if (!state_)
-        return;
-    if (Step1->Caption() != TRunPanel::StartCaption::Start) {
-        PauseOrResume(Step1);
+void MainSubmitStep::StartClick() {
+    if (Caption() != TRunPanel::StartCaption::Start) {
+        host_.PauseOrResume(this);
         return;
     }
-    if (!LastRunOver())
+    if (!host_.LastRunOver())
         return;
-    std::vector<std::string> sites = state_->SiteList->TickedSiteNames();
+    std::vector<std::string> sites = host_.State().SiteList->TickedSiteNames();
     if (sites.empty()) {
-        DisableStep1Buttons();
-        Message(QMessageBox::Information, engine::kSitesGateMessage);
+        DisableButtons();
+        host_.Message(QMessageBox::Information, engine::kSitesGateMessage);
         return;
     }
-    Step1->SetStartCaption(TRunPanel::StartCaption::Pause);
-    flow_.JobKind = 1;
-    runState_.WorkSites = std::move(sites);
-    SaveChanges();
-    Step1->Skip->setEnabled(true);
-    Step1->Stop->setEnabled(true);
-    StartRun(1);
-    submissionTimer_->start();
+    SetStartCaption(TRunPanel::StartCaption::Pause);
+    host_.Flow().JobKind = 1;
+    host_.RunState().WorkSites = std::move(sites);
+    host_.SaveChanges();
+    Skip->setEnabled(true);
+    Stop->setEnabled(true);
+    host_.StartRun(1);
+    host_.StartRunClock();
 }

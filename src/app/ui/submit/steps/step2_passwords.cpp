@@ -1,4 +1,6 @@
 // Step 2: the new passwords of the sites the main submit left pending.
+#include "app/ui/submit/steps/step2_passwords.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -14,8 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
-#include "app/ui/submit/submit_page.h"
 #include "sitedb/site_accounts.h"
 #include "sitedb/site_database.h"
 #include "sitedb/sitelist/site_list_controller.h"
@@ -60,10 +62,10 @@ void FitColumn(QTreeWidget* list, int column, std::initializer_list<const char*>
 
 }  // namespace
 
-QWidget* SubmitPage::BuildStep2() {
-    auto* page = new QWidget(PageControl3);
+PasswordsStep::PasswordsStep(IStepHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    QWidget* page = this;
     page->setObjectName("TabSheet13");
-    QHBoxLayout* defaults = BuildStep2Defaults(page);
+    QHBoxLayout* defaults = BuildDefaults();
     Passwords2 =
         List("Passwords2", {"Site Name", "Login", "Password", "Login is", "Validation"}, page);
     Passwords2->setColumnWidth(1, 100);
@@ -73,8 +75,8 @@ QWidget* SubmitPage::BuildStep2() {
     // The short columns keep their words whole; the site name takes the width left.
     Passwords2->header()->setStretchLastSection(false);
     Passwords2->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    BuildStep2SiteFields(page);
-    ConnectStep2();
+    BuildSiteFields();
+    Connect();
 
     auto* site = new QGroupBox(page);
     auto* siteForm = new QFormLayout(site);
@@ -102,10 +104,10 @@ QWidget* SubmitPage::BuildStep2() {
     layout->addLayout(defaults);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
-    return page;
 }
 
-QHBoxLayout* SubmitPage::BuildStep2Defaults(QWidget* page) {
+QHBoxLayout* PasswordsStep::BuildDefaults() {
+    QWidget* page = this;
     DefaultLogin2 = Edit("DefaultLogin2", page);
     DefaultEmailLogin2 = Edit("DefaultEmailLogin2", page);
     DefaultPassword2 = Edit("DefaultPassword2", page);
@@ -119,7 +121,8 @@ QHBoxLayout* SubmitPage::BuildStep2Defaults(QWidget* page) {
     return defaults;
 }
 
-void SubmitPage::BuildStep2SiteFields(QWidget* page) {
+void PasswordsStep::BuildSiteFields() {
+    QWidget* page = this;
     SiteName2 = new QLabel(page);
     SiteName2->setObjectName("SiteName2");
     SiteName2->setTextFormat(Qt::PlainText);
@@ -134,7 +137,7 @@ void SubmitPage::BuildStep2SiteFields(QWidget* page) {
     Button33 = Button("Proceed", "Button33", page);
 }
 
-void SubmitPage::ConnectStep2() {
+void PasswordsStep::Connect() {
     connect(Passwords2, &QTreeWidget::itemSelectionChanged, this, [this] { Passwords2Click(); });
     connect(Passwords2, &QTreeWidget::itemDoubleClicked, this, [this] { Button70Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
@@ -144,35 +147,36 @@ void SubmitPage::ConnectStep2() {
     connect(Button33, &QPushButton::clicked, this, [this] { Button33Click(); });
 }
 
-void SubmitPage::TabSheet13Show() {
-    layoutKey_ = "Step2";
-    if (host_.LayOut)
-        host_.LayOut();
-    Status(engine::kStep2Status);
-    flow_.JobKind = 2;
+void PasswordsStep::Shown() {
+    host_.SetLayoutKey("Step2");
+    host_.Status(engine::kStep2Status);
+    host_.Flow().JobKind = 2;
+    app::MainState& state = host_.State();
+    const WizardWindow& window = host_.Window();
     // No run is on here, also when a stopped run passed the step 5 page on its way.
-    state_->SubmissionRunning = false;
-    if (host_.AccountDefaults) {
-        const std::vector<std::string> d = host_.AccountDefaults();
+    state.SubmissionRunning = false;
+    if (window.AccountDefaults) {
+        const std::vector<std::string> d = window.AccountDefaults();
         if (d.size() == 3) {
             DefaultLogin2->setText(Q(d[0]));
             DefaultEmailLogin2->setText(Q(d[1]));
             DefaultPassword2->setText(Q(d[2]));
         }
     }
-    sitedb::SiteListController& sites = *state_->SiteList;
+    sitedb::SiteListController& sites = *state.SiteList;
     for (int r = 0; r < static_cast<int>(sites.List.Rows.size()); ++r)
         sites.SetChecked(r, false);
-    const sitedb::SiteDatabase& db = *state_->Sites;
+    const sitedb::SiteDatabase& db = *state.Sites;
+    const engine::SubmissionState& run = host_.RunState();
     passwordRows_ = engine::BuildPasswordRows(
-        runState_.PendingSites, state_->Accounts.Rows, [&db](const std::string& site) {
+        run.PendingSites, state.Accounts.Rows, [&db](const std::string& site) {
             const int index = db.FindDBIndexIgnoringCase(site);
             return index >= 0 && db.Site(index).Validate == engine::kValidateWord;
         });
-    for (const std::string& name : runState_.PendingSites)
+    for (const std::string& name : run.PendingSites)
         sites.SetChecked(sites.List.RowOfNoCase(name), true);
-    if (host_.SitesChanged)
-        host_.SitesChanged();
+    if (window.SitesChanged)
+        window.SitesChanged();
 
     Passwords2->clear();
     for (std::size_t i = 0; i < passwordRows_.size(); ++i)
@@ -183,15 +187,15 @@ void SubmitPage::TabSheet13Show() {
         Passwords2->setCurrentItem(Passwords2->topLevelItem(0));
         ShowPasswordRow(0);
     }
-    flow_.StepChangeAllowed = false;
+    host_.Flow().StepChangeAllowed = false;
     // After a Stop the run's own last save stands: it still holds the sites not yet run.
-    if (restoringStep_ != 2 && !control_.StopRequested())
-        SaveResume(2);
-    if (state_->Settings.Values.PlaySound)
-        PlayCompletionSound();
+    if (host_.RestoringStep() != 2 && !host_.StopRequested())
+        host_.SaveResume(2);
+    if (state.Settings.Values.PlaySound)
+        host_.PlayCompletionSound();
 }
 
-void SubmitPage::FillPasswordRow(int row) {
+void PasswordsStep::FillPasswordRow(int row) {
     QTreeWidgetItem* item = Passwords2->topLevelItem(row);
     const engine::PasswordRow& r = passwordRows_[static_cast<std::size_t>(row)];
     item->setText(0, Q(r.Site));
@@ -201,7 +205,7 @@ void SubmitPage::FillPasswordRow(int row) {
     item->setText(4, Q(r.Validation));
 }
 
-void SubmitPage::ShowPasswordRow(int row) {
+void PasswordsStep::ShowPasswordRow(int row) {
     if (row < 0 || row >= static_cast<int>(passwordRows_.size()))
         return;
     const engine::PasswordRow& r = passwordRows_[static_cast<std::size_t>(row)];
@@ -211,14 +215,14 @@ void SubmitPage::ShowPasswordRow(int row) {
     LoginLabel2->setText(Q(engine::LoginCaption(r.LoginIs)));
 }
 
-void SubmitPage::Passwords2Click() {
+void PasswordsStep::Passwords2Click() {
     const QList<QTreeWidgetItem*> selected = Passwords2->selectedItems();
     if (selected.isEmpty())
         return;
     ShowPasswordRow(Passwords2->indexOfTopLevelItem(selected.front()));
 }
 
-void SubmitPage::Button30Click() {
+void PasswordsStep::Button30Click() {
     const QList<QTreeWidgetItem*> selected = Passwords2->selectedItems();
     if (selected.isEmpty())
         return;
@@ -227,7 +231,7 @@ void SubmitPage::Button30Click() {
         Passwords2->setCurrentItem(Passwords2->topLevelItem(row - 1));
 }
 
-void SubmitPage::Button31Click() {
+void PasswordsStep::Button31Click() {
     const QList<QTreeWidgetItem*> selected = Passwords2->selectedItems();
     if (selected.isEmpty())
         return;
@@ -236,7 +240,7 @@ void SubmitPage::Button31Click() {
         Passwords2->setCurrentItem(Passwords2->topLevelItem(row + 1));
 }
 
-void SubmitPage::Button70Click() {
+void PasswordsStep::Button70Click() {
     const QList<QTreeWidgetItem*> selected = Passwords2->selectedItems();
     if (selected.isEmpty())
         return;
@@ -253,7 +257,7 @@ void SubmitPage::Button70Click() {
     ShowPasswordRow(row);
 }
 
-void SubmitPage::Button6Click() {
+void PasswordsStep::Button6Click() {
     const std::string site = S(SiteName2->text());
     for (std::size_t i = 0; i < passwordRows_.size(); ++i) {
         if (passwordRows_[i].Site != site)
@@ -263,19 +267,21 @@ void SubmitPage::Button6Click() {
         FillPasswordRow(static_cast<int>(i));
         break;
     }
-    state_->PasswordsToPlace = true;
+    host_.State().PasswordsToPlace = true;
 }
 
-void SubmitPage::Button33Click() {
-    if (host_.SetAccountDefaults)
-        host_.SetAccountDefaults(
+void PasswordsStep::Button33Click() {
+    app::MainState& state = host_.State();
+    const WizardWindow& window = host_.Window();
+    if (window.SetAccountDefaults)
+        window.SetAccountDefaults(
             {S(DefaultLogin2->text()), S(DefaultEmailLogin2->text()), S(DefaultPassword2->text())});
-    engine::WritePasswordRowsBack(passwordRows_, state_->Accounts.Rows);
-    if (host_.AccountsChanged)
-        host_.AccountsChanged();
-    runState_.WorkSites = state_->SiteList->TickedSiteNames();
-    SaveChanges();
-    flow_.JobKind = 3;
-    flow_.StepChangeAllowed = true;
-    ShowStep(3);
+    engine::WritePasswordRowsBack(passwordRows_, state.Accounts.Rows);
+    if (window.AccountsChanged)
+        window.AccountsChanged();
+    host_.RunState().WorkSites = state.SiteList->TickedSiteNames();
+    host_.SaveChanges();
+    host_.Flow().JobKind = 3;
+    host_.Flow().StepChangeAllowed = true;
+    host_.ShowStep(3);
 }

@@ -1,11 +1,13 @@
 // Step 4: the errors the runs met, with their likely reasons and solutions.
+#include "app/ui/submit/steps/step4_errors_report.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
-#include "app/ui/submit/submit_page.h"
 #include "engine/resume/resume_reader.h"
 #include "engine/wizard/error_analysis.h"
 #include "sitedb/site_database.h"
@@ -14,8 +16,9 @@ using wizard_widgets::Button;
 using wizard_widgets::List;
 using wizard_widgets::Q;
 
-QWidget* SubmitPage::BuildStep4() {
-    auto* page = new QWidget(PageControl3);
+ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
+    : QWidget(parent), host_(host) {
+    QWidget* page = this;
     page->setObjectName("TabSheet15");
     ErrorsListV =
         List("ErrorsListV", {"Site", "Problem", "Possible Reason", "Suggested Solution"}, page);
@@ -37,31 +40,30 @@ QWidget* SubmitPage::BuildStep4() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(ErrorsListV, 1);
     layout->addLayout(buttons);
-    return page;
 }
 
-void SubmitPage::TabSheet15Show() {
-    layoutKey_ = "Step4";
-    if (host_.LayOut)
-        host_.LayOut();
-    flow_.JobKind = 4;
-    Status(engine::kStep4Status);
-    product::ProductSession& session = *state_->Product;
-    if (!userStopped_)
+void ErrorsReportStep::Shown() {
+    host_.SetLayoutKey("Step4");
+    host_.Flow().JobKind = 4;
+    host_.Status(engine::kStep4Status);
+    app::MainState& state = host_.State();
+    product::ProductSession& session = *state.Product;
+    if (!host_.UserStopped())
         session.VersionSubmitted = session.Editor.Program_Version;
-    SaveChanges();
-    if (!userStopped_)
-        DeleteResumeInfo(engine::ResumeFolderOf(ProductFolder()));
-    flow_.StepChangeAllowed = false;
+    host_.SaveChanges();
+    if (!host_.UserStopped())
+        engine::DeleteResumeInfo(engine::ResumeFolderOf(host_.ProductFolder()));
+    host_.Flow().StepChangeAllowed = false;
 
-    sitedb::SiteDatabase& db = *state_->Sites;
+    sitedb::SiteDatabase& db = *state.Sites;
+    const engine::SubmissionState& run = host_.RunState();
     engine::ErrorFileInputs files;
-    files.AppFolder = state_->AppFolder;
+    files.AppFolder = state.AppFolder;
     files.ProgramName = session.Values.Program_Name;
-    files.Clock = state_->Clock;
-    for (const engine::SiteLastPage& page : runState_.LastPages)
+    files.Clock = state.Clock;
+    for (const engine::SiteLastPage& page : run.LastPages)
         files.LastPages[page.Site] = page.PageName;
-    platform::DateTime sessionDate = runState_.SessionDate;
+    platform::DateTime sessionDate = run.SessionDate;
     engine::ErrorListSources sources;
     sources.LoadSite = [&db](const std::string& site) {
         try {
@@ -77,16 +79,16 @@ void SubmitPage::TabSheet15Show() {
                                 std::string& solution) {
         return engine::GetErrorFromFile(db, files, sessionDate, site, reason, solution);
     };
-    errorRows_ = engine::BuildErrorList(StepEntries(), runState_.HttpErrors, sources);
+    errorRows_ = engine::BuildErrorList(host_.StepEntries(), run.HttpErrors, sources);
     ErrorsListV->clear();
     for (const engine::ErrorListRow& row : errorRows_)
         ErrorsListV->addTopLevelItem(new QTreeWidgetItem(
             QStringList{Q(row.Site), Q(row.Problem), Q(row.Reason), Q(row.Solution)}));
 }
 
-void SubmitPage::Button34Click() {
-    flow_.JobKind = 5;
-    state_->SubmissionRunning = false;
-    flow_.StepChangeAllowed = true;
-    ShowStep(5);
+void ErrorsReportStep::Button34Click() {
+    host_.Flow().JobKind = 5;
+    host_.State().SubmissionRunning = false;
+    host_.Flow().StepChangeAllowed = true;
+    host_.ShowStep(5);
 }

@@ -1,4 +1,6 @@
 // Step 5: the submission's results and totals, and its completion.
+#include "app/ui/submit/steps/step5_report.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,8 +10,9 @@
 #include <QVBoxLayout>
 
 #include "app/ui/submit/run_panel.h"
+#include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
-#include "app/ui/submit/submit_page.h"
+#include "engine/resume/resume_reader.h"
 #include "engine/run/site_account.h"
 #include "platform/files/io_error.h"
 #include "sitedb/site_accounts.h"
@@ -18,8 +21,8 @@ using wizard_widgets::Button;
 using wizard_widgets::List;
 using wizard_widgets::Q;
 
-QWidget* SubmitPage::BuildStep5() {
-    auto* page = new QWidget(PageControl3);
+ReportStep::ReportStep(IStepHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    QWidget* page = this;
     page->setObjectName("TabSheet16");
     ResultPages = new QTabWidget(page);
     ResultPages->setObjectName("PageControl4");
@@ -66,37 +69,43 @@ QWidget* SubmitPage::BuildStep5() {
     layout->addWidget(ResultPages, 1);
     layout->addLayout(totals);
     layout->addLayout(buttons);
-    return page;
 }
 
-void SubmitPage::TabSheet16Show() {
-    layoutKey_ = "Step5";
-    if (host_.LayOut)
-        host_.LayOut();
-    ResultPages->setCurrentIndex(0);
-    product::ProductSession& session = *state_->Product;
-    // A stopped submission is not submitted: its resume state keeps the sites still to run.
-    if (!userStopped_)
-        session.VersionSubmitted = session.Editor.Program_Version;
-    SaveChanges();
-    if (!userStopped_)
-        DeleteResumeInfo(engine::ResumeFolderOf(ProductFolder()));
-    state_->SubmissionRunning = true;
-    flow_.StepChangeAllowed = false;
+void ReportStep::ClearLists() {
+    SuccessList->clear();
+    FailedList->clear();
+    SkippedList->clear();
+}
 
-    const sitedb::SiteAccounts& accounts = state_->Accounts;
+void ReportStep::Shown() {
+    host_.SetLayoutKey("Step5");
+    ResultPages->setCurrentIndex(0);
+    app::MainState& state = host_.State();
+    product::ProductSession& session = *state.Product;
+    const bool stopped = host_.UserStopped();
+    // A stopped submission is not submitted: its resume state keeps the sites still to run.
+    if (!stopped)
+        session.VersionSubmitted = session.Editor.Program_Version;
+    host_.SaveChanges();
+    if (!stopped)
+        engine::DeleteResumeInfo(engine::ResumeFolderOf(host_.ProductFolder()));
+    state.SubmissionRunning = true;
+    host_.Flow().StepChangeAllowed = false;
+
+    const sitedb::SiteAccounts& accounts = state.Accounts;
     const engine::DefaultAccount defaults{accounts.CommonLogin, accounts.CommonPassword,
                                           accounts.CommonEMailLogin};
+    const engine::RunPageModel& model = host_.Model();
     history_ = engine::BuildSubmissionHistory(
-        StepEntries(), state_->Totals,
+        host_.StepEntries(), state.Totals,
         [&](const std::string& site) {
             return engine::FindSiteAccount(accounts.Rows, site, defaults).SiteLogin;
         },
-        engine::SitesLeftPending(model_->Page(engine::RunPage::Step1).SiteRows,
-                                 model_->Page(engine::RunPage::Step3).SiteRows));
-    Status(Q(engine::Step5StatusText(userStopped_, history_)));
-    state_->Totals.SitesProcessed = history_.Totals.SitesProcessed;
-    state_->Totals.SuccessfulCount = history_.Totals.SuccessfulCount;
+        engine::SitesLeftPending(model.Page(engine::RunPage::Step1).SiteRows,
+                                 model.Page(engine::RunPage::Step3).SiteRows));
+    host_.Status(Q(engine::Step5StatusText(stopped, history_)));
+    state.Totals.SitesProcessed = history_.Totals.SitesProcessed;
+    state.Totals.SuccessfulCount = history_.Totals.SuccessfulCount;
     auto fill = [](QTreeWidget* list, const std::vector<engine::SiteHistory>& rows) {
         list->clear();
         for (const engine::SiteHistory& row : rows)
@@ -109,31 +118,32 @@ void SubmitPage::TabSheet16Show() {
         Res[i]->setText(Q(history_.Values[static_cast<std::size_t>(i)]));
 }
 
-void SubmitPage::Button39Click() {
-    product::ProductSession& session = *state_->Product;
+void ReportStep::Button39Click() {
+    app::MainState& state = host_.State();
+    product::ProductSession& session = *state.Product;
     session.ResumeMode = false;
-    state_->SubmissionRunning = false;
-    flow_.StepChangeAllowed = false;
-    Status("");
-    if (!userStopped_)
+    state.SubmissionRunning = false;
+    host_.Flow().StepChangeAllowed = false;
+    host_.Status("");
+    if (!host_.UserStopped())
         session.VersionSubmitted = session.Editor.Program_Version;
-    runState_.WorkSites.clear();
-    ClearRunPages(true);
-    for (TRunPanel* panel : {Step1, Step3}) {
+    host_.RunState().WorkSites.clear();
+    host_.ClearRunPages(true);
+    for (engine::RunPage page : {engine::RunPage::Step1, engine::RunPage::Step3}) {
+        TRunPanel* panel = host_.RunPanel(page);
         panel->HTTPTimeoutLabel->hide();
         panel->CurrentSiteLabel->setText("None");
         panel->ActionLabel->setText("Idle");
         panel->PercentCompletedLabel->setText("0% Completed");
     }
     try {
-        state_->SiteStatus->SaveSites(ProductFolder());
+        state.SiteStatus->SaveSites(host_.ProductFolder());
     } catch (const platform::IoError& e) {
-        Message(QMessageBox::Critical,
-                QString("The site status could not be saved: %1").arg(e.what()));
+        host_.Message(QMessageBox::Critical,
+                      QString("The site status could not be saved: %1").arg(e.what()));
     }
     // The wizard starts over at step 1 the next time the tab is shown.
-    PageControl3->setCurrentIndex(0);
-    layoutKey_ = "Step1";
-    if (host_.ShowMainPage)
-        host_.ShowMainPage(app::MainPageKind::Product);
+    host_.StartOver();
+    if (host_.Window().ShowMainPage)
+        host_.Window().ShowMainPage(app::MainPageKind::Product);
 }
