@@ -335,6 +335,66 @@ TEST(RefreshSites, HeldRefreshesRebuildOnceOnRelease) {
     f.list.SetDisplay(nullptr);
 }
 
+// The long cells are read from the records: after the table is replaced under the shown list
+// (an update, a reload, held while loading) a sort and a redraw show the new records' texts,
+// and a row whose record moved or went shows none of another site's.
+TEST(RefreshSites, LongCellsFollowTheTableThatReplacedIt) {
+    Fixture f;
+    auto table = [](const std::vector<std::pair<std::string, std::string>>& sites) {
+        SiteTable t;
+        for (const auto& [name, text] : sites) {
+            SitesR s = Site(name);
+            s.Comments = text + " comments";
+            s.URL = "http://" + name + "/" + text;
+            s.OSSupport = text + " OS";
+            s.Affiliate = text + " aff";
+            s.Accepts = text;
+            t.push_back(s);
+        }
+        return t;
+    };
+    const auto column = [&f](const char* caption) {
+        const auto at = std::find(f.list.Captions.begin(), f.list.Captions.end(), caption);
+        EXPECT_NE(at, f.list.Captions.end()) << caption;
+        return static_cast<int>(at - f.list.Captions.begin());
+    };
+    auto shown = [&f](CellField field) {
+        std::vector<std::string> texts;
+        for (const SiteRow& row : f.list.List.Rows) {
+            const auto cell = f.list.List.Cell(row, field);
+            texts.push_back(row.Caption + "=" + (cell ? std::string(*cell) : "<no column>"));
+        }
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    f.Show(table({{"a", "3"}, {"b", "1"}, {"c", "2"}}));
+    f.list.SitesColumnClick(column("Comments"));
+    EXPECT_EQ(shown(CellField::Comments), (Texts{"b=1 comments", "c=2 comments", "a=3 comments"}));
+
+    // Replaced while shown: the same names in another order with other texts.
+    f.Show(table({{"c", "9"}, {"a", "0"}, {"b", "5"}}));
+    f.list.SitesColumnClick(column("Comments"));
+    f.list.SitesColumnClick(column("Comments"));
+    EXPECT_EQ(shown(CellField::Comments), (Texts{"a=0 comments", "b=5 comments", "c=9 comments"}));
+    EXPECT_EQ(shown(CellField::URL), (Texts{"a=http://a/0", "b=http://b/5", "c=http://c/9"}));
+    EXPECT_EQ(shown(CellField::OSSupport), (Texts{"a=0 OS", "b=5 OS", "c=9 OS"}));
+    EXPECT_EQ(shown(CellField::Accepts), (Texts{"a=0", "b=5", "c=9"}));
+    f.list.SitesColumnClick(column("Home URL"));
+    EXPECT_EQ(shown(CellField::URL), (Texts{"a=http://a/0", "b=http://b/5", "c=http://c/9"}));
+
+    // Replaced while the lists are held: a row reads its own record or nothing, then the
+    // release shows the new table.
+    f.list.HoldRefreshes(true);
+    f.Show(table({{"b", "7"}, {"a", "8"}, {"d", "6"}}));
+    for (const SiteRow& row : f.list.List.Rows) {
+        const std::string url(*f.list.List.Cell(row, CellField::URL));
+        EXPECT_TRUE(url.empty() || url.rfind("http://" + row.Caption + "/", 0) == 0) << url;
+    }
+    f.list.HoldRefreshes(false);
+    EXPECT_EQ(shown(CellField::URL), (Texts{"a=http://a/8", "b=http://b/7", "d=http://d/6"}));
+    EXPECT_EQ(shown(CellField::Affiliate), (Texts{"a=8 aff", "b=7 aff", "d=6 aff"}));
+}
+
 // Name lookups over many rows: the first of equal names answers, case is ignored only where
 // asked, and rows removed without a reindex are never looked up through old places.
 TEST(SiteListLookups, FirstOfEqualNamesAndRemovedRows) {

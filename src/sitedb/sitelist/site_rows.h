@@ -26,6 +26,15 @@ struct SiteRow {
     int Icon = 0;
 };
 
+// Whether a field's cell is read from the record when shown rather than kept in the row.
+bool ShownFromRecord(CellField field);
+// The record's text of a field the rows show as stored (empty for the category, date and
+// account cells, which the list writes itself).
+std::string_view FieldText(const SitesR& s, CellField field);
+// For each cell position the field it shows straight from the record; -1 where the row keeps
+// the text (another field shares the position: the list writes its text into the row).
+std::vector<int> RecordCells(const ColumnPositions& positions, std::size_t cellCount);
+
 // A row of the product's affiliate sites list.
 struct AffSiteRow {
     std::string Site;
@@ -106,6 +115,16 @@ class SiteList {
     const SitesR* RecordOf(const SiteRow& row, const SiteTable& table) const;
     SitesR* RecordOf(const SiteRow& row, SiteTable& table) const;
 
+    // The text of a cell: the record's field for a cell that shows one (empty when the row's
+    // record is gone), else the row's own text. `record` is the row's record or null.
+    std::string_view CellText(const SiteRow& row, std::size_t cell, const SitesR* record) const;
+    // The same against the table of the last rebuild.
+    std::string_view CellText(const SiteRow& row, std::size_t cell) const;
+    // Whether the cell shows a record field.
+    bool FromRecord(std::size_t cell) const {
+        return cell < recordCells_.size() && recordCells_[cell] >= 0;
+    }
+
     // The cell of a field, or nothing when no column shows it.
     std::optional<std::string_view> Cell(const SiteRow& row, CellField field) const;
     // Sets the cell of a field; false when no column shows it.
@@ -140,6 +159,10 @@ class SiteList {
     void ClearStatusCells();
 
   private:
+    // The table of the last rebuild; it outlives the list (the database's, whose contents are
+    // replaced in place), and rows find their record in it by index and name.
+    const SiteTable* table_ = nullptr;
+    std::vector<int> recordCells_;
     // Each lookup is made on its first use after the rows changed: a rebuild and the sort after
     // it make none, a name lookup after them one. Slots hold a row + 1 (0 is free), probed from
     // the name's hash. The list lives on the main thread, as the const lookups that fill them.

@@ -28,9 +28,10 @@ SortKind SortKindOf(const std::string& name) {
 
 namespace {
 
-// Writes the row's key over `key`, whose text keeps its storage.
-void FillSortKey(SortKey& key, const SiteRow& row, const SitesR* record, const SortState& state,
-                 SortKind kind) {
+// Writes the row's key over `key`, whose text keeps its storage; `cell` is the text of the
+// sorted column.
+void FillSortKey(SortKey& key, const SiteRow& row, std::string_view cell, const SitesR* record,
+                 const SortState& state, SortKind kind) {
     key.Text.clear();
     key.Date = 0;
     key.Number = 0;
@@ -47,8 +48,8 @@ void FillSortKey(SortKey& key, const SiteRow& row, const SitesR* record, const S
     const int column = state.SortColumn;
     if (column == 0)
         key.Text.assign(row.Caption);
-    else if (column > 0 && static_cast<std::size_t>(column - 1) < row.Cells.size())
-        key.Text.assign(row.Cells[static_cast<std::size_t>(column - 1)]);
+    else if (column > 0)
+        key.Text.assign(cell);
     std::string& t = key.Text;
     for (char& c : t)
         c = platform::AsciiUpper(c);
@@ -74,8 +75,21 @@ void FillSortKey(SortKey& key, const SiteRow& row, const SitesR* record, const S
 }  // namespace
 
 SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& state) {
+    // A row's own text, else the record's field its column's caption alone shows.
+    std::string_view cell;
+    const int column = state.SortColumn;
+    if (column > 0) {
+        const auto at = static_cast<std::size_t>(column - 1);
+        if (at < row.Cells.size())
+            cell = row.Cells[at];
+        std::vector<std::string> captions(static_cast<std::size_t>(column), "");
+        captions.push_back(state.SortColumnName);
+        const std::vector<int> fields = RecordCells(RequestIndexes(captions), at + 1);
+        if (cell.empty() && fields[at] >= 0)
+            cell = record ? FieldText(*record, static_cast<CellField>(fields[at])) : "";
+    }
     SortKey key;
-    FillSortKey(key, row, record, state, SortKindOf(state.SortColumnName));
+    FillSortKey(key, row, cell, record, state, SortKindOf(state.SortColumnName));
     return key;
 }
 
@@ -126,8 +140,24 @@ void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
     // Only the "Submitted" order reads the records.
     const SortKind kind = SortKindOf(state.SortColumnName);
     const bool byRecord = kind == SortKind::Submitted;
+    const int column = state.SortColumn;
+    const std::size_t cell = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
+    // A column shown from the records finds each row's record in table order first.
+    std::vector<const SitesR*> records;
+    if (column > 0 && !byRecord && list.FromRecord(cell)) {
+        records.assign(list.Rows.size(), nullptr);
+        list.ForEachRowRecord(table,
+                              [&records](std::size_t row, const SitesR& s) { records[row] = &s; });
+    }
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        FillSortKey(keys[i], list.Rows[i], nullptr, state, kind);
+        const SiteRow& row = list.Rows[i];
+        const std::string_view text =
+            column <= 0 ? std::string_view()
+            : records.empty()
+                ? (cell < row.Cells.size() && !list.FromRecord(cell) ? row.Cells[cell]
+                                                                     : std::string_view())
+                : list.CellText(row, cell, records[i]);
+        FillSortKey(keys[i], row, text, nullptr, state, kind);
         MakeKeyPrefixes(keys[i]);
     }
     if (byRecord) {

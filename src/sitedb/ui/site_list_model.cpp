@@ -42,7 +42,7 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
             return QString();
         if (column == passwordColumn_)
             return MaskedPassword(row.Cells[cell]);
-        return Q(row.Cells[cell]);
+        return Q(controller_.List.CellText(row, cell));
     }
     if (column == 0 && role == Qt::CheckStateRole)
         return row.Checked ? Qt::Checked : Qt::Unchecked;
