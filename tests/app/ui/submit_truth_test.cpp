@@ -142,6 +142,13 @@ TEST(SubmitTruth, AStopWithAPendingSiteAndAFailureClaimsNothing) {
     s.Step1->Stop->click();
     ASSERT_EQ(s.Step(), 4);
     EXPECT_EQ(VersionSubmitted(d), "");
+    // Each problem reads whole in its column.
+    for (int i = 0; i < s.ErrorsListV->topLevelItemCount(); ++i) {
+        const QString problem = s.ErrorsListV->topLevelItem(i)->text(1);
+        EXPECT_GT(s.ErrorsListV->columnWidth(1),
+                  s.ErrorsListV->fontMetrics().horizontalAdvance(problem))
+            << problem.toStdString();
+    }
     s.Button34->click();  // "P&roceed"
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(Column(s.SuccessList), QStringList{});

@@ -1,8 +1,11 @@
 // Step 4: the errors the runs met, with their likely reasons and solutions.
 #include "app/ui/submit/steps/step4_errors_report.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -16,6 +19,10 @@ using wizard_widgets::Button;
 using wizard_widgets::List;
 using wizard_widgets::Q;
 
+namespace {
+constexpr int kProblemWidth = 170;
+}  // namespace
+
 ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
     : QWidget(parent), host_(host) {
     QWidget* page = this;
@@ -23,7 +30,7 @@ ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
     ErrorsListV =
         List("ErrorsListV", {"Site", "Problem", "Possible Reason", "Suggested Solution"}, page);
     ErrorsListV->setColumnWidth(0, 130);
-    ErrorsListV->setColumnWidth(1, 170);
+    ErrorsListV->setColumnWidth(1, kProblemWidth);
     ErrorsListV->setColumnWidth(2, 200);
     Button36 = Button("&Send Error Report to Tarvolen support team", "Button36", page);
     BitBtn13 = Button("&Export Error Report", "BitBtn13", page);
@@ -81,9 +88,18 @@ void ErrorsReportStep::Shown() {
     };
     errorRows_ = engine::BuildErrorList(host_.StepEntries(), run.HttpErrors, sources);
     ErrorsListV->clear();
-    for (const engine::ErrorListRow& row : errorRows_)
+    // The problem reads whole: its column widens to its longest text.
+    const int margins =
+        2 *
+        (ErrorsListV->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ErrorsListV) + 1);
+    int problemWidth = kProblemWidth;
+    for (const engine::ErrorListRow& row : errorRows_) {
         ErrorsListV->addTopLevelItem(new QTreeWidgetItem(
             QStringList{Q(row.Site), Q(row.Problem), Q(row.Reason), Q(row.Solution)}));
+        problemWidth = std::max(
+            problemWidth, ErrorsListV->fontMetrics().horizontalAdvance(Q(row.Problem)) + margins);
+    }
+    ErrorsListV->setColumnWidth(1, problemWidth);
 }
 
 void ErrorsReportStep::Button34Click() {
