@@ -1,10 +1,12 @@
 #include "sitedb/ui/category_panel.h"
 
+#include <QAbstractTableModel>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +29,45 @@ void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<Cate
 }
 
 }  // namespace
+
+// The Sites list's category rows as the last refresh found them: the list keeps the rows, the
+// model reads them in place (every change of them is followed by a refresh), so no text is
+// held a second time.
+class CategoryRowsModel : public QAbstractTableModel {
+  public:
+    CategoryRowsModel(const std::vector<CategoryRow>& rows, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows) {}
+
+    void Refresh() {
+        beginResetModel();
+        shown_ = rows_.size();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(shown_);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 2;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto row = static_cast<std::size_t>(index.row());
+        if (!index.isValid() || role != Qt::DisplayRole || row >= shown_ || row >= rows_.size())
+            return {};
+        return Q(index.column() == 0 ? rows_[row].Site : rows_[row].Category);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return section == 0   ? QString("Site Name")
+               : section == 1 ? QString("Category")
+                              : QVariant();
+    }
+
+  private:
+    const std::vector<CategoryRow>& rows_;
+    std::size_t shown_ = 0;
+};
 
 QString SelectedFastCategoryLabel(const std::string& path) {
     if (path.empty() || path == "none")
@@ -63,11 +104,12 @@ TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& site
     layout->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
-    Sites2 = new QTreeWidget(this);
+    Sites2 = new QTreeView(this);
     Sites2->setObjectName("Sites2");
     Sites2->setRootIsDecorated(false);
-    Sites2->setColumnCount(2);
-    Sites2->setHeaderLabels({"Site Name", "Category"});
+    Sites2->setUniformRowHeights(true);
+    sites2_ = new CategoryRowsModel(controller_.List.CategoryRows, Sites2);
+    Sites2->setModel(sites2_);
     Sites2->header()->resizeSection(0, 150);
     right->addWidget(Sites2, 1);
     padFields_ = new QVBoxLayout;
@@ -115,15 +157,7 @@ void TCategoryPanel::CatsListClick() {
 }
 
 void TCategoryPanel::RefreshSites2() {
-    Sites2->clear();
-    QList<QTreeWidgetItem*> items;
-    for (const CategoryRow& row : controller_.List.CategoryRows) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, Q(row.Site));
-        item->setText(1, Q(row.Category));
-        items.push_back(item);
-    }
-    Sites2->addTopLevelItems(items);
+    sites2_->Refresh();
 }
 
 void TCategoryPanel::TabSheet10Show() {

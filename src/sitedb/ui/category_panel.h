@@ -6,6 +6,7 @@
 #include "sitedb/sitelist/site_list_controller.h"
 
 class QLabel;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -13,6 +14,7 @@ class QVBoxLayout;
 namespace sitedb::ui {
 
 class TSitesPanel;
+class CategoryRowsModel;
 
 // The Category page: the tree of fast categories, the sites that take categories with their
 // category for the product, and room for the product's PAD category fields.
@@ -38,7 +40,8 @@ class TCategoryPanel : public QWidget {
 
     QLabel* Label116;
     QTreeWidget* CatsList;
-    QTreeWidget* Sites2;
+    // The sites that take categories, as the last refresh found them.
+    QTreeView* Sites2;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +49,7 @@ class TCategoryPanel : public QWidget {
   private:
     SiteListController& controller_;
     TSitesPanel& sitesPage_;
+    CategoryRowsModel* sites2_;
     QVBoxLayout* padFields_;
     QLabel* contact_;
 };

@@ -3,7 +3,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -50,15 +49,6 @@ std::vector<std::string> Shown(const QAbstractItemModel& model) {
     return rows;
 }
 
-std::vector<std::string> Shown(const QTreeWidget& list) {
-    std::vector<std::string> rows;
-    for (int r = 0; r < list.topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = list.topLevelItem(r);
-        rows.push_back(item->text(0).toStdString() + "|" + item->text(1).toStdString());
-    }
-    return rows;
-}
-
 TEST(SideLists, ShowTheRowsOfTheLastLoad) {
     App();
     TempFolder folder;
@@ -73,12 +63,15 @@ TEST(SideLists, ShowTheRowsOfTheLastLoad) {
 
     auto* affiliates = window.findChild<QTreeView*>("AffSites");
     ASSERT_NE(affiliates, nullptr);
-    const QTreeWidget* categories = window.Categories()->Panel()->Sites2;
-    // Sorted by name, case counting; the site without an affiliate value is not among them.
+    const QAbstractItemModel* categories = window.Categories()->Panel()->Sites2->model();
+    // Sorted by name, case counting; the site without an affiliate value is not among them, nor
+    // among the category rows a site that takes no categories.
     EXPECT_EQ(
         Shown(*affiliates->model()),
         (std::vector<std::string>{"Beta Base|-|-|-|-|Optional", "Zeta Soft|YES|-|-|-|Required"}));
     EXPECT_EQ(Shown(*categories), (std::vector<std::string>{"Zeta Soft|", "alpha files|"}));
+    EXPECT_EQ(categories->headerData(0, Qt::Horizontal).toString(), "Site Name");
+    EXPECT_EQ(categories->headerData(1, Qt::Horizontal).toString(), "Category");
 
     // Loaded again from a changed index, the lists show the new rows only.
     WriteSites(folder.path(),

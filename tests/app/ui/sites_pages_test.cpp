@@ -90,8 +90,8 @@ TEST(SitesPages, LoadShowAndCategorise) {
     window.PageControl()->setCurrentWidget(window.Categories());
     sitedb::ui::TCategoryPanel* categories = window.Categories()->Panel();
     EXPECT_EQ(categories->Label116->text(), "Selected Fast Category: Games - Arcade");
-    ASSERT_EQ(categories->Sites2->topLevelItemCount(), 1);
-    EXPECT_EQ(categories->Sites2->topLevelItem(0)->text(1), "Arcade");
+    ASSERT_EQ(categories->Sites2->model()->rowCount(), 1);
+    EXPECT_EQ(categories->Sites2->model()->index(0, 1).data().toString(), "Arcade");
     EXPECT_TRUE(window.State()->Product->ProductModified);
 
     // The three-level path survives a visit of the Category page.
