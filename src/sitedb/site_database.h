@@ -34,8 +34,9 @@ struct SiteDatabaseConfig {
 // whose name cannot be a file name is left out; its name goes to `skipped` when given.
 SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped = nullptr);
 // The same of the index file at path, read a piece of `pieceBytes` at a time, so that its text
-// is never held whole (a missing or unreadable file gives an empty table).
-inline constexpr std::size_t kIndexPieceBytes = 256 * 1024;
+// is never held whole (a missing or unreadable file gives an empty table). A piece is small
+// beside a large table, whose growth it must not add to at the start's peak of memory.
+inline constexpr std::size_t kIndexPieceBytes = 64 * 1024;
 SiteTable ReadSiteIndex(const std::filesystem::path& path,
                         std::vector<std::string>* skipped = nullptr,
                         std::size_t pieceBytes = kIndexPieceBytes);

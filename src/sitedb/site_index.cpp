@@ -403,13 +403,17 @@ SiteTable ReadSiteIndex(const std::filesystem::path& path, std::vector<std::stri
     // Twice through the file, a piece at a time: whether it is UTF-8 decides how every line
     // is read, and the table gets its room once.
     PieceReader file(path, pieceBytes);
-    IndexSurveyor surveyor;
-    std::string piece;
-    while (file.Next(piece))
-        surveyor.Add(piece);
-    if (file.Failed())
-        return {};  // an unreadable index reads as an empty one
-    const IndexSurvey survey = surveyor.Finish();
+    IndexSurvey survey;
+    {
+        // The survey's buffers are gone before the table is made.
+        IndexSurveyor surveyor;
+        std::string piece;
+        while (file.Next(piece))
+            surveyor.Add(piece);
+        if (file.Failed())
+            return {};  // an unreadable index reads as an empty one
+        survey = surveyor.Finish();
+    }
     file.Rewind();
     SiteTable table =
         ParsePieces(survey, skipped, [&file](std::string& p) { return file.Next(p); });
