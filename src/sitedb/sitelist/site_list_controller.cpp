@@ -100,13 +100,17 @@ void SiteListController::RefreshSites() {
     }
     refreshDue_ = false;
     const SiteTable& table = database_.Table();
-    std::unordered_set<std::string> accountSites;
-    for (const AccountRow& row : accounts_->AccountRows())
-        accountSites.insert(row.Site);
-    FilterInputs inputs;
-    inputs.ProgramVersion = product_->Suitability().ProgramVersion;
-    inputs.AccountSites = &accountSites;
-    SiteFilterIndex = UseFilter(table, Filter, inputs);
+    {
+        // The account names are gone before the rows are made.
+        std::unordered_set<std::string> accountSites;
+        accountSites.reserve(accounts_->AccountRows().size());
+        for (const AccountRow& row : accounts_->AccountRows())
+            accountSites.insert(row.Site);
+        FilterInputs inputs;
+        inputs.ProgramVersion = product_->Suitability().ProgramVersion;
+        inputs.AccountSites = &accountSites;
+        SiteFilterIndex = UseFilter(table, Filter, inputs);
+    }
 
     const NameSet blacklist(*blacklist_);
     RebuildInputs rebuild;
