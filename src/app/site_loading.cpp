@@ -9,6 +9,14 @@
 
 namespace app {
 
+namespace {
+
+// A worker reads ahead for every so many sites read at start; fewer are read as fast on the
+// main thread, and each worker holds memory of its own (its stack, its allocator's free room).
+constexpr std::size_t kSitesAWorker = 64;
+
+}  // namespace
+
 // Reads the archives of the sites that load at start on a few worker threads, in table
 // order, each into its own slot; the main thread takes the slots in the same order. The
 // workers read only their records and archives and wait on nothing of the main thread's.
@@ -19,7 +27,8 @@ class SiteDatabaseLoading::EarlyReads {
         for (Slot& slot : slots_)
             slot.Ready = slot.Done.get_future();
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t workers = std::min<std::size_t>({kMaxWorkers, cores, indexes_.size()});
+        const std::size_t wanted = (indexes_.size() + kSitesAWorker - 1) / kSitesAWorker;
+        const std::size_t workers = std::min<std::size_t>({kMaxWorkers, cores, wanted});
         for (std::size_t w = 0; w < workers; ++w)
             workers_.emplace_back([this] { Work(); });
     }
@@ -77,8 +86,7 @@ std::vector<SiteLoadInfo> SiteDatabaseLoading::Sites() const {
             early.push_back(static_cast<int>(sites.size() - 1));
     }
     early_.reset();
-    // One archive is read as fast on the main thread.
-    if (early.size() > 1)
+    if (early.size() >= kSitesAWorker)
         early_ = std::make_shared<EarlyReads>(sites_, std::move(early));
     return sites;
 }

@@ -118,82 +118,90 @@ TEST(SiteLoading, DamagedArchivesAndUnusableNamesNeverStopStartUp) {
 
 // The archives read at start are read ahead on worker threads: every record still gets its own
 // site's blocks, the labels come in table order, and a record loaded later reads as before.
+// Read on the main thread (a few sites) and ahead by several workers (a worker for every few
+// dozen sites).
 TEST(SiteLoading, SitesReadAheadAtStartGetTheirOwnBlocksInOrder) {
-    support::TempFolder folder;
-    const std::filesystem::path sites = folder.path() / "Sites";
-    std::filesystem::create_directories(sites);
-    std::string index;
-    std::vector<std::string> names;
-    for (int i = 0; i < 40; ++i) {
-        const std::string name = "Site" + std::to_string(i);
-        names.push_back(name);
-        // Every third site wants a back link, every fifth has platform categories.
-        index += "<SITE>\r\n<SITENAME>" + name + "</SITENAME>\r\n<LinkRequired>" +
-                 (i % 3 == 0 ? "YES" : "NO") + "</LinkRequired>\r\n<OS_Cat>" +
-                 (i % 5 == 0 ? "YES" : "NO") + "</OS_Cat>\r\n</SITE>\r\n";
-        if (i == 9) {
-            // Damaged: read as empty blocks at start, the sequence goes on.
-            support::WriteFile(sites / (name + ".dat"), "PK\x03\x04 not an archive");
-            continue;
+    for (const int count : {40, 300}) {
+        SCOPED_TRACE(count);
+        const std::string total = std::to_string(count);
+        support::TempFolder folder;
+        const std::filesystem::path sites = folder.path() / "Sites";
+        std::filesystem::create_directories(sites);
+        std::string index;
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "Site" + std::to_string(i);
+            names.push_back(name);
+            // Every third site wants a back link, every fifth has platform categories.
+            index += "<SITE>\r\n<SITENAME>" + name + "</SITENAME>\r\n<LinkRequired>" +
+                     (i % 3 == 0 ? "YES" : "NO") + "</LinkRequired>\r\n<OS_Cat>" +
+                     (i % 5 == 0 ? "YES" : "NO") + "</OS_Cat>\r\n</SITE>\r\n";
+            if (i == 9) {
+                // Damaged: read as empty blocks at start, the sequence goes on.
+                support::WriteFile(sites / (name + ".dat"), "PK\x03\x04 not an archive");
+                continue;
+            }
+            platform::zip::WriteArchive(sites / (name + ".dat"),
+                                        {{name + ".sub", "step of " + name},
+                                         {name + ".cod", "<a href=\"http://" + name + "/\">"},
+                                         {name + ".caa", "Windows\r\n" + name}});
         }
-        platform::zip::WriteArchive(sites / (name + ".dat"),
-                                    {{name + ".sub", "step of " + name},
-                                     {name + ".cod", "<a href=\"http://" + name + "/\">"},
-                                     {name + ".caa", "Windows\r\n" + name}});
-    }
-    support::WriteFile(sites / "sites.dat", index);
+        support::WriteFile(sites / "sites.dat", index);
 
-    app::MainState state(folder.path());
-    app::StartupInputs in;
-    in.AppFolder = folder.path();
-    in.ListAddresses = [] { return std::vector<std::string>{}; };
-    app::StartMainState(state, in);
-    app::SiteDatabaseLoading loading(*state.Sites);
-    View view;
-    const std::vector<app::SiteLoadError> errors = app::RunLoadingSequence(state, loading, view);
-    EXPECT_TRUE(errors.empty());
+        app::MainState state(folder.path());
+        app::StartupInputs in;
+        in.AppFolder = folder.path();
+        in.ListAddresses = [] { return std::vector<std::string>{}; };
+        app::StartMainState(state, in);
+        app::SiteDatabaseLoading loading(*state.Sites);
+        View view;
+        const std::vector<app::SiteLoadError> errors =
+            app::RunLoadingSequence(state, loading, view);
+        EXPECT_TRUE(errors.empty());
 
-    // The same sites read one by one, as a site is loaded on first use.
-    sitedb::SiteDatabase oneByOne(state.Sites->Config());
-    oneByOne.LoadSites();
-    std::vector<std::string> expectedLabels;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const bool early = i % 3 == 0 || i % 5 == 0;
-        if (early) {
-            expectedLabels.push_back("Loading site: " + names[i]);
-            expectedLabels.push_back(std::to_string(i) + " of 40 sites loaded.");
+        // The same sites read one by one, as a site is loaded on first use.
+        sitedb::SiteDatabase oneByOne(state.Sites->Config());
+        oneByOne.LoadSites();
+        std::vector<std::string> expectedLabels;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const bool early = i % 3 == 0 || i % 5 == 0;
+            if (early) {
+                expectedLabels.push_back("Loading site: " + names[i]);
+                expectedLabels.push_back(std::to_string(i) + " of " + total + " sites loaded.");
+            }
+            SCOPED_TRACE(names[i]);
+            const int at = state.Sites->FindDBIndex(names[i]);
+            if (i == 9) {
+                EXPECT_EQ(at, -1);  // its archive holds nothing: gone after the integrity check
+                continue;
+            }
+            ASSERT_GE(at, 0);
+            const sitedb::SitesR& site = state.Sites->Site(at);
+            EXPECT_EQ(site.Loaded, early);
+            oneByOne.LoadTheSite(oneByOne.FindDBIndex(names[i]));
+            const sitedb::SiteBlocks& want = oneByOne.Site(oneByOne.FindDBIndex(names[i])).Blocks();
+            if (!early)
+                continue;
+            EXPECT_EQ(site.Blocks().Scripts[0], want.Scripts[0]);
+            EXPECT_EQ(site.Blocks().Cod, want.Cod);
+            EXPECT_EQ(site.Blocks().Caa, want.Caa);
+            EXPECT_FALSE(want.Caa.empty());
         }
-        SCOPED_TRACE(names[i]);
-        const int at = state.Sites->FindDBIndex(names[i]);
-        if (i == 9) {
-            EXPECT_EQ(at, -1);  // its archive holds nothing: gone after the integrity check
-            continue;
+        std::vector<std::string> loadLabels;
+        for (const std::string& label : view.labels) {
+            if (label.starts_with("Loading site: ") ||
+                label.ends_with(" of " + total + " sites loaded."))
+                loadLabels.push_back(label);
         }
-        ASSERT_GE(at, 0);
-        const sitedb::SitesR& site = state.Sites->Site(at);
-        EXPECT_EQ(site.Loaded, early);
-        oneByOne.LoadTheSite(oneByOne.FindDBIndex(names[i]));
-        const sitedb::SiteBlocks& want = oneByOne.Site(oneByOne.FindDBIndex(names[i])).Blocks();
-        if (!early)
-            continue;
-        EXPECT_EQ(site.Blocks().Scripts[0], want.Scripts[0]);
-        EXPECT_EQ(site.Blocks().Cod, want.Cod);
-        EXPECT_EQ(site.Blocks().Caa, want.Caa);
-        EXPECT_FALSE(want.Caa.empty());
-    }
-    std::vector<std::string> loadLabels;
-    for (const std::string& label : view.labels) {
-        if (label.starts_with("Loading site: ") || label.ends_with(" of 40 sites loaded."))
-            loadLabels.push_back(label);
-    }
-    EXPECT_EQ(loadLabels, expectedLabels);
+        EXPECT_EQ(loadLabels, expectedLabels);
 
-    // A second pass reads every site again, into a new table.
-    state.Sites->LoadSites();
-    app::RunLoadingSequence(state, loading, view);
-    EXPECT_EQ(state.Sites->Site(state.Sites->FindDBIndex("Site3")).Blocks().Scripts[0],
-              "step of Site3");
-    app::EndMainState(state);
+        // A second pass reads every site again, into a new table.
+        state.Sites->LoadSites();
+        app::RunLoadingSequence(state, loading, view);
+        EXPECT_EQ(state.Sites->Site(state.Sites->FindDBIndex("Site3")).Blocks().Scripts[0],
+                  "step of Site3");
+        app::EndMainState(state);
+    }
 }
 
 }  // namespace
