@@ -85,7 +85,7 @@ TEST(SitesPanel, ShowsSortsAndTicksThroughTheModel) {
     Fixture f;
     QAbstractItemModel* model = f.panel->Sites->model();
     ASSERT_EQ(model->rowCount(), 3);
-    EXPECT_EQ(model->columnCount(), 20);
+    EXPECT_EQ(model->columnCount(), static_cast<int>(DefaultColumns().size()));
     EXPECT_EQ(f.Text(0, 0), "alpha");
     EXPECT_EQ(f.Label("ShowingSites"), "3");
     EXPECT_EQ(f.Label("TotalSites"), "3");
@@ -157,7 +157,8 @@ TEST(SitesPanel, ShowsEveryColumnOfTheRecords) {
         f.panel->resize(size);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        const QString name = QString("%1/sites_panel_%2x%3").arg(dir).arg(size.width()).arg(size.height());
+        const QString name =
+            QString("%1/sites_panel_%2x%3").arg(dir).arg(size.width()).arg(size.height());
         f.panel->Sites->horizontalScrollBar()->setValue(0);
         f.panel->grab().save(name + ".png");
         // The columns past the right edge too.
@@ -193,11 +194,12 @@ TEST(ColumnsEditor, OkRebuildsAndCancelKeeps) {
     Fixture f;
     TForm16 editor(f.list);
     editor.FormShow();
-    ASSERT_EQ(editor.ListView1->count(), 20);
+    const int columns = static_cast<int>(DefaultColumns().size());
+    ASSERT_EQ(editor.ListView1->count(), columns);
     editor.ListView1->item(0)->setCheckState(Qt::Unchecked);  // "Site Name" cannot be hidden
     EXPECT_EQ(editor.ListView1->item(0)->checkState(), Qt::Checked);
     editor.ListView1->item(1)->setCheckState(Qt::Unchecked);  // hide "Category"
-    editor.ListView1->setCurrentRow(19);
+    editor.ListView1->setCurrentRow(columns - 1);
     editor.findChild<QPushButton*>("Button1")->click();  // "To The Top": under "Site Name"
     EXPECT_EQ(editor.ListView1->item(1)->text(), "OS Supported");
     EXPECT_EQ(editor.ListView1->currentRow(), 1);
@@ -206,12 +208,12 @@ TEST(ColumnsEditor, OkRebuildsAndCancelKeeps) {
     cancelled.FormShow();
     cancelled.ListView1->item(3)->setCheckState(Qt::Unchecked);
     cancelled.findChild<QPushButton*>("Button6")->click();
-    EXPECT_EQ(f.list.Captions.size(), 20u);
+    EXPECT_EQ(f.list.Captions.size(), static_cast<std::size_t>(columns));
 
     editor.findChild<QPushButton*>("Button5")->click();
-    EXPECT_EQ(f.list.Captions.size(), 19u);
+    EXPECT_EQ(f.list.Captions.size(), static_cast<std::size_t>(columns - 1));
     EXPECT_EQ(f.list.Captions[1], "OS Supported");
-    EXPECT_EQ(f.panel->Sites->model()->columnCount(), 19);
+    EXPECT_EQ(f.panel->Sites->model()->columnCount(), columns - 1);
     EXPECT_EQ(f.Text(0, 1), "ALL");
     const platform::Lines lines = platform::LoadFileToList(f.folder.path() / "columns.ini");
     EXPECT_EQ(lines[3], "<Column_Name>OS Supported</Column_Name>");
