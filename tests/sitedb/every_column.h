@@ -62,96 +62,73 @@ inline sitedb::SiteTable EveryColumnSites() {
     return t;
 }
 
-// The default layout's captions, then the four recognised captions it leaves out.
-inline const std::vector<std::string>& EveryColumnCaptions() {
-    static const std::vector<std::string> captions{
-        "Site Name",         "Category",        "Site Language",  "Accepts",       "Submitted",
-        "Version Submitted", "Program Listed",  "Version Listed", "No. Downloads", "Login",
-        "Password",          "Affiliate",       "RegNow Aff.",    "RegSoft Aff.",  "ShareIt! Aff.",
-        "PAD Submission",    "eSellerate Aff.", "Comments",       "Home URL",      "OS Supported",
-        "Link required",     "Votes",           "Site's Rating",  "User's Rating"};
+// One column as the list shows it for EveryColumnSites().
+struct ShownColumn {
+    std::string Caption;
+    std::vector<std::string> Cells;  // a site each, in table order (dates in the list's own form)
+    std::string Ascending;           // the sites in the order sorting by the column gives
+};
+
+// The default layout's columns, then the four recognised captions it leaves out.
+inline const std::vector<ShownColumn>& EveryColumn() {
+    const std::string na = "--== Not Available ==--";
+    static const std::vector<ShownColumn> columns{
+        {"Site Name",
+         {"Full", "Bare", "pw", "Other", "mail", "empty"},
+         "pw Other mail Full empty Bare"},
+        {"Category", {"Games - Arcade", na, na, "x", na, na}, "Bare empty mail pw Full Other"},
+        {"Site Language",
+         {"German", "English", "English", "English", "English", "English"},
+         "Bare Other empty mail pw Full"},
+        {"Accepts",
+         {"Games only", "All", "Freeware only", "All", "All", "All"},
+         "Bare Other empty mail pw Full"},
+        {"Submitted",
+         {"2004-01-14 12:00:00", "", "", "2005-08-12", "2006-10-10", ""},
+         "mail Other Full Bare empty pw"},
+        {"Version Submitted", {"1.2", "", "", "", "", ""}, "Full Bare Other empty mail pw"},
+        {"Program Listed", {"YES", "", "NO", "", "", ""}, "Full pw Bare Other empty mail"},
+        {"Version Listed", {"1.10", "", "1.9", "", "", ""}, "pw Full Bare Other empty mail"},
+        {"No. Downloads", {"345", "", "9", "10", "", ""}, "Bare empty mail pw Other Full"},
+        {"Login", {"-", "n/a", "n/a", "", "-", "n/a"}, "Other Full mail Bare empty pw"},
+        {"Password", {"-", "n/a", "-", "", "-", "n/a"}, "Other Full mail pw Bare empty"},
+        {"Affiliate",
+         {"Required", "-", "-", "-", "Supported", "-"},
+         "Full mail Bare Other empty pw"},
+        {"RegNow Aff.", {"Supported", "-", "-", "n/a", "-", "-"}, "Other Full Bare empty mail pw"},
+        {"RegSoft Aff.", {"RegSoft sup", "-", "-", "-", "-", "-"}, "Full Bare Other empty mail pw"},
+        {"ShareIt! Aff.",
+         {"ShareIt sup", "-", "-", "-", "-", "-"},
+         "Full Bare Other empty mail pw"},
+        {"PAD Submission", {"PAD yes", "", "", "", "", ""}, "Full Bare Other empty mail pw"},
+        {"eSellerate Aff.",
+         {"eSell sup", "-", "-", "-", "-", "-"},
+         "Full Bare Other empty mail pw"},
+        {"Comments", {"fine site", "", "", "", "", ""}, "Full Bare Other empty mail pw"},
+        {"Home URL", {"http://full.example/", "", "", "", "", ""}, "Bare Other empty mail pw Full"},
+        {"OS Supported", {"Win XP", "", "", "", "", ""}, "Bare Other empty mail pw Full"},
+        {"Link required", {"YES", "", "", "", "", ""}, "Bare Other empty mail pw Full"},
+        {"Votes", {"12", "", "", "", "", "3"}, "Bare Other mail pw Full empty"},
+        {"Site's Rating", {"4", "", "", "", "", ""}, "Bare Other empty mail pw Full"},
+        {"User's Rating", {"5", "", "", "", "", ""}, "Bare Other empty mail pw Full"},
+    };
+    return columns;
+}
+
+inline std::vector<std::string> EveryColumnCaptions() {
+    std::vector<std::string> captions;
+    for (const ShownColumn& column : EveryColumn())
+        captions.push_back(column.Caption);
     return captions;
 }
 
-// What the list shows for EveryColumnSites() under EveryColumnCaptions(), a row per site in
-// table order (the caption first; dates in the list's own form).
-inline const std::vector<std::vector<std::string>>& EveryColumnCells() {
-    static const std::vector<std::vector<std::string>> rows{
-        {"Full",
-         "Games - Arcade",
-         "German",
-         "Games only",
-         "2004-01-14 12:00:00",
-         "1.2",
-         "YES",
-         "1.10",
-         "345",
-         "-",
-         "-",
-         "Required",
-         "Supported",
-         "RegSoft sup",
-         "ShareIt sup",
-         "PAD yes",
-         "eSell sup",
-         "fine site",
-         "http://full.example/",
-         "Win XP",
-         "YES",
-         "12",
-         "4",
-         "5"},
-        {"Bare",    "--== Not Available ==--",
-         "English", "All",
-         "",        "",
-         "",        "",
-         "",        "n/a",
-         "n/a",     "-",
-         "-",       "-",
-         "-",       "",
-         "-",       "",
-         "",        "",
-         "",        "",
-         "",        ""},
-        {"pw",      "--== Not Available ==--",
-         "English", "Freeware only",
-         "",        "",
-         "NO",      "1.9",
-         "9",       "n/a",
-         "-",       "-",
-         "-",       "-",
-         "-",       "",
-         "-",       "",
-         "",        "",
-         "",        "",
-         "",        ""},
-        {"Other", "x", "English", "All", "2005-08-12", "", "", "", "10", "", "", "-",
-         "n/a",   "-", "-",       "",    "-",          "", "", "", "",   "", "", ""},
-        {"mail",       "--== Not Available ==--",
-         "English",    "All",
-         "2006-10-10", "",
-         "",           "",
-         "",           "-",
-         "-",          "Supported",
-         "-",          "-",
-         "-",          "",
-         "-",          "",
-         "",           "",
-         "",           "",
-         "",           ""},
-        {"empty",   "--== Not Available ==--",
-         "English", "All",
-         "",        "",
-         "",        "",
-         "",        "n/a",
-         "n/a",     "-",
-         "-",       "-",
-         "-",       "",
-         "-",       "",
-         "",        "",
-         "",        "3",
-         "",        ""},
-    };
+// The list's rows: the caption, then a cell per further column.
+inline std::vector<std::vector<std::string>> EveryColumnCells() {
+    std::vector<std::vector<std::string>> rows(EveryColumn().front().Cells.size());
+    for (const ShownColumn& column : EveryColumn()) {
+        for (std::size_t site = 0; site < rows.size(); ++site)
+            rows[site].push_back(column.Cells[site]);
+    }
     return rows;
 }
 

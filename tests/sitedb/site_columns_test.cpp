@@ -99,7 +99,11 @@ TEST(SiteColumns, OwnCaptionTakesItsRowFirst) {
 TEST(SiteColumns, RowsAreWhole) {
     std::set<std::string> captions{Upper(kSiteNameCaption)};
     std::vector<int> places;
+    const std::vector<std::string> shown = support::EveryColumnCaptions();
     for (const SiteColumn& column : SiteColumns()) {
+        // The fixture shows every column.
+        EXPECT_NE(std::find(shown.begin(), shown.end(), column.Caption), shown.end())
+            << column.Caption;
         EXPECT_TRUE(captions.insert(Upper(column.Caption)).second) << column.Caption;
         EXPECT_TRUE(CaptionShows(column.Caption, column)) << column.Caption;
         EXPECT_EQ(column.Source == CellSource::Text, column.Text != nullptr) << column.Caption;
@@ -114,10 +118,14 @@ TEST(SiteColumns, RowsAreWhole) {
 
 // The default layout is the table's: "columns.ini" of a first start is as it always was.
 TEST(SiteColumns, DefaultLayoutFromTheTable) {
+    const char* const captions[] = {
+        "Site Name",         "Category",        "Site Language",  "Accepts",       "Submitted",
+        "Version Submitted", "Program Listed",  "Version Listed", "No. Downloads", "Login",
+        "Password",          "Affiliate",       "RegNow Aff.",    "RegSoft Aff.",  "ShareIt! Aff.",
+        "PAD Submission",    "eSellerate Aff.", "Comments",       "Home URL",      "OS Supported"};
     ColumnTable expected;
-    for (std::size_t i = 0; i < 20; ++i) {
-        expected.push_back({support::EveryColumnCaptions()[i], "Y", i == 0 ? "150" : "100"});
-    }
+    for (const char* caption : captions)
+        expected.push_back({caption, "Y", expected.empty() ? "150" : "100"});
     const ColumnTable made = DefaultColumns();
     ASSERT_EQ(made.size(), expected.size());
     for (std::size_t i = 0; i < made.size(); ++i) {
@@ -140,6 +148,18 @@ SiteList Rebuilt(const SiteTable& table, const std::vector<std::string>& caption
     SiteList list;
     list.Rebuild(table, in);
     return list;
+}
+
+// The sites in the order a click on the column gives.
+std::string SortedBy(SiteList& list, const SiteTable& table, int column,
+                     const std::string& caption) {
+    SortState state;
+    ColumnClicked(state, column, caption);
+    SortRows(list, table, state);
+    std::string order;
+    for (const SiteRow& row : list.Rows)
+        order += (order.empty() ? "" : " ") + row.Caption;
+    return order;
 }
 
 std::vector<std::vector<std::string>> Shown(const SiteList& list) {
@@ -177,44 +197,12 @@ TEST(SiteColumns, CellsMadeFromTheRecords) {
 // Each column sorts as its row says: the orders every recognised caption always gave.
 TEST(SiteColumns, SortKindPerColumn) {
     const SiteTable table = support::EveryColumnSites();
-    const std::vector<std::string>& captions = support::EveryColumnCaptions();
+    const std::vector<std::string> captions = support::EveryColumnCaptions();
     SiteList list = Rebuilt(table, captions);
-    const std::pair<const char*, const char*> orders[] = {
-        {"Site Name", "pw Other mail Full empty Bare"},
-        {"Category", "Bare empty mail pw Full Other"},
-        {"Site Language", "Bare Other empty mail pw Full"},
-        {"Accepts", "Bare Other empty mail pw Full"},
-        {"Submitted", "mail Other Full Bare empty pw"},
-        {"Version Submitted", "Full Bare Other empty mail pw"},
-        {"Program Listed", "Full pw Bare Other empty mail"},
-        {"Version Listed", "pw Full Bare Other empty mail"},
-        {"No. Downloads", "Bare empty mail pw Other Full"},
-        {"Login", "Other Full mail Bare empty pw"},
-        {"Password", "Other Full mail pw Bare empty"},
-        {"Affiliate", "Full mail Bare Other empty pw"},
-        {"RegNow Aff.", "Other Full Bare empty mail pw"},
-        {"RegSoft Aff.", "Full Bare Other empty mail pw"},
-        {"ShareIt! Aff.", "Full Bare Other empty mail pw"},
-        {"PAD Submission", "Full Bare Other empty mail pw"},
-        {"eSellerate Aff.", "Full Bare Other empty mail pw"},
-        {"Comments", "Full Bare Other empty mail pw"},
-        {"Home URL", "Bare Other empty mail pw Full"},
-        {"OS Supported", "Bare Other empty mail pw Full"},
-        {"Link required", "Bare Other empty mail pw Full"},
-        {"Votes", "Bare Other mail pw Full empty"},
-        {"Site's Rating", "Bare Other empty mail pw Full"},
-        {"User's Rating", "Bare Other empty mail pw Full"},
-    };
-    ASSERT_EQ(std::size(orders), captions.size());
     for (std::size_t column = 0; column < captions.size(); ++column) {
-        ASSERT_EQ(orders[column].first, captions[column]);
-        SortState state;
-        ColumnClicked(state, static_cast<int>(column), captions[column]);
-        SortRows(list, table, state);
-        std::string order;
-        for (const SiteRow& row : list.Rows)
-            order += (order.empty() ? "" : " ") + row.Caption;
-        EXPECT_EQ(order, orders[column].second) << captions[column];
+        EXPECT_EQ(SortedBy(list, table, static_cast<int>(column), captions[column]),
+                  support::EveryColumn()[column].Ascending)
+            << captions[column];
     }
     // A column sorts as its row, not as its caption's text: a stored caption in another case
     // sorts its downloads as numbers, a "PAD" column puts empty cells last.
@@ -225,13 +213,8 @@ TEST(SiteColumns, SortKindPerColumn) {
         {2, "Full Bare Other empty mail pw"},
     };
     for (const auto& [column, expected] : storedOrders) {
-        SortState state;
-        ColumnClicked(state, column, stored[static_cast<std::size_t>(column)]);
-        SortRows(other, table, state);
-        std::string order;
-        for (const SiteRow& row : other.Rows)
-            order += (order.empty() ? "" : " ") + row.Caption;
-        EXPECT_EQ(order, expected) << stored[static_cast<std::size_t>(column)];
+        const std::string& caption = stored[static_cast<std::size_t>(column)];
+        EXPECT_EQ(SortedBy(other, table, column, caption), expected) << caption;
     }
     // The kind goes with the row, whatever the case of its caption.
     EXPECT_EQ(SortKindOf("No. Downloads"), SortKind::Number);

@@ -112,10 +112,6 @@ bool CaptionShows(std::string_view caption, const SiteColumn& column) {
     return column.Exact ? caption == column.Test : platform::ContainsNoCase(caption, column.Test);
 }
 
-bool CaptionShows(const std::string& caption, CellField field) {
-    return CaptionShows(caption, ColumnOf(field));
-}
-
 const SiteColumn* MatchColumn(std::string_view caption, std::span<const SiteColumn> table) {
     // A row's own caption takes its row, also when it holds another row's test.
     for (const SiteColumn& column : table) {

@@ -88,7 +88,6 @@ const SiteColumn& ColumnOf(CellField field);
 // Whether a caption passes the row's test ("Submitted" must be equal, the others contained,
 // ignoring case).
 bool CaptionShows(std::string_view caption, const SiteColumn& column);
-bool CaptionShows(const std::string& caption, CellField field);
 // The row a caption shows, or null: the row whose own caption it is (ignoring case, an Exact
 // row's case and all) first, else the last row whose test it passes.
 const SiteColumn* MatchColumn(std::string_view caption);

@@ -130,8 +130,8 @@ TEST(SitesPanel, ShowsEveryColumnOfTheRecords) {
     Fixture f;
     f.database.SetTable(support::EveryColumnSites());
     QAbstractItemModel* model = f.panel->Sites->model();
-    const std::vector<std::string>& captions = support::EveryColumnCaptions();
-    const auto& cells = support::EveryColumnCells();
+    const std::vector<std::string> captions = support::EveryColumnCaptions();
+    const std::vector<std::vector<std::string>> cells = support::EveryColumnCells();
     ASSERT_EQ(model->rowCount(), static_cast<int>(cells.size()));
     ASSERT_LE(model->columnCount(), static_cast<int>(captions.size()));
     for (int c = 0; c < model->columnCount(); ++c) {
