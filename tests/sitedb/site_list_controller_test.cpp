@@ -93,8 +93,8 @@ TEST(RefreshSites, RowsAndSideLists) {
     ASSERT_EQ(f.list.List.CategoryRows.size(), 1u);  // the blacklisted site has none
     EXPECT_EQ(f.list.List.BackLinkSites,
               (std::vector<std::string>{" -= ALL SITES =- ", "Banned", "Free"}));
-    ASSERT_EQ(f.list.List.AffSites.size(), 2u);  // neither filter nor blacklist apply
-    EXPECT_EQ(f.list.List.AffSites[0].Site, "Banned");
+    ASSERT_EQ(f.list.List.AffSites->size(), 2u);  // neither filter nor blacklist apply
+    EXPECT_EQ((*f.list.List.AffSites)[0].Site, "Banned");
     EXPECT_EQ(f.list.Counters.Total, 4);
 
     // Accounts are placed once, first row by name ignoring case, "-" for empty values.

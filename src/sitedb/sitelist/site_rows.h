@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ struct AffSiteRow {
     std::string ESellerate;
     std::string Affiliate;
 };
+// The affiliate rows of one rebuild, never changed once made: the lists that show them share
+// them rather than keep a copy each.
+using AffSiteRows = std::shared_ptr<const std::vector<AffSiteRow>>;
 
 // A row of the Category page's list: a shown site that takes categories.
 struct CategoryRow {
@@ -100,8 +104,8 @@ struct RebuildInputs {
 class SiteList {
   public:
     std::vector<SiteRow> Rows;
-    std::vector<CategoryRow> CategoryRows;   // sorted by site
-    std::vector<AffSiteRow> AffSites;        // sorted by site
+    std::vector<CategoryRow> CategoryRows;                                     // sorted by site
+    AffSiteRows AffSites = std::make_shared<const std::vector<AffSiteRow>>();  // sorted by site
     std::vector<std::string> BackLinkSites;  // " -= ALL SITES =- " first, then sorted
     ColumnPositions Positions;
 

@@ -102,6 +102,7 @@ class TProductInformation : public QWidget {
 
     // The "Affiliates" page: the support boxes follow the reseller IDs, the site marks
     // follow the boxes.
+    void SetAffiliateSites(sitedb::AffSiteRows rows);
     void SetAffiliateSites(const std::vector<sitedb::AffSiteRow>& rows);
     void TabSheet19Show();
     QTreeView* AffSites = nullptr;

@@ -31,15 +31,15 @@ std::size_t Characters(const std::string& text) {
 
 }  // namespace
 
-void AffiliateSitesModel::SetRows(std::vector<sitedb::AffSiteRow> rows) {
+void AffiliateSitesModel::SetRows(sitedb::AffSiteRows rows) {
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_ = rows ? std::move(rows) : std::make_shared<const std::vector<sitedb::AffSiteRow>>();
     endResetModel();
 }
 
 void AffiliateSitesModel::SetBoxes(const AffiliateBoxes& boxes) {
     boxes_ = boxes;
-    if (!rows_.empty())
+    if (!rows_->empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole, Qt::UserRole});
 }
 
@@ -69,11 +69,12 @@ std::vector<int> AffiliateSitesModel::LongestRows(int column, std::size_t count)
     std::vector<int> result;
     for (const bool bold : {false, true}) {
         std::vector<int> order;
-        std::vector<std::size_t> lengths(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if (Bold(rows_[i], column) != bold)
+        const std::vector<sitedb::AffSiteRow>& rows = *rows_;
+        std::vector<std::size_t> lengths(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (Bold(rows[i], column) != bold)
                 continue;
-            lengths[i] = CellText(rows_[i], column).size();
+            lengths[i] = CellText(rows[i], column).size();
             order.push_back(static_cast<int>(i));
         }
         const auto longer = [&lengths](int a, int b) {
@@ -86,7 +87,7 @@ std::vector<int> AffiliateSitesModel::LongestRows(int column, std::size_t count)
         order.resize(kept);
         for (const int r : order)
             lengths[static_cast<std::size_t>(r)] =
-                Characters(CellText(rows_[static_cast<std::size_t>(r)], column));
+                Characters(CellText(rows[static_cast<std::size_t>(r)], column));
         std::stable_sort(order.begin(), order.end(), longer);
         order.resize(std::min(order.size(), count));
         result.insert(result.end(), order.begin(), order.end());
@@ -95,7 +96,7 @@ std::vector<int> AffiliateSitesModel::LongestRows(int column, std::size_t count)
 }
 
 int AffiliateSitesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
 
 int AffiliateSitesModel::columnCount(const QModelIndex& parent) const {
@@ -105,7 +106,7 @@ int AffiliateSitesModel::columnCount(const QModelIndex& parent) const {
 QVariant AffiliateSitesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const sitedb::AffSiteRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const sitedb::AffSiteRow& row = (*rows_)[static_cast<std::size_t>(index.row())];
     const int column = index.column();
     switch (role) {
         case Qt::DisplayRole:

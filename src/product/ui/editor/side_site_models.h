@@ -20,10 +20,11 @@ class AffiliateSitesModel : public QAbstractTableModel {
   public:
     explicit AffiliateSitesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    void SetRows(std::vector<sitedb::AffSiteRow> rows);
+    // The rows are shared with the Sites list's rebuild that made them.
+    void SetRows(sitedb::AffSiteRows rows);
     void SetBoxes(const AffiliateBoxes& boxes);
     void SetBoldFont(const QFont& font) { bold_ = font; }
-    const std::vector<sitedb::AffSiteRow>& Rows() const { return rows_; }
+    const std::vector<sitedb::AffSiteRow>& Rows() const { return *rows_; }
     // The text of a cell, as the list shows it.
     static const std::string& CellText(const sitedb::AffSiteRow& row, int column);
     // Rows whose text in the column is among the longest (by characters), the plain and the
@@ -38,7 +39,7 @@ class AffiliateSitesModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
-    std::vector<sitedb::AffSiteRow> rows_;
+    sitedb::AffSiteRows rows_ = std::make_shared<const std::vector<sitedb::AffSiteRow>>();
     AffiliateBoxes boxes_;
     QFont bold_;
 };

@@ -100,10 +100,14 @@ void TProductInformation::UpdateAffiliateBox(Reseller reseller) {
         affiliateBoxes_[index]->setChecked(BoxStates().Ticked(reseller));
 }
 
-void TProductInformation::SetAffiliateSites(const std::vector<sitedb::AffSiteRow>& rows) {
-    affSites_->SetRows(rows);
+void TProductInformation::SetAffiliateSites(sitedb::AffSiteRows rows) {
+    affSites_->SetRows(std::move(rows));
     FitAffiliateColumns(*AffSites, *affSites_);
     TabSheet19Show();
+}
+
+void TProductInformation::SetAffiliateSites(const std::vector<sitedb::AffSiteRow>& rows) {
+    SetAffiliateSites(std::make_shared<const std::vector<sitedb::AffSiteRow>>(rows));
 }
 
 void TProductInformation::TabSheet19Show() {
