@@ -221,4 +221,19 @@ bool IsSingleLineText(const ProductField& field) {
            field.Kind == FieldKind::ListAnyCase || field.Kind == FieldKind::Year;
 }
 
+void ClearSomeFields(ProductRecord& record) {
+    ProductRecord kept = record;
+    ClearFields(record);
+    for (const ProductField& field : ProductFields()) {
+        if (!field.Kept)
+            continue;
+        if (field.Text)
+            record.*field.Text = kept.*field.Text;
+        if (field.Flag)
+            record.*field.Flag = kept.*field.Flag;
+        if (field.Block)
+            record.*field.Block = kept.*field.Block;
+    }
+}
+
 }  // namespace product

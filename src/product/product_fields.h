@@ -64,4 +64,9 @@ const ProductField* FindProductField(std::string_view tag);
 // Whether the field is a single-line text of the editor.
 bool IsSingleLineText(const ProductField& field);
 
+// Empties the editor as `ClearFields` does, keeping what a PAD file does not carry: the four
+// local file paths, the four product IDs, the back-link page, the commissions, the
+// registration method and codes (the fields marked Kept above).
+void ClearSomeFields(ProductRecord& record);
+
 }  // namespace product

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files/tag_line_file.h"
+#include "product/product_fields.h"
 #include "product/product_record.h"
 
 namespace product {

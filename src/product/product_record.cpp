@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "product/product_fields.h"
 #include "product/product_lists.h"
 
 namespace product {
@@ -15,21 +14,6 @@ void ClearFields(ProductRecord& record) {
     cleared.ShareItCompanyAff = std::move(record.ShareItCompanyAff);
     cleared.ESellerateCompanyAff = std::move(record.ESellerateCompanyAff);
     record = std::move(cleared);
-}
-
-void ClearSomeFields(ProductRecord& record) {
-    ProductRecord kept = record;
-    ClearFields(record);
-    for (const ProductField& field : ProductFields()) {
-        if (!field.Kept)
-            continue;
-        if (field.Text)
-            record.*field.Text = kept.*field.Text;
-        if (field.Flag)
-            record.*field.Flag = kept.*field.Flag;
-        if (field.Block)
-            record.*field.Block = kept.*field.Block;
-    }
 }
 
 bool IsTicked(const std::vector<std::string>& ticked, const std::string& caption) {

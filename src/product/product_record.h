@@ -148,11 +148,8 @@ struct ProductRecord {
 
 // Empties the editor: the language list keeps its entries (unticked), the ShareIt! and
 // eSellerate company IDs stay, the commissions go back to "30", the extra tabs go.
+// `ClearSomeFields` (product_fields.h) keeps what a PAD file does not carry.
 void ClearFields(ProductRecord& record);
-// The same, keeping what a PAD file does not carry: the four local file paths, the four
-// product IDs, the back-link page, the commissions, the registration method and codes (the
-// fields marked Kept in the field table, product_fields.h).
-void ClearSomeFields(ProductRecord& record);
 
 // Whether a check-list caption is ticked.
 bool IsTicked(const std::vector<std::string>& ticked, const std::string& caption);

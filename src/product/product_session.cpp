@@ -8,6 +8,7 @@
 #include "platform/files/file_helpers.h"
 #include "platform/files/io_error.h"
 #include "platform/files/path_case.h"
+#include "product/product_fields.h"
 #include "product/product_files.h"
 #include "product/ris.h"
 

@@ -72,6 +72,12 @@ void GoToNextStep(WizardFlow& flow, const NextStepInputs& inputs, IWizardSteps& 
     }
 }
 
+SubmissionEndActions EndOfSubmission(SubmissionEnd end, bool userStopped) {
+    if (userStopped)
+        return {};
+    return {.MarkSubmitted = true, .DropResume = end != SubmissionEnd::Completed};
+}
+
 bool AbortsTransfer(std::string_view requestKind) {
     return requestKind != "POST";
 }

@@ -82,6 +82,22 @@ struct NextStepInputs {
 // step 3 to 4 or 5.
 void GoToNextStep(WizardFlow& flow, const NextStepInputs& inputs, IWizardSteps& steps);
 
+// ---- The end of a submission ------------------------------------------------------------
+
+// Where a submission comes to its end: its report pages shown, or "&Complete Submission".
+enum class SubmissionEnd { ErrorsReportShown, ReportShown, Completed };
+
+struct SubmissionEndActions {
+    bool MarkSubmitted = false;  // the product's current version becomes its submitted one
+    bool DropResume = false;     // the product's resume state is deleted
+    bool operator==(const SubmissionEndActions&) const = default;
+};
+
+// A submission whose last run the user stopped is not submitted, and its resume state keeps
+// the sites still to run. Any other is: its version is marked submitted, and the report
+// pages drop the resume state ("&Complete Submission" follows one of them).
+SubmissionEndActions EndOfSubmission(SubmissionEnd end, bool userStopped);
+
 // ---- Skip and Stop ----------------------------------------------------------------------
 
 // How Skip and Stop treat the transfer in progress, by its kind: a "POST" runs to its end,

@@ -108,6 +108,28 @@ TEST(WizardGoToNextStep, EveryRowOfTheDecisionTable) {
     }
 }
 
+// A stopped submission is not submitted and keeps its resume state wherever it ends; any
+// other is marked submitted, and its report pages drop the resume state.
+TEST(WizardSubmissionEnd, OnlyARunNotStoppedCountsAsSubmitted) {
+    struct Case {
+        SubmissionEnd End;
+        bool UserStopped;
+        SubmissionEndActions Actions;
+    };
+    const Case cases[] = {
+        {SubmissionEnd::ErrorsReportShown, false, {true, true}},
+        {SubmissionEnd::ErrorsReportShown, true, {false, false}},
+        {SubmissionEnd::ReportShown, false, {true, true}},
+        {SubmissionEnd::ReportShown, true, {false, false}},
+        {SubmissionEnd::Completed, false, {true, false}},
+        {SubmissionEnd::Completed, true, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.End) << " stopped " << c.UserStopped);
+        EXPECT_EQ(EndOfSubmission(c.End, c.UserStopped), c.Actions);
+    }
+}
+
 TEST(WizardSkipAndStop, APostRunsToItsEndEverythingElseIsAborted) {
     for (const char* kind : {"POST", "GET", "EMAIL", "FTP", "VALIDATE", ""}) {
         SCOPED_TRACE(kind);

@@ -7,7 +7,6 @@
 #include <QSoundEffect>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -19,12 +18,7 @@
 #include "app/ui/submit/steps/step4_errors_report.h"
 #include "app/ui/submit/steps/step5_report.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
-#include "app/ui/submit/wizard_run_view.h"
-#include "engine/clients/links_checker.h"
-#include "engine/run/site_account.h"
 #include "platform/files/app_folder.h"
-#include "product/ui/dialogs/link_check_dialog.h"
-#include "sitedb/site_accounts.h"
 #include "sitedb/sitelist/site_list_controller.h"
 
 using wizard_widgets::Q;
@@ -55,7 +49,6 @@ class StepPages : public QTabWidget {
 }  // namespace
 
 SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent) {
-    view_ = std::make_unique<WizardRunView>(static_cast<IWizardRunHost&>(*this));
     PageControl3 = new StepPages(this);
     PageControl3->setObjectName("PageControl3");
     IStepHost& steps = *this;
@@ -71,6 +64,8 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
     PageControl3->addTab(step4_, "Step 4 (Errors Report)");
     step5_ = new ReportStep(steps, PageControl3);
     PageControl3->addTab(step5_, "Step 5 (Report)");
+    runs_ = std::make_unique<WizardRuns>(static_cast<IRunsHost&>(*this), *step1_, *step3_);
+    resume_ = std::make_unique<WizardResume>(static_cast<IResumeHost&>(*this), *runs_);
     PointAtStepControls();
     ConnectReportHooks();
     auto* layout = new QVBoxLayout(this);
@@ -85,10 +80,6 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
         panel->Skip->setEnabled(false);
         panel->Stop->setEnabled(false);
     }
-
-    submissionTimer_ = new QTimer(this);
-    submissionTimer_->setInterval(1000);
-    connect(submissionTimer_, &QTimer::timeout, this, [this] { SubmissionTimerTimer(); });
 
     AskYesNo = [this](const QString& text) {
         QMessageBox box(QMessageBox::Question, "Tarvolen", text, QMessageBox::Yes | QMessageBox::No,
@@ -110,28 +101,16 @@ SubmitPage::~SubmitPage() {
 void SubmitPage::Attach(app::MainState& state, Host host) {
     state_ = &state;
     host_ = std::move(host);
-    model_ = std::make_unique<engine::RunPageModel>(*view_, *state.Clock);
-    clients_ = std::make_unique<engine::HttpClients>(http_, control_, *view_);
-    writer_ = std::make_unique<engine::RunStateWriter>();
+    runs_->Attach(state, host_);
+    resume_->Attach(state, host_);
 }
 
 bool SubmitPage::CheckProductLinks() {
-    if (!state_ || !state_->Product || !clients_)
-        return true;
-    engine::HttpLinksChecker checker(*clients_, http_, app::HttpProxyOf(state_->Settings.Values));
-    return product::ui::ValidateProductLinks(window(), state_->Product->Values, checker, control_);
+    return runs_->CheckProductLinks(window());
 }
 
 void SubmitPage::Shutdown() {
-    if (run_) {
-        // The worker may be waiting for the main thread: keep events going until it has ended.
-        engine::StopRun(control_);
-        WaitForWorker();
-        if (run_)
-            run_->Join();
-        run_.reset();
-    }
-    view_->Close();
+    runs_->Shutdown();
 }
 
 // ---- helpers -----------------------------------------------------------------------------
@@ -146,10 +125,6 @@ bool SubmitPage::ResumeMode() const {
 
 bool SubmitPage::CanLeave() const {
     return Step() == 1;
-}
-
-TRunPanel* SubmitPage::Panel(int jobKind) const {
-    return jobKind == 3 ? Step3 : Step1;
 }
 
 const std::vector<engine::ErrorListRow>& SubmitPage::ErrorRows() const {
@@ -176,10 +151,6 @@ bool SubmitPage::AskPadPrompt(const std::string& text) {
 void SubmitPage::StartOver() {
     PageControl3->setCurrentIndex(0);
     layoutKey_ = "Step1";
-}
-
-void SubmitPage::StartRunClock() {
-    submissionTimer_->start();
 }
 
 void SubmitPage::Message(QMessageBox::Icon icon, const QString& text) {
@@ -242,47 +213,50 @@ void SubmitPage::PlayCompletionSound() {
     media1_->play();
 }
 
-void SubmitPage::UncheckSite(const std::string& site) {
-    sitedb::SiteListController& list = *state_->SiteList;
-    list.SetChecked(list.List.RowOf(site), false);
-    if (host_.SitesChanged)
-        host_.SitesChanged();
-}
-
 void SubmitPage::ClearRunPages(bool step5Lists) {
-    for (engine::RunPage page : {engine::RunPage::Step1, engine::RunPage::Step3}) {
-        engine::RunPageState empty;
-        empty.PercentLabel = "0% Complete";
-        model_->RestorePage(page, empty);
-        TRunPanel* panel = page == engine::RunPage::Step1 ? Step1 : Step3;
-        panel->ClearRows();
-        panel->ShowCounters({});
-        panel->ShowPercent(0, "0% Complete");
-    }
+    runs_->ClearRunPages();
     if (step5Lists)
         step5_->ClearLists();
 }
 
-std::vector<engine::StepEntry> SubmitPage::StepEntries() const {
-    return engine::StepEntriesInRunOrder(model_->Page(engine::RunPage::Step1).StepRows,
-                                         model_->Page(engine::RunPage::Step3).StepRows);
+// ---- the runs and the resume -------------------------------------------------------------
+
+void SubmitPage::GoToNextStep() {
+    engine::NextStepInputs inputs;
+    inputs.Aborted = runs_->StopRequested();
+    inputs.PendingEmpty = runs_->RunState().PendingSites.empty();
+    inputs.ErrorCount = runs_->RunState().ErrorCount;
+    inputs.PlaySound = state_->Settings.Values.PlaySound;
+    engine::GoToNextStep(flow_, inputs, *this);
 }
 
-// ---- the run view's host -----------------------------------------------------------------
-
-TRunPanel* SubmitPage::RunPanel(engine::RunPage page) const {
-    return page == engine::RunPage::Step1 ? Step1 : Step3;
+void SubmitPage::SpeedButton10Click() {
+    runs_->Skip();
 }
 
-bool SubmitPage::ValidateLinksForRun() {
-    return !ValidateLinks || ValidateLinks();
+void SubmitPage::SpeedButton11Click() {
+    runs_->Stop();
 }
 
-void SubmitPage::StoreRunAccount(const std::string& site, const std::string& login,
-                                 const std::string& password) {
-    engine::StoreSiteAccount(state_->Accounts, site, login, password);
-    if (host_.AccountsChanged)
-        host_.AccountsChanged();
+void SubmitPage::SubmissionTimerTimer() {
+    runs_->ClockTick();
+}
+
+void SubmitPage::ShowSavedStep(int jobKind) {
+    flow_.JobKind = jobKind;
+    if (host_.ShowMainPage)
+        host_.ShowMainPage(app::MainPageKind::Submit);
+    flow_.StepChangeAllowed = true;
+    ShowStep(jobKind);
+    flow_.StepChangeAllowed = false;
+}
+
+void SubmitPage::OpenResumeInfo(const std::filesystem::path& folder) {
+    resume_->Open(folder);
+}
+
+void SubmitPage::DeleteResumeInfo(const std::filesystem::path& folder) {
+    resume_->Drop(folder);
 }
 
 // ---- the step pages ----------------------------------------------------------------------
@@ -340,7 +314,7 @@ void SubmitPage::ConnectReportHooks() {
 }
 
 void SubmitPage::TabSheet4Show() {
-    if (!state_ || !state_->SiteList || run_)
+    if (!state_ || !state_->SiteList || runs_->Running())
         return;
     if (!state_->Product || !state_->Product->HasOpenProduct()) {
         // Nothing opened on the "Product" page: there is nothing to submit or to save.
@@ -374,7 +348,7 @@ void SubmitPage::EnterStep1() {
 // A new submission starts from empty run panels; a resumed one keeps what it restored.
 void SubmitPage::ResetRunPanels(bool resume, int ticked) {
     if (!resume) {
-        runState_.StepSitesLeft = ticked;
+        runs_->RunState().StepSitesLeft = ticked;
         if (host_.CorrectSizes)
             host_.CorrectSizes();
         for (TRunPanel* panel : {Step1, Step3}) {

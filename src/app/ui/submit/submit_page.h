@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 #include <QString>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,16 +12,12 @@
 #include "app/product_changing.h"
 #include "app/ui/main/main_page.h"
 #include "app/ui/submit/steps/step_host.h"
-#include "app/ui/submit/wizard_run_host.h"
-#include "engine/clients/http_clients.h"
+#include "app/ui/submit/wizard_resume.h"
+#include "app/ui/submit/wizard_runs.h"
 #include "engine/resume/run_state.h"
-#include "engine/resume/run_state_writer.h"
-#include "engine/run/email_channel.h"
 #include "engine/run/run_page_model.h"
-#include "engine/run/submission_run.h"
 #include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
-#include "platform/run_control.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -31,7 +26,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSoundEffect;
 class QTabWidget;
-class QTimer;
 class QTreeWidget;
 class ErrorsReportStep;
 class FinalSubmitStep;
@@ -39,15 +33,15 @@ class MainSubmitStep;
 class PasswordsStep;
 class ReportStep;
 class TRunPanel;
-class WizardRunView;
 
 // The "Submit" page: the submission wizard. It holds the five step pages (each a unit of
-// its own in steps/, reaching the wizard only through `IStepHost`), moves between them, runs
-// steps 1 and 3 on the submission run's worker (the same run the headless driver uses) and
-// resumes an unfinished submission.
+// its own in steps/, reaching the wizard only through `IStepHost`) and moves between them;
+// the runs of steps 1 and 3 are `WizardRuns`' (through `IRunsHost`), the resume of an
+// unfinished submission `WizardResume`'s (through `IResumeHost`).
 class SubmitPage : public MainPage,
                    private engine::IWizardSteps,
-                   private IWizardRunHost,
+                   private IRunsHost,
+                   private IResumeHost,
                    private IStepHost {
     Q_OBJECT
   public:
@@ -112,11 +106,11 @@ class SubmitPage : public MainPage,
 
     // The step shown (1 to 5) and the run's state.
     int Step() const;
-    int JobKind() const { return flow_.JobKind; }
+    int JobKind() const override { return flow_.JobKind; }
     bool ResumeMode() const override;
-    bool Running() const { return run_ != nullptr; }
-    engine::SubmissionState& RunState() override { return runState_; }
-    engine::RunPageModel& Model() override { return *model_; }
+    bool Running() const { return runs_->Running(); }
+    engine::SubmissionState& RunState() override { return runs_->RunState(); }
+    engine::RunPageModel& Model() override { return runs_->Model(); }
     const std::vector<engine::ErrorListRow>& ErrorRows() const;
     const engine::SubmissionHistory& History() const;
     const engine::SubmissionTotals& Totals() const { return state_->Totals; }
@@ -159,43 +153,38 @@ class SubmitPage : public MainPage,
     void ShowStep(int step) override;
     void PlayCompletionSound() override;
 
-    // IWizardRunHost and IStepHost
-    TRunPanel* RunPanel(engine::RunPage page) const override;
+    // IRunsHost, IResumeHost and IStepHost
+    void Status(const QString& text) override;
+    void Message(QMessageBox::Icon icon, const QString& text) override;
 
-    // IWizardRunHost
-    engine::RunPageModel& RunModel() override { return *model_; }
-    bool ValidateLinksForRun() override;
-    void ShowRunStatus(const QString& text) override { Status(text); }
-    void ShowRunMessage(QMessageBox::Icon icon, const QString& text) override {
-        Message(icon, text);
-    }
-    void UncheckSite(const std::string& site) override;
-    void StoreRunAccount(const std::string& site, const std::string& login,
-                         const std::string& password) override;
-    // The run's normal end (on the main thread, while the worker waits).
-    void RunReachedEnd() override;
+    // IRunsHost
+    bool ValidateLinksForRun() override { return !ValidateLinks || ValidateLinks(); }
+    bool Ask(const QString& text) override { return AskYesNo && AskYesNo(text); }
+    void RunOver() override { GoToNextStep(); }
+
+    // IResumeHost
+    void ShowSavedStep(int jobKind) override;
 
     // IStepHost
     app::MainState& State() override { return *state_; }
     const WizardWindow& Window() const override { return host_; }
     engine::WizardFlow& Flow() override { return flow_; }
-    bool UserStopped() const override { return userStopped_; }
-    int RestoringStep() const override { return restoringStep_; }
-    bool StopRequested() const override { return control_.StopRequested(); }
+    TRunPanel* RunPanel(engine::RunPage page) const override { return runs_->Panel(page); }
+    bool UserStopped() const override { return runs_->UserStopped(); }
+    int RestoringStep() const override { return resume_->RestoringStep(); }
+    bool StopRequested() const override { return runs_->StopRequested(); }
     void SetLayoutKey(const QString& key) override;
-    void Status(const QString& text) override;
-    void Message(QMessageBox::Icon icon, const QString& text) override;
     void SaveChanges() override;
     bool AskPadPrompt(const std::string& text) override;
     void StartOver() override;
     void ClearRunPages(bool step5Lists) override;
-    void SaveResume(int jobKind) override;
+    void SaveResume(int jobKind) override { resume_->Save(jobKind); }
     std::filesystem::path ProductFolder() const override;
-    std::vector<engine::StepEntry> StepEntries() const override;
-    bool LastRunOver() override;
-    void StartRun(int jobKind) override;
-    void StartRunClock() override;
-    void PauseOrResume(TRunPanel* panel) override;
+    std::vector<engine::StepEntry> StepEntries() const override { return runs_->StepEntries(); }
+    bool LastRunOver() override { return runs_->LastRunOver(); }
+    void StartRun(int jobKind) override { runs_->StartRun(jobKind); }
+    void StartRunClock() override { runs_->StartRunClock(); }
+    void PauseOrResume(TRunPanel* panel) override { runs_->PauseOrResume(panel); }
 
     // The controls each step owns, as the window and the tests reach them.
     void PointAtStepControls();
@@ -204,13 +193,6 @@ class SubmitPage : public MainPage,
     // The "Submit" tab shown: step 1 made ready in phases.
     void EnterStep1();
     void ResetRunPanels(bool resume, int ticked);
-
-    TRunPanel* Panel(int jobKind) const;
-    // The worker has ended.
-    void RunFinished();
-    void WaitForWorker();
-    void TotalsFromRun();
-    engine::RunSettings MakeRunSettings() const;
 
     app::MainState* state_ = nullptr;
     Host host_;
@@ -224,24 +206,9 @@ class SubmitPage : public MainPage,
     ErrorsReportStep* step4_ = nullptr;
     ReportStep* step5_ = nullptr;
 
-    std::unique_ptr<WizardRunView> view_;
-    std::unique_ptr<engine::RunPageModel> model_;
-    engine::SubmissionState runState_;
-    platform::RunControl control_;
-    engine::HttpRunState http_;
-    std::unique_ptr<engine::IHttpView> httpView_;
-    std::unique_ptr<engine::HttpClients> clients_;
-    engine::NoEmailStep noEmail_;
-    std::unique_ptr<engine::EmailChannel> mail_;
-    std::unique_ptr<engine::RunStateWriter> writer_;
-    std::unique_ptr<engine::SubmissionRun> run_;
-    bool userStopped_ = false;
-    bool moved_ = false;
-    // The step a resume is putting back while it shows it (0: none): that showing keeps the
-    // restored page and saves nothing.
-    int restoringStep_ = 0;
+    std::unique_ptr<WizardRuns> runs_;
+    std::unique_ptr<WizardResume> resume_;
 
-    QTimer* submissionTimer_ = nullptr;
     QSoundEffect* media1_ = nullptr;
 };
 

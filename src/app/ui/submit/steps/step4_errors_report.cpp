@@ -13,6 +13,7 @@
 #include "app/ui/submit/steps/wizard_widgets.h"
 #include "engine/resume/resume_reader.h"
 #include "engine/wizard/error_analysis.h"
+#include "engine/wizard/wizard.h"
 #include "sitedb/site_database.h"
 
 using wizard_widgets::Button;
@@ -55,10 +56,12 @@ void ErrorsReportStep::Shown() {
     host_.Status(engine::kStep4Status);
     app::MainState& state = host_.State();
     product::ProductSession& session = *state.Product;
-    if (!host_.UserStopped())
+    const engine::SubmissionEndActions end =
+        engine::EndOfSubmission(engine::SubmissionEnd::ErrorsReportShown, host_.UserStopped());
+    if (end.MarkSubmitted)
         session.VersionSubmitted = session.Editor.Program_Version;
     host_.SaveChanges();
-    if (!host_.UserStopped())
+    if (end.DropResume)
         engine::DeleteResumeInfo(engine::ResumeFolderOf(host_.ProductFolder()));
     host_.Flow().StepChangeAllowed = false;
 

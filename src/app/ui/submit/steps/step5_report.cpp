@@ -14,6 +14,7 @@
 #include "app/ui/submit/steps/wizard_widgets.h"
 #include "engine/resume/resume_reader.h"
 #include "engine/run/site_account.h"
+#include "engine/wizard/wizard.h"
 #include "platform/files/io_error.h"
 #include "sitedb/site_accounts.h"
 
@@ -83,11 +84,12 @@ void ReportStep::Shown() {
     app::MainState& state = host_.State();
     product::ProductSession& session = *state.Product;
     const bool stopped = host_.UserStopped();
-    // A stopped submission is not submitted: its resume state keeps the sites still to run.
-    if (!stopped)
+    const engine::SubmissionEndActions end =
+        engine::EndOfSubmission(engine::SubmissionEnd::ReportShown, stopped);
+    if (end.MarkSubmitted)
         session.VersionSubmitted = session.Editor.Program_Version;
     host_.SaveChanges();
-    if (!stopped)
+    if (end.DropResume)
         engine::DeleteResumeInfo(engine::ResumeFolderOf(host_.ProductFolder()));
     state.SubmissionRunning = true;
     host_.Flow().StepChangeAllowed = false;
@@ -125,7 +127,8 @@ void ReportStep::Button39Click() {
     state.SubmissionRunning = false;
     host_.Flow().StepChangeAllowed = false;
     host_.Status("");
-    if (!host_.UserStopped())
+    if (engine::EndOfSubmission(engine::SubmissionEnd::Completed, host_.UserStopped())
+            .MarkSubmitted)
         session.VersionSubmitted = session.Editor.Program_Version;
     host_.RunState().WorkSites.clear();
     host_.ClearRunPages(true);

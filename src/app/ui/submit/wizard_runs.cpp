@@ -1,14 +1,21 @@
 // The runs of steps 1 and 3 on the submission run's worker: start, pause, skip, stop and end.
+#include "app/ui/submit/wizard_runs.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 
 #include "app/ui/submit/run_panel.h"
-#include "app/ui/submit/submit_page.h"
 #include "app/ui/submit/wizard_run_view.h"
+#include "engine/clients/links_checker.h"
 #include "engine/resume/resume_reader.h"
+#include "engine/run/site_account.h"
+#include "engine/wizard/wizard.h"
+#include "product/ui/dialogs/link_check_dialog.h"
+#include "sitedb/site_accounts.h"
 #include "sitedb/site_database.h"
+#include "sitedb/sitelist/site_list_controller.h"
 
 namespace {
 
@@ -16,7 +23,93 @@ constexpr char kStopQuestion[] = "Are you sure you want to stop current submissi
 
 }  // namespace
 
-engine::RunSettings SubmitPage::MakeRunSettings() const {
+WizardRuns::WizardRuns(IRunsHost& host, TRunPanel& step1, TRunPanel& step3)
+    : host_(host), step1_(step1), step3_(step3) {
+    view_ = std::make_unique<WizardRunView>(static_cast<IWizardRunHost&>(*this));
+    submissionTimer_ = new QTimer(this);
+    submissionTimer_->setInterval(1000);
+    connect(submissionTimer_, &QTimer::timeout, this, [this] { ClockTick(); });
+}
+
+WizardRuns::~WizardRuns() {
+    Shutdown();
+}
+
+void WizardRuns::Attach(app::MainState& state, const WizardWindow& window) {
+    state_ = &state;
+    window_ = &window;
+    model_ = std::make_unique<engine::RunPageModel>(*view_, *state.Clock);
+    clients_ = std::make_unique<engine::HttpClients>(http_, control_, *view_);
+    writer_ = std::make_unique<engine::RunStateWriter>();
+}
+
+void WizardRuns::Shutdown() {
+    if (run_) {
+        // The worker may be waiting for the main thread: keep events going until it has ended.
+        engine::StopRun(control_);
+        WaitForWorker();
+        if (run_)
+            run_->Join();
+        run_.reset();
+    }
+    view_->Close();
+}
+
+bool WizardRuns::CheckProductLinks(QWidget* window) {
+    if (!state_ || !state_->Product || !clients_)
+        return true;
+    engine::HttpLinksChecker checker(*clients_, http_, app::HttpProxyOf(state_->Settings.Values));
+    return product::ui::ValidateProductLinks(window, state_->Product->Values, checker, control_);
+}
+
+TRunPanel* WizardRuns::Panel(engine::RunPage page) const {
+    return page == engine::RunPage::Step1 ? &step1_ : &step3_;
+}
+
+TRunPanel* WizardRuns::PanelOfJob(int jobKind) const {
+    return jobKind == 3 ? &step3_ : &step1_;
+}
+
+std::vector<engine::StepEntry> WizardRuns::StepEntries() const {
+    return engine::StepEntriesInRunOrder(model_->Page(engine::RunPage::Step1).StepRows,
+                                         model_->Page(engine::RunPage::Step3).StepRows);
+}
+
+void WizardRuns::ClearRunPages() {
+    for (engine::RunPage page : {engine::RunPage::Step1, engine::RunPage::Step3}) {
+        engine::RunPageState empty;
+        empty.PercentLabel = "0% Complete";
+        model_->RestorePage(page, empty);
+        TRunPanel* panel = Panel(page);
+        panel->ClearRows();
+        panel->ShowCounters({});
+        panel->ShowPercent(0, "0% Complete");
+    }
+}
+
+void WizardRuns::RestorePage(engine::RunPage page, const engine::RunPageState& state) {
+    model_->RestorePage(page, state);
+    TRunPanel* panel = Panel(page);
+    panel->ShowRows(state);
+    panel->ShowCounters(state.Counters);
+    panel->ShowPercent(state.Progress, QString::fromStdString(state.PercentLabel));
+}
+
+void WizardRuns::UncheckSite(const std::string& site) {
+    sitedb::SiteListController& list = *state_->SiteList;
+    list.SetChecked(list.List.RowOf(site), false);
+    if (window_->SitesChanged)
+        window_->SitesChanged();
+}
+
+void WizardRuns::StoreRunAccount(const std::string& site, const std::string& login,
+                                 const std::string& password) {
+    engine::StoreSiteAccount(state_->Accounts, site, login, password);
+    if (window_->AccountsChanged)
+        window_->AccountsChanged();
+}
+
+engine::RunSettings WizardRuns::MakeRunSettings() const {
     const app::Settings& s = state_->Settings.Values;
     engine::RunSettings r;
     r.DoNotUseSMTP = s.DoNotUseSMTP;
@@ -40,7 +133,7 @@ engine::RunSettings SubmitPage::MakeRunSettings() const {
     return r;
 }
 
-void SubmitPage::TotalsFromRun() {
+void WizardRuns::TotalsFromRun() {
     engine::SubmissionTotals& t = state_->Totals;
     t.SitesProcessed = runState_.SitesProcessed;
     t.SuccessfulCount = runState_.SuccessfulCount;
@@ -51,9 +144,9 @@ void SubmitPage::TotalsFromRun() {
     t.HTTPBytesReceived = http_.HTTPBytesReceived.load();
 }
 
-void SubmitPage::StartRun(int jobKind) {
+void WizardRuns::StartRun(int jobKind) {
     runState_.JobKind = jobKind;
-    runState_.ResumeMode = ResumeMode();
+    runState_.ResumeMode = state_->Product && state_->Product->ResumeMode;
     runState_.WorkPosition = 0;
     if (jobKind == 1 && !runState_.ResumeMode)
         runState_.LastPages.clear();  // a new submission
@@ -86,7 +179,7 @@ void SubmitPage::StartRun(int jobKind) {
 
     engine::SubmissionRunContext context{
         .AppFolder = state_->AppFolder,
-        .ProductFolder = ProductFolder(),
+        .ProductFolder = state_->Product->ProductFolder(),
         .Product = session.Values,
         .Sites = *state_->Sites,
         .Accounts = state_->Accounts,
@@ -118,7 +211,11 @@ void SubmitPage::StartRun(int jobKind) {
     run_->Start();
 }
 
-void SubmitPage::PauseOrResume(TRunPanel* panel) {
+void WizardRuns::StartRunClock() {
+    submissionTimer_->start();
+}
+
+void WizardRuns::PauseOrResume(TRunPanel* panel) {
     if (panel->Caption() == TRunPanel::StartCaption::Pause) {
         // The run halts at its next check point; a request's watchdog does not count meanwhile.
         panel->SetStartCaption(TRunPanel::StartCaption::Resume);
@@ -129,22 +226,22 @@ void SubmitPage::PauseOrResume(TRunPanel* panel) {
     }
 }
 
-void SubmitPage::SpeedButton10Click() {
+void WizardRuns::Skip() {
     if (!run_)
         return;
     engine::SkipSite(control_);
-    TRunPanel* panel = Panel(flow_.JobKind);
-    if ((flow_.JobKind == 1 || flow_.JobKind == 3) &&
-        panel->Caption() == TRunPanel::StartCaption::Resume)
+    const int jobKind = host_.JobKind();
+    TRunPanel* panel = PanelOfJob(jobKind);
+    if ((jobKind == 1 || jobKind == 3) && panel->Caption() == TRunPanel::StartCaption::Resume)
         panel->SetStartCaption(TRunPanel::StartCaption::Pause);
 }
 
-void SubmitPage::SpeedButton11Click() {
+void WizardRuns::Stop() {
     if (!run_ || moved_)
         return;
     const bool wasPaused = control_.Paused();
     control_.Pause();
-    const bool yes = AskYesNo && AskYesNo(kStopQuestion);
+    const bool yes = host_.Ask(kStopQuestion);
     if (!run_ || moved_)
         return;  // the run reached its end while the question was open
     if (!yes) {
@@ -155,7 +252,7 @@ void SubmitPage::SpeedButton11Click() {
     userStopped_ = true;
     moved_ = true;
     engine::StopRun(control_);
-    TRunPanel* panel = Panel(flow_.JobKind);
+    TRunPanel* panel = PanelOfJob(host_.JobKind());
     panel->SetStartCaption(TRunPanel::StartCaption::Start);
     panel->Start->setEnabled(true);
     panel->Skip->setEnabled(false);
@@ -165,21 +262,21 @@ void SubmitPage::SpeedButton11Click() {
     RunFinished();
     state_->SubmissionRunning = false;
     TotalsFromRun();
-    GoToNextStep();
+    host_.RunOver();
 }
 
-void SubmitPage::RunReachedEnd() {
+void WizardRuns::RunReachedEnd() {
     if (userStopped_ || moved_)
         return;
     moved_ = true;
     state_->SubmissionRunning = false;
     TotalsFromRun();
-    TRunPanel* panel = Panel(flow_.JobKind);
+    TRunPanel* panel = PanelOfJob(host_.JobKind());
     panel->SetStartCaption(TRunPanel::StartCaption::Start);
-    GoToNextStep();
+    host_.RunOver();
 }
 
-bool SubmitPage::LastRunOver() {
+bool WizardRuns::LastRunOver() {
     if (!run_)
         return true;
     if (!moved_)
@@ -190,12 +287,12 @@ bool SubmitPage::LastRunOver() {
     return !run_;
 }
 
-void SubmitPage::WaitForWorker() {
+void WizardRuns::WaitForWorker() {
     while (run_ && !run_->Finished())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void SubmitPage::RunFinished() {
+void WizardRuns::RunFinished() {
     if (!run_ || !run_->Finished())
         return;
     run_->Join();
@@ -207,7 +304,7 @@ void SubmitPage::RunFinished() {
         // error): the wizard stays on the run's step.
         state_->SubmissionRunning = false;
         TotalsFromRun();
-        TRunPanel* panel = Panel(flow_.JobKind);
+        TRunPanel* panel = PanelOfJob(host_.JobKind());
         panel->SetStartCaption(TRunPanel::StartCaption::Start);
         if (endedByError) {
             // The submission can be started again once the cause is mended.
@@ -218,16 +315,7 @@ void SubmitPage::RunFinished() {
     }
 }
 
-void SubmitPage::GoToNextStep() {
-    engine::NextStepInputs inputs;
-    inputs.Aborted = control_.StopRequested();
-    inputs.PendingEmpty = runState_.PendingSites.empty();
-    inputs.ErrorCount = runState_.ErrorCount;
-    inputs.PlaySound = state_->Settings.Values.PlaySound;
-    engine::GoToNextStep(flow_, inputs, *this);
-}
-
-void SubmitPage::SubmissionTimerTimer() {
+void WizardRuns::ClockTick() {
     if (state_ && state_->SubmissionRunning && run_)
         runState_.ElapsedSeconds.fetch_add(1);
     else
