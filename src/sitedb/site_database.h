@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/files/app_folder.h"
@@ -126,21 +126,23 @@ class SiteDatabase {
     void RebuildNameIndex();
     ISitesView& View() const;
 
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
+    // The name lookups keep no copy of a name: a slot holds a record's place + 1 (0: free)
+    // and its name's hash, and the name is read from the record (names stay as read). Probed
+    // from the hash; of records of one name the first keeps the slot.
+    struct NameSlot {
+        std::uint32_t Place = 0;
+        std::uint32_t Hash = 0;
     };
-    using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+    static void FillNameSlots(std::vector<NameSlot>& slots, const SiteTable& table, bool folded);
+    int FindNameSlot(const std::vector<NameSlot>& slots, std::string_view name, bool folded) const;
 
     SiteDatabaseConfig config_;
     ISitesView* view_;
     SiteTable table_;
     std::vector<std::string> skipped_;
     std::vector<std::string> clashes_;
-    NameIndex exactIndex_;
-    NameIndex foldedIndex_;  // by SiteNameKey
+    std::vector<NameSlot> exactIndex_;
+    std::vector<NameSlot> foldedIndex_;  // by SiteNameKey
 };
 
 }  // namespace sitedb

@@ -444,26 +444,74 @@ ISitesView& SiteDatabase::View() const {
     return view_ ? *view_ : none;
 }
 
+namespace {
+
+std::uint32_t NameHash(std::string_view name) {
+    const std::size_t h = std::hash<std::string_view>{}(name);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+void SiteDatabase::FillNameSlots(std::vector<NameSlot>& slots, const SiteTable& table,
+                                 bool folded) {
+    std::size_t size = 16;
+    while (size < table.size() * 2)
+        size *= 2;
+    slots.assign(size, {});
+    slots.shrink_to_fit();
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string key = folded ? SiteNameKey(table[i].SiteName) : std::string();
+        const std::string_view name = folded ? std::string_view(key) : table[i].SiteName;
+        const std::uint32_t hash = NameHash(name);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            NameSlot& slot = slots[at];
+            if (slot.Place == 0) {
+                slot = {static_cast<std::uint32_t>(i + 1), hash};
+                break;
+            }
+            if (slot.Hash != hash)
+                continue;
+            const std::string& held = table[slot.Place - 1].SiteName;
+            if (folded ? SiteNameKey(held) == name : held == name)
+                break;  // the first record of a name keeps its slot
+        }
+    }
+}
+
+int SiteDatabase::FindNameSlot(const std::vector<NameSlot>& slots, std::string_view name,
+                               bool folded) const {
+    if (slots.empty())
+        return -1;
+    const std::string key = folded ? SiteNameKey(name) : std::string();
+    if (folded)
+        name = key;
+    const std::uint32_t hash = NameHash(name);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const NameSlot& slot = slots[at];
+        if (slot.Place == 0)
+            return -1;
+        if (slot.Hash != hash || slot.Place > table_.size())
+            continue;
+        const std::string& held = table_[slot.Place - 1].SiteName;
+        if (folded ? SiteNameKey(held) == name : held == name)
+            return static_cast<int>(slot.Place - 1);
+    }
+}
+
 int SiteDatabase::FindDBIndex(std::string_view name) const {
-    const auto it = exactIndex_.find(name);
-    return it == exactIndex_.end() ? -1 : it->second;
+    return FindNameSlot(exactIndex_, name, false);
 }
 
 int SiteDatabase::FindDBIndexIgnoringCase(std::string_view name) const {
-    const auto it = foldedIndex_.find(SiteNameKey(name));
-    return it == foldedIndex_.end() ? -1 : it->second;
+    return FindNameSlot(foldedIndex_, name, true);
 }
 
 void SiteDatabase::RebuildNameIndex() {
-    exactIndex_.clear();
-    foldedIndex_.clear();
-    exactIndex_.reserve(table_.size());
-    foldedIndex_.reserve(table_.size());
-    for (std::size_t i = 0; i < table_.size(); ++i) {
-        // emplace keeps the first record of a name
-        exactIndex_.emplace(table_[i].SiteName, static_cast<int>(i));
-        foldedIndex_.emplace(SiteNameKey(table_[i].SiteName), static_cast<int>(i));
-    }
+    FillNameSlots(exactIndex_, table_, false);
+    FillNameSlots(foldedIndex_, table_, true);
 }
 
 void SiteDatabase::SetTable(SiteTable table) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "sitedb/site_database.h"
 #include "sitedb/site_name.h"
 #include "support/site_name_spellings.h"
@@ -257,6 +258,37 @@ TEST(SiteDatabase, LoadSitesAndFindDBIndex) {
     EXPECT_EQ(db.Count(), 0u);
     EXPECT_TRUE(db.CaseClashSites().empty());
     EXPECT_EQ(db.FindDBIndex("Alpha"), -1);
+}
+
+// The lookups over a table large enough that many names share their first probe: every site
+// is found at its place by either spelling, the first of two equal names wins, and a table
+// put in place anew (fewer sites, other places) is looked up afresh.
+TEST(SiteDatabase, NameLookupsOverALargeTable) {
+    support::TempFolder home;
+    SiteDatabase db({home.path(), home.path() / "Temp00001"});
+    const auto name = [](int i) { return "Site Число " + std::to_string(i) + ".example.com"; };
+    SiteTable table(3000);
+    for (int i = 0; i < 3000; ++i)
+        table[static_cast<std::size_t>(i)].SiteName = name(i);
+    table.back().SiteName = name(7);  // a second record of a name
+    db.SetTable(table);
+    for (int i = 0; i < 2999; ++i) {
+        ASSERT_EQ(db.FindDBIndex(name(i)), i);
+        ASSERT_EQ(db.FindDBIndexIgnoringCase(platform::AsciiUpper(name(i))), i);
+        ASSERT_EQ(db.FindDBIndexIgnoringCase("site число " + std::to_string(i) + ".example.com"),
+                  i);
+    }
+    EXPECT_EQ(db.FindDBIndex(platform::AsciiUpper(name(1))), -1);
+    EXPECT_EQ(db.FindDBIndex(name(3000)), -1);
+    EXPECT_EQ(db.FindDBIndexIgnoringCase(name(3000)), -1);
+    EXPECT_EQ(db.FindDBIndex(""), -1);
+
+    SiteTable fewer(table.rbegin() + 1, table.rbegin() + 1001);  // sites 2998 down to 1999
+    db.SetTable(fewer);
+    EXPECT_EQ(db.FindDBIndex(name(2998)), 0);
+    EXPECT_EQ(db.FindDBIndexIgnoringCase(name(1999)), 999);
+    EXPECT_EQ(db.FindDBIndex(name(1998)), -1);
+    EXPECT_EQ(db.FindDBIndexIgnoringCase(name(7)), -1);
 }
 
 TEST(SiteName, IsSafeSiteName) {
