@@ -46,7 +46,7 @@ const std::array<StatusTag, 12> kStatusTags = {{
 
 }  // namespace
 
-std::string ClearedCategoryCell(const std::string& cell) {
+std::string_view ClearedCategoryCell(std::string_view cell) {
     return platform::ContainsNoCase(cell, "Not Available") ? cell : "-";
 }
 

@@ -14,18 +14,19 @@ TEST(ColumnLayoutFile, FirstSaveWritesTheDefaultLayout) {
     SaveColumns(folder.path(), table);
     const std::string text = platform::LoadFileToString(folder.path() / "columns.ini");
     const platform::Lines lines = platform::SplitLines(text);
-    ASSERT_EQ(lines.size(), 60u);
+    const std::size_t columns = DefaultColumns().size();
+    ASSERT_EQ(lines.size(), columns * 3);
     EXPECT_EQ(lines[0], "<Column_Name>Site Name</Column_Name>");
     EXPECT_EQ(lines[1], "<Column_Visible>Y</Column_Visible>");
     EXPECT_EQ(lines[2], "<Column_Size>150</Column_Size>");  // room for a whole site name
     EXPECT_EQ(lines[5], "<Column_Size>100</Column_Size>");
-    EXPECT_EQ(lines[57], "<Column_Name>OS Supported</Column_Name>");
+    EXPECT_EQ(lines[lines.size() - 3], "<Column_Name>OS Supported</Column_Name>");
     EXPECT_EQ(text.substr(text.size() - 2), "e>");  // no line end after the last line
-    EXPECT_EQ(table.size(), 20u);
+    EXPECT_EQ(table.size(), columns);
 
     ColumnTable read;
     LoadColumns(folder.path(), read);
-    ASSERT_EQ(read.size(), 20u);
+    ASSERT_EQ(read.size(), columns);
     EXPECT_EQ(read[8].Name, "No. Downloads");
     EXPECT_EQ(read[8].Visible, "Y");
     EXPECT_EQ(read[8].Size, "100");
@@ -45,7 +46,7 @@ TEST(ColumnLayoutFile, ReadingRules) {
     EXPECT_EQ(table[0].Size, "");
     EXPECT_EQ(table[0].Visible, "N");
     EXPECT_EQ(table[1].Size.size(), 255u);
-    EXPECT_EQ(ParseColumns(ColumnLines(DefaultColumns())).size(), 20u);
+    EXPECT_EQ(ParseColumns(ColumnLines(DefaultColumns())).size(), DefaultColumns().size());
 }
 
 TEST(ColumnLayout, ShownColumnsAndWidths) {

@@ -18,52 +18,21 @@ std::string Cut(std::string text) {
     return text;
 }
 
-struct CaptionRule {
-    const char* Text;
-    CellField Field;
-    bool Exact;
-};
-
-// The captions a column is recognised by, in the order their cells are filled.
-constexpr std::array<CaptionRule, kCellFields> kCaptionRules{{
-    {"Category", CellField::Category, false},
-    {"Accepts", CellField::Accepts, false},
-    {"Site Language", CellField::SiteLanguage, false},
-    {"Submitted", CellField::Submitted, true},
-    {"Program Listed", CellField::ProgramListed, false},
-    {"Version Submitted", CellField::VersionSubmitted, false},
-    {"Version Listed", CellField::VersionListed, false},
-    {"Affiliate", CellField::Affiliate, false},
-    {"RegNow Aff.", CellField::RegNowAff, false},
-    {"ShareIt! Aff.", CellField::ShareItAff, false},
-    {"RegSoft Aff.", CellField::RegSoftAff, false},
-    {"eSellerate Aff.", CellField::ESellerateAff, false},
-    {"Link required", CellField::LinkRequired, false},
-    {"PAD", CellField::PAD, false},
-    {"OS Supported", CellField::OSSupport, false},
-    {"URL", CellField::URL, false},
-    {"Votes", CellField::Votes, false},
-    {"Comments", CellField::Comments, false},
-    {"Download", CellField::Downloads, false},
-    {"Site's Rating", CellField::SiteRating, false},
-    {"User's Rating", CellField::UserRating, false},
-    {"Login", CellField::Login, false},
-    {"Password", CellField::Password, false},
-}};
-
 }  // namespace
 
 ColumnTable DefaultColumns() {
-    static const char* const kNames[] = {
-        "Site Name",         "Category",        "Site Language",  "Accepts",       "Submitted",
-        "Version Submitted", "Program Listed",  "Version Listed", "No. Downloads", "Login",
-        "Password",          "Affiliate",       "RegNow Aff.",    "RegSoft Aff.",  "ShareIt! Aff.",
-        "PAD Submission",    "eSellerate Aff.", "Comments",       "Home URL",      "OS Supported"};
-    ColumnTable table;
-    for (const char* name : kNames)
-        table.push_back({name, "Y", "100"});
+    std::vector<const SiteColumn*> shown;
+    for (const SiteColumn& column : SiteColumns()) {
+        if (column.DefaultPlace > 0)
+            shown.push_back(&column);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const SiteColumn* a, const SiteColumn* b) {
+        return a->DefaultPlace < b->DefaultPlace;
+    });
     // Site names run longer than the other columns' values: shown whole from the first start.
-    table.front().Size = "150";
+    ColumnTable table{{kSiteNameCaption, "Y", "150"}};
+    for (const SiteColumn* column : shown)
+        table.push_back({column->Caption, "Y", "100"});
     return table;
 }
 
@@ -142,23 +111,6 @@ void StoreColumnWidths(ColumnTable& table, const std::vector<int>& widths) {
     }
 }
 
-bool CaptionShows(const std::string& caption, CellField field) {
-    const CaptionRule& rule = kCaptionRules[static_cast<std::size_t>(field)];
-    return rule.Exact ? caption == rule.Text : platform::ContainsNoCase(caption, rule.Text);
-}
-
-ColumnPositions RequestIndexes(const std::vector<std::string>& captions) {
-    ColumnPositions positions;
-    for (std::size_t column = 0; column < captions.size(); ++column) {
-        for (const CaptionRule& rule : kCaptionRules) {
-            if (CaptionShows(captions[column], rule.Field))
-                positions.Position[static_cast<std::size_t>(rule.Field)] =
-                    static_cast<int>(column) - 1;
-        }
-    }
-    return positions;
-}
-
 std::vector<ColumnEditorEntry> ColumnEditorEntries(const platform::Lines& lines) {
     std::vector<ColumnEditorEntry> entries;
     for (const std::string& line : lines) {
@@ -212,7 +164,7 @@ int MoveToBottom(std::vector<ColumnEditorEntry>& entries, int index) {
 
 void ForceRequiredTicks(std::vector<ColumnEditorEntry>& entries) {
     for (ColumnEditorEntry& e : entries) {
-        if (e.Caption == "Site Name")
+        if (e.Caption == kSiteNameCaption)
             e.Ticked = true;
     }
     if (!entries.empty())

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files/tag_line_file.h"
+#include "sitedb/sitelist/site_columns.h"
 
 namespace sitedb {
 
@@ -19,7 +18,8 @@ struct ColumnsR {
 
 using ColumnTable = std::vector<ColumnsR>;
 
-// The 20 columns a first start shows, each visible and 100 pixels wide.
+// The layout a first start shows: "Site Name", then the column table's rows by their default
+// place, each visible and 100 pixels wide.
 ColumnTable DefaultColumns();
 
 // "columns.ini": three lines per column.
@@ -38,49 +38,6 @@ std::vector<std::string> RefreshColumns(ColumnTable& table);
 int ColumnWidth(const ColumnsR& column);
 // Widths read back from the shown columns (in order) go into the entries they came from.
 void StoreColumnWidths(ColumnTable& table, const std::vector<int>& widths);
-
-// The record fields a recognised column shows, in the order their cells are filled.
-enum class CellField {
-    Category,
-    Accepts,
-    SiteLanguage,
-    Submitted,
-    ProgramListed,
-    VersionSubmitted,
-    VersionListed,
-    Affiliate,
-    RegNowAff,
-    ShareItAff,
-    RegSoftAff,
-    ESellerateAff,
-    LinkRequired,
-    PAD,
-    OSSupport,
-    URL,
-    Votes,
-    Comments,
-    Downloads,
-    SiteRating,
-    UserRating,
-    Login,
-    Password,
-};
-inline constexpr std::size_t kCellFields = 23;
-
-// For each field the cell position (column index minus one) of the column that shows it, -1
-// when no column does.
-struct ColumnPositions {
-    std::array<int, kCellFields> Position;
-    ColumnPositions() { Position.fill(-1); }
-    int operator[](CellField field) const { return Position[static_cast<std::size_t>(field)]; }
-    bool Has(CellField field) const { return (*this)[field] >= 0; }
-};
-
-// Maps the list's captions (column 0 first): a later column wins over an earlier one.
-ColumnPositions RequestIndexes(const std::vector<std::string>& captions);
-// Whether a caption shows the field ("Submitted" must be equal, the others contained,
-// ignoring case).
-bool CaptionShows(const std::string& caption, CellField field);
 
 // The Columns Editor's list: the layout's captions with their ticks.
 struct ColumnEditorEntry {

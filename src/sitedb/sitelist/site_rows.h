@@ -33,7 +33,7 @@ bool ShownFromRecord(CellField field);
 // account cells, which the list writes itself).
 std::string_view FieldText(const SitesR& s, CellField field);
 // For each cell position the field it shows straight from the record; -1 where the row keeps
-// the text (another field shares the position: the list writes its text into the row).
+// the text or no field is shown.
 std::vector<int> RecordCells(const ColumnPositions& positions, std::size_t cellCount);
 
 // A row of the product's affiliate sites list.
@@ -56,7 +56,6 @@ struct CategoryRow {
 };
 
 inline constexpr const char* kAllSitesEntry = " -= ALL SITES =- ";
-inline constexpr const char* kNotAvailableCell = "--== Not Available ==--";
 
 // The date a "Submitted" value holds: a date-time number ("." or ","), else a text date such
 // as "12-Aug-2005"; nothing for an empty text, " ", "-" or anything else.
@@ -71,6 +70,10 @@ std::string DefaultDateText(platform::DateTime value);
 // What the Submitted cell shows: empty when never submitted, the date when it reads as one,
 // else the text as stored.
 std::string SubmittedCell(const std::string& submitted, const DateFormatter& format);
+// The cell a column's row makes from a record when the list is rebuilt; `scratch` holds a
+// text the record does not (the date).
+std::string_view MakeCell(const SiteColumn& column, const SitesR& s, const DateFormatter& format,
+                          std::string& scratch);
 
 // Exact names, for the blacklist.
 class NameSet {

@@ -14,16 +14,16 @@ namespace {
 
 constexpr const char* kLast = "ZZZZZ";
 
+// The row whose order the clicked caption asks for; no caption clicked yet: the plain order.
+const SiteColumn* SortColumnOf(const SortState& state) {
+    return state.SortColumnName.empty() ? nullptr : MatchColumn(state.SortColumnName);
+}
+
 }  // namespace
 
 SortKind SortKindOf(const std::string& name) {
-    if (name == "Submitted")
-        return SortKind::Submitted;
-    if (name == "Version Listed" || name == "Version Submitted")
-        return SortKind::Version;
-    if (name == "No. Downloads")
-        return SortKind::Number;
-    return SortKind::Text;
+    const SiteColumn* column = MatchColumn(name);
+    return column ? column->Sort : SortKind::Text;
 }
 
 namespace {
@@ -31,12 +31,11 @@ namespace {
 // Writes the row's key over `key`, whose text keeps its storage; `cell` is the text of the
 // sorted column.
 void FillSortKey(SortKey& key, const SiteRow& row, std::string_view cell, const SitesR* record,
-                 const SortState& state, SortKind kind) {
+                 const SortState& state, SortKind kind, SortKeyRule rule) {
     key.Text.clear();
     key.Date = 0;
     key.Number = 0;
     key.Name = row.Caption;
-    const std::string& name = state.SortColumnName;
     if (kind == SortKind::Submitted) {
         // From the record, not the cell; a row without a record ranks as never submitted.
         if (record) {
@@ -55,20 +54,29 @@ void FillSortKey(SortKey& key, const SiteRow& row, std::string_view cell, const 
         c = platform::AsciiUpper(c);
     if (kind == SortKind::Number) {
         key.Number = platform::ExtractInteger(t.empty() ? "-1" : t);
-    } else if (name == "Program Listed") {
-        if (t.empty())
-            t = kLast;
-        else if (t == "NO")
-            t = "ZZZZ";
-    } else if (name == "PAD Submission" || name == "Comments") {
-        if (t.empty())
-            t = kLast;
-    } else if (name == "Login" || name == "Password") {
-        if (t == "N/A")
-            t = kLast;
-    } else if (kind == SortKind::Text && platform::ContainsNoCase(name, "Aff")) {
-        if (t == "-")
-            t = kLast;
+        return;
+    }
+    switch (rule) {
+        case SortKeyRule::Plain:
+            break;
+        case SortKeyRule::EmptyLast:
+            if (t.empty())
+                t = kLast;
+            break;
+        case SortKeyRule::NoThenEmptyLast:
+            if (t.empty())
+                t = kLast;
+            else if (t == "NO")
+                t = "ZZZZ";
+            break;
+        case SortKeyRule::NotAvailableLast:
+            if (t == "N/A")
+                t = kLast;
+            break;
+        case SortKeyRule::DashLast:
+            if (t == "-")
+                t = kLast;
+            break;
     }
 }
 
@@ -76,20 +84,19 @@ void FillSortKey(SortKey& key, const SiteRow& row, std::string_view cell, const 
 
 SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& state) {
     // A row's own text, else the record's field its column's caption alone shows.
+    const SiteColumn* sorted = SortColumnOf(state);
     std::string_view cell;
     const int column = state.SortColumn;
     if (column > 0) {
         const auto at = static_cast<std::size_t>(column - 1);
         if (at < row.Cells.size())
             cell = row.Cells[at];
-        std::vector<std::string> captions(static_cast<std::size_t>(column), "");
-        captions.push_back(state.SortColumnName);
-        const std::vector<int> fields = RecordCells(RequestIndexes(captions), at + 1);
-        if (cell.empty() && fields[at] >= 0)
-            cell = record ? FieldText(*record, static_cast<CellField>(fields[at])) : "";
+        if (cell.empty() && sorted && sorted->FromRecord && record)
+            cell = FieldText(*record, sorted->Field);
     }
     SortKey key;
-    FillSortKey(key, row, cell, record, state, SortKindOf(state.SortColumnName));
+    FillSortKey(key, row, cell, record, state, sorted ? sorted->Sort : SortKind::Text,
+                sorted ? sorted->Key : SortKeyRule::Plain);
     return key;
 }
 
@@ -138,7 +145,9 @@ void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
     std::vector<SortKey>& keys = list.SortKeys();
     keys.resize(list.Rows.size());
     // Only the "Submitted" order reads the records.
-    const SortKind kind = SortKindOf(state.SortColumnName);
+    const SiteColumn* sorted = SortColumnOf(state);
+    const SortKind kind = sorted ? sorted->Sort : SortKind::Text;
+    const SortKeyRule rule = sorted ? sorted->Key : SortKeyRule::Plain;
     const bool byRecord = kind == SortKind::Submitted;
     const int column = state.SortColumn;
     const std::size_t cell = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
@@ -157,7 +166,7 @@ void SortRows(SiteList& list, const SiteTable& table, const SortState& state) {
                 ? (cell < row.Cells.size() && !list.FromRecord(cell) ? row.Cells[cell]
                                                                      : std::string_view())
                 : list.CellText(row, cell, records[i]);
-        FillSortKey(keys[i], row, text, nullptr, state, kind);
+        FillSortKey(keys[i], row, text, nullptr, state, kind, rule);
         MakeKeyPrefixes(keys[i]);
     }
     if (byRecord) {
@@ -190,7 +199,7 @@ void FindSortColumn(SortState& state, const std::vector<std::string>& captions) 
         }
     }
     state.SortColumnName.clear();
-    const auto it = std::find(captions.begin(), captions.end(), "Site Name");
+    const auto it = std::find(captions.begin(), captions.end(), kSiteNameCaption);
     state.SortColumn = it != captions.end() ? static_cast<int>(it - captions.begin()) : 0;
 }
 

@@ -16,10 +16,12 @@ struct SortState {
     std::string SortColumnName;
 };
 
-// How the rows compare for a clicked caption.
+// How the rows compare for a clicked caption: as the column table's row it shows asks (the
+// plain order for a caption of no row).
 SortKind SortKindOf(const std::string& sortColumnName);
 // A row's key: the cell of the sort column (the caption for column 0, empty when the row has
-// no such cell) upper-cased and mapped as the caption asks; "Submitted" reads the record.
+// no such cell) upper-cased and changed as its row's key rule asks; "Submitted" reads the
+// record.
 SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& state);
 // Sorts the rows (keys computed once) and renews the name lookups.
 void SortRows(SiteList& list, const SiteTable& table, const SortState& state);

@@ -65,7 +65,8 @@ TEST(SitesPages, LoadShowAndCategorise) {
 
     // The loading sequence wrote the default layout and filled the list and the combo; no
     // "filter.ini" yet, so the shipped default filter shows every site.
-    EXPECT_EQ(platform::LoadFileToList(folder.path() / "columns.ini").size(), 60u);
+    EXPECT_EQ(platform::LoadFileToList(folder.path() / "columns.ini").size(),
+              sitedb::DefaultColumns().size() * 3);
     sitedb::ui::TSitesPanel* sites = window.Sites()->Panel();
     ASSERT_NE(sites, nullptr);
     EXPECT_EQ(sites->Cats2->count(), 4);

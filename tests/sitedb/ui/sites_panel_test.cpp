@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,10 +14,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "app/ui/ui_test_support.h"
 #include "platform/files/tag_line_file.h"
+#include "sitedb/every_column.h"
 #include "sitedb/ui/legend_form.h"
 #include "sitedb/ui/site_dialogs.h"
 #include "sitedb/ui/site_list_model.h"
@@ -82,7 +85,7 @@ TEST(SitesPanel, ShowsSortsAndTicksThroughTheModel) {
     Fixture f;
     QAbstractItemModel* model = f.panel->Sites->model();
     ASSERT_EQ(model->rowCount(), 3);
-    EXPECT_EQ(model->columnCount(), 20);
+    EXPECT_EQ(model->columnCount(), static_cast<int>(DefaultColumns().size()));
     EXPECT_EQ(f.Text(0, 0), "alpha");
     EXPECT_EQ(f.Label("ShowingSites"), "3");
     EXPECT_EQ(f.Label("TotalSites"), "3");
@@ -121,6 +124,51 @@ TEST(SitesPanel, ShowsSortsAndTicksThroughTheModel) {
     EXPECT_EQ(f.saves, 1);
 }
 
+// Every column of the default layout shows its cell of each record as the list always has.
+// With TARVOLEN_UI_GRABS set to a folder, the page is saved there at 1024x768 and 800x600.
+TEST(SitesPanel, ShowsEveryColumnOfTheRecords) {
+    Fixture f;
+    f.database.SetTable(support::EveryColumnSites());
+    QAbstractItemModel* model = f.panel->Sites->model();
+    const std::vector<std::string> captions = support::EveryColumnCaptions();
+    const std::vector<std::vector<std::string>> cells = support::EveryColumnCells();
+    ASSERT_EQ(model->rowCount(), static_cast<int>(cells.size()));
+    ASSERT_LE(model->columnCount(), static_cast<int>(captions.size()));
+    for (int c = 0; c < model->columnCount(); ++c) {
+        ASSERT_EQ(model->headerData(c, Qt::Horizontal).toString().toStdString(),
+                  captions[static_cast<std::size_t>(c)]);
+    }
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const std::string name = f.Text(r, 0).toStdString();
+        const auto row = std::find_if(cells.begin(), cells.end(),
+                                      [&name](const auto& cells) { return cells[0] == name; });
+        ASSERT_NE(row, cells.end()) << name;
+        for (int c = 1; c < model->columnCount(); ++c) {
+            EXPECT_EQ(f.Text(r, c).toStdString(), (*row)[static_cast<std::size_t>(c)])
+                << name << " " << captions[static_cast<std::size_t>(c)];
+        }
+    }
+    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    f.panel->show();
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        f.panel->resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QString name =
+            QString("%1/sites_panel_%2x%3").arg(dir).arg(size.width()).arg(size.height());
+        f.panel->Sites->horizontalScrollBar()->setValue(0);
+        f.panel->grab().save(name + ".png");
+        // The columns past the right edge too.
+        f.panel->Sites->horizontalScrollBar()->setValue(
+            f.panel->Sites->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        f.panel->grab().save(name + "_right.png");
+    }
+}
+
 TEST(SitesPanel, LegendToggle) {
     Fixture f;
     QPushButton* button = f.panel->LegendButton;
@@ -146,11 +194,12 @@ TEST(ColumnsEditor, OkRebuildsAndCancelKeeps) {
     Fixture f;
     TForm16 editor(f.list);
     editor.FormShow();
-    ASSERT_EQ(editor.ListView1->count(), 20);
+    const int columns = static_cast<int>(DefaultColumns().size());
+    ASSERT_EQ(editor.ListView1->count(), columns);
     editor.ListView1->item(0)->setCheckState(Qt::Unchecked);  // "Site Name" cannot be hidden
     EXPECT_EQ(editor.ListView1->item(0)->checkState(), Qt::Checked);
     editor.ListView1->item(1)->setCheckState(Qt::Unchecked);  // hide "Category"
-    editor.ListView1->setCurrentRow(19);
+    editor.ListView1->setCurrentRow(columns - 1);
     editor.findChild<QPushButton*>("Button1")->click();  // "To The Top": under "Site Name"
     EXPECT_EQ(editor.ListView1->item(1)->text(), "OS Supported");
     EXPECT_EQ(editor.ListView1->currentRow(), 1);
@@ -159,12 +208,12 @@ TEST(ColumnsEditor, OkRebuildsAndCancelKeeps) {
     cancelled.FormShow();
     cancelled.ListView1->item(3)->setCheckState(Qt::Unchecked);
     cancelled.findChild<QPushButton*>("Button6")->click();
-    EXPECT_EQ(f.list.Captions.size(), 20u);
+    EXPECT_EQ(f.list.Captions.size(), static_cast<std::size_t>(columns));
 
     editor.findChild<QPushButton*>("Button5")->click();
-    EXPECT_EQ(f.list.Captions.size(), 19u);
+    EXPECT_EQ(f.list.Captions.size(), static_cast<std::size_t>(columns - 1));
     EXPECT_EQ(f.list.Captions[1], "OS Supported");
-    EXPECT_EQ(f.panel->Sites->model()->columnCount(), 19);
+    EXPECT_EQ(f.panel->Sites->model()->columnCount(), columns - 1);
     EXPECT_EQ(f.Text(0, 1), "ALL");
     const platform::Lines lines = platform::LoadFileToList(f.folder.path() / "columns.ini");
     EXPECT_EQ(lines[3], "<Column_Name>OS Supported</Column_Name>");

@@ -265,49 +265,35 @@ void SubmitPage::DeleteResumeInfo(const std::filesystem::path& folder) {
 void SubmitPage::PointAtStepControls() {
     Step1 = step1_;
     Step3 = step3_;
-    DefaultLogin2 = step2_->DefaultLogin2;
     DefaultEmailLogin2 = step2_->DefaultEmailLogin2;
-    DefaultPassword2 = step2_->DefaultPassword2;
     Passwords2 = step2_->Passwords2;
-    SiteName2 = step2_->SiteName2;
-    LoginLabel2 = step2_->LoginLabel2;
-    Login2 = step2_->Login2;
-    Password2 = step2_->Password2;
-    Button6 = step2_->Button6;
-    Button30 = step2_->Button30;
-    Button31 = step2_->Button31;
-    Button70 = step2_->Button70;
     Button33 = step2_->Button33;
     ErrorsListV = step4_->ErrorsListV;
     Button34 = step4_->Button34;
-    Button36 = step4_->Button36;
-    SpeedButton12 = step4_->SpeedButton12;
     BitBtn13 = step4_->BitBtn13;
-    ResultPages = step5_->ResultPages;
     SuccessList = step5_->SuccessList;
     FailedList = step5_->FailedList;
     SkippedList = step5_->SkippedList;
     for (int i = 0; i < 10; ++i)
         Res[i] = step5_->Res[i];
-    Button38 = step5_->Button38;
     Button39 = step5_->Button39;
 }
 
 // The report buttons of steps 4 and 5 hand the wizard's lists to the report windows.
 void SubmitPage::ConnectReportHooks() {
-    connect(Button36, &QPushButton::clicked, this, [this] {
+    connect(step4_->Button36, &QPushButton::clicked, this, [this] {
         if (SendErrorReport)
             SendErrorReport(ErrorRows());
     });
-    connect(BitBtn13, &QPushButton::clicked, this, [this] {
+    connect(step4_->BitBtn13, &QPushButton::clicked, this, [this] {
         if (ExportErrorReport)
             ExportErrorReport(ErrorRows());
     });
-    connect(SpeedButton12, &QPushButton::clicked, this, [this] {
+    connect(step4_->SpeedButton12, &QPushButton::clicked, this, [this] {
         if (ErrorReportInformation)
             ErrorReportInformation();
     });
-    connect(Button38, &QPushButton::clicked, this, [this] {
+    connect(step5_->Button38, &QPushButton::clicked, this, [this] {
         if (ExportSubmissionReport)
             ExportSubmissionReport(History());
     });
@@ -336,7 +322,7 @@ void SubmitPage::EnterStep1() {
     sites.ProcessIcons();
     if (host_.SitesChanged)
         host_.SitesChanged();
-    Button36->setEnabled(true);
+    step4_->Button36->setEnabled(true);
     const bool onStep1 = Step() == 1;
     flow_.StepChangeAllowed = true;
     ShowStep(1);

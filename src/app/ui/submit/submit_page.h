@@ -19,10 +19,8 @@
 #include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSoundEffect;
 class QTabWidget;
@@ -116,36 +114,23 @@ class SubmitPage : public MainPage,
     const engine::SubmissionTotals& Totals() const { return state_->Totals; }
 
     QTabWidget* PageControl3;
-    // The step pages' controls as the window and the tests reach them; each step owns its own.
+    // The steps' controls the main window and the tests reach on the page; each step owns
+    // its own.
     TRunPanel* Step1;
     TRunPanel* Step3;
     // Step 2.
-    QLineEdit* DefaultLogin2;
     QLineEdit* DefaultEmailLogin2;
-    QLineEdit* DefaultPassword2;
     QTreeWidget* Passwords2;
-    QLabel* SiteName2;
-    QLabel* LoginLabel2;
-    QLineEdit* Login2;
-    QLineEdit* Password2;
-    QPushButton* Button6;
-    QPushButton* Button30;
-    QPushButton* Button31;
-    QPushButton* Button70;
     QPushButton* Button33;
     // Step 4.
     QTreeWidget* ErrorsListV;
     QPushButton* Button34;
-    QPushButton* Button36;       // the error report
-    QPushButton* SpeedButton12;  // what the error report holds
-    QPushButton* BitBtn13;       // "&Export Error Report"
+    QPushButton* BitBtn13;  // "&Export Error Report"
     // Step 5.
-    QTabWidget* ResultPages;
     QTreeWidget* SuccessList;
     QTreeWidget* FailedList;
     QTreeWidget* SkippedList;
     QLabel* Res[10];
-    QPushButton* Button38;  // "&Export Submission Report"
     QPushButton* Button39;
 
   private:
