@@ -65,9 +65,7 @@ struct SiteBlocks {
 struct SitesR {
     std::string SiteName;
     std::string Validate;  // width 255
-    bool Unique = false;
     std::string Category = "-";
-    bool AcceptsCategories = false;
     std::string Accepts = "All";  // width 255
     std::string Submitted = "0";
     std::string MinimumVersion = "1.0";
@@ -83,23 +81,26 @@ struct SitesR {
     std::string PasswordType = "n/a";
     std::string PADSupport;
     std::string Comments;
-    bool OSCat = false;
     std::string OSSupport;
-    bool Skipped = false;
     std::string Downloads;
     std::string MustBeChecked;  // width 5
     std::string SiteRating;
     std::string UserRating;
     std::string URL;
     std::string Votes;
-    bool Request = false;
     std::string Language = "English";
+    std::string StatsSum;
+
+    // The flags lie together: each between two texts would take a word of its own.
+    bool Unique = false;
+    bool AcceptsCategories = false;
+    bool OSCat = false;
+    bool Skipped = false;
+    bool Request = false;
     bool Stats = false;
     // Numbered 1 to 5 as the index gives them: 1 listed version, 2 downloads, 3 site rating,
     // 4 user rating, 5 votes. Slot 0 is unused.
     std::array<bool, 6> StatsInfo{};
-    std::string StatsSum;
-
     bool Loaded = false;
     // Null until the site's archive is read; takes no memory for sites never used.
     std::shared_ptr<const SiteBlocks> Archive;
