@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -108,7 +109,7 @@ void BM_RebuildFloor(benchmark::State& state) {
         std::uint64_t low;
         std::uint32_t at;
     };
-    auto part = [](const std::string& name, std::size_t from) {
+    auto part = [](std::string_view name, std::size_t from) {
         std::uint64_t value = 0;
         for (std::size_t b = from; b < from + 8; ++b) {
             const unsigned char c = b < name.size() ? static_cast<unsigned char>(name[b]) : 0;
@@ -124,15 +125,15 @@ void BM_RebuildFloor(benchmark::State& state) {
         std::size_t bytes = 0;
         for (std::size_t i = 0; i < table.size(); ++i) {
             const sitedb::SitesR& s = table[i];
-            for (const std::string* text :
+            for (const sitedb::FieldText* text :
                  {&s.SiteName,      &s.Category,     &s.Accepts,          &s.Language,
                   &s.Submitted,     &s.Listed,       &s.SubmittedVersion, &s.ListedVersion,
                   &s.Affiliate,     &s.RegNowAff,    &s.ShareItAff,       &s.RegSoftAff,
                   &s.ESellerateAff, &s.LinkRequired, &s.PADSupport,       &s.OSSupport,
                   &s.URL,           &s.Votes,        &s.Comments,         &s.Downloads,
                   &s.SiteRating,    &s.UserRating,   &s.PasswordType,     &s.MustBeChecked})
-                bytes +=
-                    text->size() + (text->empty() ? 0 : static_cast<unsigned char>((*text)[0]));
+                bytes += text->size() +
+                         (text->empty() ? 0 : static_cast<unsigned char>(text->data()[0]));
             if (f.list.SiteFilterIndex[i] != -1) {
                 std::memcpy(rows[entries.size()].bytes, &bytes, sizeof bytes);
                 entries.push_back(

@@ -2,6 +2,7 @@
 // NUL) the status file read against the sites the index named.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fuzz_input.h"
 #include "platform/files/tag_line_file.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sitedb::SiteDatabase database(config);
     database.SetTable(std::move(table));
     for (std::size_t i = 0; i < database.Count(); ++i) {
-        const std::string& name = database.Site(static_cast<int>(i)).SiteName;
+        const std::string_view name = database.Site(static_cast<int>(i)).SiteName;
         fuzz::Require(!(database.FindDBIndexIgnoringCase(name) < 0),
                       "database.FindDBIndexIgnoringCase(name) < 0");
         (void)database.ArchivePath(name);

@@ -81,7 +81,7 @@ std::vector<SiteLoadInfo> SiteDatabaseLoading::Sites() const {
     sites.reserve(sites_.Count());
     std::vector<int> early;
     for (const sitedb::SitesR& site : sites_.Table()) {
-        sites.push_back({site.SiteName, site.LinkRequired, site.OSCat});
+        sites.push_back({site.SiteName.str(), site.LinkRequired.str(), site.OSCat});
         if (LoadedAtStart(sites.back()))
             early.push_back(static_cast<int>(sites.size() - 1));
     }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace sitedb {
 
 // The name's bytes from `from` on as a number whose high byte is the first, zeros past the end.
-inline std::uint64_t NamePart(const std::string& name, std::size_t from) {
+inline std::uint64_t NamePart(std::string_view name, std::size_t from) {
     std::uint64_t part = 0;
     for (std::size_t b = from; b < from + 8; ++b)
         part = part << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
@@ -28,7 +29,7 @@ void StableSortByName(std::vector<Row>& rows, NameOf nameOf) {
     };
     std::vector<Key> keys(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string& name = nameOf(rows[i]);
+        const std::string_view name = nameOf(rows[i]);
         keys[i] = {NamePart(name, 0), NamePart(name, 8), static_cast<std::uint32_t>(i)};
     }
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
@@ -36,7 +37,7 @@ void StableSortByName(std::vector<Row>& rows, NameOf nameOf) {
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        const int order = nameOf(rows[a.at]).compare(nameOf(rows[b.at]));
+        const int order = std::string_view(nameOf(rows[a.at])).compare(nameOf(rows[b.at]));
         return order != 0 ? order < 0 : a.at < b.at;
     });
     std::vector<Row> sorted;

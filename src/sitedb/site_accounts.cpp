@@ -16,7 +16,7 @@ void LoadPasswords(const SiteTable& sites, SiteAccounts& accounts) {
     for (const SitesR& site : sites) {
         if (site.PasswordType == "n/a")
             continue;
-        accounts.Rows.push_back({site.SiteName,
+        accounts.Rows.push_back({site.SiteName.str(),
                                  {},
                                  {},
                                  site.PasswordType == "LOGINPASSWORD" ? kLoginKind : kEmailKind,

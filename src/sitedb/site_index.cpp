@@ -26,7 +26,7 @@ enum class Rule { Text, SetWhenYes, YesOrFalse, Disabled, StatsInfo, Request };
 struct IndexTag {
     const char* text;
     Rule rule;
-    std::string SitesR::*text_field = nullptr;
+    FieldText SitesR::*text_field = nullptr;
     std::size_t width = 0;  // 0: no fixed width
     bool SitesR::*flag = nullptr;
 };
@@ -189,7 +189,7 @@ class IndexReader {
             table_.pop_back();
         } else if (!IsSafeSiteName(site.SiteName)) {
             if (skipped_ && !site.SiteName.empty())
-                skipped_->push_back(std::move(site.SiteName));
+                skipped_->push_back(site.SiteName.str());
             table_.pop_back();
         }
     }
@@ -467,7 +467,7 @@ void SiteDatabase::FillNameSlots(std::vector<NameSlot>& slots, const SiteTable& 
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::string key = folded ? SiteNameKey(table[i].SiteName) : std::string();
-        const std::string_view name = folded ? std::string_view(key) : table[i].SiteName;
+        const std::string_view name = folded ? std::string_view(key) : table[i].SiteName.view();
         const std::uint32_t hash = NameHash(name);
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             NameSlot& slot = slots[at];
@@ -477,7 +477,7 @@ void SiteDatabase::FillNameSlots(std::vector<NameSlot>& slots, const SiteTable& 
             }
             if (slot.Hash != hash)
                 continue;
-            const std::string& held = table[slot.Place - 1].SiteName;
+            const std::string_view held = table[slot.Place - 1].SiteName;
             if (folded ? SiteNameKey(held) == name : held == name)
                 break;  // the first record of a name keeps its slot
         }
@@ -499,7 +499,7 @@ int SiteDatabase::FindNameSlot(const std::vector<NameSlot>& slots, std::string_v
             return -1;
         if (slot.Hash != hash || slot.Place > table_.size())
             continue;
-        const std::string& held = table_[slot.Place - 1].SiteName;
+        const std::string_view held = table_[slot.Place - 1].SiteName;
         if (folded ? SiteNameKey(held) == name : held == name)
             return static_cast<int>(slot.Place - 1);
     }
@@ -532,7 +532,7 @@ std::vector<std::string> DropCaseClashes(SiteTable& table) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!seen.insert(SiteNameKey(table[i].SiteName)).second) {
-            dropped.push_back(table[i].SiteName);
+            dropped.push_back(table[i].SiteName.str());
             continue;
         }
         if (kept != i)
@@ -564,7 +564,7 @@ void SiteDatabase::CheckSitesComplexity() {
     const std::size_t stem = path.size();
     bool removed = false;
     for (std::size_t i = table_.size(); i-- > 0;) {
-        const std::string& name = table_[i].SiteName;
+        const std::string_view name = table_[i].SiteName;
         if (IsSafeSiteName(name)) {
             path.resize(stem);
             path += name;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "sitedb/field_text.h"
+
 namespace sitedb {
 
 // Widths of the fixed fields: longer values are cut to this many bytes (UTF-8 boundary kept).
@@ -63,33 +65,33 @@ struct SiteBlocks {
 
 // One download site. Defaults are those a record gets when its index block is read.
 struct SitesR {
-    std::string SiteName;
-    std::string Validate;  // width 255
-    std::string Category = "-";
-    std::string Accepts = "All";  // width 255
-    std::string Submitted = "0";
-    std::string MinimumVersion = "1.0";
-    std::string Listed;               // width 255
-    std::string SubmittedVersion;     // width 255
-    std::string ListedVersion;        // width 255
-    std::string Affiliate = "-";      // width 255
-    std::string RegNowAff = "-";      // width 255
-    std::string ShareItAff = "-";     // width 255
-    std::string RegSoftAff = "-";     // width 255
-    std::string ESellerateAff = "-";  // width 255
-    std::string LinkRequired;         // width 255
-    std::string PasswordType = "n/a";
-    std::string PADSupport;
-    std::string Comments;
-    std::string OSSupport;
-    std::string Downloads;
-    std::string MustBeChecked;  // width 5
-    std::string SiteRating;
-    std::string UserRating;
-    std::string URL;
-    std::string Votes;
-    std::string Language = "English";
-    std::string StatsSum;
+    FieldText SiteName;
+    FieldText Validate;  // width 255
+    FieldText Category = "-";
+    FieldText Accepts = "All";  // width 255
+    FieldText Submitted = "0";
+    FieldText MinimumVersion = "1.0";
+    FieldText Listed;               // width 255
+    FieldText SubmittedVersion;     // width 255
+    FieldText ListedVersion;        // width 255
+    FieldText Affiliate = "-";      // width 255
+    FieldText RegNowAff = "-";      // width 255
+    FieldText ShareItAff = "-";     // width 255
+    FieldText RegSoftAff = "-";     // width 255
+    FieldText ESellerateAff = "-";  // width 255
+    FieldText LinkRequired;         // width 255
+    FieldText PasswordType = "n/a";
+    FieldText PADSupport;
+    FieldText Comments;
+    FieldText OSSupport;
+    FieldText Downloads;
+    FieldText MustBeChecked;  // width 5
+    FieldText SiteRating;
+    FieldText UserRating;
+    FieldText URL;
+    FieldText Votes;
+    FieldText Language = "English";
+    FieldText StatsSum;
 
     // The flags lie together: each between two texts would take a word of its own.
     bool Unique = false;

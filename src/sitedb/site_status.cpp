@@ -25,7 +25,7 @@ enum class StatusRule { Name, Category, Submitted, Text, Cut, MustBeChecked, Ski
 struct StatusTag {
     const char* text;
     StatusRule rule;
-    std::string SitesR::*field = nullptr;
+    FieldText SitesR::*field = nullptr;
 };
 
 // Tested in this order; the writer puts one tag on a line.
@@ -59,9 +59,10 @@ void SiteDatabase::SaveSites(const std::filesystem::path& productFolder) const {
 }
 
 SiteStatusFields StatusFieldsOf(const SitesR& s) {
-    return {s.Category, s.Submitted,     s.SubmittedVersion, s.ListedVersion,
-            s.Listed,   s.Downloads,     s.SiteRating,       s.UserRating,
-            s.Votes,    s.MustBeChecked, s.Skipped};
+    return {s.Category.str(),      s.Submitted.str(),  s.SubmittedVersion.str(),
+            s.ListedVersion.str(), s.Listed.str(),     s.Downloads.str(),
+            s.SiteRating.str(),    s.UserRating.str(), s.Votes.str(),
+            s.MustBeChecked.str(), s.Skipped};
 }
 
 namespace {

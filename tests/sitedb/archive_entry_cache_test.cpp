@@ -160,7 +160,7 @@ TEST_F(ArchiveEntryCacheTest, CheckSitesComplexityKeepsItsTableWithTheCounts) {
         db.CheckSitesComplexity();
         std::vector<std::string> left;
         for (const SitesR& s : db.Table())
-            left.push_back(s.SiteName);
+            left.push_back(s.SiteName.str());
         return left;
     };
     const std::vector<std::string> opened = {"a", "e", "c"};

@@ -335,7 +335,7 @@ TEST_F(DownloaderTest, TheWholeUpdateHasADeadline) {
         db.LoadSites();
         Strings kept;
         for (const SitesR& site : db.Table())
-            kept.push_back(site.SiteName);
+            kept.push_back(site.SiteName.str());
         EXPECT_EQ(kept, c.Kept);
     }
 }

@@ -145,7 +145,7 @@ TEST_F(SiteArchiveTest, CheckSitesComplexityMovesTheLastSiteIntoTheGap) {
     db_.CheckSitesComplexity();
     std::vector<std::string> names;
     for (const auto& s : db_.Table())
-        names.push_back(s.SiteName);
+        names.push_back(s.SiteName.str());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "e", "c"}));
     EXPECT_EQ(db_.FindDBIndex("e"), 1);
     EXPECT_EQ(db_.FindDBIndex("missing"), -1);

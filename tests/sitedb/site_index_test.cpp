@@ -48,7 +48,7 @@ TEST(ParseSiteIndex, DefaultsOfABareBlock) {
 TEST(ParseSiteIndex, TagRules) {
     struct Case {
         std::string line;
-        std::string SitesR::*field;
+        FieldText SitesR::*field;
         std::string expected;
     };
     const std::vector<Case> cases = {
@@ -139,7 +139,7 @@ TEST(ParseSiteIndex, BlocksLinesAndUnclosedBlocks) {
     const SiteTable table = ParseSiteIndex(text);
     std::vector<std::string> names;
     for (const auto& s : table)
-        names.push_back(s.SiteName);
+        names.push_back(s.SiteName.str());
     EXPECT_EQ(names, (std::vector<std::string>{"one", "open", "two", "last"}));
     EXPECT_EQ(table[1].URL, "u");
     EXPECT_EQ(table[2].URL, "");  // the unclosed block's values do not leak into the next
@@ -154,7 +154,7 @@ TEST(ParseSiteIndex, UnsafeNamesAreSkipped) {
     const SiteTable table = ParseSiteIndex(text);
     std::vector<std::string> names;
     for (const auto& s : table)
-        names.push_back(s.SiteName);
+        names.push_back(s.SiteName.str());
     EXPECT_EQ(names, (std::vector<std::string>{"a.b.c", "ok"}));
 }
 
@@ -214,10 +214,10 @@ TEST(ReadSiteIndex, PiecesReadAsTheWholeText) {
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 const SitesR& s = read[i];
                 ASSERT_EQ(s.SiteName, expected[i].SiteName);
-                ASSERT_EQ(s.Comments, expected[i].Comments) << s.SiteName;
-                ASSERT_EQ(s.URL, expected[i].URL) << s.SiteName;
-                ASSERT_EQ(s.Language, expected[i].Language) << s.SiteName;
-                ASSERT_EQ(s.Affiliate, expected[i].Affiliate) << s.SiteName;
+                ASSERT_EQ(s.Comments, expected[i].Comments) << s.SiteName.view();
+                ASSERT_EQ(s.URL, expected[i].URL) << s.SiteName.view();
+                ASSERT_EQ(s.Language, expected[i].Language) << s.SiteName.view();
+                ASSERT_EQ(s.Affiliate, expected[i].Affiliate) << s.SiteName.view();
             }
         }
         EXPECT_EQ(ReadSiteIndex(file).size(), expected.size());

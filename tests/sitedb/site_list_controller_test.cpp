@@ -282,7 +282,7 @@ TEST(RefreshSites, CategoryCellsFromTheRecords) {
     SiteTable table{Site("a"), Site("b"), Site("c"), Site("d")};
     for (SitesR& s : table) {
         s.AcceptsCategories = true;
-        s.Category = "cat-" + s.SiteName;
+        s.Category = "cat-" + s.SiteName.str();
     }
     table[1].AcceptsCategories = false;
     RebuildInputs in;

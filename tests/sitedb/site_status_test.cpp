@@ -113,7 +113,7 @@ TEST_F(SiteStatusTest, ReadingRules) {
     fs::create_directories(product());
     struct Case {
         std::string line;
-        std::string SitesR::*field;
+        FieldText SitesR::*field;
         std::string expected;
     };
     const std::vector<Case> cases = {
@@ -184,7 +184,7 @@ TEST_F(SiteStatusTest, ClearSitesResetsEveryStatusFieldAndTheCells) {
     s.URL = "kept";
     db_.ClearSites();
     EXPECT_EQ(s.Category, "-");
-    for (const std::string* f :
+    for (const FieldText* f :
          {&s.Submitted, &s.SubmittedVersion, &s.ListedVersion, &s.Listed, &s.Downloads,
           &s.SiteRating, &s.UserRating, &s.Votes, &s.MustBeChecked}) {
         EXPECT_EQ(*f, "");

@@ -89,7 +89,7 @@ TEST(SuitabilityIcon, RuleTable) {
         EXPECT_EQ(SuitabilityIcon(s, context), c.Icon) << c.What;
         // A pass over the list judges each row by the same rules, for each product anew.
         SiteList list;
-        list.Rows.push_back({s.SiteName, {}, 0, true, 0});
+        list.Rows.push_back({s.SiteName.str(), {}, 0, true, 0});
         ProcessIcons(list, {s}, {}, context, false);
         EXPECT_EQ(list.Rows[0].Icon, c.Icon) << c.What;
     }

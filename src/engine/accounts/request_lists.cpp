@@ -68,7 +68,7 @@ std::vector<std::string> CollectRequestSites(const sitedb::SiteAccounts& account
             continue;
         const int index = sites.FindDBIndex(accounts.Rows[i].Site);
         if (index >= 0 && sites.Site(index).Request)
-            names.push_back(sites.Site(index).SiteName);
+            names.push_back(sites.Site(index).SiteName.str());
     }
     return names;
 }

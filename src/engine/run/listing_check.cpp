@@ -45,8 +45,8 @@ void ListingFound(ListingCheckContext& ctx) {
     if (site.StatsInfo[1] && ctx.Custom[0].empty())
         ctx.Custom[0] = "Unknown";
 
-    std::string* const fields[5] = {&site.ListedVersion, &site.Downloads, &site.SiteRating,
-                                    &site.UserRating, &site.Votes};
+    sitedb::FieldText* const fields[5] = {&site.ListedVersion, &site.Downloads, &site.SiteRating,
+                                          &site.UserRating, &site.Votes};
     for (std::size_t i = 0; i < 5; ++i) {
         if (ctx.Custom[i].empty())
             continue;

@@ -69,7 +69,7 @@ std::string Joined(const std::vector<std::string>& lines) {
     return platform::text::Utf8ToCp1252(text);
 }
 
-std::int64_t DownloadCount(const std::string& text) {
+std::int64_t DownloadCount(std::string_view text) {
     if (auto n = ParseWholeNumber(text))
         return *n;
     std::string plain;
@@ -84,8 +84,9 @@ std::int64_t DownloadCount(const std::string& text) {
 StatsRow StatsRowOf(const sitedb::SitesR& site) {
     StatsRow row;
     row.Caption = site.SiteName;
-    row.Cells = {site.Listed,     site.SubmittedVersion, site.ListedVersion, site.Downloads,
-                 site.SiteRating, site.UserRating,       site.Votes};
+    row.Cells = {site.Listed.str(),    site.SubmittedVersion.str(), site.ListedVersion.str(),
+                 site.Downloads.str(), site.SiteRating.str(),       site.UserRating.str(),
+                 site.Votes.str()};
     for (std::size_t n = 1; n <= 5; ++n)
         if (!site.StatsInfo[n])
             row.Cells[n + 1] = "---";

@@ -30,9 +30,9 @@ constexpr StatsColumn kValueColumns[5] = {StatsColumn::Version, StatsColumn::Dow
                                           StatsColumn::SiteRating, StatsColumn::UserRating,
                                           StatsColumn::Votes};
 
-std::string* ValueField(sitedb::SitesR& site, int i) {
-    std::string* fields[5] = {&site.ListedVersion, &site.Downloads, &site.SiteRating,
-                              &site.UserRating, &site.Votes};
+sitedb::FieldText* ValueField(sitedb::SitesR& site, int i) {
+    sitedb::FieldText* fields[5] = {&site.ListedVersion, &site.Downloads, &site.SiteRating,
+                                    &site.UserRating, &site.Votes};
     return fields[i];
 }
 
@@ -81,7 +81,7 @@ void RecordListed(sitedb::SitesR& site, ExtractedValuesRef values, const platfor
         // The status file holds one value per line between tags.
         const std::string value = CleanListingValue(Trimmed(raw));
         *ValueField(site, i) = i == 0 ? sitedb::FixedField(value) : value;
-        view.SetRowCell(row, kValueColumns[i], *ValueField(site, i));
+        view.SetRowCell(row, kValueColumns[i], ValueField(site, i)->str());
     }
     view.UncheckRow(row);
     view.SetRowImage(row, kStatsImageRecorded);

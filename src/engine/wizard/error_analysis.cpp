@@ -129,7 +129,7 @@ fs::path RunFolderPath(const fs::path& appFolder, const std::string& programName
 
 std::string SiteAccountKind(const sitedb::SiteDatabase& sites, const std::string& site) {
     const int index = sites.FindDBIndex(site);
-    return index >= 0 ? sites.Site(index).PasswordType : std::string();
+    return index >= 0 ? sites.Site(index).PasswordType.str() : std::string();
 }
 
 void GetErrorDetails(std::string_view accountKind, std::string_view stepTitle, std::string& problem,

@@ -206,7 +206,7 @@ void CorrectFastCats(SiteDatabase& database, const std::string& selected,
     for (std::size_t i = 0; i < database.Count(); ++i) {
         if (!database.Site(static_cast<int>(i)).OSCat)
             continue;
-        const std::string name = database.Site(static_cast<int>(i)).SiteName;
+        const std::string name = database.Site(static_cast<int>(i)).SiteName.str();
         database.LoadCurrentSite(name);
         const platform::Lines caa =
             database.GetSiteBlock(SiteBlockName(name, "caa"), database.SiteDataKey());

@@ -10,7 +10,7 @@ namespace sitedb {
 
 namespace {
 
-using FieldText = std::string_view (*)(const SitesR&);
+using ReadText = std::string_view (*)(const SitesR&);
 
 template <auto Member>
 std::string_view Of(const SitesR& s) {
@@ -40,7 +40,7 @@ constexpr SiteColumn Made(const char* caption, CellField field, int place, Order
 // A column showing a record field as stored, kept in the row; a caption shows it by holding
 // `test`, by default the column's own caption.
 constexpr SiteColumn Kept(const char* caption, CellField field, int place, Order order,
-                          FieldText text, const char* test = nullptr) {
+                          ReadText text, const char* test = nullptr) {
     SiteColumn column = Made(caption, field, place, order, CellSource::Text);
     column.Test = test ? test : caption;
     column.Text = text;
@@ -49,7 +49,7 @@ constexpr SiteColumn Kept(const char* caption, CellField field, int place, Order
 
 // A long text read from the record when shown.
 constexpr SiteColumn Long(const char* caption, CellField field, int place, Order order,
-                          FieldText text, const char* test = nullptr) {
+                          ReadText text, const char* test = nullptr) {
     SiteColumn column = Kept(caption, field, place, order, text, test);
     column.FromRecord = true;
     return column;

@@ -46,7 +46,7 @@ const std::vector<ReadTag>& ReadTags() {
     return tags;
 }
 
-bool Given(const std::string& value) {
+bool Given(std::string_view value) {
     return !value.empty() && value != "-";
 }
 
@@ -163,7 +163,7 @@ std::vector<std::string> FilterLanguages(const std::string& language) {
     return entries;
 }
 
-bool LanguageShown(const std::string& filterLanguage, const std::string& siteLanguage) {
+bool LanguageShown(const std::string& filterLanguage, std::string_view siteLanguage) {
     if (filterLanguage == "ALL")
         return true;
     if (siteLanguage.empty())
@@ -206,7 +206,7 @@ bool FilterShows(const SitesR& s, const FilterR& f, const FilterInputs& in) {
     }
     if (!f.ShowAffiliate && Given(s.Affiliate) && ContainsNoCase(s.Affiliate, "req"))
         return false;
-    const std::pair<bool, const std::string*> services[] = {
+    const std::pair<bool, const FieldText*> services[] = {
         {f.ShowRegNowAff, &s.RegNowAff},
         {f.ShowShareItAff, &s.ShareItAff},
         {f.ShowRegSoftAff, &s.RegSoftAff},
@@ -216,7 +216,7 @@ bool FilterShows(const SitesR& s, const FilterR& f, const FilterInputs& in) {
         if (!show && Given(*field) && ContainsNoCase(*field, "supported"))
             return false;
     }
-    const bool hasAccount = in.AccountSites && in.AccountSites->count(s.SiteName) != 0;
+    const bool hasAccount = in.AccountSites && in.AccountSites->count(s.SiteName.str()) != 0;
     if (!f.ShowReqAuth && hasAccount)
         return false;
     if (!f.ShowNotReqAuth && !hasAccount)
@@ -238,8 +238,8 @@ std::vector<std::string> DistinctLanguages(const SiteTable& table) {
     std::vector<std::string> languages;
     std::unordered_set<std::string> seen;
     for (const SitesR& s : table) {
-        if (seen.insert(s.Language).second)
-            languages.push_back(s.Language);
+        if (seen.insert(s.Language.str()).second)
+            languages.push_back(s.Language.str());
     }
     return languages;
 }

@@ -71,7 +71,7 @@ bool FilterShows(const SitesR& site, const FilterR& filter, const FilterInputs& 
 std::vector<std::string> FilterLanguages(const std::string& language);
 // Whether the filter's languages take a site language: "ALL" takes every one; otherwise the
 // whole site language must equal one entry, ignoring ASCII case.
-bool LanguageShown(const std::string& filterLanguage, const std::string& siteLanguage);
+bool LanguageShown(const std::string& filterLanguage, std::string_view siteLanguage);
 // The dialog's language list: every distinct Language of the table, in table order.
 std::vector<std::string> DistinctLanguages(const SiteTable& table);
 // The filter text of the ticked entries, each quoted; "ALL" when every entry is ticked.

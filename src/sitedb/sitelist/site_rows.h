@@ -31,7 +31,7 @@ struct SiteRow {
 bool ShownFromRecord(CellField field);
 // The record's text of a field the rows show as stored (empty for the category, date and
 // account cells, which the list writes itself).
-std::string_view FieldText(const SitesR& s, CellField field);
+std::string_view RecordCellText(const SitesR& s, CellField field);
 // For each cell position the field it shows straight from the record; -1 where the row keeps
 // the text or no field is shown.
 std::vector<int> RecordCells(const ColumnPositions& positions, std::size_t cellCount);
@@ -69,7 +69,7 @@ using DateFormatter = std::function<std::string(platform::DateTime)>;
 std::string DefaultDateText(platform::DateTime value);
 // What the Submitted cell shows: empty when never submitted, the date when it reads as one,
 // else the text as stored.
-std::string SubmittedCell(const std::string& submitted, const DateFormatter& format);
+std::string SubmittedCell(std::string_view submitted, const DateFormatter& format);
 // The cell a column's row makes from a record when the list is rebuilt; `scratch` holds a
 // text the record does not (the date).
 std::string_view MakeCell(const SiteColumn& column, const SitesR& s, const DateFormatter& format,
@@ -80,10 +80,17 @@ class NameSet {
   public:
     NameSet() = default;
     explicit NameSet(const std::vector<std::string>& names) : names_(names.begin(), names.end()) {}
-    bool Contains(const std::string& name) const { return names_.count(name) != 0; }
+    bool Contains(std::string_view name) const { return names_.find(name) != names_.end(); }
 
   private:
-    std::unordered_set<std::string> names_;
+    // Looked up by a view: a record's name is not copied to be looked up.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> names_;
 };
 
 // What one rebuild of the lists needs besides the table.

@@ -92,7 +92,7 @@ SortKey MakeSortKey(const SiteRow& row, const SitesR* record, const SortState& s
         if (at < row.Cells.size())
             cell = row.Cells[at];
         if (cell.empty() && sorted && sorted->FromRecord && record)
-            cell = FieldText(*record, sorted->Field);
+            cell = RecordCellText(*record, sorted->Field);
     }
     SortKey key;
     FillSortKey(key, row, cell, record, state, sorted ? sorted->Sort : SortKind::Text,

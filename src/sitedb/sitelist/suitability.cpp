@@ -13,7 +13,7 @@ namespace {
 
 using platform::ContainsNoCase;
 
-bool Given(const std::string& value) {
+bool Given(std::string_view value) {
     return !value.empty() && value != "-";
 }
 
@@ -55,7 +55,7 @@ OsWordsFound FindOsWords(const std::string& osText) {
     return found;
 }
 
-bool OsSupportMatches(const std::string& osSupport, const OsWordsFound& found) {
+bool OsSupportMatches(std::string_view osSupport, const OsWordsFound& found) {
     if (ContainsNoCase(osSupport, "ALL"))
         return true;
     const std::vector<OsPair>& pairs = OsPairs();
@@ -92,7 +92,7 @@ bool RefusesProgramType(const SitesR& s, const ProductType& t) {
 
 }  // namespace
 
-bool OsSupportMatches(const std::string& osSupport, const std::string& osText) {
+bool OsSupportMatches(std::string_view osSupport, const std::string& osText) {
     return OsSupportMatches(osSupport, FindOsWords(osText));
 }
 
@@ -106,7 +106,7 @@ namespace {
 bool AffiliateMissing(const SitesR& s, const ProductSuitability& p) {
     if (!Given(s.Affiliate) || !ContainsNoCase(s.Affiliate, "Required"))
         return false;
-    const std::pair<const std::string*, const std::string*> services[] = {
+    const std::pair<const FieldText*, const std::string*> services[] = {
         {&s.RegNowAff, &p.RegNowID},
         {&s.ShareItAff, &p.ShareItID},
         {&s.RegSoftAff, &p.RegSoftID},
@@ -119,7 +119,7 @@ bool AffiliateMissing(const SitesR& s, const ProductSuitability& p) {
     return true;
 }
 
-std::optional<double> ReadVersion(const std::string& text) {
+std::optional<double> ReadVersion(std::string_view text) {
     return platform::ParseFloat(platform::ToLocalDecimal(text));
 }
 

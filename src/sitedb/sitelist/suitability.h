@@ -59,7 +59,7 @@ int SuitabilityIcon(const SitesR& site, const SuitabilityContext& context);
 bool RunsOnWindows(const std::string& osText);
 // Whether a site's "OSSupport" takes a product of this OS text ("ALL", or a site and product
 // word pair).
-bool OsSupportMatches(const std::string& osSupport, const std::string& osText);
+bool OsSupportMatches(std::string_view osSupport, const std::string& osText);
 // Whether a site refuses the product by its type or game category.
 bool RefusesProgramType(const SitesR& site, const std::string& programType,
                         const std::string& categoryText);

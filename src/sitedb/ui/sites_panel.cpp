@@ -458,7 +458,7 @@ void TSitesPanel::Opensiteinwebbrowser1Click() {
         controller_.List.RecordOf(controller_.List.Rows[row], controller_.Database().Table());
     if (!s)
         return;
-    const std::string address = BrowserAddress(s->URL);
+    const std::string address = BrowserAddress(s->URL.str());
     if (!address.empty() && OpenUrl)
         OpenUrl(address);
 }
