@@ -149,40 +149,35 @@ void ExpectHintFits(TForm1& window, const QString& hint, const char* size) {
 
 TEST(WindowTexts, ProductPageHintsNameTheButtonsThePageShows) {
     App();
-    {
+    // A first start hints at the company list; a folder with a company, at the product list.
+    const struct {
+        bool WithCompany;
+        const char* List;
+        const char* Grab;
+    } cases[] = {
+        {false, "company list", "product-page-empty-"},
+        {true, "product list", "product-page-company-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.List);
         TempFolder folder;
-        platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
+        if (c.WithCompany)
+            WriteXcoFolder(folder.path());
+        else
+            platform::SaveStringToFile(folder.path() / "Prefs.ini", "<Quick_Tips>N</Quick_Tips>");
         TForm1 window;
         window.SetAsk([](const QString&) { return false; });
         app::StartupInputs in;
         in.AppFolder = folder.path();
         ASSERT_TRUE(window.FormCreate(in));
         const QString hint = window.statusBar()->currentMessage();
-        ExpectHintNamesPageButtons(window, hint, "company list");
+        ExpectHintNamesPageButtons(window, hint, c.List);
         window.show();
         for (const Size& size : kGrabSizes) {
             window.resize(size.Width, size.Height);
             Settle();
             ExpectHintFits(window, hint, size.Name);
-            SaveGrab(window, QString("product-page-empty-") + size.Name);
-        }
-    }
-    {
-        TempFolder folder;
-        WriteXcoFolder(folder.path());
-        TForm1 window;
-        window.SetAsk([](const QString&) { return false; });
-        app::StartupInputs in;
-        in.AppFolder = folder.path();
-        ASSERT_TRUE(window.FormCreate(in));
-        const QString hint = window.statusBar()->currentMessage();
-        ExpectHintNamesPageButtons(window, hint, "product list");
-        window.show();
-        for (const Size& size : kGrabSizes) {
-            window.resize(size.Width, size.Height);
-            Settle();
-            ExpectHintFits(window, hint, size.Name);
-            SaveGrab(window, QString("product-page-company-") + size.Name);
+            SaveGrab(window, QString(c.Grab) + size.Name);
         }
     }
 }
