@@ -1,11 +1,12 @@
 // The wizard's five step pages as a whole submission leaves them filled: a site that passes, one
 // that fails and one whose account waits for activation. On screens of 1024x768 and 800x600
-// every button of every page reads in full. With TARVOLEN_UI_GRABS set to a folder, each page is
-// saved there at both sizes.
+// every button of every page reads in full, and so does every text of step 4's list. With
+// TARVOLEN_UI_GRABS set to a folder, each page is saved there at both sizes.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,26 @@
 namespace {
 
 using namespace submit_desk;
+
+// Every cell's text fits its cell (the list scrolls sideways to it), wrapped at its words where
+// the list wraps.
+void ExpectCellsReadWhole(QTreeWidget& list, const QString& where) {
+    ASSERT_GT(list.topLevelItemCount(), 0) << where.toStdString();
+    const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        for (int column = 0; column < list.columnCount(); ++column) {
+            const QString text = list.topLevelItem(row)->text(column);
+            const QRect cell = list.visualRect(list.model()->index(row, column));
+            const QRect needed = list.fontMetrics().boundingRect(
+                QRect(0, 0, cell.width() - margins, 10000),
+                list.wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine, text);
+            EXPECT_LE(needed.width(), cell.width() - margins)
+                << text.toStdString() << " on " << where.toStdString();
+            EXPECT_LE(needed.height(), cell.height())
+                << text.toStdString() << " on " << where.toStdString();
+        }
+    }
+}
 
 TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
     const support::PendingActivationSite waiting("Waiting Site");
@@ -65,6 +86,8 @@ TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
                 EXPECT_LE(b->mapTo(&d.window, QPoint(b->width(), 0)).x(), d.window.width())
                     << b->objectName().toStdString() << " on " << where.toStdString();
             }
+            if (steps->currentWidget()->isAncestorOf(s.ErrorsListV))
+                ExpectCellsReadWhole(*s.ErrorsListV, where);
             if (!grabs.isEmpty())
                 d.window.grab().save(QString("%1/filled-%2.png").arg(grabs, where));
         }

@@ -91,18 +91,23 @@ void ErrorsReportStep::Shown() {
     };
     errorRows_ = engine::BuildErrorList(host_.StepEntries(), run.HttpErrors, sources);
     ErrorsListV->clear();
-    // The problem reads whole: its column widens to its longest text.
+    // Problems, reasons and solutions read whole: each column widens to its longest text, and
+    // the list scrolls sideways when they pass its width.
     const int margins =
         2 *
         (ErrorsListV->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ErrorsListV) + 1);
-    int problemWidth = kProblemWidth;
+    const QFontMetrics metrics = ErrorsListV->fontMetrics();
+    int widths[] = {kProblemWidth, 200, 0};
     for (const engine::ErrorListRow& row : errorRows_) {
-        ErrorsListV->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{Q(row.Site), Q(row.Problem), Q(row.Reason), Q(row.Solution)}));
-        problemWidth = std::max(
-            problemWidth, ErrorsListV->fontMetrics().horizontalAdvance(Q(row.Problem)) + margins);
+        const QStringList cells{Q(row.Site), Q(row.Problem), Q(row.Reason), Q(row.Solution)};
+        ErrorsListV->addTopLevelItem(new QTreeWidgetItem(cells));
+        for (int c = 0; c < 3; ++c)
+            widths[c] = std::max(
+                widths[c],
+                metrics.boundingRect(QRect(), Qt::TextSingleLine, cells[c + 1]).width() + margins);
     }
-    ErrorsListV->setColumnWidth(1, problemWidth);
+    for (int c = 0; c < 3; ++c)
+        ErrorsListV->setColumnWidth(c + 1, widths[c]);
 }
 
 void ErrorsReportStep::Button34Click() {
