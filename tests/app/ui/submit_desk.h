@@ -110,28 +110,33 @@ inline product::ProductRecord ValidProduct(const fs::path& folder) {
     return r;
 }
 
-// The company "Acme" with its product "Super Notes" (see ValidProduct) and its default
-// accounts, in the program folder `app`.
-inline void WriteValidProduct(const fs::path& app) {
+// The company "Acme" with its products (each as ValidProduct, under its own name; "Super
+// Notes" alone unless named) and their default accounts, in the program folder `app`.
+inline void WriteValidProduct(const fs::path& app, const platform::Lines& names = {"Super Notes"}) {
     const fs::path company = app / "Products" / "Acme";
-    const fs::path product = company / "Super Notes";
-    fs::create_directories(product);
-    const product::ProductRecord r = ValidProduct(app);
-    platform::SaveListToFile(company / product::kCompanyFile, product::CompanyFolderLines(r));
-    platform::SaveStringToFile(company / product::kProductListFile, "Super Notes");
-    platform::SaveListToFile(product / product::kProductFile,
-                             product::ProductFileLines(r, {"14-03-2026", "", true}));
-    platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
-    platform::SaveListToFile(product / product::kProductCompanyFile,
-                             product::ProductCompanyLines(r));
-    platform::SaveListToFile(product / product::kCategoryFile,
-                             product::CategoryLines(r, "none", true));
-    platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
-    sitedb::SiteAccounts accounts;
-    accounts.CommonLogin = "annauthor";
-    accounts.CommonEMailLogin = "ann@example.com";
-    accounts.CommonPassword = "secret12";
-    sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+    fs::create_directories(company);
+    platform::SaveListToFile(company / product::kCompanyFile,
+                             product::CompanyFolderLines(ValidProduct(app)));
+    platform::SaveListToFile(company / product::kProductListFile, names);
+    for (const std::string& name : names) {
+        const fs::path product = company / name;
+        fs::create_directories(product);
+        product::ProductRecord r = ValidProduct(app);
+        r.Program_Name = name;
+        platform::SaveListToFile(product / product::kProductFile,
+                                 product::ProductFileLines(r, {"14-03-2026", "", true}));
+        platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
+        platform::SaveListToFile(product / product::kProductCompanyFile,
+                                 product::ProductCompanyLines(r));
+        platform::SaveListToFile(product / product::kCategoryFile,
+                                 product::CategoryLines(r, "none", true));
+        platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
+        sitedb::SiteAccounts accounts;
+        accounts.CommonLogin = "annauthor";
+        accounts.CommonEMailLogin = "ann@example.com";
+        accounts.CommonPassword = "secret12";
+        sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+    }
 }
 
 // One HTTP step that succeeds when the reply holds "Thank you".

@@ -48,12 +48,15 @@ struct TestSite {
     std::string Path;
     bool Account = false;
     std::string Fields = {};  // "name\r\nvalue\r\n" lines of a plain site's step
+    // A form site GETs its form at "/<path>", then POSTs the product's name to "/<path>2".
+    bool Form = false;
 };
 
 std::string StepBlock(const std::string& hostPort, const std::string& path,
                       const std::string& title, int onFailure, int onSuccess,
-                      const std::string& successText, const std::string& fields = {}) {
-    return std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + path + kCrLf + "GET" +
+                      const std::string& successText, const std::string& fields = {},
+                      const std::string& method = "GET") {
+    return std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + path + kCrLf + method +
            kCrLf + title + kCrLf + fields + "@\r\n-\r\n" + std::to_string(onFailure) +
            "\r\nError\r\n-\r\n-\r\n" + std::to_string(onSuccess) + kCrLf + successText + "\r\n-";
 }
@@ -68,7 +71,8 @@ struct Desk {
     std::vector<QString> asked;
     bool answerResume = false;
 
-    explicit Desk(const std::vector<TestSite>& sites) {
+    explicit Desk(const std::vector<TestSite>& sites,
+                  const platform::Lines& products = {"Super Notes"}) {
         const fs::path app = folder.path();
         platform::SaveStringToFile(
             app / "Prefs.ini",
@@ -86,6 +90,11 @@ struct Desk {
                     StepBlock(host, site.Path, "Creating new account", 1, -3, "activate");
                 blocks["1"] =
                     StepBlock(host, site.Path + "2", "Submitting new program", -2, -1, "Thank you");
+            } else if (site.Form) {
+                blocks["sub"] =
+                    StepBlock(host, site.Path, "Loading submission page", -2, 1, "Thank you");
+                blocks["1"] = StepBlock(host, site.Path + "2", "Submitting new program", -2, -1,
+                                        "Thank you", "name\r\n|ProgramName|\r\n", "POST");
             } else {
                 blocks["sub"] = StepBlock(host, site.Path, "Submitting new program", -2, -1,
                                           "Thank you", site.Fields);
@@ -99,7 +108,7 @@ struct Desk {
         }
         platform::SaveStringToFile(app / "Sites" / "sites.dat", index);
 
-        submit_desk::WriteValidProduct(folder.path());
+        submit_desk::WriteValidProduct(folder.path(), products);
         Start();
     }
 
@@ -135,15 +144,23 @@ struct Desk {
         QTabBar* bar = window->PageControl()->tabBar();
         Click(bar, bar->tabRect(index).center());
     }
-    void OpenProduct() {
+    // Picks the product (the first unless named) on the "Product" page and opens it.
+    void OpenProduct(const std::string& name = {}) {
         QTreeWidget* companies = window->findChild<QTreeWidget*>("ListView1");
         Click(companies->viewport(),
               companies->visualItemRect(companies->topLevelItem(0)).center());
+        if (!name.empty()) {
+            QTreeWidget* products = window->findChild<QTreeWidget*>("ListView2");
+            const QList<QTreeWidgetItem*> rows =
+                products->findItems(QString::fromStdString(name), Qt::MatchExactly);
+            ASSERT_EQ(rows.size(), 1);
+            Click(products->viewport(), products->visualItemRect(rows[0]).center());
+        }
         ClickTab(1);
     }
     // Opens the product, ticks the sites and enters the "Submit" tab.
-    void Prepare(const std::vector<std::string>& names) {
-        OpenProduct();
+    void Prepare(const std::vector<std::string>& names, const std::string& product = {}) {
+        OpenProduct(product);
         ClickTab(4);
         ASSERT_EQ(Page(), 4);
         sitedb::SiteListController& list = window->Sites()->Panel()->Controller();
@@ -165,6 +182,22 @@ struct Desk {
         ASSERT_TRUE(asked[0].startsWith("The last submission was not finished."));
         ASSERT_EQ(Page(), 5);
         ASSERT_TRUE(Submit().ResumeMode());
+    }
+    // The bodies the server got for a path, in order.
+    std::vector<std::string> Bodies(const std::string& path) const {
+        std::vector<std::string> bodies;
+        for (const auto& r : server.Requests())
+            if (r.Path() == path)
+                bodies.push_back(r.body);
+        return bodies;
+    }
+    // The lines of "Result.txt" in each run folder of a product.
+    std::vector<platform::Lines> RunResults(const std::string& product) const {
+        std::vector<platform::Lines> results;
+        for (const auto& entry : fs::directory_iterator(folder.path() / "Submits"))
+            if (entry.path().filename().string().rfind(product + "_", 0) == 0)
+                results.push_back(platform::LoadFileToList(entry.path() / "Result.txt"));
+        return results;
     }
     int Requests(const std::string& path) const {
         int n = 0;
@@ -317,6 +350,45 @@ TEST(SubmitResume, StoppedAtStepThree) {
     EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
     EXPECT_EQ(d.Requests("/q2"), 1);
     d.ExpectReport({"Alpha Site", "Beta Pending", "Second Pending"}, "3");
+}
+
+// A product stopped, another product submitted, and the first opened again and resumed: the
+// resumed run sends the resumed product's own values and logs into its own run folder.
+TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
+    Desk d({{"B Site", "/b", false, {}, true}, {"C Site", "/c", false, {}, true}},
+           {"Super Notes", "Other Notes"});
+    d.Prepare({"B Site"}, "Super Notes");
+    SubmitPage* s = &d.Submit();
+    d.StopWhileWaitingFor("/b", s->Step1);
+    ASSERT_EQ(s->Step(), 5);
+    s->Button39->click();  // "&Complete Submission"
+    ASSERT_EQ(d.Page(), 0);
+
+    d.Prepare({"C Site"}, "Other Notes");
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 5);
+    s->Button39->click();
+    ASSERT_EQ(d.Page(), 0);
+
+    d.answerResume = true;
+    d.asked.clear();
+    d.OpenProduct("Super Notes");
+    ASSERT_EQ(d.asked.size(), 1u);
+    ASSERT_TRUE(d.asked[0].contains("Product Name: Super Notes"));
+    ASSERT_EQ(d.Page(), 5);
+    ASSERT_TRUE(s->ResumeMode());
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    EXPECT_EQ(d.Bodies("/b2"), (std::vector<std::string>{"name=Super+Notes"}));
+    EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
+    const std::vector<platform::Lines> own = d.RunResults("Super Notes");
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_FALSE(own[0].empty());
+    EXPECT_NE(own[0].back().find("B Site - Done"), std::string::npos) << own[0].back();
+    const std::vector<platform::Lines> other = d.RunResults("Other Notes");
+    ASSERT_EQ(other.size(), 1u);
+    for (const std::string& line : other[0])
+        EXPECT_EQ(line.find("B Site"), std::string::npos) << line;
+    d.ExpectReport({"B Site"}, "1");
 }
 
 // The window run applies the site rules read at start-up: the program folder's own data file
