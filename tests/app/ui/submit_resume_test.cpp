@@ -21,6 +21,7 @@
 #include "app/ui/pages/sites_page.h"
 #include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/submit_page.h"
+#include "engine/wizard/wizard_results.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/tag_line_file.h"
 #include "product/product_files.h"
@@ -39,6 +40,7 @@ using support::ScriptedReply;
 using namespace std::chrono_literals;
 
 constexpr const char* kCrLf = "\r\n";
+constexpr const char* kNameField = "name\r\n|ProgramName|\r\n";
 
 // A site of the test database. An account site's first step asks for "/<path>": a reply with
 // "activate" leaves its new account waiting for activation, any other goes on to
@@ -48,9 +50,11 @@ struct TestSite {
     std::string Path;
     bool Account = false;
     std::string Fields = {};  // "name\r\nvalue\r\n" lines of a plain site's step
-    // A form site GETs its form at "/<path>", then POSTs the product's name to "/<path>2".
-    bool Form = false;
+    // A site with a form: its step 0 at "/<path>", its step 1 at "/<path>2"; one of them
+    // POSTs the product's name.
+    enum class Form { None, Last, First } FormStep = Form::None;
 };
+using Form = TestSite::Form;
 
 std::string StepBlock(const std::string& hostPort, const std::string& path,
                       const std::string& title, int onFailure, int onSuccess,
@@ -90,11 +94,16 @@ struct Desk {
                     StepBlock(host, site.Path, "Creating new account", 1, -3, "activate");
                 blocks["1"] =
                     StepBlock(host, site.Path + "2", "Submitting new program", -2, -1, "Thank you");
-            } else if (site.Form) {
+            } else if (site.FormStep == Form::Last) {
                 blocks["sub"] =
                     StepBlock(host, site.Path, "Loading submission page", -2, 1, "Thank you");
                 blocks["1"] = StepBlock(host, site.Path + "2", "Submitting new program", -2, -1,
-                                        "Thank you", "name\r\n|ProgramName|\r\n", "POST");
+                                        "Thank you", kNameField, "POST");
+            } else if (site.FormStep == Form::First) {
+                blocks["sub"] = StepBlock(host, site.Path, "Submitting new program", -2, 1,
+                                          "Thank you", kNameField, "POST");
+                blocks["1"] =
+                    StepBlock(host, site.Path + "2", "Loading account page", -2, -1, "Thank you");
             } else {
                 blocks["sub"] = StepBlock(host, site.Path, "Submitting new program", -2, -1,
                                           "Thank you", site.Fields);
@@ -355,7 +364,7 @@ TEST(SubmitResume, StoppedAtStepThree) {
 // A product stopped, another product submitted, and the first opened again and resumed: the
 // resumed run sends the resumed product's own values and logs into its own run folder.
 TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
-    Desk d({{"B Site", "/b", false, {}, true}, {"C Site", "/c", false, {}, true}},
+    Desk d({{"B Site", "/b", false, {}, Form::Last}, {"C Site", "/c", false, {}, Form::Last}},
            {"Super Notes", "Other Notes"});
     d.Prepare({"B Site"}, "Super Notes");
     SubmitPage* s = &d.Submit();
@@ -389,6 +398,53 @@ TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
     for (const std::string& line : other[0])
         EXPECT_EQ(line.find("B Site"), std::string::npos) << line;
     d.ExpectReport({"B Site"}, "1");
+}
+
+// The "<Must_Be_Checked>" word of a site in the product's site status file.
+std::string MustBeChecked(const fs::path& productFolder, const std::string& site) {
+    bool in = false;
+    for (const std::string& line : platform::LoadFileToList(productFolder / "sites.dat")) {
+        if (line.find("<Site_Name>") != std::string::npos)
+            in = platform::TagInnerText(line) == site;
+        else if (in && line.find("<Must_Be_Checked>") != std::string::npos)
+            return platform::TagInnerText(line);
+    }
+    return {};
+}
+
+// Stopped while a site's form had gone out and its next step waited for its reply: the form
+// may have reached the site. The site is neither a success nor a failure (step 5 comes at
+// once), it stands under "Skipped" with that reason and its status asks for a check; the
+// resume, after a restart, does not send it again and lists it the same way.
+TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
+    Desk d(
+        {{"Alpha Site", "/a"}, {"Form Site", "/f", false, {}, Form::First}, {"Omega Site", "/o"}});
+    d.Prepare({"Alpha Site", "Form Site", "Omega Site"});
+    SubmitPage* s = &d.Submit();
+    d.StopWhileWaitingFor("/f2", s->Step1);
+    const QStringList skipped{"Form Site"};
+    const QStringList reason{engine::kSkippedFormMayHaveReached};
+    ASSERT_EQ(s->Step(), 5);
+    EXPECT_EQ(Desk::Sites(s->SuccessList), QStringList{"Alpha Site"});
+    EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
+    EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
+    EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
+    EXPECT_EQ(d.ResumeFile("sites.dat"), platform::Lines{"Omega Site"});
+    s->Button39->click();  // "&Complete Submission"
+
+    d.RestartAndResume();
+    s = &d.Submit();
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 5);
+    EXPECT_EQ(Desk::Sites(s->SuccessList), (QStringList{"Alpha Site", "Omega Site"}));
+    EXPECT_TRUE(Desk::Sites(s->FailedList).isEmpty());
+    EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
+    EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
+    EXPECT_EQ(s->Res[0]->text(), "3");  // "Sites Submitted:"
+    EXPECT_EQ(s->Res[2]->text(), "0");  // "Failed Submissions:"
+    for (const char* path : {"/a", "/f", "/f2", "/o"})
+        EXPECT_EQ(d.Requests(path), 1) << path;
+    EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
 }
 
 // The window run applies the site rules read at start-up: the program folder's own data file
