@@ -21,6 +21,7 @@
 #include "app/ui/pages/sites_page.h"
 #include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/submit_page.h"
+#include "engine/resume/resume_reader.h"
 #include "engine/wizard/wizard_results.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/tag_line_file.h"
@@ -429,7 +430,9 @@ TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
     EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
     EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
     EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
-    EXPECT_EQ(d.ResumeFile("sites.dat"), platform::Lines{"Omega Site"});
+    const std::optional<engine::ResumeInfo> saved = engine::ReadResumeInfo(d.ResumeFolder());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Sites, std::vector<std::string>{"Omega Site"});
     s->Button39->click();  // "&Complete Submission"
 
     d.RestartAndResume();
@@ -445,6 +448,34 @@ TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
     for (const char* path : {"/a", "/f", "/f2", "/o"})
         EXPECT_EQ(d.Requests(path), 1) << path;
     EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
+}
+
+// Stopped on the last site after its form went out: the resume has no site left to run.
+// "Start" ends the submission as its last site's end would have: the report lists every site
+// once, and the submission is over.
+TEST(SubmitResume, AResumeWithNoSiteLeftEndsTheSubmissionOnStart) {
+    Desk d({{"Alpha Site", "/a"}, {"Form Site", "/f", false, {}, Form::First}});
+    d.Prepare({"Alpha Site", "Form Site"});
+    SubmitPage* s = &d.Submit();
+    d.StopWhileWaitingFor("/f2", s->Step1);
+    ASSERT_EQ(s->Step(), 5);
+    s->Button39->click();  // "&Complete Submission"
+
+    d.RestartAndResume();
+    s = &d.Submit();
+    ASSERT_EQ(s->Step(), 1);
+    EXPECT_EQ(Desk::Counters(s->Step1), (std::vector<int>{0, 2, 1}));
+    ASSERT_TRUE(s->Step1->Start->isEnabled());
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 5);
+    EXPECT_EQ(Desk::Sites(s->SuccessList), QStringList{"Alpha Site"});
+    EXPECT_EQ(submit_desk::Column(s->SkippedList), QStringList{"Form Site"});
+    EXPECT_EQ(s->Res[0]->text(), "2");  // "Sites Submitted:"
+    EXPECT_EQ(s->Res[2]->text(), "0");  // "Failed Submissions:"
+    EXPECT_EQ(d.window->statusBar()->currentMessage(), engine::kStep5Status);
+    EXPECT_FALSE(fs::exists(d.ResumeFolder()));
+    for (const char* path : {"/a", "/f", "/f2"})
+        EXPECT_EQ(d.Requests(path), 1) << path;
 }
 
 // The window run applies the site rules read at start-up: the program folder's own data file

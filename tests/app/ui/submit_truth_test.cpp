@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/ui/submit/run_panel.h"
+#include "engine/resume/resume_reader.h"
 #include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 #include "submit_desk.h"
@@ -244,7 +245,10 @@ TEST(SubmitTruth, ASiteThatEndsWhileAStopWaitsStandsOnceInTheResumedSubmission) 
         EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site", "Beta Site"}));
         EXPECT_EQ(Column(s.SkippedList), QStringList{});
         const fs::path resume = d.ProductFolder() / "Resume";
-        EXPECT_EQ(platform::LoadFileToList(resume / "sites.dat"), platform::Lines{"Gamma Site"});
+        // What a resume would run: the site not reached alone.
+        const std::optional<engine::ResumeInfo> saved = engine::ReadResumeInfo(resume);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->Sites, std::vector<std::string>{"Gamma Site"});
         s.Button39->click();  // "&Complete Submission"
 
         d.answerResume = true;
