@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -47,6 +48,23 @@ inline QStringList Column(QTreeWidget* list, int column = 0) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         cells << list->topLevelItem(i)->text(column);
     return cells;
+}
+
+// With TARVOLEN_UI_GRABS set to a folder, the window as it stands is saved there at 1024x768
+// and 800x600, as "<name>-<width>x<height>.png".
+inline void SaveGrab(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    window.show();
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        window.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        window.grab().save(
+            QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
+    }
 }
 
 // Requests the server got for a path.

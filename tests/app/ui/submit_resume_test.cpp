@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/ui/main/main_page_control.h"
 #include "app/ui/main/main_window.h"
@@ -414,22 +415,42 @@ std::string MustBeChecked(const fs::path& productFolder, const std::string& site
 }
 
 // Stopped while a site's form had gone out and its next step waited for its reply: the form
-// may have reached the site. The site is neither a success nor a failure (step 5 comes at
-// once), it stands under "Skipped" with that reason and its status asks for a check; the
-// resume, after a restart, does not send it again and lists it the same way.
+// may have reached the site. The site is neither a success nor a failure: step 4 lists only
+// the site that refused, step 5 lists it under "Skipped" with that reason, and its status
+// asks for a check. The resume, after a restart, does not send it again and lists it the same
+// way.
 TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
-    Desk d(
-        {{"Alpha Site", "/a"}, {"Form Site", "/f", false, {}, Form::First}, {"Omega Site", "/o"}});
-    d.Prepare({"Alpha Site", "Form Site", "Omega Site"});
+    Desk d({{"Alpha Site", "/a"},
+            {"Beta Site", "/r"},
+            {"Form Site", "/f", false, {}, Form::First},
+            {"Omega Site", "/o"}});
+    d.server.On("/r", ScriptedReply::Text("<html>We do not list it</html>"));
+    d.Prepare({"Alpha Site", "Beta Site", "Form Site", "Omega Site"});
     SubmitPage* s = &d.Submit();
     d.StopWhileWaitingFor("/f2", s->Step1);
     const QStringList skipped{"Form Site"};
     const QStringList reason{engine::kSkippedFormMayHaveReached};
-    ASSERT_EQ(s->Step(), 5);
-    EXPECT_EQ(Desk::Sites(s->SuccessList), QStringList{"Alpha Site"});
-    EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
-    EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
-    EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
+    const QStringList refused{"Beta Site"};
+    // The stopped report, and the resumed submission's at its end.
+    const auto expectReport = [&](const QString& grab, const QStringList& successful,
+                                  const QString& submitted) {
+        ASSERT_EQ(s->Step(), 4);
+        EXPECT_EQ(submit_desk::Column(s->ErrorsListV), refused);
+        submit_desk::SaveGrab(*d.window, grab + "-step4");
+        s->Button34->click();  // "P&roceed"
+        ASSERT_EQ(s->Step(), 5);
+        EXPECT_EQ(Desk::Sites(s->SuccessList), successful);
+        EXPECT_EQ(Desk::Sites(s->FailedList), refused);
+        EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
+        EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
+        EXPECT_EQ(s->Res[0]->text(), submitted);  // "Sites Submitted:"
+        EXPECT_EQ(s->Res[2]->text(), "1");        // "Failed Submissions:"
+        EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
+        // The "Skipped" tab in front for the grab.
+        d.window->findChild<QTabWidget*>("PageControl4")->setCurrentIndex(2);
+        submit_desk::SaveGrab(*d.window, grab + "-step5");
+    };
+    expectReport("form-may-have-reached-stopped", {"Alpha Site"}, "3");
     const std::optional<engine::ResumeInfo> saved = engine::ReadResumeInfo(d.ResumeFolder());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Sites, std::vector<std::string>{"Omega Site"});
@@ -437,17 +458,11 @@ TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
 
     d.RestartAndResume();
     s = &d.Submit();
+    submit_desk::SaveGrab(*d.window, "form-may-have-reached-resumed-step1");
     ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
-    ASSERT_EQ(s->Step(), 5);
-    EXPECT_EQ(Desk::Sites(s->SuccessList), (QStringList{"Alpha Site", "Omega Site"}));
-    EXPECT_TRUE(Desk::Sites(s->FailedList).isEmpty());
-    EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
-    EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
-    EXPECT_EQ(s->Res[0]->text(), "3");  // "Sites Submitted:"
-    EXPECT_EQ(s->Res[2]->text(), "0");  // "Failed Submissions:"
-    for (const char* path : {"/a", "/f", "/f2", "/o"})
+    expectReport("form-may-have-reached-resumed", {"Alpha Site", "Omega Site"}, "4");
+    for (const char* path : {"/a", "/r", "/f", "/f2", "/o"})
         EXPECT_EQ(d.Requests(path), 1) << path;
-    EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
 }
 
 // Stopped on the last site after its form went out: the resume has no site left to run.

@@ -22,21 +22,8 @@ namespace {
 
 using namespace submit_desk;
 
-// With TARVOLEN_UI_GRABS set to a folder, the main window as it stands is saved there at
-// 1024x768 and 800x600.
 void SaveGrab(Desk& d, const QString& name) {
-    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    d.window.show();
-    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
-        d.window.resize(size);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        d.window.grab().save(
-            QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
-    }
+    submit_desk::SaveGrab(d.window, name);
 }
 
 std::string VersionSubmitted(const Desk& d) {
