@@ -116,6 +116,7 @@ TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& site
     right->addLayout(list, 1);
     right->addSpacing(7);
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(layout->spacing());
     auto* note = new QLabel("Do you want us to add new fast category?", this);
     note->setObjectName("AddFastCategoryNote");
     note->setWordWrap(true);
@@ -127,7 +128,6 @@ TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& site
     contact_->setStyleSheet("color: blue; text-decoration: underline;");
     contact_->installEventFilter(this);
     bottom->addWidget(contact_, 0, Qt::AlignTop);
-    bottom->addSpacing(10);
     Proceed = new QPushButton("P&roceed", this);
     Proceed->setObjectName("Proceed");
     bottom->addWidget(Proceed, 0, Qt::AlignTop);
