@@ -27,6 +27,29 @@ SitesR OneSite(const std::vector<std::string>& lines) {
     return table.empty() ? SitesR{} : table.front();
 }
 
+// The sites of one reading as those of another, field by field where the index sets them.
+void ExpectSameSites(const SiteTable& read, const SiteTable& expected) {
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const SitesR& a = read[i];
+        const SitesR& b = expected[i];
+        SCOPED_TRACE(b.SiteName.str());
+        EXPECT_EQ(a.SiteName, b.SiteName);
+        EXPECT_EQ(a.Comments, b.Comments);
+        EXPECT_EQ(a.URL, b.URL);
+        EXPECT_EQ(a.Language, b.Language);
+        EXPECT_EQ(a.Affiliate, b.Affiliate);
+        EXPECT_EQ(a.Accepts, b.Accepts);
+        EXPECT_EQ(a.Validate, b.Validate);
+        EXPECT_EQ(a.MinimumVersion, b.MinimumVersion);
+        EXPECT_EQ(a.StatsInfo, b.StatsInfo);
+        EXPECT_EQ(a.Request, b.Request);
+        EXPECT_EQ(a.OSCat, b.OSCat);
+        EXPECT_EQ(a.Unique, b.Unique);
+        EXPECT_EQ(a.Stats, b.Stats);
+    }
+}
+
 TEST(ParseSiteIndex, DefaultsOfABareBlock) {
     const SitesR s = OneSite({"<SITENAME>a</SITENAME>"});
     EXPECT_EQ(s.SiteName, "a");
@@ -209,16 +232,9 @@ TEST(ReadSiteIndex, PiecesReadAsTheWholeText) {
         EXPECT_EQ(expected[20].Affiliate, cp1252 ? "caf\xC3\xA9" : "-");
         for (std::size_t piece = 1; piece <= 64; ++piece) {
             SCOPED_TRACE(std::to_string(piece) + (cp1252 ? " with a 1252 line" : ""));
-            const SiteTable read = ReadSiteIndex(file, nullptr, piece);
-            ASSERT_EQ(read.size(), expected.size());
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                const SitesR& s = read[i];
-                ASSERT_EQ(s.SiteName, expected[i].SiteName);
-                ASSERT_EQ(s.Comments, expected[i].Comments) << s.SiteName.view();
-                ASSERT_EQ(s.URL, expected[i].URL) << s.SiteName.view();
-                ASSERT_EQ(s.Language, expected[i].Language) << s.SiteName.view();
-                ASSERT_EQ(s.Affiliate, expected[i].Affiliate) << s.SiteName.view();
-            }
+            ExpectSameSites(ReadSiteIndex(file, nullptr, piece), expected);
+            if (::testing::Test::HasFailure())
+                return;
         }
         EXPECT_EQ(ReadSiteIndex(file).size(), expected.size());
         EXPECT_EQ(ParseSiteIndex(text).size(), expected.size());
@@ -257,24 +273,9 @@ TEST(ReadSiteIndex, LongLinesReadAsHeldOnes) {
         ASSERT_EQ(expected.size(), lines.size());
         for (std::size_t piece = 1; piece <= 40; ++piece) {
             SCOPED_TRACE(std::to_string(piece) + (cp1252 ? " with a 1252 stretch" : ""));
-            const SiteTable read = ReadSiteIndex(file, nullptr, piece);
-            ASSERT_EQ(read.size(), expected.size());
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                const SitesR& a = read[i];
-                const SitesR& b = expected[i];
-                ASSERT_EQ(a.SiteName, b.SiteName);
-                EXPECT_EQ(a.Comments, b.Comments) << i;
-                EXPECT_EQ(a.URL, b.URL) << i;
-                EXPECT_EQ(a.Language, b.Language) << i;
-                EXPECT_EQ(a.Accepts, b.Accepts) << i;
-                EXPECT_EQ(a.Validate, b.Validate) << i;
-                EXPECT_EQ(a.MinimumVersion, b.MinimumVersion) << i;
-                EXPECT_EQ(a.StatsInfo, b.StatsInfo) << i;
-                EXPECT_EQ(a.Request, b.Request) << i;
-                EXPECT_EQ(a.OSCat, b.OSCat) << i;
-                EXPECT_EQ(a.Unique, b.Unique) << i;
-                EXPECT_EQ(a.Stats, b.Stats) << i;
-            }
+            ExpectSameSites(ReadSiteIndex(file, nullptr, piece), expected);
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
     EXPECT_EQ(OneSite({"<SITENAME>a</SITENAME>", "<SITECOMMENTS>caf\xE9t\xE9\nx</SITECOMMENTS>"})
