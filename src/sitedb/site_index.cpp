@@ -175,7 +175,7 @@ void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
 }
 
 // A line of a site's block too long to hold: what ApplyIndexLine takes of it, gathered as its
-// bytes pass (CRs left out already). Only its value is kept, which the record keeps anyway.
+// bytes pass (CRs left out already). Only its value is kept, as a text field keeps it.
 // In a Windows-1252 index the value's bytes of each stretch up to an LF are kept as they
 // came until the stretch is known to be UTF-8 or not.
 class LongLine {
