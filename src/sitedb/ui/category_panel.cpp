@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -92,18 +93,16 @@ TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& site
     CatsList->setHeaderHidden(true);
     CatsList->installEventFilter(this);
     left->addWidget(CatsList, 1);
-    auto* note = new QLabel("Do you want us to add new fast category?", this);
-    note->setWordWrap(true);
-    left->addWidget(note);
-    contact_ = new QLabel("Contact us!", this);
-    contact_->setObjectName("ContactUs");
-    contact_->setCursor(Qt::PointingHandCursor);
-    contact_->setStyleSheet("color: blue; text-decoration: underline;");
-    contact_->installEventFilter(this);
-    left->addWidget(contact_);
     layout->addLayout(left, 1);
 
+    // The PAD fields above the site list; below it the note, its link and "P&roceed", the
+    // button's right edge 2 past the list's and its top at the note's.
     auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    padFields_ = new QVBoxLayout;
+    padFields_->setSpacing(layout->spacing());
+    right->addLayout(padFields_);
+    right->addSpacing(6);
     Sites2 = new QTreeView(this);
     Sites2->setObjectName("Sites2");
     Sites2->setRootIsDecorated(false);
@@ -111,12 +110,35 @@ TCategoryPanel::TCategoryPanel(SiteListController& controller, TSitesPanel& site
     sites2_ = new CategoryRowsModel(controller_.List.CategoryRows, Sites2);
     Sites2->setModel(sites2_);
     Sites2->header()->resizeSection(0, 150);
-    right->addWidget(Sites2, 1);
-    padFields_ = new QVBoxLayout;
-    right->addLayout(padFields_);
+    auto* list = new QHBoxLayout;
+    list->setContentsMargins(0, 0, 2, 0);
+    list->addWidget(Sites2);
+    right->addLayout(list, 1);
+    right->addSpacing(7);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(layout->spacing());
+    auto* note = new QLabel("Do you want us to add new fast category?", this);
+    note->setObjectName("AddFastCategoryNote");
+    note->setWordWrap(true);
+    // The note takes the room left and wraps when it has too little.
+    bottom->addWidget(note, 1, Qt::AlignTop);
+    contact_ = new QLabel("Contact us!", this);
+    contact_->setObjectName("ContactUs");
+    contact_->setCursor(Qt::PointingHandCursor);
+    contact_->setStyleSheet("color: blue; text-decoration: underline;");
+    contact_->installEventFilter(this);
+    bottom->addWidget(contact_, 0, Qt::AlignTop);
+    Proceed = new QPushButton("P&roceed", this);
+    Proceed->setObjectName("Proceed");
+    bottom->addWidget(Proceed, 0, Qt::AlignTop);
+    right->addLayout(bottom);
     layout->addLayout(right, 1);
 
     connect(CatsList, &QTreeWidget::itemClicked, this, [this] { CatsListClick(); });
+    connect(Proceed, &QPushButton::clicked, this, [this] {
+        if (NextPage)
+            NextPage();
+    });
     connect(&sitesPage_, &TSitesPanel::SideListsRebuilt, this, &TCategoryPanel::RefreshSites2);
     connect(&sitesPage_, &TSitesPanel::FastCategoriesLoaded, this, &TCategoryPanel::LoadFastCats);
     LoadFastCats();

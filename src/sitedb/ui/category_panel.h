@@ -6,6 +6,7 @@
 #include "sitedb/sitelist/site_list_controller.h"
 
 class QLabel;
+class QPushButton;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,11 +38,14 @@ class TCategoryPanel : public QWidget {
     QVBoxLayout* PadFields() const { return padFields_; }
     // Opens the new mail of "Contact us!".
     std::function<void()> ContactUs;
+    // "P&roceed": brings the next visible main page to the front.
+    std::function<void()> NextPage;
 
     QLabel* Label116;
     QTreeWidget* CatsList;
     // The sites that take categories, as the last refresh found them.
     QTreeView* Sites2;
+    QPushButton* Proceed;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "app/ui/main/main_window.h"
 #include "app/ui/pages/category_page.h"
 #include "app/ui/pages/sites_page.h"
+#include "app/ui/submit/submit_page.h"
 #include "platform/files/tag_line_file.h"
 #include "platform/zip/zip_archive.h"
 #include "sitedb/ui/category_panel.h"
@@ -119,6 +121,89 @@ TEST(SitesPages, LoadShowAndCategorise) {
     window.findChild<QAction*>("BlacklistedSites1")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(fs::exists(folder.path() / "blacklist.ini"));
+}
+
+// The Category page's "P&roceed" stands below the site list, its right edge 2 past the list's,
+// level with the note beside it and clear of every other control, on a screen of 1024x768 and
+// of 800x600. With TARVOLEN_UI_GRABS set to a folder, the page is saved there at both sizes.
+TEST(SitesPages, CategoryProceedStandsBelowTheSiteListAtBothSizes) {
+    App();
+    TempFolder folder;
+    WriteProgramFolder(folder.path());
+    TForm1 window;
+    app::StartupInputs in;
+    in.AppFolder = folder.path();
+    ASSERT_TRUE(window.FormCreate(in));
+    window.PageControl()->setCurrentWidget(window.Categories());
+    sitedb::ui::TCategoryPanel* panel = window.Categories()->Panel();
+    QPushButton* proceed = panel->Proceed;
+    EXPECT_EQ(proceed->text(), "P&roceed");
+    auto* note = panel->findChild<QLabel*>("AddFastCategoryNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "Do you want us to add new fast category?");
+
+    const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        if (size.width() < 1024)
+            window.FitToScreen(QRect(QPoint(0, 0), size));
+        else
+            window.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        ASSERT_TRUE(proceed->isVisible()) << where;
+        const QRect button = proceed->geometry();
+        const QRect list = panel->Sites2->geometry();
+        EXPECT_EQ(button.right(), list.right() + 2) << where;
+        EXPECT_EQ(button.top(), note->geometry().top()) << where;
+        EXPECT_EQ(button.top(), list.bottom() + 1 + 7) << where;
+        EXPECT_GE(button.width(), proceed->sizeHint().width()) << where;
+        EXPECT_LE(proceed->mapTo(&window, QPoint(button.width(), button.height())).x(),
+                  window.width())
+            << where;
+        for (QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != proceed && other->isVisible()) {
+                EXPECT_FALSE(other->geometry().intersects(button))
+                    << other->objectName().toStdString() << " on " << where;
+            }
+        }
+        if (!grabs.isEmpty()) {
+            QDir().mkpath(grabs);
+            window.grab().save(QString("%1/category-%2.png").arg(grabs).arg(where.c_str()));
+        }
+    }
+}
+
+// "P&roceed" brings the next visible main page to the front; when no visible page follows
+// the Category page, the Category page stays.
+TEST(SitesPages, CategoryProceedBringsTheNextVisibleMainPage) {
+    App();
+    TempFolder folder;
+    WriteProgramFolder(folder.path());
+    TForm1 window;
+    app::StartupInputs in;
+    in.AppFolder = folder.path();
+    ASSERT_TRUE(window.FormCreate(in));
+    QTabWidget* pages = window.PageControl();
+    const int sites = pages->indexOf(window.Sites());
+    const int submit = pages->indexOf(static_cast<QWidget*>(window.Submit()));
+    const struct {
+        std::vector<int> Hidden;
+        QWidget* Expected;
+    } cases[] = {
+        {{}, window.Sites()},
+        {{sites}, static_cast<QWidget*>(window.Submit())},
+        {{sites, submit}, window.Categories()},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < pages->count(); ++i)
+            pages->setTabVisible(i, true);
+        pages->setCurrentWidget(window.Categories());
+        for (int hidden : c.Hidden)
+            pages->setTabVisible(hidden, false);
+        window.Categories()->Panel()->Proceed->click();
+        EXPECT_EQ(pages->currentWidget(), c.Expected) << c.Hidden.size() << " hidden";
+    }
 }
 
 }  // namespace

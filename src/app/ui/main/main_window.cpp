@@ -412,7 +412,7 @@ void TForm1::AttachSitePages() {
     connect(panel, &sitedb::ui::TSitesPanel::SideListsRebuilt, editor, sideLists);
     sideLists();
     panel->OpenUrl = [this](const std::string& address) { OpenCheckedUrl(address, false); };
-    categoryPage_->Attach(list, *panel, *state_->Product);
+    categoryPage_->Attach(list, *panel, *state_->Product, [this] { BitBtn3Click(categoryPage_); });
     categoryPage_->Panel()->ContactUs = [this] {
         const std::string address = state_->Install.SupportAddress;
         if (address.empty()) {
@@ -569,6 +569,15 @@ void TForm1::ProductChange(int index) {
     if (legend_->isVisible())
         legend_->raise();
     FormResize();
+}
+
+void TForm1::BitBtn3Click(QWidget* page) {
+    std::vector<bool> visible;
+    for (int i = 0; i < Product->count(); ++i)
+        visible.push_back(Product->isTabVisible(i));
+    const int next = product::NextVisiblePage(Product->indexOf(page), visible);
+    if (next >= 0)
+        Product->setCurrentIndex(next);
 }
 
 // The tab of the page in front stands out; leaving the page takes that away again.

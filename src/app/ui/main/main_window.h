@@ -128,6 +128,9 @@ class TForm1 : public QMainWindow {
     bool PageChangeAllowed(int from, int to);
     void ProductChange(int index);
     void HighlightTab(int index, bool on);
+    // A page's "P&roceed": the next visible main page comes to the front; after the last
+    // visible one nothing changes.
+    void BitBtn3Click(QWidget* page);
     void NotBuiltYet(const QString& command);
     void OpenHelp(const QString& topic);
     void OpenDownloadPage();

@@ -13,11 +13,12 @@
 CategoryPage::CategoryPage(QWidget* parent) : MainPage("Category", "TabSheet4", parent) {}
 
 void CategoryPage::Attach(sitedb::SiteListController& controller, sitedb::ui::TSitesPanel& sites,
-                          product::ProductSession& session) {
+                          product::ProductSession& session, std::function<void()> proceed) {
     if (panel_)
         return;
     session_ = &session;
     panel_ = new sitedb::ui::TCategoryPanel(controller, sites, this);
+    panel_->NextPage = std::move(proceed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/ui/main/main_page.h"
 
 class QComboBox;
@@ -26,8 +28,9 @@ class CategoryPage : public MainPage {
     void PageShown() override;
     void PageHidden() override;
 
+    // `proceed` is what the page's "P&roceed" does: the next visible main page.
     void Attach(sitedb::SiteListController& controller, sitedb::ui::TSitesPanel& sites,
-                product::ProductSession& session);
+                product::ProductSession& session, std::function<void()> proceed);
     // Removes the panel (before the state it reads goes).
     void Detach();
     sitedb::ui::TCategoryPanel* Panel() const { return panel_; }
