@@ -12,7 +12,6 @@
 #include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/zip/zip_archive.h"
-#include "sitedb/archive_entry_cache.h"
 #include "sitedb/site_name.h"
 
 namespace sitedb {
@@ -772,33 +771,6 @@ void SiteDatabase::LoadSites() {
     // name would take the first site's account.
     clashes_ = DropCaseClashes(table);
     SetTable(std::move(table));
-}
-
-void SiteDatabase::CheckSitesComplexity() {
-    const std::filesystem::path folder = config_.AppFolder / "Sites";
-    // The counts kept from the last start spare opening every archive again.
-    ArchiveEntryCache counts(folder / ArchiveEntryCache::kFileName);
-    // Each archive's path is written into one text: ArchivePath's, without a path object a site.
-    std::string path = (folder / "").native();
-    const std::size_t stem = path.size();
-    bool removed = false;
-    for (std::size_t i = table_.size(); i-- > 0;) {
-        const std::string_view name = table_[i].SiteName;
-        if (IsSafeSiteName(name)) {
-            path.resize(stem);
-            path += name;
-            path += ".dat";
-            if (counts.EntriesAt(path) > 0)
-                continue;
-        }
-        if (i + 1 != table_.size())
-            table_[i] = std::move(table_.back());
-        table_.pop_back();
-        removed = true;
-    }
-    counts.Save();
-    if (removed)
-        RebuildNameIndex();
 }
 
 std::filesystem::path SiteDatabase::ArchivePath(std::string_view siteName) const {
