@@ -94,8 +94,9 @@ struct Desk {
                 index += "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n<VALIDATE>VALIDATE</VALIDATE>\r\n";
                 blocks["sub"] =
                     StepBlock(host, site.Path, "Creating new account", 1, -3, "activate");
-                blocks["1"] =
-                    StepBlock(host, site.Path + "2", "Submitting new program", -2, -1, "Thank you");
+                blocks["1"] = StepBlock(host, site.Path + "2", "Submitting new program", -2, -1,
+                                        "Thank you", site.Fields,
+                                        site.Fields.empty() ? "GET" : "POST");
             } else if (site.FormStep == Form::Last) {
                 blocks["sub"] =
                     StepBlock(host, site.Path, "Loading submission page", -2, 1, "Thank you");
@@ -400,6 +401,49 @@ TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
     for (const std::string& line : other[0])
         EXPECT_EQ(line.find("B Site"), std::string::npos) << line;
     d.ExpectReport({"B Site"}, "1");
+}
+
+// The same at step 3: the resume lands on the final pass without step 1, and the account
+// site's final post still carries the resumed product's name and logs into its run folder.
+TEST(SubmitResume, AResumeAtStepThreeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
+    Desk d({{"B Pending", "/p", true, kNameField}, {"C Site", "/c", false, {}, Form::Last}},
+           {"Super Notes", "Other Notes"});
+    d.server.On("/p", ScriptedReply::Text("<html>Please activate your account</html>"));
+    d.Prepare({"B Pending"}, "Super Notes");
+    SubmitPage* s = &d.Submit();
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 2);
+    d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
+    s->Button33->click();
+    ASSERT_EQ(s->Step(), 3);
+    d.StopWhileWaitingFor("/p", s->Step3);
+    ASSERT_EQ(d.ResumeFile("resume.dat").front(), "3");
+    s->Button39->click();  // "&Complete Submission"
+    ASSERT_EQ(d.Page(), 0);
+
+    d.Prepare({"C Site"}, "Other Notes");
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 5);
+    s->Button39->click();
+    ASSERT_EQ(d.Page(), 0);
+
+    d.answerResume = true;
+    d.asked.clear();
+    d.OpenProduct("Super Notes");
+    ASSERT_EQ(d.asked.size(), 1u);
+    ASSERT_EQ(d.Page(), 5);
+    ASSERT_EQ(s->Step(), 3);
+    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
+    EXPECT_EQ(d.Bodies("/p2"), (std::vector<std::string>{"name=Super+Notes"}));
+    EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
+    const std::vector<platform::Lines> other = d.RunResults("Other Notes");
+    ASSERT_EQ(other.size(), 1u);
+    for (const std::string& line : other[0])
+        EXPECT_EQ(line.find("B Pending"), std::string::npos) << line;
+    const std::vector<platform::Lines> own = d.RunResults("Super Notes");
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_FALSE(own[0].empty());
+    EXPECT_NE(own[0].back().find("B Pending - Done"), std::string::npos) << own[0].back();
 }
 
 // The "<Must_Be_Checked>" word of a site in the product's site status file.
