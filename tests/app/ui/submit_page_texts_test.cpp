@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -60,6 +61,13 @@ TEST(SubmitPageTexts, ASiteWhoseStepsSendNothingIsNoSuccess) {
     EXPECT_EQ(s.ErrorRows()[1].Site, "Typo Site");
     EXPECT_NE(s.ErrorRows()[1].Reason.find("\"email\""), std::string::npos)
         << s.ErrorRows()[1].Reason;
+    if (const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS"); !grabs.isEmpty()) {
+        QDir().mkpath(grabs);
+        d.window.show();
+        d.window.resize(1024, 768);
+        WaitFor([] { return false; }, 100);
+        d.window.grab().save(grabs + "/sent-nothing-step4-1024x768.png");
+    }
 
     s.Button34->click();
     ASSERT_EQ(s.Step(), 5);
