@@ -130,6 +130,41 @@ void BM_ParseSiteIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSiteIndex)->Unit(benchmark::kMillisecond);
 
+// The index file read as the program reads it, with its lines ending in CR LF as written, and
+// the same bytes with LF alone, which make one line that gives no site: each read in time
+// linear in the file, holding no more of it than a piece or two.
+void BM_ReadSiteIndex(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    const fs::path crLf = f.home / "Sites" / "sites.dat";
+    fs::path file = crLf;
+    if (state.range(0) == 1) {
+        file = f.home / "lf-only.dat";
+        if (!fs::exists(file)) {
+            std::string text = platform::LoadFileToString(crLf);
+            std::string lf;
+            lf.reserve(text.size());
+            for (const char c : text) {
+                if (c != '\r')
+                    lf.push_back(c);
+            }
+            platform::SaveStringToFile(file, lf);
+        }
+    }
+    sitedb::IndexReadCost cost;
+    std::size_t sites = 0;
+    for (auto _ : state) {
+        sites = sitedb::ReadSiteIndex(file, nullptr, sitedb::kIndexPieceBytes, &cost).size();
+        benchmark::DoNotOptimize(sites);
+    }
+    const auto size = static_cast<std::int64_t>(fs::file_size(file));
+    state.SetBytesProcessed(state.iterations() * size);
+    state.SetLabel(state.range(0) == 1 ? "LF only" : "CR LF");
+    state.counters["index_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["sites"] = static_cast<double>(sites);
+    state.counters["most_held_KB"] = static_cast<double>(cost.MostHeldBytes) / 1024.0;
+}
+BENCHMARK(BM_ReadSiteIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The process's own figures from /proc/self/status, in kB: "VmHWM" (peak) or "VmRSS" (now).
 long StatusKb(const char* field) {
     const std::string text = platform::LoadFileToString("/proc/self/status");

@@ -10,7 +10,8 @@
 // beside each start its floor, taken in the same run: the empty start, plus
 // SiteDatabase::LoadSites of the same index in this process, plus one stat of every archive.
 // It reports the start over its floor, the peak RSS and its goal (the empty start's peak
-// plus twice the index file's size).
+// plus twice the index file's size). BM_RealColdStartup starts a fresh copy of such a folder
+// without the entry counts kept from an earlier start, and sets the warm start beside it.
 //   startup_bench --benchmark_repetitions=3   (the "min" row is the best start)
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +34,7 @@
 #include "platform/files/app_folder.h"
 #include "platform/files/file_helpers.h"
 #include "platform/files/tag_line_file.h"
+#include "sitedb/archive_entry_cache.h"
 #include "sitedb/site_database.h"
 #include "tools/lib/real_site_db.h"
 #include "tools/lib/site_db_builder.h"
@@ -302,6 +304,48 @@ BENCHMARK(BM_RealStartup)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+
+// The first start after an install or an update that replaced the archives: a fresh copy of
+// the real-sized program folder, without the archives' entry counts that a start keeps, is
+// started once (cold), then again (warm, from the counts the cold start kept). Goal: the
+// cold start within twice the warm start at 10,000 sites.
+void BM_RealColdStartup(benchmark::State& state) {
+    const int sites = static_cast<int>(state.range(0));
+    Start cold, warm;
+    try {
+        RealDatabase& db = TheRealDatabase(sites);
+        StartProgram(db.home);  // the layout files a folder holds after its first start
+        const fs::path copy = db.home.string() + "-copy";
+        for (auto _ : state) {
+            std::error_code ec;
+            fs::remove_all(copy, ec);
+            fs::copy(db.home, copy, fs::copy_options::recursive);
+            fs::remove(copy / "Sites" / sitedb::ArchiveEntryCache::kFileName);
+            cold = StartProgram(copy);
+            warm = StartProgram(copy);
+            fs::remove_all(copy, ec);
+            state.SetIterationTime(cold.seconds);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["warm_ms"] = warm.seconds * 1000;
+    state.counters["cold_over_warm"] = cold.seconds / warm.seconds;
+    state.counters["peak_MB"] = static_cast<double>(cold.peakKb) / 1024.0;
+    state.counters["warm_peak_MB"] = static_cast<double>(warm.peakKb) / 1024.0;
+    state.counters["sites"] = sites;
+}
+BENCHMARK(BM_RealColdStartup)
+    ->ArgNames({"sites"})
+    ->Arg(1000)
+    ->Arg(10000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

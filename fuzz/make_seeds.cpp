@@ -165,6 +165,11 @@ void SiteIndexSeeds() {
          Join({platform::text::Utf8ToCp1252(
                    JoinLines({TagLine("SITENAME", "Caf\xC3\xA9 Soft"), TagLine("URL", "x")})),
                ""}));
+    // A block opened by a CR LF line, the rest ending in LF alone: one long line of that block.
+    Seed("site_index", "index_lf_lines",
+         Join({"<SITE>\r\n<SITENAME>Lf Soft</SITENAME>\n<URL>http://lf.example/</URL>\n"
+               "<STATS_INFO>24</STATS_INFO>\n</SITE>\n<SITE>\n<SITENAME>Next</SITENAME>\n</SITE>\n",
+               ""}));
 }
 
 tools::PlainBlocks SampleBlocks() {

@@ -16,6 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sitedb::SiteTable table = sitedb::ParseSiteIndex(parts[0], &skipped);
 
     const std::filesystem::path& folder = fuzz::ScratchFolder();
+    // Read from a file in small pieces, where most lines are too long to hold and are read as
+    // they pass, the index gives the same sites.
+    platform::WriteScratchFile(folder / "index.dat", parts[0]);
+    const sitedb::SiteTable pieces = sitedb::ReadSiteIndex(folder / "index.dat", nullptr, 7);
+    fuzz::Require(pieces.size() == table.size(), "pieces.size() == table.size()");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        fuzz::Require(pieces[i].SiteName == table[i].SiteName &&
+                          pieces[i].Comments == table[i].Comments &&
+                          pieces[i].URL == table[i].URL && pieces[i].Request == table[i].Request &&
+                          pieces[i].StatsInfo == table[i].StatsInfo,
+                      "the sites read in pieces are the sites of the text");
+    }
     sitedb::SiteDatabaseConfig config;
     config.AppFolder = folder;
     config.SessionTempDir = folder / "Temp";

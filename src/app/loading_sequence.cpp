@@ -85,12 +85,15 @@ std::vector<SiteLoadError> RunLoadingSequence(MainState& state, ILoadingServices
     // The table changes at several steps; the lists over it are rebuilt once, at the end.
     services.HoldSiteLists(true);
     std::vector<SiteLoadError> errors;
+    // Whatever way the pass ends, no read of the table outlives it; then the lists rebuild.
     try {
         errors = RunLoadingPass(state, services, view);
     } catch (...) {
+        services.EndSiteReads();
         services.HoldSiteLists(false);
         throw;
     }
+    services.EndSiteReads();
     services.HoldSiteLists(false);
     return errors;
 }

@@ -58,6 +58,9 @@ class ILoadingServices {
     // While held, the Sites list and the lists built with it wait; the release rebuilds them
     // once when any step asked for it.
     virtual void HoldSiteLists(bool hold) = 0;
+    // Ends, and waits for, any reading that Sites() began behind the sequence; called on
+    // every way out of the sequence, so nothing reads the table after it.
+    virtual void EndSiteReads() {}
 };
 
 // Whether a site's archive is read at start-up rather than when it is first needed.

@@ -29,14 +29,15 @@ class SiteDatabaseLoading::EarlyReads {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t wanted = (indexes_.size() + kSitesAWorker - 1) / kSitesAWorker;
         const std::size_t workers = std::min<std::size_t>({kMaxWorkers, cores, wanted});
-        for (std::size_t w = 0; w < workers; ++w)
-            workers_.emplace_back([this] { Work(); });
+        try {
+            for (std::size_t w = 0; w < workers; ++w)
+                workers_.emplace_back([this] { Work(); });
+        } catch (...) {
+            Stop();  // a worker that could not start leaves none of the others running
+            throw;
+        }
     }
-    ~EarlyReads() {
-        stop_ = true;
-        for (std::thread& worker : workers_)
-            worker.join();
-    }
+    ~EarlyReads() { Stop(); }
     EarlyReads(const EarlyReads&) = delete;
     EarlyReads& operator=(const EarlyReads&) = delete;
 
@@ -56,6 +57,12 @@ class SiteDatabaseLoading::EarlyReads {
         std::promise<std::shared_ptr<const sitedb::SiteBlocks>> Done;
         std::future<std::shared_ptr<const sitedb::SiteBlocks>> Ready;
     };
+
+    void Stop() {
+        stop_ = true;
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
 
     void Work() {
         for (std::size_t k = next_++; k < slots_.size() && !stop_; k = next_++) {
@@ -102,9 +109,18 @@ void SiteDatabaseLoading::LoadSiteNow(int index, const std::string&) {
     sites_.LoadTheSite(index);
 }
 
+void SiteDatabaseLoading::LoadSites() {
+    early_.reset();  // no read of the old table runs on while it is rebuilt
+    sites_.LoadSites();
+}
+
 void SiteDatabaseLoading::ClearTemp() {
     early_.reset();  // every site read at start is in its record now
     sites_.ClearTemp();
+}
+
+void SiteDatabaseLoading::EndSiteReads() {
+    early_.reset();  // stops the workers and joins them
 }
 
 void SiteDatabaseLoading::LoadPasswords() {

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <exception>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/files/atomic_file.h"
@@ -19,6 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kHeader = "Tarvolen archive entries 1";
+// A worker looks at archives for every so many of them, at most four; each takes this many
+// at a turn.
+constexpr std::size_t kArchivesAWorker = 256;
+constexpr std::size_t kMaxWorkers = 4;
+constexpr std::size_t kArchivesATurn = 32;
 
 bool ReadNumber(std::string_view& text, auto& value) {
     const std::size_t tab = text.find('\t');
@@ -87,25 +95,84 @@ std::int64_t ArchiveEntryCache::EntriesAt(const std::string& native) {
     // The key is the file name as asked for: the part after the last separator.
     const std::size_t slash = native.rfind('/');
     const std::string_view key = std::string_view(native).substr(slash + 1);
-    auto it = kept_.find(key);
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = kept_.find(key);
+        if (it != kept_.end() && it->second.Size == now.Size &&
+            it->second.ModifiedNs == now.ModifiedNs && it->second.Inode == now.Inode) {
+            now.Entries = it->second.Entries;
+            if (!it->second.Used)
+                ++used_;
+            it->second = now;
+            return now.Entries;
+        }
+    }
+    // Not kept, or kept for another file than the one there now: the archive is opened.
+    now.Entries = platform::zip::CountEntries(found.empty() ? fs::path(native) : found);
+    const std::lock_guard lock(mutex_);
+    const auto it = kept_.find(key);
     if (it == kept_.end()) {
-        now.Entries = platform::zip::CountEntries(found.empty() ? fs::path(native) : found);
         kept_.emplace(std::string(key), now);
         ++used_;
-        changed_ = true;
-        return now.Entries;
-    }
-    Kept& kept = it->second;
-    if (kept.Size == now.Size && kept.ModifiedNs == now.ModifiedNs && kept.Inode == now.Inode) {
-        now.Entries = kept.Entries;
     } else {
-        now.Entries = platform::zip::CountEntries(found.empty() ? fs::path(native) : found);
-        changed_ = true;
+        if (!it->second.Used)
+            ++used_;
+        it->second = now;
     }
-    if (!kept.Used)
-        ++used_;
-    kept = now;
+    changed_ = true;
     return now.Entries;
+}
+
+std::vector<std::int64_t> ArchiveEntryCache::SiteArchiveEntries(
+    const fs::path& folder, const std::vector<std::string_view>& siteNames) {
+    std::vector<std::int64_t> entries(siteNames.size(), 0);
+    const std::string stem = (folder / "").native();
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr failed;
+    // Each worker takes a run of archives at a time, writing each path into one text.
+    const auto work = [&]() noexcept {
+        std::string path;
+        try {
+            path = stem;
+            for (std::size_t from = 0; !stop && (from = next.fetch_add(kArchivesATurn)) <
+                                                    siteNames.size();) {
+                const std::size_t to = std::min(from + kArchivesATurn, siteNames.size());
+                for (std::size_t i = from; i < to; ++i) {
+                    if (siteNames[i].empty())
+                        continue;
+                    path.resize(stem.size());
+                    path += siteNames[i];
+                    path += ".dat";
+                    entries[i] = EntriesAt(path);
+                }
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            if (!failed)
+                failed = std::current_exception();
+            stop = true;
+        }
+    };
+    {
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t workers =
+            std::min({kMaxWorkers, cores, siteNames.size() / kArchivesAWorker + 1});
+        // Declared after what they use, so they are joined before it goes, on every way out.
+        std::vector<std::jthread> threads;
+        threads.reserve(workers);
+        try {
+            for (std::size_t w = 1; w < workers; ++w)
+                threads.emplace_back(work);
+        } catch (...) {
+            stop = true;
+            throw;
+        }
+        work();  // the calling thread looks too
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+    return entries;
 }
 
 void ArchiveEntryCache::Save() {
@@ -135,7 +202,9 @@ void ArchiveEntryCache::Save() {
         text += row->first;
     }
     try {
-        platform::WriteFileAtomic(file_, text);
+        // Not flushed to disk: a crash that loses the file or cuts it short costs one start
+        // that takes the counts again, and a reader never sees half a file.
+        platform::WriteScratchFile(file_, text);
     } catch (const platform::IoError&) {
         // Nothing is lost: the counts are taken from the archives again at the next start.
         return;

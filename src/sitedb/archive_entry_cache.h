@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace sitedb {
 
@@ -20,6 +22,11 @@ class ArchiveEntryCache {
     std::int64_t Entries(const std::filesystem::path& archive);
     // The same for the archive at this path, spelled as the platform spells paths.
     std::int64_t EntriesAt(const std::string& archive);
+    // The same for the archives of these sites in `folder`, each named after its site with
+    // ".dat" (an empty name stands for none and holds nothing), in the order given. Many
+    // archives are looked at on a few worker threads, every one joined before this returns.
+    std::vector<std::int64_t> SiteArchiveEntries(const std::filesystem::path& folder,
+                                                 const std::vector<std::string_view>& siteNames);
     // Writes the counts asked for since the file was read, when any differs from the file.
     // A file that cannot be written is left as it is: the counts are taken again next time.
     void Save();
@@ -49,6 +56,7 @@ class ArchiveEntryCache {
     std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> kept_;
     std::size_t used_ = 0;  // entries of kept_ asked for
     bool changed_ = false;  // a count was taken, or a kept one renewed
+    std::mutex mutex_;      // over the three above, while archives are looked at on workers
 };
 
 }  // namespace sitedb

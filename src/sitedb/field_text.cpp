@@ -65,7 +65,9 @@ char* FieldText::HeapBlock() const noexcept {
 
 void FieldText::Set(std::string_view text) {
     if (text.size() <= kInline) {
-        std::memcpy(raw_, text.data(), text.size());
+        // An empty view may point nowhere, and no copy is made from no address.
+        if (!text.empty())
+            std::memcpy(raw_, text.data(), text.size());
         raw_[text.size()] = 0;
         raw_[15] = static_cast<unsigned char>(text.size());
         return;

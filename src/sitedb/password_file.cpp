@@ -3,6 +3,7 @@
 #include "platform/files/file_helpers.h"
 #include "platform/files/path_case.h"
 #include "platform/text/encoding.h"
+#include "sitedb/site_name.h"
 
 namespace sitedb {
 
@@ -29,6 +30,16 @@ void ApplyLoginRule(AccountRow& row) {
 
 bool Has(const std::string& line, const char* tag) {
     return platform::ContainsNoCase(line, tag);
+}
+
+// The row of the site an account names: the one the table keeps under that name by the
+// site-name comparison, whatever spelling the file was written with.
+AccountRow* FindRow(SiteAccounts& accounts, const std::string& site) {
+    for (AccountRow& row : accounts.Rows) {
+        if (SameSiteName(row.Site, site))
+            return &row;
+    }
+    return nullptr;
 }
 
 bool StillCleared(const AccountRow& row) {
@@ -133,12 +144,7 @@ void ReadCompanyPasswords(const platform::Lines& lines, SiteAccounts& accounts) 
         if (Has(line, "<Site_Name>")) {
             row = nullptr;
             entry = nullptr;
-            for (AccountRow& candidate : accounts.Rows) {
-                if (candidate.Site == value) {
-                    row = &candidate;
-                    break;
-                }
-            }
+            row = FindRow(accounts, value);
             if (row == nullptr) {
                 accounts.LoginTable.push_back({value, {}, {}});
                 entry = &accounts.LoginTable.back();
@@ -176,13 +182,7 @@ void ReadProductPasswords(const platform::Lines& lines, SiteAccounts& accounts) 
         if (Has(line, "<Common_Password>"))
             fill(accounts.CommonPassword, value);
         if (Has(line, "<Site_Name>")) {
-            row = nullptr;
-            for (AccountRow& candidate : accounts.Rows) {
-                if (platform::SameNameIgnoringCase(candidate.Site, value)) {
-                    row = &candidate;
-                    break;
-                }
-            }
+            row = FindRow(accounts, value);
         }
         if (row == nullptr)
             continue;

@@ -55,9 +55,10 @@ void ClearPasswords(SiteAccounts& accounts);
 // "Clear All": empties login and password of every row and marks the rows cleared.
 void ClearAllPasswords(SiteAccounts& accounts);
 
-// The company copy fills the defaults and the rows by exact site name; accounts of sites
-// without a row go to LoginTable. The product copy then fills only what is still empty, for
-// rows found by site name ignoring case, and empties the rows it marks cleared.
+// The company copy fills the defaults and the rows; accounts of sites without a row go to
+// LoginTable. The product copy then fills only what is still empty and empties the rows it
+// marks cleared. Both find a row by SameSiteName, so an account stored under an earlier
+// spelling of the site's name still fills it.
 void ReadCompanyPasswords(const platform::Lines& lines, SiteAccounts& accounts);
 void ReadProductPasswords(const platform::Lines& lines, SiteAccounts& accounts);
 

@@ -1,10 +1,12 @@
 #include "sitedb/site_database.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/files/file_helpers.h"
 #include "platform/text/ascii_case.h"
 #include "platform/zip/zip_archive.h"
+#include "sitedb/archive_entry_cache.h"
 #include "sitedb/site_blocks.h"
 #include "sitedb/site_cipher.h"
 #include "sitedb/site_name.h"
@@ -39,6 +41,35 @@ std::string SiteBlockName(std::string_view siteName, std::string_view selector) 
     name += '.';
     name += selector;
     return name;
+}
+
+void SiteDatabase::CheckSitesComplexity() {
+    const std::filesystem::path folder = config_.AppFolder / "Sites";
+    // The counts kept from the last start spare opening every archive again.
+    ArchiveEntryCache counts(folder / ArchiveEntryCache::kFileName);
+    std::vector<std::int64_t> entries;
+    {
+        std::vector<std::string_view> names;
+        names.reserve(table_.size());
+        for (const SitesR& site : table_) {
+            const std::string_view name = site.SiteName;
+            names.push_back(IsSafeSiteName(name) ? name : std::string_view());
+        }
+        entries = counts.SiteArchiveEntries(folder, names);
+    }
+    counts.Save();
+    // From the last to the first, each site without entries takes the last site in its place.
+    bool removed = false;
+    for (std::size_t i = table_.size(); i-- > 0;) {
+        if (entries[i] > 0)
+            continue;
+        if (i + 1 != table_.size())
+            table_[i] = std::move(table_.back());
+        table_.pop_back();
+        removed = true;
+    }
+    if (removed)
+        RebuildNameIndex();
 }
 
 void SiteDatabase::UnpackSite(std::string_view siteName) const {

@@ -35,11 +35,17 @@ struct SiteDatabaseConfig {
 SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skipped = nullptr);
 // The same of the index file at path, read a piece of `pieceBytes` at a time, so that its text
 // is never held whole (a missing or unreadable file gives an empty table). A piece is small
-// beside a large table, whose growth it must not add to at the start's peak of memory.
+// beside a large table, whose growth it must not add to at the start's peak of memory. A line
+// is held up to a piece's length: a longer one (a whole index whose lines end in LF alone is
+// one line) is read as it passes, keeping only the value a site's record takes of it.
 inline constexpr std::size_t kIndexPieceBytes = 64 * 1024;
+// What reading the index held at most at once of its lines, beside the piece being read.
+struct IndexReadCost {
+    std::size_t MostHeldBytes = 0;
+};
 SiteTable ReadSiteIndex(const std::filesystem::path& path,
                         std::vector<std::string>* skipped = nullptr,
-                        std::size_t pieceBytes = kIndexPieceBytes);
+                        std::size_t pieceBytes = kIndexPieceBytes, IndexReadCost* cost = nullptr);
 // Site names are unique by SameSiteName: of records whose names it calls the same the first
 // stays; the later ones are removed and their names returned, in order.
 std::vector<std::string> DropCaseClashes(SiteTable& table);

@@ -12,7 +12,6 @@
 #include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/zip/zip_archive.h"
-#include "sitedb/archive_entry_cache.h"
 #include "sitedb/site_name.h"
 
 namespace sitedb {
@@ -110,43 +109,140 @@ int MatchIndexTag(std::string_view line) {
     return best;
 }
 
-void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
-    const int which = MatchIndexTag(line);
-    if (which < 0)
+// What a line gives its site: the tag it holds (-1: none), its value, and for the tags that
+// read the whole line, which digits 1 to 5 it holds and whether it holds "YES" in any case.
+struct LineFacts {
+    int Tag = -1;
+    std::string Value;
+    std::array<bool, 6> Digits{};
+    bool Yes = false;
+};
+
+void ApplyFacts(SitesR& site, bool& disabled, LineFacts facts) {
+    if (facts.Tag < 0)
         return;
-    const IndexTag& tag = kIndexTags[static_cast<std::size_t>(which)];
+    const IndexTag& tag = kIndexTags[static_cast<std::size_t>(facts.Tag)];
     switch (tag.rule) {
-        case Rule::Text: {
-            std::string value = platform::TagInnerText(line);
-            if (tag.width && value.size() > tag.width)
-                value = FixedField(value, tag.width);
-            site.*tag.text_field = std::move(value);
+        case Rule::Text:
+            if (tag.width && facts.Value.size() > tag.width)
+                facts.Value = FixedField(facts.Value, tag.width);
+            site.*tag.text_field = std::move(facts.Value);
             break;
-        }
         case Rule::SetWhenYes:
-            if (platform::TagInnerText(line) == "YES")
+            if (facts.Value == "YES")
                 site.*tag.flag = true;
             break;
         case Rule::YesOrFalse:
-            site.*tag.flag = platform::TagInnerText(line) == "YES";
+            site.*tag.flag = facts.Value == "YES";
             break;
         case Rule::Disabled:
-            if (platform::TagInnerText(line) == "YES")
+            if (facts.Value == "YES")
                 disabled = true;
             break;
         case Rule::StatsInfo:
-            for (int digit = 1; digit <= 5; ++digit) {
-                if (line.find(static_cast<char>('0' + digit)) != std::string_view::npos) {
-                    site.StatsInfo[static_cast<std::size_t>(digit)] = true;
-                }
+            for (std::size_t digit = 1; digit <= 5; ++digit) {
+                if (facts.Digits[digit])
+                    site.StatsInfo[digit] = true;
             }
             break;
         case Rule::Request:
-            if (platform::ContainsNoCase(line, "YES"))
+            if (facts.Yes)
                 site.Request = true;
             break;
     }
 }
+
+void ApplyIndexLine(SitesR& site, bool& disabled, std::string_view line) {
+    LineFacts facts;
+    facts.Tag = MatchIndexTag(line);
+    if (facts.Tag < 0)
+        return;
+    // Only what the tag's rule reads is taken from the line.
+    switch (kIndexTags[static_cast<std::size_t>(facts.Tag)].rule) {
+        case Rule::StatsInfo:
+            for (std::size_t digit = 1; digit <= 5; ++digit)
+                facts.Digits[digit] = line.find(static_cast<char>('0' + digit)) != line.npos;
+            break;
+        case Rule::Request:
+            facts.Yes = platform::ContainsNoCase(line, "YES");
+            break;
+        default:
+            facts.Value = platform::TagInnerText(line);
+            break;
+    }
+    ApplyFacts(site, disabled, std::move(facts));
+}
+
+// A line of a site's block too long to hold: what ApplyIndexLine takes of it, gathered as its
+// bytes pass (CRs left out already). Only its value is kept, as a text field keeps it.
+// In a Windows-1252 index the value's bytes of each stretch up to an LF are kept as they
+// came until the stretch is known to be UTF-8 or not.
+class LongLine {
+  public:
+    // `final`: the bytes need no converting (or are converted already).
+    void Add(std::string_view bytes, bool final) {
+        // A tag or "YES" may begin in the last bytes before these.
+        const std::string across = tail_ + std::string(bytes.substr(0, kTail));
+        for (const std::string_view text : {std::string_view(across), bytes}) {
+            const int tag = MatchIndexTag(text);
+            if (tag >= 0 && (facts_.Tag < 0 || tag < facts_.Tag))
+                facts_.Tag = tag;
+            facts_.Yes = facts_.Yes || platform::ContainsNoCase(text, "YES");
+        }
+        const std::string_view end = bytes.size() >= kTail ? bytes : std::string_view(across);
+        tail_.assign(end.substr(end.size() - std::min(end.size(), kTail)));
+        for (const char c : bytes) {
+            if (c >= '1' && c <= '5')
+                facts_.Digits[static_cast<std::size_t>(c - '0')] = true;
+        }
+        TakeValue(bytes, final ? facts_.Value : pending_);
+    }
+
+    // The end of a stretch up to an LF of a Windows-1252 index: whether it was UTF-8.
+    void EndStretch(bool utf8) {
+        facts_.Value += utf8 ? pending_ : platform::text::Cp1252ToUtf8(pending_);
+        pending_.clear();
+    }
+
+    LineFacts Finish() {
+        facts_.Value += pending_;
+        return std::move(facts_);
+    }
+
+    std::size_t HeldBytes() const { return facts_.Value.capacity() + pending_.capacity(); }
+
+  private:
+    // The bytes a tag may lie across: one fewer than the longest, "<MINIMUM_VERSION".
+    static constexpr std::size_t kTail = 15;
+
+    // The value: after the first ">" up to the next "<", every further ">" left out.
+    void TakeValue(std::string_view bytes, std::string& into) {
+        if (state_ == ValueState::Before) {
+            const std::size_t gt = bytes.find('>');
+            if (gt == bytes.npos)
+                return;
+            state_ = ValueState::In;
+            bytes.remove_prefix(gt + 1);
+        }
+        if (state_ != ValueState::In)
+            return;
+        const std::size_t lt = bytes.find('<');
+        if (lt != bytes.npos) {
+            bytes = bytes.substr(0, lt);
+            state_ = ValueState::After;
+        }
+        for (const char c : bytes) {
+            if (c != '>')
+                into.push_back(c);
+        }
+    }
+
+    enum class ValueState { Before, In, After };
+    LineFacts facts_;
+    std::string tail_;
+    ValueState state_ = ValueState::Before;
+    std::string pending_;
+};
 
 class IndexReader {
   public:
@@ -154,7 +250,15 @@ class IndexReader {
         table_.reserve(expectedSites);
     }
 
-    void Line(const std::string& line) {
+    bool InBlock() const { return open_; }
+
+    // A line too long to hold, which can only be a line of a block.
+    void Long(LineFacts facts) {
+        if (open_)
+            ApplyFacts(table_.back(), disabled_, std::move(facts));
+    }
+
+    void Line(std::string_view line) {
         if (line == "<SITE>") {
             // A block left open is closed by the next one, so one bad block cannot swallow
             // the rest of the index.
@@ -207,62 +311,173 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kSiteLine = "<SITE>";
 
-// The index text given in pieces, in order, to the reader as the lines SplitLines of the
-// whole text gives. A piece is split where a CR LF is not followed by an LF: SplitLines starts
-// afresh there. The text is whole UTF-8, or each line of it is made so.
-class IndexLines {
+// Whether one stretch of bytes, given in parts, is UTF-8. Each part is checked up to its last
+// character start; the bytes after it wait for the next part.
+class Utf8Stretch {
   public:
-    IndexLines(IndexReader& reader, bool convert) : reader_(reader), convert_(convert) {}
-
     void Add(std::string_view bytes) {
-        if (held_.empty()) {
-            const std::size_t cut = LastCut(bytes);
-            if (cut != std::string_view::npos) {
-                Give(bytes.substr(0, cut));
-                bytes.remove_prefix(cut);
-            }
-            held_.assign(bytes);
+        if (!valid_ || bytes.empty())
             return;
+        std::string joined;
+        if (!tail_.empty()) {
+            joined = tail_ + std::string(bytes);
+            bytes = joined;
         }
-        held_.append(bytes);
-        const std::size_t cut = LastCut(held_);
-        if (cut == std::string_view::npos)
-            return;
-        Give(std::string_view(held_).substr(0, cut));
-        held_.erase(0, cut);
+        std::size_t cut = bytes.size();
+        for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+            if ((static_cast<unsigned char>(bytes[bytes.size() - back]) & 0xC0) != 0x80) {
+                cut = bytes.size() - back;
+                break;
+            }
+        }
+        valid_ = platform::text::IsValidUtf8(bytes.substr(0, cut));
+        tail_.assign(valid_ ? bytes.substr(cut) : std::string_view());
     }
-
-    void Finish() {
-        Give(held_);
-        held_.clear();
+    // Whether the stretch was UTF-8; the next one starts.
+    bool End() {
+        const bool valid = valid_ && platform::text::IsValidUtf8(tail_);
+        valid_ = true;
+        tail_.clear();
+        return valid;
     }
 
   private:
-    // Just after the last CR LF that a byte other than LF follows; npos when there is none.
-    static std::size_t LastCut(std::string_view text) {
-        if (text.size() < 3)
-            return std::string_view::npos;
-        for (std::size_t at = text.rfind("\r\n", text.size() - 3); at != std::string_view::npos;
-             at = at == 0 ? std::string_view::npos : text.rfind("\r\n", at - 1)) {
-            if (text[at + 2] != '\n')
-                return at + 2;
+    bool valid_ = true;
+    std::string tail_;
+};
+
+// The index text given in pieces, in order, to the reader as the lines SplitLines of the
+// whole text gives, carrying its CR mark from one piece to the next. The text is whole UTF-8,
+// or each stretch of it up to an LF is made so, as LinesToUtf8 makes it. A line is held up to
+// `lineBytes`; a longer one is passed over when it stands outside a block (it cannot open
+// one) and read as it passes otherwise, so an index whose lines end in LF alone, one line,
+// is never held.
+class IndexLines {
+  public:
+    IndexLines(IndexReader& reader, bool convert, std::size_t lineBytes)
+        : reader_(reader), convert_(convert), lineBytes_(std::max<std::size_t>(lineBytes, 8)) {}
+
+    void Add(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const char* lf =
+                static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+            const std::size_t n = lf ? static_cast<std::size_t>(lf - bytes.data()) : bytes.size();
+            const std::string_view stretch = bytes.substr(0, n);
+            // The usual line, text then CR LF, whole in the piece: read where it stands.
+            if (lf && n > 0 && mode_ == Mode::Held && line_.empty() && !convert_ &&
+                stretch.back() == '\r' && !std::memchr(stretch.data(), '\r', n - 1)) {
+                reader_.Line(stretch.substr(0, n - 1));
+                sawCr_ = true;
+                bytes.remove_prefix(n + 1);
+                continue;
+            }
+            if (!stretch.empty()) {
+                if (convert_ && mode_ != Mode::Passed)
+                    utf8_.Add(stretch);
+                KeepWithoutCr(stretch);
+                sawCr_ = stretch.back() == '\r';
+            }
+            if (!lf)
+                return;
+            bytes.remove_prefix(n + 1);
+            if (sawCr_) {
+                // The CR mark stays: an LF right after ends an empty line.
+                EndLine();
+            } else {
+                Keep("\n");  // an LF after no CR stays inside the line
+                EndStretch();
+            }
         }
-        return std::string_view::npos;
     }
 
-    void Give(std::string_view text) {
-        std::string converted;
-        if (convert_) {
-            converted = platform::text::LinesToUtf8(text);
-            text = converted;
-        }
-        for (const std::string& line : platform::SplitLines(text))
-            reader_.Line(line);
+    void Finish() {
+        if (mode_ != Mode::Held || !line_.empty())
+            EndLine();
     }
+
+    std::size_t MostHeldBytes() const { return mostHeld_; }
+
+  private:
+    enum class Mode { Held, Read, Passed };
+
+    void KeepWithoutCr(std::string_view bytes) {
+        for (std::size_t cr; (cr = bytes.find('\r')) != bytes.npos; bytes.remove_prefix(cr + 1))
+            Keep(bytes.substr(0, cr));
+        Keep(bytes);
+    }
+
+    void Keep(std::string_view bytes) {
+        if (bytes.empty())
+            return;
+        switch (mode_) {
+            case Mode::Held:
+                line_.append(bytes);
+                Note(line_.capacity());
+                if (line_.size() > lineBytes_)
+                    GoLong();
+                break;
+            case Mode::Read:
+                long_.Add(bytes, !convert_);
+                Note(long_.HeldBytes());
+                break;
+            case Mode::Passed:
+                break;
+        }
+    }
+
+    void GoLong() {
+        if (reader_.InBlock()) {
+            mode_ = Mode::Read;
+            long_ = LongLine();
+            const std::string_view line(line_);
+            long_.Add(line.substr(0, stretchStart_), true);
+            long_.Add(line.substr(stretchStart_), !convert_);
+        } else {
+            mode_ = Mode::Passed;
+        }
+        line_.clear();
+        stretchStart_ = 0;
+    }
+
+    // A stretch up to an LF ended: a Windows-1252 one is made UTF-8.
+    void EndStretch() {
+        if (!convert_)
+            return;
+        const bool utf8 = utf8_.End();
+        if (mode_ == Mode::Held && !utf8) {
+            const std::string made = platform::text::Cp1252ToUtf8(
+                std::string_view(line_).substr(stretchStart_));
+            line_.replace(stretchStart_, std::string::npos, made);
+            Note(line_.capacity());
+        } else if (mode_ == Mode::Read) {
+            long_.EndStretch(utf8);
+        }
+        stretchStart_ = line_.size();
+    }
+
+    void EndLine() {
+        EndStretch();
+        if (mode_ == Mode::Held)
+            reader_.Line(line_);
+        else if (mode_ == Mode::Read)
+            reader_.Long(long_.Finish());
+        mode_ = Mode::Held;
+        line_.clear();
+        stretchStart_ = 0;
+    }
+
+    void Note(std::size_t held) { mostHeld_ = std::max(mostHeld_, held); }
 
     IndexReader& reader_;
     const bool convert_;
-    std::string held_;
+    const std::size_t lineBytes_;
+    bool sawCr_ = false;
+    Mode mode_ = Mode::Held;
+    std::string line_;              // the line so far, CRs left out
+    std::size_t stretchStart_ = 0;  // where in it the stretch since the last LF starts
+    Utf8Stretch utf8_;
+    LongLine long_;
+    std::size_t mostHeld_ = 0;
 };
 
 std::size_t CountSiteLines(std::string_view text) {
@@ -317,9 +532,10 @@ class IndexSurveyor {
 };
 
 SiteTable ParsePieces(const IndexSurvey& survey, std::vector<std::string>* skipped,
+                      std::size_t lineBytes, IndexReadCost* cost,
                       const std::function<bool(std::string&)>& nextPiece) {
     IndexReader reader(survey.Blocks, skipped);
-    IndexLines lines(reader, !survey.Utf8);
+    IndexLines lines(reader, !survey.Utf8, lineBytes);
     // The first bytes are held until a byte order mark can be told.
     std::string head;
     bool headGiven = false;
@@ -343,6 +559,8 @@ SiteTable ParsePieces(const IndexSurvey& survey, std::vector<std::string>* skipp
     if (!headGiven)
         giveHead();
     lines.Finish();
+    if (cost)
+        cost->MostHeldBytes = lines.MostHeldBytes();
     return reader.Take();
 }
 
@@ -388,7 +606,7 @@ SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skippe
     IndexSurvey survey;
     survey.Utf8 = platform::text::IsValidUtf8(text);
     survey.Blocks = CountSiteLines(text);
-    return ParsePieces(survey, skipped, [&text](std::string& piece) {
+    return ParsePieces(survey, skipped, kIndexPieceBytes, nullptr, [&text](std::string& piece) {
         if (text.empty())
             return false;
         const std::size_t n = std::min(text.size(), kIndexPieceBytes);
@@ -399,7 +617,7 @@ SiteTable ParseSiteIndex(std::string_view text, std::vector<std::string>* skippe
 }
 
 SiteTable ReadSiteIndex(const std::filesystem::path& path, std::vector<std::string>* skipped,
-                        std::size_t pieceBytes) {
+                        std::size_t pieceBytes, IndexReadCost* cost) {
     // Twice through the file, a piece at a time: whether it is UTF-8 decides how every line
     // is read, and the table gets its room once.
     PieceReader file(path, pieceBytes);
@@ -415,8 +633,8 @@ SiteTable ReadSiteIndex(const std::filesystem::path& path, std::vector<std::stri
         survey = surveyor.Finish();
     }
     file.Rewind();
-    SiteTable table =
-        ParsePieces(survey, skipped, [&file](std::string& p) { return file.Next(p); });
+    SiteTable table = ParsePieces(survey, skipped, pieceBytes, cost,
+                                  [&file](std::string& p) { return file.Next(p); });
     if (file.Failed()) {
         if (skipped)
             skipped->clear();
@@ -553,33 +771,6 @@ void SiteDatabase::LoadSites() {
     // name would take the first site's account.
     clashes_ = DropCaseClashes(table);
     SetTable(std::move(table));
-}
-
-void SiteDatabase::CheckSitesComplexity() {
-    const std::filesystem::path folder = config_.AppFolder / "Sites";
-    // The counts kept from the last start spare opening every archive again.
-    ArchiveEntryCache counts(folder / ArchiveEntryCache::kFileName);
-    // Each archive's path is written into one text: ArchivePath's, without a path object a site.
-    std::string path = (folder / "").native();
-    const std::size_t stem = path.size();
-    bool removed = false;
-    for (std::size_t i = table_.size(); i-- > 0;) {
-        const std::string_view name = table_[i].SiteName;
-        if (IsSafeSiteName(name)) {
-            path.resize(stem);
-            path += name;
-            path += ".dat";
-            if (counts.EntriesAt(path) > 0)
-                continue;
-        }
-        if (i + 1 != table_.size())
-            table_[i] = std::move(table_.back());
-        table_.pop_back();
-        removed = true;
-    }
-    counts.Save();
-    if (removed)
-        RebuildNameIndex();
 }
 
 std::filesystem::path SiteDatabase::ArchivePath(std::string_view siteName) const {

@@ -1,6 +1,8 @@
 #include "app/site_loading.h"
 
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,13 @@ class View : public app::ILoadingView {
   public:
     std::vector<std::string> labels;
     std::function<void(const std::string&)> onLabel;
+    std::string failAt;  // a first label that starts so fails, as a window may
     void Open() override {}
-    void SetLabel1(const std::string& t) override { labels.push_back(t); }
+    void SetLabel1(const std::string& t) override {
+        if (!failAt.empty() && t.starts_with(failAt))
+            throw std::runtime_error("the window is gone");
+        labels.push_back(t);
+    }
     void SetLabel2(const std::string& t) override {
         labels.push_back(t);
         if (onLabel)
@@ -202,6 +209,58 @@ TEST(SiteLoading, SitesReadAheadAtStartGetTheirOwnBlocksInOrder) {
                   "step of Site3");
         app::EndMainState(state);
     }
+}
+
+std::size_t ThreadsOfThisProcess() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A loading window that fails once the sites are being read ahead: the sequence ends with
+// its error and no read-ahead worker outlives it, so the table can be read again at once
+// and every site then gets its own blocks.
+TEST(SiteLoading, AFailedLoadLeavesNoReadAheadRunning) {
+    support::TempFolder folder;
+    const std::filesystem::path sites = folder.path() / "Sites";
+    std::filesystem::create_directories(sites);
+    std::string index;
+    constexpr int kSites = 600;
+    for (int i = 0; i < kSites; ++i) {
+        const std::string name = "read-ahead-site-" + std::to_string(i) + ".example.com";
+        index += "<SITE>\r\n<SITENAME>" + name +
+                 "</SITENAME>\r\n<LinkRequired>YES</LinkRequired>\r\n</SITE>\r\n";
+        platform::zip::WriteArchive(sites / (name + ".dat"),
+                                    {{name + ".sub", "step of " + name},
+                                     {name + ".cat", std::string(2000, 'c')}});
+    }
+    support::WriteFile(sites / "sites.dat", index);
+
+    app::MainState state(folder.path());
+    app::StartupInputs in;
+    in.AppFolder = folder.path();
+    in.ListAddresses = [] { return std::vector<std::string>{}; };
+    app::StartMainState(state, in);
+    app::SiteDatabaseLoading loading(*state.Sites);
+    View view;
+    view.failAt = "Loading site: ";
+    const std::size_t threads = ThreadsOfThisProcess();
+    EXPECT_THROW(app::RunLoadingSequence(state, loading, view), std::runtime_error);
+    EXPECT_EQ(ThreadsOfThisProcess(), threads) << "read-ahead workers still run";
+
+    // The table is rebuilt at once, as the update's reload does.
+    state.Sites->LoadSites();
+    view.failAt.clear();
+    EXPECT_TRUE(app::RunLoadingSequence(state, loading, view).empty());
+    ASSERT_EQ(state.Sites->Count(), static_cast<std::size_t>(kSites));
+    for (const int i : {0, 1, kSites / 2, kSites - 1}) {
+        const std::string name = "read-ahead-site-" + std::to_string(i) + ".example.com";
+        const sitedb::SitesR& site = state.Sites->Site(state.Sites->FindDBIndex(name));
+        EXPECT_TRUE(site.Loaded) << name;
+        EXPECT_EQ(site.Blocks().Scripts[0], "step of " + name);
+    }
+    app::EndMainState(state);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -102,6 +103,43 @@ TEST_F(StepRequestFixture, EmptyPairsLeaveBothLists) {
     EXPECT_EQ(lastNames, (std::vector<std::string>{"a", "", "c"}));
     EXPECT_EQ(lastValues, (std::vector<std::string>{"1", "2", ""}));
     EXPECT_EQ(server.Requests().at(0).target, "/p?a=1&=2&c=");
+}
+
+// The site reads the first request to "/drop" and closes its kept connection without a
+// reply. A GET with the step's fields is not sent again by the client: the form reached the
+// site once, and the step fails. One without fields is fetched again on a new connection.
+TEST_F(StepRequestFixture, AGetWithFieldsIsNotSentAgainOnADroppedConnection) {
+    for (const bool fields : {true, false}) {
+        SCOPED_TRACE(fields ? "fields" : "no fields");
+        HttpTestServer dropping;
+        std::atomic<int> arrived{0};
+        dropping.SetHandler([&arrived](const support::RecordedRequest& r) {
+            if (r.Path() == "/drop" && arrived.fetch_add(1) == 0) {
+                ScriptedReply drop;
+                drop.dropConnection = true;
+                return drop;
+            }
+            return ScriptedReply::Text("page");
+        });
+        const auto send = [&](const std::string& path, std::vector<std::string> names,
+                              std::vector<std::string> values) {
+            return engine::SubmitStepRequest(ctx, dropping.HostPort(), path, "GET", values, names,
+                                             page);
+        };
+        // The first request leaves the connection open that the second goes out on.
+        ASSERT_TRUE(send("/form", {}, {}));
+        const bool sent = fields ? send("/drop", {"name", "ver"}, {"|ProgramName|", "2.1"})
+                                 : send("/drop", {}, {});
+        EXPECT_EQ(sent, !fields);
+        EXPECT_EQ(arrived.load(), fields ? 1 : 2);
+        if (fields) {
+            EXPECT_NE(result.LastHttpError.find("not sent again"), std::string::npos)
+                << result.LastHttpError;
+            EXPECT_EQ(dropping.Requests().back().Query(), "name=Tarvolen&ver=2.1");
+        } else {
+            EXPECT_EQ(platform::LoadFileToString(page), "page");
+        }
+    }
 }
 
 TEST_F(StepRequestFixture, GetReplyIsSavedAsSent) {

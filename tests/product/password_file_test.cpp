@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/site_name_spellings.h"
 #include "support/temp_folder.h"
 
 namespace sitedb {
@@ -66,17 +67,17 @@ TEST(PasswordFile, ReadingCompanyThenProductCopy) {
                                               "<Site_Name>Alpha</Site_Name>\r\n"
                                               "<Site_Login>a1</Site_Login>\r\n"
                                               "<Requested>1</Requested>\r\n"
-                                              "<Site_Name>beta</Site_Name>\r\n"
-                                              "<Site_Login>b-orphan</Site_Login>\r\n"
-                                              "<Site_Password>bp</Site_Password>\r\n"
+                                              "<Site_Name>Gone</Site_Name>\r\n"
+                                              "<Site_Login>g-orphan</Site_Login>\r\n"
+                                              "<Site_Password>gp</Site_Password>\r\n"
                                               "<Requested>2</Requested>"),
                          a);
     EXPECT_EQ(a.CommonLogin, "c");
     EXPECT_EQ(a.Rows[0].Login, "a1");
     EXPECT_EQ(a.Rows[0].Requested, "1");
-    ASSERT_EQ(a.LoginTable.size(), 1u);  // names match exactly here
-    EXPECT_EQ(a.LoginTable[0].SiteName, "beta");
-    EXPECT_EQ(a.LoginTable[0].Password, "bp");
+    ASSERT_EQ(a.LoginTable.size(), 1u);
+    EXPECT_EQ(a.LoginTable[0].SiteName, "Gone");
+    EXPECT_EQ(a.LoginTable[0].Password, "gp");
 
     ReadProductPasswords(platform::SplitLines("<Common_Login>p</Common_Login>\r\n"
                                               "<Common_Password>pp</Common_Password>\r\n"
@@ -93,6 +94,35 @@ TEST(PasswordFile, ReadingCompanyThenProductCopy) {
     EXPECT_EQ(a.Rows[0].Login, "a1");
     EXPECT_EQ(a.Rows[0].Password, "ap");
     EXPECT_EQ(a.Rows[1].Login, "b2");
+}
+
+// Both copies find a site's row by the site-name comparison: an account stored under another
+// spelling of the same site fills it, one of another site never does (it stays an orphan of
+// the company copy and is ignored in the product copy).
+TEST(PasswordFile, BothCopiesFindTheSiteByItsName) {
+    for (const support::SiteNameSpelling& c : support::SiteNameSpellings()) {
+        SCOPED_TRACE(std::string(c.First) + " / " + c.Second);
+        const auto account = [&c](const char* login, const char* password) {
+            return platform::SplitLines(std::string("<Site_Name>") + c.Second +
+                                        "</Site_Name>\r\n<Site_Login>" + login +
+                                        "</Site_Login>\r\n<Site_Password>" + password +
+                                        "</Site_Password>\r\n<Requested>7</Requested>");
+        };
+        SiteAccounts company;
+        company.Rows = {{"Other", "", "", "LOGIN", "", ""}, {c.First, "", "", "LOGIN", "", ""}};
+        ReadCompanyPasswords(account("co-user", "co-pw"), company);
+        EXPECT_EQ(company.Rows[1].Login, c.Same ? "co-user" : "");
+        EXPECT_EQ(company.Rows[1].Requested, c.Same ? "7" : "");
+        EXPECT_EQ(company.LoginTable.size(), c.Same ? 0u : 1u);
+        EXPECT_TRUE(company.Rows[0].Login.empty());
+
+        SiteAccounts product;
+        product.Rows = company.Rows;
+        ClearPasswords(product);
+        ReadProductPasswords(account("pr-user", "pr-pw"), product);
+        EXPECT_EQ(product.Rows[1].Password, c.Same ? "pr-pw" : "");
+        EXPECT_TRUE(product.Rows[0].Password.empty());
+    }
 }
 
 // "Clear All" is this product's: its copy says so, and the company copy keeps the values for

@@ -171,5 +171,78 @@ TEST_F(ArchiveEntryCacheTest, CheckSitesComplexityKeepsItsTableWithTheCounts) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "e", "c", "empty"}));
 }
 
+// Many archives are looked at on workers: each gets its own count, an archive changed since
+// its count was kept is opened again whatever worker meets it, and the file kept is the one
+// that counting them one by one keeps.
+TEST_F(ArchiveEntryCacheTest, ManyArchivesOnWorkersCountAsOneByOne) {
+    constexpr int kArchives = 600;
+    std::vector<std::string> names;
+    for (int i = 0; i < kArchives; ++i) {
+        names.push_back("site" + std::to_string(i));
+        if (i % 10 != 3)  // every tenth archive is missing
+            Write(names.back(), 1 + i % 4);
+    }
+    std::vector<std::string_view> asked(names.begin(), names.end());
+    asked[5] = {};  // a name that cannot be used holds nothing
+    const auto all = [&] {
+        ArchiveEntryCache cache(cacheFile());
+        std::vector<std::int64_t> entries = cache.SiteArchiveEntries(sites(), asked);
+        cache.Save();
+        return entries;
+    };
+    const auto want = [&](int i) -> std::int64_t { return i % 10 == 3 || i == 5 ? 0 : 1 + i % 4; };
+
+    std::vector<std::int64_t> first = all();
+    ASSERT_EQ(first.size(), asked.size());
+    for (int i = 0; i < kArchives; ++i)
+        EXPECT_EQ(first[i], want(i)) << names[i];
+
+    // Every kept count forged; a third of the archives changed in one way or another.
+    platform::Lines lines = platform::LoadFileToList(cacheFile());
+    for (std::size_t row = 1; row < lines.size(); ++row) {
+        std::string& line = lines[row];
+        const std::size_t end = line.rfind('\t');
+        const std::size_t start = line.rfind('\t', end - 1) + 1;
+        line.replace(start, end - start, "9");
+    }
+    platform::SaveListToFile(cacheFile(), lines);
+    for (int i = 0; i < kArchives; i += 3) {
+        if (i % 10 == 3 || i == 5)
+            continue;
+        const fs::path p = sites() / (names[i] + ".dat");
+        if (i % 2 == 0) {
+            fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
+        } else {
+            const auto time = fs::last_write_time(p);
+            fs::copy_file(p, p.string() + ".new");
+            fs::rename(p.string() + ".new", p);
+            fs::last_write_time(p, time);
+        }
+    }
+    const std::vector<std::int64_t> second = all();
+    for (int i = 0; i < kArchives; ++i) {
+        const bool kept = i % 10 != 3 && i != 5 && i % 3 != 0;
+        EXPECT_EQ(second[i], kept ? 9 : want(i)) << names[i];
+    }
+
+    // The same counts asked for one at a time keep the same file.
+    const std::string onWorkers = platform::LoadFileToString(cacheFile());
+    fs::remove(cacheFile());
+    all();
+    const std::string fresh = platform::LoadFileToString(cacheFile());
+    fs::remove(cacheFile());
+    {
+        ArchiveEntryCache cache(cacheFile());
+        for (int i = 0; i < kArchives; ++i) {
+            if (i == 5)
+                continue;
+            EXPECT_EQ(cache.Entries(sites() / (names[i] + ".dat")), want(i)) << names[i];
+        }
+        cache.Save();
+    }
+    EXPECT_EQ(platform::LoadFileToString(cacheFile()), fresh);
+    EXPECT_NE(onWorkers, fresh);  // the forged counts were kept as they were
+}
+
 }  // namespace
 }  // namespace sitedb

@@ -53,6 +53,18 @@ TEST(FieldText, HoldsEveryTextAsGiven) {
     }
 }
 
+// An empty view points nowhere; it makes the empty text however it is given (the sanitizer
+// build stops on a copy from no address).
+TEST(FieldText, AnEmptyViewIsTheEmptyText) {
+    ExpectHolds(FieldText(std::string_view{}), "");
+    FieldText inline_ = "short";
+    inline_ = std::string_view{};
+    ExpectHolds(inline_, "");
+    FieldText onHeap = "old value longer than the inline room";
+    onHeap = std::string_view{};
+    ExpectHolds(onHeap, "");
+}
+
 TEST(FieldText, CopiesAndMovesKeepTheText) {
     for (const std::string& text : kTexts) {
         SCOPED_TRACE(text.size());

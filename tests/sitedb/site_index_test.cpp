@@ -27,6 +27,29 @@ SitesR OneSite(const std::vector<std::string>& lines) {
     return table.empty() ? SitesR{} : table.front();
 }
 
+// The sites of one reading as those of another, field by field where the index sets them.
+void ExpectSameSites(const SiteTable& read, const SiteTable& expected) {
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const SitesR& a = read[i];
+        const SitesR& b = expected[i];
+        SCOPED_TRACE(b.SiteName.str());
+        EXPECT_EQ(a.SiteName, b.SiteName);
+        EXPECT_EQ(a.Comments, b.Comments);
+        EXPECT_EQ(a.URL, b.URL);
+        EXPECT_EQ(a.Language, b.Language);
+        EXPECT_EQ(a.Affiliate, b.Affiliate);
+        EXPECT_EQ(a.Accepts, b.Accepts);
+        EXPECT_EQ(a.Validate, b.Validate);
+        EXPECT_EQ(a.MinimumVersion, b.MinimumVersion);
+        EXPECT_EQ(a.StatsInfo, b.StatsInfo);
+        EXPECT_EQ(a.Request, b.Request);
+        EXPECT_EQ(a.OSCat, b.OSCat);
+        EXPECT_EQ(a.Unique, b.Unique);
+        EXPECT_EQ(a.Stats, b.Stats);
+    }
+}
+
 TEST(ParseSiteIndex, DefaultsOfABareBlock) {
     const SitesR s = OneSite({"<SITENAME>a</SITENAME>"});
     EXPECT_EQ(s.SiteName, "a");
@@ -209,21 +232,97 @@ TEST(ReadSiteIndex, PiecesReadAsTheWholeText) {
         EXPECT_EQ(expected[20].Affiliate, cp1252 ? "caf\xC3\xA9" : "-");
         for (std::size_t piece = 1; piece <= 64; ++piece) {
             SCOPED_TRACE(std::to_string(piece) + (cp1252 ? " with a 1252 line" : ""));
-            const SiteTable read = ReadSiteIndex(file, nullptr, piece);
-            ASSERT_EQ(read.size(), expected.size());
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                const SitesR& s = read[i];
-                ASSERT_EQ(s.SiteName, expected[i].SiteName);
-                ASSERT_EQ(s.Comments, expected[i].Comments) << s.SiteName.view();
-                ASSERT_EQ(s.URL, expected[i].URL) << s.SiteName.view();
-                ASSERT_EQ(s.Language, expected[i].Language) << s.SiteName.view();
-                ASSERT_EQ(s.Affiliate, expected[i].Affiliate) << s.SiteName.view();
-            }
+            ExpectSameSites(ReadSiteIndex(file, nullptr, piece), expected);
+            if (::testing::Test::HasFailure())
+                return;
         }
         EXPECT_EQ(ReadSiteIndex(file).size(), expected.size());
         EXPECT_EQ(ParseSiteIndex(text).size(), expected.size());
     }
     EXPECT_TRUE(ReadSiteIndex(home.path() / "missing.dat").empty());
+}
+
+// Lines longer than the reader holds are read as they pass: wherever the pieces end (inside a
+// tag, a value, a CR LF, a letter of several bytes), each site is the one the line read whole
+// gives, LFs inside it, CRs dropped from it and Windows-1252 stretches in it included.
+TEST(ReadSiteIndex, LongLinesReadAsHeldOnes) {
+    const std::vector<std::string> lines = {
+        "<SITECOMMENTS>caf\xC3\xA9 and more</SITECOMMENTS>",
+        "<STATS_INFO>1\n3</STATS_INFO>\n<X>5",
+        "junk\n<REQUEST>no</REQUEST> and then y\rES",
+        "<DISABLED>YES</DISABLED>\n<URL>http://a/</URL>",
+        "<LANG\rUAGE>De\rutsch</LANGUAGE>\n<OS_Cat>YES</OS_Cat>",
+        "<ACCEPTS>" + std::string(300, 'a') + "</ACCEPTS>",
+        "<UNIQUE>YES</UNIQUE>\n<STATS>YES",
+        "<VALIDATE>Va>l>ue<rest>\n\nmore",
+        "<MINIMUM_VERSION>2.0\n</MINIMUM_VERSION>\n<Votes>",
+    };
+    support::TempFolder home;
+    const std::filesystem::path file = home.path() / "sites.dat";
+    for (const bool cp1252 : {false, true}) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string line = lines[i];
+            // A Windows-1252 stretch is made UTF-8 alone; the UTF-8 one beside it is kept.
+            if (cp1252 && i == 0)
+                line.insert(line.find('>') + 1, "\xE9t\xE9\n");
+            text += Block({"<SITENAME>s" + std::to_string(i) + "</SITENAME>", line});
+        }
+        support::WriteFile(file, text);
+        const SiteTable expected = ParseSiteIndex(text);
+        ASSERT_EQ(expected.size(), lines.size());
+        for (std::size_t piece = 1; piece <= 40; ++piece) {
+            SCOPED_TRACE(std::to_string(piece) + (cp1252 ? " with a 1252 stretch" : ""));
+            ExpectSameSites(ReadSiteIndex(file, nullptr, piece), expected);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(OneSite({"<SITENAME>a</SITENAME>", "<SITECOMMENTS>caf\xE9t\xE9\nx</SITECOMMENTS>"})
+                  .Comments,
+              "caf\xC3\xA9t\xC3\xA9\nx");
+}
+
+// An index whose lines end in LF alone is one line, which opens no block: it gives no site,
+// and reading it holds no more than a piece or two of it, in time linear in the file. After a
+// block opened by a CR LF line, the rest of such a file is one line of that block.
+TEST(ReadSiteIndex, AnIndexOfLfLinesIsOneLineHeldByNoMoreThanItsPieces) {
+    support::TempFolder home;
+    std::string crLf;
+    for (int i = 0; i < 3000; ++i)
+        crLf += Block({"<SITENAME>site" + std::to_string(i) + "</SITENAME>",
+                       "<SITECOMMENTS>" + std::string(200, 'c') + "</SITECOMMENTS>",
+                       "<URL>http://site" + std::to_string(i) + ".example/</URL>"});
+    std::string lf;
+    for (const char c : crLf) {
+        if (c != '\r')
+            lf.push_back(c);
+    }
+    ASSERT_GT(lf.size(), 600'000u);
+    const std::filesystem::path file = home.path() / "sites.dat";
+    constexpr std::size_t kPiece = 4096;
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::size_t Sites;
+    } cases[] = {
+        {"LF only", lf, 0},
+        {"LF only after a CR LF block line", "<SITE>\r\n" + lf.substr(lf.find('\n') + 1), 1},
+        {"CR LF", crLf, 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        support::WriteFile(file, c.Text);
+        IndexReadCost cost;
+        const SiteTable table = ReadSiteIndex(file, nullptr, kPiece, &cost);
+        ASSERT_EQ(table.size(), c.Sites);
+        EXPECT_LE(cost.MostHeldBytes, 4 * kPiece);
+        EXPECT_EQ(ParseSiteIndex(c.Text).size(), c.Sites);
+        if (c.Sites == 1) {
+            // The one long line: its first tag in the readers' order names the site.
+            EXPECT_EQ(table[0].SiteName, "site0");
+        }
+    }
 }
 
 TEST(SiteDatabase, LoadSitesAndFindDBIndex) {

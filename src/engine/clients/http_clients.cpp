@@ -367,6 +367,7 @@ HttpRequest SiteHttpClient::RequestOf(const HttpCall& call) {
     req.cookieText = [this] { return Cookie(); };
     req.contentType = call.contentType.empty() ? settings_.contentTypePost : call.contentType;
     req.body = call.body;
+    req.carriesFields = call.carriesFields;
     req.proxy = call.proxy;
     req.timeout = call.watchdog;
     req.clockPaused = [this] { return run_.Paused(); };

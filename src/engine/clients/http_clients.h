@@ -78,6 +78,8 @@ struct HttpCall {
     std::string referer;
     std::string contentType;  // empty: the client's ContentTypePost
     std::string body;
+    // The address carries the step's fields: the client never sends it again by itself.
+    bool carriesFields = false;
     platform::net::HttpProxy proxy;
     // The watchdog: the request ends when it has run this long (0 = no watchdog). Its clock
     // stands still while the run is paused.

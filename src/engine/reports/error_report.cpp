@@ -11,7 +11,9 @@
 #include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "platform/text/text_encode.h"
+#include "platform/text/text_helpers.h"
 #include "sitedb/password_file.h"
+#include "sitedb/site_name.h"
 
 namespace engine {
 
@@ -161,8 +163,16 @@ bool IsReportedProductFile(std::string_view name) {
 }
 
 bool IsSitePage(std::string_view fileName, std::string_view site) {
-    return !site.empty() && fileName.size() > site.size() + 1 &&
-           platform::StartsWithNoCase(fileName, site) && fileName[site.size()] == '.';
+    constexpr std::string_view kPage = ".htm";
+    if (site.empty() || fileName.size() <= site.size() + kPage.size())
+        return false;
+    // The page number as the run writes it, so that "Beta" never takes "Beta.x.htm1" nor
+    // "Beta.htm0"'s "Beta.htm01".
+    const std::string_view number = fileName.substr(site.size() + kPage.size());
+    if (!platform::ConsistsOfChars(number, "0123456789") || (number.size() > 1 && number[0] == '0'))
+        return false;
+    return platform::EqualsNoCase(fileName.substr(site.size(), kPage.size()), kPage) &&
+           sitedb::SameSiteName(fileName.substr(0, site.size()), site);
 }
 
 std::vector<platform::zip::Member> ErrorReportMembers(const ErrorReportInput& input,

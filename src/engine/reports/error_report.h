@@ -63,8 +63,8 @@ std::string ErrorReportText(const std::vector<ErrorReportRow>& rows);
 
 // The product data files the report may carry; nothing else of the product folder goes.
 bool IsReportedProductFile(std::string_view name);
-// Whether a file of the run folder is one of the site's reply pages: the site's name, a dot
-// and anything, ignoring case.
+// Whether a file of the run folder is one of the site's reply pages: the site's name (by
+// SameSiteName), ".htm" and a page number, as the run names them.
 bool IsSitePage(std::string_view fileName, std::string_view site);
 
 // The archive's members in order: the product's data files, each reported site's reply

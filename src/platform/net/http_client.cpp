@@ -160,7 +160,7 @@ int CountHeaderOut(CURL*, curl_infotype type, char*, std::size_t size, void* use
 
 // Called as the request is about to be written to a connection. libcurl writes a request
 // again on a new connection when the kept one closed without a reply; a form the server may
-// have taken already is not written twice.
+// have taken already (posted, or in a GET's query) is not written twice.
 int RefuseRepeatedPost(void* user, char*, char*, int, int) {
     auto* hop = static_cast<Hop*>(user);
     if (++hop->attempts == 1)
@@ -362,8 +362,6 @@ curl_slist* SetHopRequest(CURL* easy, const HttpRequest& request, const Chain& c
             break;
         case HttpMethod::Post:
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &RefuseRepeatedPost);
-            curl_easy_setopt(easy, CURLOPT_PREREQDATA, &hop);
             if (chain.sendBody) {
                 if (!request.contentType.empty())
                     addHeader("Content-Type: " + request.contentType);
@@ -375,6 +373,12 @@ curl_slist* SetHopRequest(CURL* easy, const HttpRequest& request, const Chain& c
                 curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &hop);
             }
             break;
+    }
+    // A form goes out once: a POST's body on every hop, the fields of another request on the
+    // hop that carries them (the caller's own address).
+    if (chain.method == HttpMethod::Post || (request.carriesFields && chain.redirects == 0)) {
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &RefuseRepeatedPost);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &hop);
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     return headers;

@@ -46,6 +46,9 @@ struct HttpRequest {
 
     std::string contentType;  // POST only
     std::string body;         // POST only
+    // The address carries a form's fields (a GET's query): like a POST, the request is never
+    // sent again on a new connection after its kept one closed (notRepeated).
+    bool carriesFields = false;
 
     HttpProxy proxy;
     // Certificates trusted besides the system's (a server's own authority); empty: none.
@@ -88,8 +91,8 @@ struct HttpResult {
     bool tooLarge = false;           // the kept reply passed its size cap
     bool notSent = false;            // the request could not be started (a malformed address, ...)
     bool certificateFailed = false;  // the server's certificate did not pass; error says why
-    // A POST whose kept connection closed after it was written: it is not sent again on a
-    // new connection, since the server may have taken it.
+    // A POST, or a request that carries fields, whose kept connection closed after it was
+    // written: it is not sent again on a new connection, since the server may have taken it.
     bool notRepeated = false;
     int statusCode = 0;
     std::string reason;  // the status line's reason text, or the error text on failure
@@ -124,7 +127,7 @@ class HttpConnectionPool {
 // A blocking HTTP client for one request at a time. Abort may be called from any thread and
 // makes the running Perform return within a few milliseconds, also while it connects or the
 // peer has gone silent. A GET whose kept connection turns out closed is sent again on a new
-// one; a POST never is (its result is notRepeated).
+// one; a POST, or a GET that carries fields, never is (its result is notRepeated).
 class HttpClient {
   public:
     HttpClient();

@@ -58,6 +58,11 @@ class ZipReader {
 // Entries of the archive at path; 0 for a missing or damaged one.
 std::int64_t CountEntries(const std::filesystem::path& path);
 
+// Entries of an archive held in memory, read from its directory as the reader above would
+// read it on opening; nullopt when the archive is not laid out the plain way (several end
+// records, ZIP64, several disks, AES, a record that is not whole), which only opening tells.
+std::optional<std::int64_t> DirectoryEntryCount(std::string_view bytes);
+
 // A member name that can be written as a file of its own: no folder part, no absolute name,
 // not "." or "..", no control bytes. Anything else is never extracted.
 bool IsPlainMemberName(std::string_view name);

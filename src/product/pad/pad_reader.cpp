@@ -136,11 +136,15 @@ std::vector<bool> SectionLines(const Lines& lines, const std::string& section) {
     return found ? inside : std::vector<bool>{};
 }
 
-// Which lines may name the product and the company.
+// Which lines may name the product ("Program_Name") or the company ("Company_Name"): those
+// holding the tag inside its own section ("Program_Info", "Company_Info") when the file has
+// that section, else every line holding it. A description language of that name, or the same
+// tag elsewhere, names nothing then.
 std::vector<bool> NameLineFlags(const Lines& lines, const std::string& tag) {
+    const std::vector<bool> section = SectionLines(lines, NameSection(tag));
     std::vector<bool> flags(lines.size(), false);
-    for (const std::size_t i : NameLines(lines, tag))
-        flags[i] = true;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        flags[i] = ContainsNoCase(lines[i], Open(tag)) && (section.empty() || section[i]);
     return flags;
 }
 
@@ -547,23 +551,12 @@ class Reader {
 
 }  // namespace
 
-std::vector<std::size_t> NameLines(const Lines& lines, const std::string& tag) {
-    const std::vector<bool> section = SectionLines(lines, NameSection(tag));
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (ContainsNoCase(lines[i], Open(tag)) && (section.empty() || section[i]))
-            found.push_back(i);
-    }
-    return found;
-}
-
 PadNames ScanPadNames(const Lines& lines) {
-    PadNames names;
-    if (const auto found = NameLines(lines, "Program_Name"); !found.empty())
-        names.Program_Name = TrimBlanks(Value(lines[found.back()]));
-    if (const auto found = NameLines(lines, "Company_Name"); !found.empty())
-        names.Company_Name = TrimBlanks(Value(lines[found.back()]));
-    return names;
+    // The main pass itself, so that no line it passes over (a description, a block's lines)
+    // or reads as another element can name what it does not save.
+    ProductRecord probe;
+    Reader(lines, probe, 0).Run();
+    return {probe.Program_Name, probe.Company_Name};
 }
 
 std::string LanguageFromElement(const std::string& element) {

@@ -8,14 +8,8 @@
 
 namespace product::pad {
 
-// The lines that name the file's product ("Program_Name") or company ("Company_Name"): those
-// holding the tag inside its own section ("Program_Info", "Company_Info") when the file has
-// that section, else every line holding it. A description language of that name, or the same
-// tag elsewhere, names nothing then.
-std::vector<std::size_t> NameLines(const platform::Lines& lines, const std::string& tag);
-
 // The company and product a PAD file names, as the import looks them up before reading it:
-// the last of their NameLines, blanks removed at both ends.
+// the names ReadPad reads from the same lines, so the product asked about is the one saved.
 struct PadNames {
     std::string Program_Name;
     std::string Company_Name;

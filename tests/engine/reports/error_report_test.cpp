@@ -162,23 +162,46 @@ TEST(ErrorReportArchive, PacksOnlyProductDataAndTheReportedSitesPagesMasked) {
     EXPECT_EQ(Bytes(members, "ErrorReport.txt"), text);
 }
 
-TEST(ErrorReportArchive, MatchesPagesByTheSiteNameAndADot) {
+// A page is the site's name, ".htm" and the page number, as the run writes them; the name
+// compares as site names do.
+TEST(ErrorReportArchive, MatchesPagesByTheSiteNameAndThePageNumber) {
     const struct {
         const char* File;
         const char* Site;
         bool Page;
     } cases[] = {
         {"SiteOne.htm0", "SiteOne", true},
-        {"SITEONE.txt", "siteone", true},
+        {"SITEONE.HTM12", "siteone", true},
+        {"БЕТА.htm1", "Бета", true},
+        {"SITEONE.txt", "siteone", false},
         {"SiteOneX.htm0", "SiteOne", false},
         {"SiteOne.", "SiteOne", false},
+        {"SiteOne.htm", "SiteOne", false},
+        {"SiteOne.htm1x", "SiteOne", false},
+        {"SiteOne.htm01", "SiteOne", false},  // page 1 of "SiteOne.htm0"
         {"SiteOne", "SiteOne", false},
         {"xSiteOne.htm0", "SiteOne", false},
         {".htm0", "", false},
         {"a.b.htm3", "a.b", true},
+        {"Beta.x.htm0", "Beta", false},
+        {"Beta.x.htm0", "Beta.x", true},
+        {"Beta.htm0", "Beta.x", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine::IsSitePage(c.File, c.Site), c.Page) << c.File << " / " << c.Site;
+}
+
+// A failed site "Beta" carries its own pages into the report, never those of "Beta.x".
+TEST(ErrorReportArchive, ASiteTakesOnlyItsOwnPages) {
+    ReportFixture f;
+    for (const char* page : {"Beta.htm0", "Beta.htm1", "Beta.x.htm0", "Beta.x.htm1"})
+        support::WriteFile(f.run / page, std::string("page ") + page);
+    engine::ErrorReportInput in = f.Input();
+    in.Rows = {{"Beta", "", "Unknown", "Unknown", "Unknown"}};
+    const std::string text = engine::ErrorReportText(engine::ReportedRows(in.Rows));
+    EXPECT_EQ(Names(engine::ErrorReportMembers(in, text)),
+              (std::vector<std::string>{"product.dat", "URLS.dat", "Beta.htm0", "Beta.htm1",
+                                        "ErrorReport.txt"}));
 }
 
 TEST(ErrorReportArchive, KeepsNoPagesWhenEveryRowIsAlreadyListed) {

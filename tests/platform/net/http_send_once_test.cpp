@@ -1,5 +1,5 @@
 // A kept connection that closes after a request was written: a GET goes out again on a new
-// connection, a POST never does.
+// connection, a POST or a GET that carries fields never does.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,13 +58,17 @@ TEST(HttpSendOnce, AFormIsNeverSentAgainOnANewConnection) {
         const char* name;
         HttpMethod method;
         bool pooled;  // a run's fresh clients share the pool's kept connections
+        bool fields;  // the request says it carries a form's fields
         int arrivals;
         bool ok;
     };
     const Case cases[] = {
-        {"POST on a kept connection of the pool", HttpMethod::Post, true, 1, false},
-        {"POST on a client's own kept connection", HttpMethod::Post, false, 1, false},
-        {"GET on a kept connection is sent again", HttpMethod::Get, true, 2, true},
+        {"POST on a kept connection of the pool", HttpMethod::Post, true, false, 1, false},
+        {"POST on a client's own kept connection", HttpMethod::Post, false, false, 1, false},
+        {"GET on a kept connection is sent again", HttpMethod::Get, true, false, 2, true},
+        {"GET with fields on a kept connection of the pool", HttpMethod::Get, true, true, 1, false},
+        {"GET with fields on a client's own kept connection", HttpMethod::Get, false, true, 1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +83,9 @@ TEST(HttpSendOnce, AFormIsNeverSentAgainOnANewConnection) {
         };
         // The connection the first request leaves open carries the second.
         ASSERT_TRUE(perform(RequestTo(peer.server, HttpMethod::Get, "/form")).ok);
-        const HttpResult r = perform(RequestTo(peer.server, c.method, "/drop"));
+        HttpRequest drop = RequestTo(peer.server, c.method, "/drop");
+        drop.carriesFields = c.fields;
+        const HttpResult r = perform(drop);
         const std::string word = c.method == HttpMethod::Post ? "POST" : "GET";
         EXPECT_EQ(peer.Count(word, "/drop"), c.arrivals);
         EXPECT_EQ(r.ok, c.ok) << r.error;

@@ -1,6 +1,7 @@
 #include "platform/zip/zip_archive.h"
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,139 @@ TEST(ZipReader, LimitsBoundEachMemberAndTheWholeArchive) {
     WriteArchive(bomb, {{"s.sub", std::string((std::size_t{16} << 20) + 1, '\0')}});
     EXPECT_LT(fs::file_size(bomb), 100000u);
     EXPECT_EQ(ZipReader(bomb).ReadEntry(0), std::nullopt);
+}
+
+void Put16(std::string& bytes, std::size_t at, std::uint32_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// Where each directory record of an archive begins, from its end record (no comment).
+std::vector<std::size_t> DirectoryRecords(const std::string& zip) {
+    const auto get = [&zip](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(zip[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const std::size_t end = zip.size() - 22;
+    std::vector<std::size_t> records;
+    std::size_t at = get(end + 16, 4);
+    for (std::uint32_t i = 0; i < get(end + 10, 2); ++i) {
+        records.push_back(at);
+        at += 46 + get(at + 28, 2) + get(at + 30, 2) + get(at + 32, 2);
+    }
+    return records;
+}
+
+// The count taken from an archive's directory is the count the archive library opens it
+// with, for every layout and every damage; archives laid out the plain way are counted from
+// the directory, the others by the library.
+TEST(ZipReader, EntryCountsFromTheDirectoryAgreeWithTheLibrary) {
+    support::TempFolder temp;
+    const fs::path path = temp.path() / "c.dat";
+    const auto library = [&path](const std::string& bytes) {
+        support::WriteFile(path, bytes);
+        return ZipReader(path).EntryCount();
+    };
+    const auto check = [&](const std::string& bytes, const std::string& what) {
+        const std::int64_t want = library(bytes);
+        EXPECT_EQ(CountEntries(path), want) << what;
+        if (const auto counted = DirectoryEntryCount(bytes)) {
+            EXPECT_EQ(*counted, want) << what;
+        }
+    };
+
+    WriteArchive(path, {{"s.sub", "step"}, {"s.1", std::string(200, 'a')}, {"s.cat", "x"}});
+    const std::string made = platform::LoadFileToString(path);
+    const std::string raw = support::RawZip({{"s.sub", "step"}, {"s.cod", "<a>"}, {"s.1", "1"}});
+
+    struct Layout {
+        const char* what;
+        std::string bytes;
+        bool plain;  // counted from the directory
+    };
+    std::vector<Layout> layouts = {
+        {"written by the library", made, true},
+        {"stored members", raw, true},
+        {"no entries", support::RawZip({}), true},
+        {"empty file", "", false},
+    };
+    {
+        std::string z = raw;
+        Put16(z, z.size() - 2, 5);
+        layouts.push_back({"a comment", z + "hello", true});
+        layouts.push_back({"a comment cut short", z + "hel", false});
+    }
+    {
+        std::string z = raw;
+        for (const std::size_t r : DirectoryRecords(z))
+            Put16(z, r + 8, 0x0800);
+        layouts.push_back({"UTF-8 flag, ASCII names", z, true});
+    }
+    {
+        std::string z = support::RawZip({{"s.\xff", "step"}});
+        Put16(z, DirectoryRecords(z)[0] + 8, 0x0800);
+        layouts.push_back({"UTF-8 flag, a name that is not UTF-8", z, false});
+        z = support::RawZip({{"s.\xd0\xb1", "step"}});
+        Put16(z, DirectoryRecords(z)[0] + 8, 0x0800);
+        layouts.push_back({"UTF-8 flag, a UTF-8 name", z, false});
+    }
+    {
+        std::string z = raw;
+        Put16(z, DirectoryRecords(z)[1] + 10, 99);
+        layouts.push_back({"AES method without its field", z, false});
+    }
+    layouts.push_back(
+        {"ZIP64 sizes", support::RawZip({{"s.sub", "tiny", std::uint64_t{1} << 40}}), false});
+    {
+        // A stored member holding an end record of its own, near the archive's end.
+        const std::string fakeEnd = raw.substr(raw.size() - 22);
+        layouts.push_back(
+            {"a second end record", support::RawZip({{"s.sub", "step"}, {"s.1", fakeEnd}}), false});
+    }
+    {
+        std::string z = raw;
+        Put16(z, z.size() - 22 + 4, 1);
+        layouts.push_back({"another disk", z, false});
+        z = raw;
+        Put16(z, z.size() - 22 + 8, 2);
+        layouts.push_back({"counts of the disk and the whole differ", z, false});
+        z = raw;
+        Put16(z, z.size() - 22 + 10, 2);
+        Put16(z, z.size() - 22 + 8, 2);
+        layouts.push_back({"a record left over in the directory", z, false});
+        z = raw;
+        Put16(z, z.size() - 22 + 10, 4);
+        Put16(z, z.size() - 22 + 8, 4);
+        layouts.push_back({"more records stated than there are", z, false});
+    }
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        check(layout.bytes, layout.what);
+        EXPECT_EQ(DirectoryEntryCount(layout.bytes).has_value(), layout.plain);
+    }
+    EXPECT_EQ(library(made), 3);
+    EXPECT_EQ(library(layouts[2].bytes), 0);
+
+    // Every length cut from the end, and random damage to the directory and the end record.
+    std::mt19937 random(4711);
+    const char telling[] = {'\0', '\x01', '\x02', '\x05', '\x06', '\x07', 'P', 'K', '\xff'};
+    for (const std::string* base : {&made, &raw}) {
+        for (std::size_t n = 0; n < base->size(); ++n)
+            check(base->substr(0, n), "cut to " + std::to_string(n));
+        const std::size_t from = DirectoryRecords(*base)[0];
+        for (int trial = 0; trial < 1500; ++trial) {
+            std::string z = *base;
+            const int changes = 1 + static_cast<int>(random() % 3);
+            for (int k = 0; k < changes; ++k) {
+                const std::size_t at = from + random() % (z.size() - from);
+                z[at] = random() % 2 ? telling[random() % sizeof telling]
+                                     : static_cast<char>(random() % 256);
+            }
+            check(z, "trial " + std::to_string(trial));
+        }
+    }
 }
 
 }  // namespace

@@ -179,6 +179,77 @@ TEST(ImportPad, ALanguageNamedLikeANameElementFindsTheStoredProduct) {
     }
 }
 
+// Files whose name lines lie where the main pass does not read them as names (inside the
+// descriptions, inside a block element): the name looked up before the question is the one
+// that is saved, so a stored product is never saved over without the question and the
+// question is never asked for a product that is not saved.
+TEST(ImportPad, TheNameAskedAboutIsTheNameSaved) {
+    const std::string company = "<Company_Info>\r\n<Company_Name>Upper Inc</Company_Name>\r\n"
+                                "</Company_Info>\r\n";
+    const std::string rest = "<Program_Version>2.0</Program_Version>\r\n"
+                             "<Primary_Download_URL>http://a.example/s.zip</Primary_Download_URL>\r\n";
+    const struct {
+        std::string Body;
+        const char* Saved;
+    } cases[] = {
+        // No "Program_Info" section: a name line inside a description section.
+        {company + "<Program_Name>Shout</Program_Name>\r\n" + rest +
+             "<Program_Descriptions>\r\n<English>\r\n<Program_Name>Fresh</Program_Name>\r\n"
+             "</English>\r\n</Program_Descriptions>",
+         "Shout"},
+        // ... or inside a block element's lines.
+        {company + "<Program_Name>Shout</Program_Name>\r\n" + rest +
+             "<EULA>\r\nTerms\r\n<Program_Name>Fresh</Program_Name>\r\n</EULA>",
+         "Shout"},
+        {company + "<Program_Name>Shout</Program_Name>\r\n" + rest +
+             "<Program_Descriptions>\r\n<German>\r\n<Char_Desc_2000>\r\neins\r\n"
+             "<Program_Name>Fresh</Program_Name>\r\n</Char_Desc_2000>\r\n</German>\r\n"
+             "</Program_Descriptions>",
+         "Shout"},
+        // The stored name inside a block of the product's own section names nothing.
+        {company + "<Program_Info>\r\n<Program_Name>Fresh</Program_Name>\r\n" + rest +
+             "<Distribution_Permissions>\r\nFree\r\n<Program_Name>Shout</Program_Name>\r\n"
+             "</Distribution_Permissions>\r\n</Program_Info>",
+         "Fresh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<XML_DIZ_INFO>\r\n" +
+                                 c.Body + "\r\n</XML_DIZ_INFO>\r\n";
+        const platform::Lines lines = SplitPadLines(text);
+        ProductRecord read;
+        ReadPad(lines, read, 2026);
+        EXPECT_EQ(read.Program_Name, c.Saved);
+        EXPECT_EQ(ScanPadNames(lines).Program_Name, c.Saved);
+        EXPECT_EQ(ScanPadNames(lines).Company_Name, "Upper Inc");
+
+        Import t;
+        const CompanyEntry stored = CreateCompany(t.products, "Upper Inc");
+        ASSERT_EQ(t.session.NewProduct(stored, "Shout", "1.0").Check, NameCheck::Ok);
+        t.session.Editor.Registration_Code = "KEEP-ME";
+        ASSERT_EQ(t.session.Button23Click().Outcome, SaveOutcome::Saved);
+        const fs::path file = t.temp.path() / "in" / "names.xml";
+        support::WriteFile(file, text);
+        const auto before = Snapshot(t.products / stored.Folder / "Shout");
+
+        t.view.answers = {true};
+        ASSERT_EQ(t.Run(file).Outcome, PadImportOutcome::Imported);
+        const std::vector<ProductEntry> products = ListProducts(t.products / stored.Folder);
+        const bool overwrite = std::string(c.Saved) == "Shout";
+        EXPECT_EQ(t.view.shown.front() == "yes/no: " + OverwriteQuestion("1.0", "2.0"), overwrite);
+        if (overwrite) {
+            ASSERT_EQ(products.size(), 1u);
+            EXPECT_EQ(products[0].Version, "2.0");
+            EXPECT_NE(t.Read(fs::path(stored.Folder) / "Shout" / kRegKeyFile).find("KEEP-ME"),
+                      std::string::npos);
+        } else {
+            ASSERT_EQ(products.size(), 2u);
+            EXPECT_EQ(Snapshot(t.products / stored.Folder / "Shout"), before);
+            EXPECT_TRUE(fs::exists(t.products / stored.Folder / c.Saved / kProductFile));
+        }
+    }
+}
+
 TEST(ImportPad, RefusedFilesChangeNothing) {
     Import t;
     CreateCompany(t.products, "Nameless Ltd");
