@@ -20,6 +20,7 @@
 
 #include "app/local_addresses.h"
 #include "engine/resume/resume_writer.h"
+#include "engine/resume/run_journal.h"
 #include "engine/resume/run_state_writer.h"
 #include "engine/resume/status_saver.h"
 #include "engine/run/headless_driver.h"
@@ -271,6 +272,12 @@ void BM_HeadlessRun(benchmark::State& st) {
         st.counters["sites"] = driver.State().StepSitesProcessed;
         st.counters["rss_kb_site100"] = static_cast<double>(rssAt100);
         st.counters["rss_kb_site500"] = static_cast<double>(rssAtEnd);
+        // Each record before a form leaves and at a site end is flushed to disk on its own.
+        int flushed = 0;
+        if (const auto records = engine::ReadJournal(engine::ResumeFolderOf(world.ProductFolder())))
+            for (const engine::JournalRecord& record : *records)
+                flushed += record.Kind == engine::kJournalSend || record.Kind == engine::kJournalEnd;
+        st.counters["journal_flushes_per_site"] = static_cast<double>(flushed) / kRunSites;
         fs::remove_all(world.home / "Submits");
         st.ResumeTiming();
     }

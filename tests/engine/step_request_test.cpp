@@ -133,8 +133,7 @@ TEST_F(StepRequestFixture, AGetWithFieldsIsNotSentAgainOnADroppedConnection) {
         EXPECT_EQ(sent, !fields);
         EXPECT_EQ(arrived.load(), fields ? 1 : 2);
         if (fields) {
-            EXPECT_NE(result.LastHttpError.find("not sent again"), std::string::npos)
-                << result.LastHttpError;
+            EXPECT_EQ(result.LastHttpError, "The connection closed before the site replied");
             EXPECT_EQ(dropping.Requests().back().Query(), "name=Tarvolen&ver=2.1");
         } else {
             EXPECT_EQ(platform::LoadFileToString(page), "page");

@@ -29,6 +29,12 @@ struct ResumeInfo {
     std::vector<StepRow> Step3StepRows;
     std::vector<std::string> HttpErrors;
     std::vector<SiteLastPage> LastPages;
+    int ErrorCount = 0;                   // failed sites of the saved step so far
+    std::vector<std::string> RetrySites;  // its re-queues so far
+    // Sites whose form may have reached them when the run stopped or died, before their
+    // reply was judged: they stand in the rows with "Check" and are not run again; the
+    // resumed run marks their status records.
+    std::vector<std::string> UncertainSites;
 };
 
 // Whether the folder holds a submission that can be resumed: "sites.dat" and "resume.dat"
@@ -36,7 +42,9 @@ struct ResumeInfo {
 // "resume2.dat" when it has one).
 bool ResumeOffered(const std::filesystem::path& folder);
 
-// Reads the folder; none when it is not offered. The work list, waiting sites, counters,
+// Reads the folder; none when it is not offered. A run's journal (see run_journal.h) is read
+// over the state it began with: every site that ended since stands in the rows with its word,
+// and the site in flight is run again unless data had gone to it. Without a journal: the work list, waiting sites, counters,
 // totals and error pairs come from the work state of "resume2.dat" when it has one (a save
 // cut off between its files), else from their own files. A total or counter that is no
 // whole number reads as 0. With "resume2.dat" the step 1 rows of a later step come back into step
@@ -50,8 +58,9 @@ RunPageState ResumedPage(const ResumeInfo& info, RunPage page);
 
 // The run's state as a resume puts it back, for the wizard and the headless driver alike:
 // resume mode on, every saved name as the work list (the wizard then keeps those its site
-// list holds), the pending sites, the error pairs and the finished sites' pages; no failure
-// counted yet.
+// list holds), the pending sites, the error pairs, the finished sites' pages, the failures and
+// re-queues of the saved step (none for a save at step 2: step 3 begins afresh) and the sites
+// whose form may have reached them.
 void RestoreResumeState(const ResumeInfo& info, SubmissionState& state);
 
 // The submission totals into the run's counters, as a run starts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -119,6 +120,8 @@ void BuildFiles(const ResumeStateInput& input, std::vector<ResumeFile>& files) {
     AddCounted(extra.Lines, pending.Lines);
     AddCounted(extra.Lines, resume.Lines);
     AddCounted(extra.Lines, httpErrors.Lines);
+    AddCounted(extra.Lines, {std::to_string(input.ErrorCount)});
+    AddCounted(extra.Lines, input.RetrySites);
 
     files.push_back(std::move(sites));
     files.push_back(std::move(pending));
@@ -179,6 +182,20 @@ std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines) {
                          lines.begin() + static_cast<std::ptrdiff_t>(at + *n));
             at += *n;
         }
+        // The failed sites' count and the re-queued sites came later.
+        platform::Lines errorCount;
+        for (platform::Lines* part : {&errorCount, &work.RetrySites}) {
+            const auto n = whole && at < lines.size() ? count(1) : std::nullopt;
+            if (!n)
+                break;
+            part->assign(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                         lines.begin() + static_cast<std::ptrdiff_t>(at + *n));
+            at += *n;
+        }
+        if (!errorCount.empty()) {
+            const auto value = ParseWholeNumber(errorCount.front());
+            work.ErrorCount = value && *value > 0 && *value <= INT32_MAX ? static_cast<int>(*value) : 0;
+        }
         if (whole)
             extra.Work = std::move(work);
     }
@@ -228,13 +245,43 @@ std::vector<ResumeFile> BuildResumeFiles(const ResumeStateInput& input) {
     return files;
 }
 
-void SaveResumeState(const ResumeStateInput& input) {
-    const std::filesystem::path folder = ResumeFolderOf(input.ProductFolder);
+platform::Lines ResumeFilesAsLines(const std::vector<ResumeFile>& files) {
+    platform::Lines lines;
+    for (const ResumeFile& file : files) {
+        lines.push_back(file.Name);
+        AddCounted(lines, file.Lines);
+    }
+    return lines;
+}
+
+std::optional<std::vector<ResumeFile>> ResumeFilesFromLines(const platform::Lines& lines) {
+    std::vector<ResumeFile> files;
+    for (std::size_t at = 0; at < lines.size();) {
+        if (at + 1 >= lines.size())
+            return std::nullopt;
+        const auto n = ParseWholeNumber(lines[at + 1]);
+        if (!n || *n < 0 || static_cast<std::uint64_t>(*n) > lines.size() - at - 2)
+            return std::nullopt;
+        ResumeFile& file = files.emplace_back(ResumeFile{lines[at], {}});
+        file.Lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                          lines.begin() + static_cast<std::ptrdiff_t>(at + 2 + *n));
+        at += 2 + static_cast<std::size_t>(*n);
+    }
+    return files;
+}
+
+std::filesystem::path MakeResumeFolder(const std::filesystem::path& productFolder) {
+    const std::filesystem::path folder = ResumeFolderOf(productFolder);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw platform::IoError(folder, std::strerror(errno));
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
         throw platform::IoError(folder, "not a folder");
+    return folder;
+}
+
+void SaveResumeState(const ResumeStateInput& input) {
+    const std::filesystem::path folder = MakeResumeFolder(input.ProductFolder);
     // The run saves as every site begins, and every flush to disk costs: a file that already
     // holds its new text is left alone, and the rest share one flush of the folder.
     std::vector<platform::AtomicWrite> writes;
@@ -247,6 +294,13 @@ void SaveResumeState(const ResumeStateInput& input) {
         writes.push_back({path, std::move(bytes)});
     }
     platform::WriteFilesAtomic(writes);
+    if (!input.KeepJournal)
+        DropJournal(folder);
+}
+
+void DropJournal(const std::filesystem::path& resumeFolder) {
+    std::error_code ec;
+    std::filesystem::remove(platform::FindPathIgnoringCase(resumeFolder / kJournalName), ec);
 }
 
 ResumeSaver::ResumeSaver() : thread_([this] { Loop(); }) {}

@@ -47,6 +47,11 @@ struct ResumeStateInput {
     std::vector<std::string> HttpErrors;  // pairs of lines: site name, error text
     SubmissionTotals Totals;
     std::vector<SiteLastPage> LastPages;
+    int ErrorCount = 0;                   // failed sites of the running step so far
+    std::vector<std::string> RetrySites;  // one entry per re-queue of the running step
+    // The run's own saves as sites begin: the run's journal stays beside them (it is newer).
+    // Any other save stands for the whole state and removes the journal.
+    bool KeepJournal = false;
 };
 
 // Copies both run pages of the model into the input.
@@ -68,8 +73,13 @@ struct SharedResumeState {
 ResumeStateInput Unshare(SharedResumeState shared);
 
 inline constexpr const char* kResumeFolderName = "Resume";
+// The run's journal in the resume folder (run_journal.h).
+inline constexpr const char* kJournalName = "journal.dat";
 
 std::filesystem::path ResumeFolderOf(const std::filesystem::path& productFolder);
+// Makes the folder when it is missing (one level: the product folder must exist) and returns
+// it. Raises platform::IoError.
+std::filesystem::path MakeResumeFolder(const std::filesystem::path& productFolder);
 
 struct ResumeFile {
     std::string Name;
@@ -85,7 +95,8 @@ struct ResumeFile {
 // four lines per row (Time, Site, Action, Result), the count of pages and two lines per page
 // (site name, page file name). After them it holds the save's work state: "1", then the
 // lines of "sites.dat", "pending.dat", "resume.dat" and "httperrs.dat", each as a count and
-// its lines. It is replaced first, so a save cut off between two files leaves a work list,
+// its lines, then the failed sites' count and the re-queued sites in the same way (a count
+// and its lines; absent in the files of earlier versions). It is replaced first, so a save cut off between two files leaves a work list,
 // its counters and the waiting sites that belong together: those of the save cut off once
 // "resume2.dat" is in place, else those of the save before. No finished site is then offered
 // again, and a reader that does not know the work state still reads the lines before it.
@@ -97,6 +108,8 @@ struct ResumeWorkState {
     platform::Lines Pending;
     platform::Lines Resume;
     platform::Lines HttpErrors;
+    int ErrorCount = 0;
+    platform::Lines RetrySites;
 };
 
 // What "resume2.dat" holds, read back; none when the lines are not of that form (the resume
@@ -109,9 +122,21 @@ struct ResumeExtra {
 };
 std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines);
 
+// The lines of every file of a save in one list: for each file its name, its count of lines
+// and its lines (the base record of the run's journal); and back.
+platform::Lines ResumeFilesAsLines(const std::vector<ResumeFile>& files);
+std::optional<std::vector<ResumeFile>> ResumeFilesFromLines(const platform::Lines& lines);
+
 // Writes the files, each one atomically. Creates the "Resume" folder (one level: the product
-// folder must exist). Raises platform::IoError when a folder or a file cannot be written.
+// folder must exist), then removes the run's journal unless the input keeps it. Raises
+// platform::IoError when a folder or a file cannot be written.
 void SaveResumeState(const ResumeStateInput& input);
+
+// Before the path and reason of a resume save that failed.
+inline constexpr const char* kCannotSaveResume = "Cannot save the resume state: ";
+
+// Removes the folder's journal: a save that stands for the whole state replaces it.
+void DropJournal(const std::filesystem::path& resumeFolder);
 
 // Saves the resume state on a thread of its own, so the run does not wait for the disk as each
 // site begins. The newest state handed over is the one written: a state still waiting when a

@@ -19,9 +19,12 @@ struct SubmissionState {
     bool ResumeMode = false;
 
     std::vector<std::string> WorkSites;
-    std::vector<std::string> RetrySites;    // one entry per re-queue in this run
+    std::vector<std::string> RetrySites;    // one entry per re-queue in this step's runs
     std::vector<std::string> PendingSites;  // new accounts waiting for activation
     std::vector<std::string> HttpErrors;    // pairs of lines: site name, error text
+    // A resume's sites whose form may have reached them (ResumeInfo::UncertainSites): the
+    // run marks their status records as it starts.
+    std::vector<std::string> UncertainSites;
     std::size_t WorkPosition = 0;
 
     std::string CurrentSiteName;
@@ -34,6 +37,9 @@ struct SubmissionState {
     int StepSitesSuccessful = 0;
     int StepSitesTotal = 0;
     int ErrorCount = 0;
+    // Set by a resume that goes on with its saved step: the next run keeps ErrorCount and
+    // RetrySites (and clears the flag); any other run begins them afresh.
+    bool ContinuesSavedStep = false;
 
     // Submission totals counted by the run; the HTTP ones are counted by the request handlers.
     std::int64_t SitesProcessed = 0;

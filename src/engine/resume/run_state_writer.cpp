@@ -141,7 +141,7 @@ void RunStateWriter::Loop() {
                 SaveResumeState(*resume);
             } catch (const platform::IoError& e) {
                 if (report)
-                    report("resume", "Cannot save the resume state: " + std::string(e.what()));
+                    report("resume", kCannotSaveResume + std::string(e.what()));
             }
         }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/run/site_account.h"
+#include "engine/wizard/wizard.h"
 #include "sitedb/site_database.h"
 
 namespace engine {
@@ -264,13 +265,13 @@ void HeadlessDriver::Run(HeadlessRunInputs inputs) {
 }
 
 void HeadlessDriver::Skip() {
-    control_.Skip();
+    SkipSite(control_);
 }
 
 void HeadlessDriver::Stop() {
     // As the wizard's Stop answered Yes: the run ends at its next check point and the wizard
     // moves on at once.
-    control_.Stop();
+    StopRun(control_);
     model_.GoToNextStep();
 }
 

@@ -82,18 +82,29 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
 
     const std::string page = PagePath(pageNumber_);
     std::string connectError;
+    bool formSent = false;
+    // On disk before the form leaves: a resume then knows it may have reached the site.
+    request.BeforeFormSent = [this, &formSent] {
+        JournalSend();
+        formSent = true;
+    };
     try {
         connectError = SendStepRequest(request, path, sent, page);
     } catch (const ReplyPageError& e) {
-        FailOnLocalDisk(position, e.what());
+        // A site that got no data yet is run again by a resume; one that did ends here.
+        if (dataSent_)
+            FailOnLocalDisk(e.what());
         throw;  // the run ends: nothing more can be kept on this disk
     }
 
+    // A form that ran to its end after Skip or Stop is judged by its reply; they take effect
+    // before the next request.
+    judging_ = formSent && !requestResult.Aborted && !ctx_.Control.RequestTimedOut();
     const bool isSearchStep = platform::ContainsNoCase(scriptPath_, ".150");
     RecordRequestErrors(isSearchStep);
-    if (StopRequested())
+    if (!judging_ && StopRequested())
         return SiteFlow::Stopped;
-    if (Status() == SiteStatus::Skip) {
+    if (!judging_ && Status() == SiteStatus::Skip) {
         stepState_ = -2;
         return HttpOutcome();
     }
@@ -106,10 +117,10 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
     return HttpOutcome();
 }
 
-// A reply page the local disk could not take: the site fails with the disk's reason (its
-// reply is not there to be judged, so it is neither an empty reply nor re-queued), and the
-// resume state goes on from the next site, since the form may have reached this one.
-void SubmissionRun::FailOnLocalDisk(std::size_t position, const std::string& reason) {
+// A reply page the local disk could not take after the form went: the site fails with the
+// disk's reason (its reply is not there to be judged, so it is neither an empty reply nor
+// re-queued), and its end is kept, so a resume does not send the form again.
+void SubmissionRun::FailOnLocalDisk(const std::string& reason) {
     stepState_ = -2;
     own_ = SiteStatus::Error;
     emptyReply_ = false;
@@ -118,8 +129,6 @@ void SubmissionRun::FailOnLocalDisk(std::size_t position, const std::string& rea
     state_.HttpErrors.push_back(state_.CurrentSiteName);
     state_.HttpErrors.push_back(reason);
     HttpOutcome();
-    state_.WorkPosition = position + 1;
-    SaveResume();
 }
 
 SubmissionRun::StepPageCommands SubmissionRun::RunStepPageCommands() {
@@ -278,6 +287,7 @@ bool SubmissionRun::RequeueEmptyReply(std::size_t position) {
     siteOpen_ = false;
     RequeueSite(state_.WorkSites, position);
     shares_.WorkSites.reset();
+    JournalRequeue();
     return true;
 }
 

@@ -76,6 +76,10 @@ std::string SiteDoneStatusLine(std::string_view site) {
     return "Submission successful to " + std::string(site);
 }
 
+std::string FormMayHaveReachedStatusLine(std::string_view site) {
+    return std::string(site) + "  -  " + kFormMayHaveReached;
+}
+
 int PercentComplete(long long processed, long long total) {
     if (total <= 0)
         return 0;

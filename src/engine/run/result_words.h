@@ -18,6 +18,12 @@ inline constexpr std::string_view kTimeoutWord = "Timeout";
 inline constexpr std::string_view kAbortWord = "Abort";
 inline constexpr std::string_view kExistsWord = "Exists";
 inline constexpr std::string_view kPendingWord = "Pending";
+// A site whose form may have reached it while the run stopped or died before its reply was
+// judged: no success, no failure; the user checks the site.
+inline constexpr std::string_view kCheckWord = "Check";
+// Why such a site ended without a verdict.
+inline constexpr const char* kFormMayHaveReached =
+    "The form may have reached the site before the submission stopped; check the site";
 
 // A step title that enters the site's login: contains "entering login" in any case.
 bool IsEnteringLoginStep(std::string_view stepTitle);
@@ -37,6 +43,7 @@ struct SiteFailureWords {
 SiteFailureWords SiteFailureResult(std::string_view site, platform::SiteStatus status,
                                    bool requestTimedOut, std::string_view lastHttpError);
 std::string SiteDoneStatusLine(std::string_view site);
+std::string FormMayHaveReachedStatusLine(std::string_view site);
 
 // Percent of the step's sites processed, rounded half to even; 0 when the step has no sites.
 int PercentComplete(long long processed, long long total);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -39,6 +40,16 @@ class RowStack {
         auto node = std::make_shared<Node>(head_->value, head_->next);
         edit(node->value);
         head_ = std::move(node);
+    }
+
+    // The top n rows (all when fewer), newest first.
+    std::vector<T> TopRows(std::size_t n) const {
+        std::vector<T> rows;
+        rows.reserve(std::min(n, size_));
+        for (const Node* node = head_.get(); node != nullptr && rows.size() < n;
+             node = node->next.get())
+            rows.push_back(node->value);
+        return rows;
     }
 
     // Newest first.

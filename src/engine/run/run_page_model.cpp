@@ -300,6 +300,47 @@ void RunPageModel::MarkSitePending() {
     view_.SetSiteResult(*page, std::string(kPendingWord));
 }
 
+void RunPageModel::MarkFormMayHaveReached() {
+    const auto page = RunningPage();
+    if (!page)
+        return;
+    SetStepResult(*page, std::string(kCheckWord));
+    ResultLogs* logs;
+    std::string site;
+    {
+        std::lock_guard lock(mutex_);
+        logs = logs_;
+        auto& rows = PageOf(*page).SiteRows;
+        if (!rows.Empty()) {
+            rows.EditTop([](SiteRow& row) { row.Result = std::string(kCheckWord); });
+            site = rows.Top().Site;
+        }
+    }
+    if (logs)
+        logs->AppendDetailResult(*this);
+    view_.SetSiteResult(*page, std::string(kCheckWord));
+    ShowStatus(FormMayHaveReachedStatusLine(site));
+}
+
+std::size_t RunPageModel::StepRowCount() const {
+    const auto page = RunningPage();
+    if (!page)
+        return 0;
+    std::lock_guard lock(mutex_);
+    return PageOf(*page).StepRows.Size();
+}
+
+SiteRowsTaken RunPageModel::TopRows(std::size_t stepRows) const {
+    SiteRowsTaken rows;
+    const auto page = RunningPage();
+    if (!page)
+        return rows;
+    std::lock_guard lock(mutex_);
+    rows.SiteRows = PageOf(*page).SiteRows.TopRows(1);
+    rows.StepRows = PageOf(*page).StepRows.TopRows(stepRows);
+    return rows;
+}
+
 void RunPageModel::UpdatePercentComplete(int processed, int total) {
     const auto page = RunningPage();
     if (!page)

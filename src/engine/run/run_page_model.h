@@ -109,6 +109,10 @@ class RunPageModel final : public ResultRows {
     void ReportSiteFailure(platform::SiteStatus status, bool requestTimedOut,
                            const std::string& lastHttpError);
     void MarkSitePending();
+    // A site whose form may have reached it, ended without its verdict: its top step row and
+    // site row read "Check" (the step row's DetailResult.txt line follows) and the status line
+    // says what the user should do.
+    void MarkFormMayHaveReached();
     void UpdatePercentComplete(int processed, int total);
     // Removes the re-queued site's rows and says it will be tried again; returns them.
     SiteRowsTaken ShowRetryNotice(const std::string& site);
@@ -124,6 +128,10 @@ class RunPageModel final : public ResultRows {
     void GoToNextStep();
 
     RunPageState Page(RunPage page) const;
+    // The running page's step row count, and its top site row with the top stepRows step
+    // rows (a site's own rows since it began); empty when the kind has no page.
+    std::size_t StepRowCount() const;
+    SiteRowsTaken TopRows(std::size_t stepRows) const;
     SharedRunPage SharedPage(RunPage page) const;
     // The top rows of the running page; none when it has none or the kind has no page.
     std::optional<SiteRow> TopSiteRow() const override;

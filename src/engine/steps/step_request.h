@@ -44,6 +44,8 @@ struct StepRequestResult {
     // The reply page's bytes as the request wrote them; none when no request wrote the page
     // whole (it is then read from its file).
     std::optional<std::string> PageBytes;
+    // Skip, Stop or the run's end cut the request off.
+    bool Aborted = false;
 };
 
 struct StepRequestContext {
@@ -62,6 +64,9 @@ struct StepRequestContext {
     // The product's own upload files (what |FilePath|, |IconPath|, |ShotPath| and |PADPath|
     // stand for). Only a field whose value is one of them is sent as a file part.
     std::vector<std::string> UploadFiles{};
+    // Called just before a request that carries form fields leaves (a post, an upload, a GET
+    // with a query); what it raises ends the call before anything is sent.
+    std::function<void()> BeforeFormSent{};
     std::size_t MaxReplyBytes = 16 * 1024 * 1024;  // a posted form's reply kept in memory
     // The statistics run's requests: not counted, a pair with empty name and value kept and
     // sent as "=", the blank mode applied to a posted form too, no file parts, and the page

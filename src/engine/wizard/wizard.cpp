@@ -79,7 +79,10 @@ SubmissionEndActions EndOfSubmission(SubmissionEnd end, bool userStopped) {
 }
 
 bool AbortsTransfer(std::string_view requestKind) {
-    return requestKind != "POST";
+    // A script's "POST" is sent as "POSTSPECIAL": every form post, the upload too, runs to its
+    // end, so its reply says whether the site took it.
+    const std::string kind = platform::AsciiUpper(requestKind);
+    return kind != "POST" && kind != "POSTSPECIAL" && kind != "POSTUPLOAD";
 }
 
 void SkipSite(platform::RunControl& control) {

@@ -103,8 +103,8 @@ SubmissionEndActions EndOfSubmission(SubmissionEnd end, bool userStopped);
 
 // ---- Skip and Stop ----------------------------------------------------------------------
 
-// How Skip and Stop treat the transfer in progress, by its kind: a "POST" runs to its end,
-// anything else is aborted.
+// How Skip and Stop treat the transfer in progress, by its kind: a form post ("POST", and
+// "POSTSPECIAL" and "POSTUPLOAD" in any case) runs to its end, anything else is aborted.
 bool AbortsTransfer(std::string_view requestKind);
 
 // "Skip": the site ends at the run's next check point; a paused run goes on.

@@ -60,7 +60,8 @@ std::vector<ErrorListRow> BuildErrorList(const std::vector<StepEntry>& entries,
     const SiteGroups groups = GroupBySite(entries);
     for (const std::string& site : groups.Order) {
         const StepEntry& last = entries[groups.Entries.at(site).back()];
-        if (last.Result == kDoneWord || last.Result == kPendingWord)
+        // A site whose form may have reached it is no failure: the user checks it.
+        if (last.Result == kDoneWord || last.Result == kPendingWord || last.Result == kCheckWord)
             continue;
         if (sources.LoadSite)
             sources.LoadSite(site);
@@ -260,6 +261,8 @@ SubmissionHistory BuildSubmissionHistory(
             ++listed;
         } else if (result == kAbortWord) {
             history.Skipped.push_back({site, kSkippedByUser});
+        } else if (result == kCheckWord) {
+            history.Skipped.push_back({site, kSkippedFormMayHaveReached});
         } else if (result == kPendingWord || pending.count(site) != 0) {
             history.Skipped.push_back({site, kSkippedAwaitingActivation});
         } else {

@@ -19,6 +19,8 @@ inline constexpr const char* kStep5StoppedStatus = "The submission was stopped."
 inline constexpr const char* kSkippedListed = "Latest version was found.";
 inline constexpr const char* kSkippedByUser = "Site skipped by user.";
 inline constexpr const char* kSkippedAwaitingActivation = "The new account awaits activation.";
+inline constexpr const char* kSkippedFormMayHaveReached =
+    "The form may have reached the site: check the site.";
 
 // One step of the run, as the result pages read it.
 struct StepEntry {
@@ -55,7 +57,7 @@ struct ErrorListSources {
         ErrorFromFile;
 };
 
-// Step 4: one row per site whose last step ended neither "Done" nor "Pending", in the order
+// Step 4: one row per site whose last step ended neither "Done", "Pending" nor "Check", in the order
 // of the sites' first steps; every empty cell reads "Unknown".
 std::vector<ErrorListRow> BuildErrorList(const std::vector<StepEntry>& entries,
                                          const std::vector<std::string>& httpErrors,

@@ -166,6 +166,24 @@ void SetSaveRenamer(RenameFunction rename) {
     saveRenamer = std::move(rename);
 }
 
+std::string WriteSaveBytes(int fd, const void* data, std::size_t n) {
+    const WriteFunction write = CurrentSaveWriter();
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w =
+            write ? write(fd, bytes + done, n - done) : ::write(fd, bytes + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return ErrnoText(errno);
+        if (w == 0)
+            return "nothing was written";
+        done += static_cast<std::size_t>(w);
+    }
+    return {};
+}
+
 void WriteFileAtomic(const fs::path& path, std::string_view bytes, FileMode mode,
                      const WriteFunction& write) {
     WriteFile(path, bytes, mode, write, true);

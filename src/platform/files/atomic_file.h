@@ -44,6 +44,10 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 void WriteScratchFile(const std::filesystem::path& path, std::string_view bytes,
                       const WriteFunction& write = nullptr);
 
+// Writes all n bytes to fd through the save writer (again after EINTR); the reason text of a
+// failed write, empty when every byte was written. For a durable file that is appended to.
+std::string WriteSaveBytes(int fd, const void* data, std::size_t n);
+
 struct AtomicWrite {
     std::filesystem::path path;
     std::string bytes;

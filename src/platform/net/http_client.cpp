@@ -169,8 +169,8 @@ int RefuseRepeatedPost(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_ABORT;
 }
 
-constexpr const char* kNotRepeatedText =
-    "The connection closed before the site replied; the form is not sent again";
+// What happened, not what follows: the run may re-queue the site (an empty reply).
+constexpr const char* kNotRepeatedText = "The connection closed before the site replied";
 
 // Blanks and bytes that may not stand in an address are written %XX; a "%" stays as sent.
 std::string EscapeLocation(const std::string& location) {

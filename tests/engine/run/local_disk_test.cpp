@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "engine/resume/resume_writer.h"
+#include "engine/resume/resume_reader.h"
 #include "platform/files/tag_line_file.h"
 #include "platform/files/working_file.h"
 #include "run_fixture.h"
@@ -38,10 +38,13 @@ TEST(LocalDisk, AReplyPageTheDiskCannotTakeEndsTheRunWithoutSendingAgain) {
         const char* page;  // the reply page the disk refuses
         int forms;         // requests of the form page
         int posts;         // posts of the form
+        // The site got its form: it ends failed with the disk's reason. Else it got none of
+        // its data and is run again by a resume.
+        bool ended;
     };
     const Case cases[] = {
-        {"A.htm1", 1, 0},  // the form page, streamed as it arrives
-        {"A.htm2", 1, 1},  // the posted form's reply
+        {"A.htm1", 1, 0, false},  // the form page, streamed as it arrives
+        {"A.htm2", 1, 1, true},   // the posted form's reply
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -68,16 +71,22 @@ TEST(LocalDisk, AReplyPageTheDiskCannotTakeEndsTheRunWithoutSendingAgain) {
         EXPECT_EQ(f.Driver.View().StatusLines().back(), error);
         EXPECT_FALSE(f.Driver.State().SubmissionRunning.load());
 
-        // The site failed with the disk's reason, and the resume state keeps the site not
-        // reached.
-        EXPECT_EQ(f.SiteWord("A"), "Error");
-        EXPECT_EQ(f.Site("A").MustBeChecked, "YES");
-        const std::vector<std::string>& errors = f.Driver.State().HttpErrors;
-        ASSERT_EQ(errors.size(), 2u);
-        EXPECT_EQ(errors[0], "A");
-        EXPECT_NE(errors[1].find("No space left on device"), std::string::npos) << errors[1];
-        EXPECT_EQ(platform::LoadFileToList(ResumeFolderOf(f.ProductFolder) / "sites.dat"),
-                  (platform::Lines{"B"}));
+        const std::optional<ResumeInfo> info = ReadResumeInfo(ResumeFolderOf(f.ProductFolder));
+        ASSERT_TRUE(info);
+        if (c.ended) {
+            // The site failed with the disk's reason, and the resume keeps the site not
+            // reached.
+            EXPECT_EQ(f.SiteWord("A"), "Error");
+            EXPECT_EQ(f.Site("A").MustBeChecked, "YES");
+            const std::vector<std::string>& errors = f.Driver.State().HttpErrors;
+            ASSERT_EQ(errors.size(), 2u);
+            EXPECT_EQ(errors[0], "A");
+            EXPECT_NE(errors[1].find("No space left on device"), std::string::npos) << errors[1];
+            EXPECT_EQ(info->Sites, (std::vector<std::string>{"B"}));
+        } else {
+            EXPECT_TRUE(f.Driver.State().HttpErrors.empty());
+            EXPECT_EQ(info->Sites, (std::vector<std::string>{"A", "B"}));
+        }
     }
 }
 

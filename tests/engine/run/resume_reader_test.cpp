@@ -32,6 +32,8 @@ ResumeStateInput Sample(const fs::path& productFolder, int jobKind) {
     input.HttpErrors = {"B", "Error connecting to host."};
     input.Totals = {4, 2, 61, 1, 12, 5'000'000'000, 7};
     input.LastPages = {{"B", "B.htm2"}};
+    input.ErrorCount = 2;
+    input.RetrySites = {"S2"};
     return input;
 }
 
@@ -65,7 +67,40 @@ TEST(ResumeReader, RoundTripWithTheWriterForEveryKind) {
                                                  : RunCounters{};
         EXPECT_EQ(info->Counters, counters);
         EXPECT_EQ(info->Progress, kind == 1 ? 40 : kind == 3 ? 47 : 0);
+        EXPECT_EQ(info->ErrorCount, 2);
+        EXPECT_EQ(info->RetrySites, (std::vector<std::string>{"S2"}));
     }
+}
+
+// The files as the program wrote them before the failures and re-queues were kept, and before
+// the journal: the saved step resumes, its failures counted from 0 again.
+TEST(ResumeReader, AFolderOfTheVersionBeforeResumes) {
+    support::TempFolder home;
+    const fs::path folder = home.path() / "Resume";
+    fs::create_directories(folder);
+    const auto file = [&](const char* name, const std::string& text) {
+        platform::SaveStringToFile(folder / name, text);
+    };
+    file("resume2.dat",
+         "1\r\n0\r\n1\r\nA\r\nA.htm2\r\n1\r\n2\r\nB\r\nC\r\n0\r\n12\r\n1\r\n2\r\n"
+         "1\r\n1\r\n33\r\n1\r\n1\r\n9\r\n0\r\n2\r\n140\r\n900\r\n0");
+    file("sites.dat", "B\r\nC");
+    file("pending.dat", "");
+    file("resume.dat", "1\r\n2\r\n1\r\n1\r\n33\r\n1\r\n1\r\n9\r\n0\r\n2\r\n140\r\n900");
+    file("log.dat", "10:00:01\r\nA\r\nDone");
+    file("details.dat", "10:00:01\r\nA\r\nSubmitting new program\r\nDone");
+    file("httperrs.dat", "");
+    const auto info = ReadResumeInfo(folder);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->JobKind, 1);
+    EXPECT_EQ(info->Sites, (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(info->Counters, (RunCounters{2, 1, 1}));
+    EXPECT_EQ(info->Totals.HTTPBytesReceived, 900);
+    EXPECT_EQ(info->Step1SiteRows, (std::vector<SiteRow>{{"10:00:01", "A", "Done"}}));
+    ASSERT_EQ(info->LastPages.size(), 1u);
+    EXPECT_EQ(info->ErrorCount, 0);
+    EXPECT_TRUE(info->RetrySites.empty());
+    EXPECT_TRUE(info->UncertainSites.empty());
 }
 
 TEST(ResumeReader, AnOldFolderWithoutTheAdditionStillResumes) {

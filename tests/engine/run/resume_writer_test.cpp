@@ -94,9 +94,11 @@ TEST(BuildResumeFiles, SecondFileKeepsWhatTheOthersLose) {
             work.push_back(std::to_string(part.size()));
             work.insert(work.end(), part.begin(), part.end());
         }
+        // The failed sites' count, then the re-queued sites (none).
+        work.insert(work.end(), {"1", "0", "0"});
         EXPECT_GE(lines.size(), work.size());
         EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(work.size()), lines.end()), work)
-            << "then the work state: the other files' lists, each counted";
+            << "then the work state: the other files' lists and the counts, each counted";
         lines.resize(lines.size() - work.size());
         return lines;
     };

@@ -125,12 +125,9 @@ TEST(TornSave, AKillBetweenTheRenamesOfASaveSubmitsNoSiteTwice) {
         EXPECT_EQ(page.Counters.Processed, 5);
         EXPECT_EQ(page.PercentLabel, "100% Complete");
         const std::map<std::string, int> posts = Posts(f);
-        for (const std::string& site : kSites) {
-            // Before the save's first rename the folder is the save before it, whole: C was
-            // beginning then, and is taken up again.
-            const int expected = site == "C" && n == 1 ? 2 : 1;
-            EXPECT_EQ(posts.count(site) ? posts.at(site) : 0, expected) << site;
-        }
+        // Whatever the save had renamed, the journal beside it holds C's end.
+        for (const std::string& site : kSites)
+            EXPECT_EQ(posts.count(site) ? posts.at(site) : 0, 1) << site;
     }
 }
 

@@ -38,6 +38,7 @@ TEST(WizardStep4, OneRowPerSiteByItsLastResult) {
         {"Refused", "Submitting new program", "Failed"},
         {"Broken", "Loading submission page", "Error"},
         {"Waiting", "Creating new account", "Pending"},
+        {"Sent", "Submitting new program", "Check"},  // its form may have reached the site
         {"Mailer", "Sending E-mail submission", "Error"},
         {"Fixed", "Submitting new", "Done"},  // ... and succeeded in step 3: no row
         {"Refused", "Submitting new program", "Failed"},
@@ -148,6 +149,7 @@ TEST(WizardStep5, SitesSortedByLastResultWithRecomputedTotals) {
         {"Quit", "Loading login page", "Abort"},
         {"Good", "Submitting new program", "Done"},
         {"Fixed", "Submitting new program", "Done"},
+        {"Sent", "Submitting new program", "Check"},
         {"Wait", "Creating new account", "Pending"},
     };
     SubmissionTotals totals;
@@ -164,13 +166,15 @@ TEST(WizardStep5, SitesSortedByLastResultWithRecomputedTotals) {
                                         {"Good", "New program information was submitted. "}}));
     EXPECT_EQ(h.Failed,
               (std::vector<SiteHistory>{{"Gone", "Failed to submit program information. "}}));
-    // A pending site is not a success, and one the user skipped is not counted as one.
+    // A pending site is not a success, and one the user skipped is not counted as one; nor
+    // is one whose form may have reached the site before the run stopped.
     EXPECT_EQ(h.Skipped, (std::vector<SiteHistory>{{"Listed", "Latest version was found."},
                                                    {"Quit", "Site skipped by user."},
+                                                   {"Sent", kSkippedFormMayHaveReached},
                                                    {"Wait", kSkippedAwaitingActivation}}));
-    EXPECT_EQ(h.Totals.SitesProcessed, 6);
+    EXPECT_EQ(h.Totals.SitesProcessed, 7);
     EXPECT_EQ(h.Totals.SuccessfulCount, 3);
-    EXPECT_EQ(h.Values, (std::vector<std::string>{"6", "3", "1", "01:02:05", "50%", "2", "14",
+    EXPECT_EQ(h.Values, (std::vector<std::string>{"7", "3", "1", "01:02:05", "43%", "2", "14",
                                                   "123 / 5000000000", "0 / 0", "0"}));
 }
 

@@ -131,9 +131,17 @@ TEST(WizardSubmissionEnd, OnlyARunNotStoppedCountsAsSubmitted) {
 }
 
 TEST(WizardSkipAndStop, APostRunsToItsEndEverythingElseIsAborted) {
-    for (const char* kind : {"POST", "GET", "EMAIL", "FTP", "VALIDATE", ""}) {
+    struct Case {
+        const char* kind;
+        bool aborts;
+    };
+    const Case cases[] = {
+        {"POST", false},  {"POSTSPECIAL", false}, {"postupload", false}, {"POSTBRUTE", true},
+        {"GET", true},    {"EMAIL", true},        {"FTP", true},         {"VALIDATE", true},
+        {"", true},
+    };
+    for (const auto& [kind, aborts] : cases) {
         SCOPED_TRACE(kind);
-        const bool aborts = std::string(kind) != "POST";
         EXPECT_EQ(AbortsTransfer(kind), aborts);
 
         platform::RunControl control;

@@ -91,7 +91,7 @@ TEST(HttpSendOnce, AFormIsNeverSentAgainOnANewConnection) {
         EXPECT_EQ(r.ok, c.ok) << r.error;
         EXPECT_EQ(r.notRepeated, !c.ok);
         if (!c.ok) {
-            EXPECT_NE(r.error.find("not sent again"), std::string::npos) << r.error;
+            EXPECT_EQ(r.error, "The connection closed before the site replied");
         } else {
             EXPECT_EQ(r.body, "reply to GET");
             EXPECT_EQ(peer.server.ConnectionCount(), 2u) << "sent again on a new connection";
