@@ -56,4 +56,10 @@ struct SubmissionState {
     std::atomic<bool> SubmissionRunning{false};
 };
 
+// Whether a run with no site left still starts: a resume that goes on with its saved step may
+// find every site of it ended, and its run then ends the submission as its last site would.
+inline bool EmptyRunEndsSubmission(const SubmissionState& state) {
+    return state.ResumeMode && state.ContinuesSavedStep;
+}
+
 }  // namespace engine

@@ -17,14 +17,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
+#include "app/submit_reports.h"
 #include "app/ui/main/main_page_control.h"
 #include "app/ui/main/main_window.h"
 #include "app/ui/pages/sites_page.h"
 #include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/submit_page.h"
+#include "engine/reports/html_reports.h"
 #include "platform/files/tag_line_file.h"
 #include "product/ui/editor/field_flashing.h"
 #include "product/ui/editor/product_editor.h"
@@ -77,70 +81,148 @@ std::map<QString, QString> Names(QTreeWidget* list) {
     return rows;
 }
 
-TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
-    if (!support::FtpServerAvailable())
-        GTEST_SKIP() << "python3 with pyftpdlib is not installed";
-    App();
+// The demo as the script starts it: its servers, its program folder and the main window on
+// it, with the user's hand on the modal windows (the update report's OK, the PAD prompt's
+// Continue; a message box is read and closed).
+struct DemoDesk {
+    bool appReady = (App(), true);
     TempFolder home;
-    const fs::path folder = home.path() / "home";
+    fs::path folder = home.path() / "home";
     loopback::HttpServer sites;
-    demo::ServeDemoSites(sites, 0ms);
-    const fs::path served = home.path() / "update-server";
-    demo::WriteUpdateServerFolder(served, sites.HostPort());
-    DemoServer ftp({"ftp", "--root", served.string(), "--user", demo::kUpdateUser, "--password",
-                    demo::kUpdatePassword});
-    DemoServer smtp({"smtp"});
-    ASSERT_TRUE(demo::WriteDemoFolder(folder, {sites.HostPort(), ftp.Port(), smtp.Port()}));
-
+    std::unique_ptr<DemoServer> ftp;
+    std::unique_ptr<DemoServer> smtp;
     TForm1 window;
     std::vector<QString> asked;
     std::vector<QString> messages;
-    window.SetAsk([&](const QString& q) {
-        asked.push_back(q);
-        return true;
-    });
-    app::StartupInputs in;
-    in.AppFolder = folder;
-    ASSERT_TRUE(window.FormCreate(in));
-    SubmitPage& s = *window.Submit();
-    s.ShowMessage = [&](QMessageBox::Icon, const QString& text) { messages.push_back(text); };
-    s.AskYesNo = [&](const QString& q) {
-        asked.push_back(q);
-        return true;
-    };
-    s.PlaySound = [] {};
-    // The user's hand on the modal windows: the update report's OK, the PAD prompt's
-    // Continue; a message box is read and closed.
+    std::function<bool()> stopAnswer;
     QTimer hand;
-    QObject::connect(&hand, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr)
-            return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messages.push_back(box->text());
-            box->accept();
-        } else if (modal->objectName() == "Form22") {
-            if (QAbstractButton* ok = ButtonIn(modal, "OK"))
-                ok->click();
-        } else if (QAbstractButton* go = ButtonIn(modal, "&Continue")) {
-            go->click();
-        }
-    });
-    hand.start(50);
 
-    auto page = [&] { return window.PageControl()->currentIndex(); };
-    auto clickTab = [&](int index) {
+    explicit DemoDesk(std::chrono::milliseconds pace = 0ms) {
+        demo::ServeDemoSites(sites, pace);
+        const fs::path served = home.path() / "update-server";
+        demo::WriteUpdateServerFolder(served, sites.HostPort());
+        ftp = std::make_unique<DemoServer>(
+            std::vector<std::string>{"ftp", "--root", served.string(), "--user", demo::kUpdateUser,
+                                     "--password", demo::kUpdatePassword});
+        smtp = std::make_unique<DemoServer>(std::vector<std::string>{"smtp"});
+        EXPECT_TRUE(demo::WriteDemoFolder(folder, {sites.HostPort(), ftp->Port(), smtp->Port()}));
+        window.SetAsk([this](const QString& q) {
+            asked.push_back(q);
+            return true;
+        });
+        app::StartupInputs in;
+        in.AppFolder = folder;
+        EXPECT_TRUE(window.FormCreate(in));
+        SubmitPage& s = Submit();
+        s.ShowMessage = [this](QMessageBox::Icon, const QString& text) {
+            messages.push_back(text);
+        };
+        s.AskYesNo = [this](const QString& q) {
+            asked.push_back(q);
+            return !stopAnswer || stopAnswer();
+        };
+        s.PlaySound = [] {};
+        QObject::connect(&hand, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                messages.push_back(box->text());
+                box->accept();
+            } else if (modal->objectName() == "Form22") {
+                if (QAbstractButton* ok = ButtonIn(modal, "OK"))
+                    ok->click();
+            } else if (QAbstractButton* go = ButtonIn(modal, "&Continue")) {
+                go->click();
+            }
+        });
+        hand.start(50);
+    }
+    ~DemoDesk() { hand.stop(); }
+
+    SubmitPage& Submit() { return *window.Submit(); }
+    int Page() const { return window.PageControl()->currentIndex(); }
+    void ClickTab(int index) {
         QTabBar* bar = window.PageControl()->tabBar();
         Click(bar, bar->tabRect(index).center());
-    };
-    auto openProduct = [&] {
+    }
+    void OpenProduct() {
         QTreeWidget* companies = window.findChild<QTreeWidget*>("ListView1");
         ASSERT_NE(companies, nullptr);
         ASSERT_GT(companies->topLevelItemCount(), 0);
         Click(companies->viewport(),
               companies->visualItemRect(companies->topLevelItem(0)).center());
-        clickTab(1);
-    };
+        ClickTab(1);
+    }
+    std::string Messages() const {
+        std::string all;
+        for (const QString& m : messages)
+            all += m.toStdString() + "\n";
+        return all;
+    }
+    // The README's steps 1 to 3: the update, the product opened, every site ticked.
+    void UpdateAndTickAll() {
+        OpenProduct();
+        ASSERT_EQ(window.State()->Sites->Count(), demo::DemoSites().size()) << Messages();
+        OpenProduct();
+        ASSERT_EQ(Page(), 1);
+        ClickTab(4);
+        ASSERT_EQ(Page(), 4);
+        window.Sites()->Panel()->findChild<QPushButton*>("Button7")->click();  // "Select All"
+    }
+    // The lines of the run's Result.txt.
+    platform::Lines Result() const {
+        for (const auto& entry : fs::directory_iterator(folder / "Submits"))
+            if (fs::exists(entry.path() / "Result.txt"))
+                return platform::LoadFileToList(entry.path() / "Result.txt");
+        return {};
+    }
+};
+
+// Every demo site once in the step 5 lists, in the list the README gives it.
+void ExpectEverySiteOnce(SubmitPage& s) {
+    const std::map<std::string, std::map<QString, QString>> lists = {
+        {"Successful", Names(s.SuccessList)},
+        {"Failed", Names(s.FailedList)},
+        {"Skipped", Names(s.SkippedList)}};
+    for (const demo::DemoSite& site : demo::DemoSites()) {
+        const QString name = QString::fromStdString(site.Name);
+        int found = 0;
+        for (const auto& [list, rows] : lists)
+            if (rows.count(name)) {
+                ++found;
+                EXPECT_EQ(list, site.Outcome) << site.Name << ": " << rows.at(name).toStdString();
+            }
+        EXPECT_EQ(found, 1) << site.Name;
+    }
+    EXPECT_EQ(
+        lists.at("Successful").size() + lists.at("Failed").size() + lists.at("Skipped").size(),
+        demo::DemoSites().size());
+}
+
+// Result.txt as the README gives it: a line per site each run took, with the word the site
+// ended with; the site of steps 2 and 3 once for each run.
+platform::Lines ExpectedResult() {
+    platform::Lines expected;
+    for (const demo::DemoSite& site : demo::DemoSites())
+        expected.push_back(site.Name + " - " + site.Word);
+    expected.push_back(std::string(demo::kPendingSite) + " - Done");
+    std::sort(expected.begin(), expected.end());
+    return expected;
+}
+
+TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
+    if (!support::FtpServerAvailable())
+        GTEST_SKIP() << "python3 with pyftpdlib is not installed";
+    DemoDesk d;
+    TForm1& window = d.window;
+    std::vector<QString>& asked = d.asked;
+    std::vector<QString>& messages = d.messages;
+    SubmitPage& s = d.Submit();
+    auto page = [&] { return d.Page(); };
+    auto clickTab = [&](int index) { d.ClickTab(index); };
+    auto openProduct = [&] { d.OpenProduct(); };
+    DemoServer& smtp = *d.smtp;
 
     // 1. No sites yet: the question, Yes, the update from the local server.
     openProduct();
@@ -149,12 +231,7 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
               "A new site database should be downloaded before you can submit your products. "
               "Would you like to download it now?");
     EXPECT_EQ(page(), 0);
-    ASSERT_EQ(window.State()->Sites->Count(), demo::DemoSites().size()) << [&] {
-        std::string all;
-        for (const QString& m : messages)
-            all += m.toStdString() + "\n";
-        return all;
-    }();
+    ASSERT_EQ(window.State()->Sites->Count(), demo::DemoSites().size()) << d.Messages();
     // 2. The product opens.
     openProduct();
     ASSERT_EQ(page(), 1);
@@ -196,23 +273,7 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     // 7. Step 3's run had no failure: step 5 gives the outcome of every site of the
     // submission.
     ASSERT_EQ(s.Step(), 5);
-    const std::map<std::string, std::map<QString, QString>> lists = {
-        {"Successful", Names(s.SuccessList)},
-        {"Failed", Names(s.FailedList)},
-        {"Skipped", Names(s.SkippedList)}};
-    for (const demo::DemoSite& site : demo::DemoSites()) {
-        const QString name = QString::fromStdString(site.Name);
-        int found = 0;
-        for (const auto& [list, rows] : lists)
-            if (rows.count(name)) {
-                ++found;
-                EXPECT_EQ(list, site.Outcome) << site.Name << ": " << rows.at(name).toStdString();
-            }
-        EXPECT_EQ(found, 1) << site.Name;
-    }
-    EXPECT_EQ(
-        lists.at("Successful").size() + lists.at("Failed").size() + lists.at("Skipped").size(),
-        demo::DemoSites().size());
+    ExpectEverySiteOnce(s);
 
     // The mail of the e-mail site reached the sink.
     const std::string mails = smtp.Output();
@@ -227,21 +288,10 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
 
     // The run's result file: a line per site each run took, with the word the site ended
     // with, the e-mail site's too; the site of steps 2 and 3 once for each run.
-    platform::Lines result;
-    for (const auto& entry : fs::directory_iterator(folder / "Submits"))
-        if (fs::exists(entry.path() / "Result.txt"))
-            result = platform::LoadFileToList(entry.path() / "Result.txt");
-    std::string resultText;
-    for (const std::string& line : result)
-        resultText += line + "\n";
-    platform::Lines expected;
-    for (const demo::DemoSite& site : demo::DemoSites())
-        expected.push_back(site.Name + " - " + site.Word);
-    expected.push_back(std::string(demo::kPendingSite) + " - Done");
+    const platform::Lines result = d.Result();
     platform::Lines sorted = result;
     std::sort(sorted.begin(), sorted.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sorted, expected) << resultText;
+    EXPECT_EQ(sorted, ExpectedResult());
     ASSERT_FALSE(result.empty());
     EXPECT_EQ(result.back(), std::string(demo::kPendingSite) + " - Done");
     // Every request of the submission counts in the byte totals, not only the form posts.
@@ -271,7 +321,89 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(model->index(row, listedColumn).data().toString(), "YES");
     EXPECT_EQ(model->index(row, versionColumn).data().toString(), demo::kListedVersion);
-    hand.stop();
+}
+
+// The README's Stop and resume: the run stopped while "Demo Files" posts its form, the site
+// ending "Done" while the question is open; "Complete Submission", the product opened again and
+// the resume taken. The resumed submission goes through steps 2 and 3 as the whole walk does,
+// and its report and HTML export list every site once, "Demo Files" among the successes.
+TEST(DemoPath, TheReadmeStopAndResume) {
+    if (!support::FtpServerAvailable())
+        GTEST_SKIP() << "python3 with pyftpdlib is not installed";
+    DemoDesk d(150ms);
+    d.UpdateAndTickAll();
+    SubmitPage& s = d.Submit();
+    d.ClickTab(5);
+    ASSERT_EQ(d.Page(), 5);
+    const auto filesAsked = [&] {
+        for (const auto& r : d.sites.Requests())
+            if (r.Path() == "/files/add.cgi")
+                return true;
+        return false;
+    };
+    const auto filesDone = [&] {
+        for (int i = 0; i < s.Step1->FullResult->topLevelItemCount(); ++i)
+            if (s.Step1->FullResult->topLevelItem(i)->text(1) == "Demo Files")
+                return s.Step1->FullResult->topLevelItem(i)->text(2) == "Done";
+        return false;
+    };
+    d.stopAnswer = [&] {
+        EXPECT_TRUE(WaitFor(filesDone, 20000));
+        return true;
+    };
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor(filesAsked, 90000));
+    s.Step1->Stop->click();
+    ASSERT_FALSE(s.Running());
+    if (s.Step() == 4)
+        s.Button34->click();  // "P&roceed"
+    ASSERT_EQ(s.Step(), 5);
+    EXPECT_TRUE(Names(s.SuccessList).count("Demo Files"));
+    s.Button39->click();  // "&Complete Submission"
+    ASSERT_EQ(d.Page(), 0);
+
+    d.stopAnswer = {};
+    d.asked.clear();
+    d.OpenProduct();
+    ASSERT_FALSE(d.asked.empty());
+    EXPECT_TRUE(d.asked.back().startsWith("The last submission was not finished."));
+    ASSERT_EQ(d.Page(), 5);
+    ASSERT_EQ(s.Step(), 1);
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 90000)) << "step 1 did not end";
+    ASSERT_EQ(s.Step(), 2);
+    s.Button33->click();  // "Proceed"
+    ASSERT_EQ(s.Step(), 3);
+    s.Step3->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000));
+    if (s.Step() == 4)
+        s.Button34->click();
+    ASSERT_EQ(s.Step(), 5);
+    ExpectEverySiteOnce(s);
+    // Result.txt ends each site with the word the whole walk gives it; "Demo Files" ended before
+    // the Stop and has its one line.
+    std::map<std::string, std::string> lastWord;
+    int filesLines = 0;
+    for (const std::string& line : d.Result()) {
+        const std::size_t dash = line.rfind(" - ");
+        ASSERT_NE(dash, std::string::npos) << line;
+        lastWord[line.substr(0, dash)] = line.substr(dash + 3);
+        filesLines += line.rfind("Demo Files - ", 0) == 0;
+    }
+    for (const demo::DemoSite& site : demo::DemoSites())
+        EXPECT_EQ(lastWord[site.Name], site.Name == demo::kPendingSite ? "Done" : site.Word)
+            << site.Name;
+    EXPECT_EQ(filesLines, 1);
+    int posts = 0;
+    for (const auto& r : d.sites.Requests())
+        posts += r.Path() == "/files/add.cgi";
+    EXPECT_EQ(posts, 1);
+    // The HTML export reads what step 5 shows.
+    std::string html;
+    for (const std::string& line : engine::SubmissionReportLines(
+             app::SubmissionReportFrom(s.History(), *d.window.State(), {"Demo Notes", "1.0"})))
+        html += line + "\n";
+    EXPECT_NE(html.find("Demo Files"), std::string::npos);
 }
 
 }  // namespace

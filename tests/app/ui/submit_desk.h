@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -47,6 +48,23 @@ inline QStringList Column(QTreeWidget* list, int column = 0) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         cells << list->topLevelItem(i)->text(column);
     return cells;
+}
+
+// With TARVOLEN_UI_GRABS set to a folder, the window as it stands is saved there at 1024x768
+// and 800x600, as "<name>-<width>x<height>.png".
+inline void SaveGrab(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    window.show();
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        window.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        window.grab().save(
+            QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
+    }
 }
 
 // Requests the server got for a path.
@@ -110,28 +128,33 @@ inline product::ProductRecord ValidProduct(const fs::path& folder) {
     return r;
 }
 
-// The company "Acme" with its product "Super Notes" (see ValidProduct) and its default
-// accounts, in the program folder `app`.
-inline void WriteValidProduct(const fs::path& app) {
+// The company "Acme" with its products (each as ValidProduct, under its own name; "Super
+// Notes" alone unless named) and their default accounts, in the program folder `app`.
+inline void WriteValidProduct(const fs::path& app, const platform::Lines& names = {"Super Notes"}) {
     const fs::path company = app / "Products" / "Acme";
-    const fs::path product = company / "Super Notes";
-    fs::create_directories(product);
-    const product::ProductRecord r = ValidProduct(app);
-    platform::SaveListToFile(company / product::kCompanyFile, product::CompanyFolderLines(r));
-    platform::SaveStringToFile(company / product::kProductListFile, "Super Notes");
-    platform::SaveListToFile(product / product::kProductFile,
-                             product::ProductFileLines(r, {"14-03-2026", "", true}));
-    platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
-    platform::SaveListToFile(product / product::kProductCompanyFile,
-                             product::ProductCompanyLines(r));
-    platform::SaveListToFile(product / product::kCategoryFile,
-                             product::CategoryLines(r, "none", true));
-    platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
-    sitedb::SiteAccounts accounts;
-    accounts.CommonLogin = "annauthor";
-    accounts.CommonEMailLogin = "ann@example.com";
-    accounts.CommonPassword = "secret12";
-    sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+    fs::create_directories(company);
+    platform::SaveListToFile(company / product::kCompanyFile,
+                             product::CompanyFolderLines(ValidProduct(app)));
+    platform::SaveListToFile(company / product::kProductListFile, names);
+    for (const std::string& name : names) {
+        const fs::path product = company / name;
+        fs::create_directories(product);
+        product::ProductRecord r = ValidProduct(app);
+        r.Program_Name = name;
+        platform::SaveListToFile(product / product::kProductFile,
+                                 product::ProductFileLines(r, {"14-03-2026", "", true}));
+        platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));
+        platform::SaveListToFile(product / product::kProductCompanyFile,
+                                 product::ProductCompanyLines(r));
+        platform::SaveListToFile(product / product::kCategoryFile,
+                                 product::CategoryLines(r, "none", true));
+        platform::SaveListToFile(product / product::kUrlsFile, product::UrlsLines(r));
+        sitedb::SiteAccounts accounts;
+        accounts.CommonLogin = "annauthor";
+        accounts.CommonEMailLogin = "ann@example.com";
+        accounts.CommonPassword = "secret12";
+        sitedb::SaveProgramPasswords(product / product::kPasswordFile, accounts);
+    }
 }
 
 // One HTTP step that succeeds when the reply holds "Thank you".

@@ -15,12 +15,15 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/ui/main/main_page_control.h"
 #include "app/ui/main/main_window.h"
 #include "app/ui/pages/sites_page.h"
 #include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/submit_page.h"
+#include "engine/resume/resume_reader.h"
+#include "engine/wizard/wizard_results.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/tag_line_file.h"
 #include "product/product_files.h"
@@ -39,6 +42,7 @@ using support::ScriptedReply;
 using namespace std::chrono_literals;
 
 constexpr const char* kCrLf = "\r\n";
+constexpr const char* kNameField = "name\r\n|ProgramName|\r\n";
 
 // A site of the test database. An account site's first step asks for "/<path>": a reply with
 // "activate" leaves its new account waiting for activation, any other goes on to
@@ -48,12 +52,17 @@ struct TestSite {
     std::string Path;
     bool Account = false;
     std::string Fields = {};  // "name\r\nvalue\r\n" lines of a plain site's step
+    // A site with a form: its step 0 at "/<path>", its step 1 at "/<path>2"; one of them
+    // POSTs the product's name.
+    enum class Form { None, Last, First } FormStep = Form::None;
 };
+using Form = TestSite::Form;
 
 std::string StepBlock(const std::string& hostPort, const std::string& path,
                       const std::string& title, int onFailure, int onSuccess,
-                      const std::string& successText, const std::string& fields = {}) {
-    return std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + path + kCrLf + "GET" +
+                      const std::string& successText, const std::string& fields = {},
+                      const std::string& method = "GET") {
+    return std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + path + kCrLf + method +
            kCrLf + title + kCrLf + fields + "@\r\n-\r\n" + std::to_string(onFailure) +
            "\r\nError\r\n-\r\n-\r\n" + std::to_string(onSuccess) + kCrLf + successText + "\r\n-";
 }
@@ -68,7 +77,8 @@ struct Desk {
     std::vector<QString> asked;
     bool answerResume = false;
 
-    explicit Desk(const std::vector<TestSite>& sites) {
+    explicit Desk(const std::vector<TestSite>& sites,
+                  const platform::Lines& products = {"Super Notes"}) {
         const fs::path app = folder.path();
         platform::SaveStringToFile(
             app / "Prefs.ini",
@@ -86,6 +96,16 @@ struct Desk {
                     StepBlock(host, site.Path, "Creating new account", 1, -3, "activate");
                 blocks["1"] =
                     StepBlock(host, site.Path + "2", "Submitting new program", -2, -1, "Thank you");
+            } else if (site.FormStep == Form::Last) {
+                blocks["sub"] =
+                    StepBlock(host, site.Path, "Loading submission page", -2, 1, "Thank you");
+                blocks["1"] = StepBlock(host, site.Path + "2", "Submitting new program", -2, -1,
+                                        "Thank you", kNameField, "POST");
+            } else if (site.FormStep == Form::First) {
+                blocks["sub"] = StepBlock(host, site.Path, "Submitting new program", -2, 1,
+                                          "Thank you", kNameField, "POST");
+                blocks["1"] =
+                    StepBlock(host, site.Path + "2", "Loading account page", -2, -1, "Thank you");
             } else {
                 blocks["sub"] = StepBlock(host, site.Path, "Submitting new program", -2, -1,
                                           "Thank you", site.Fields);
@@ -99,7 +119,7 @@ struct Desk {
         }
         platform::SaveStringToFile(app / "Sites" / "sites.dat", index);
 
-        submit_desk::WriteValidProduct(folder.path());
+        submit_desk::WriteValidProduct(folder.path(), products);
         Start();
     }
 
@@ -135,15 +155,23 @@ struct Desk {
         QTabBar* bar = window->PageControl()->tabBar();
         Click(bar, bar->tabRect(index).center());
     }
-    void OpenProduct() {
+    // Picks the product (the first unless named) on the "Product" page and opens it.
+    void OpenProduct(const std::string& name = {}) {
         QTreeWidget* companies = window->findChild<QTreeWidget*>("ListView1");
         Click(companies->viewport(),
               companies->visualItemRect(companies->topLevelItem(0)).center());
+        if (!name.empty()) {
+            QTreeWidget* products = window->findChild<QTreeWidget*>("ListView2");
+            const QList<QTreeWidgetItem*> rows =
+                products->findItems(QString::fromStdString(name), Qt::MatchExactly);
+            ASSERT_EQ(rows.size(), 1);
+            Click(products->viewport(), products->visualItemRect(rows[0]).center());
+        }
         ClickTab(1);
     }
     // Opens the product, ticks the sites and enters the "Submit" tab.
-    void Prepare(const std::vector<std::string>& names) {
-        OpenProduct();
+    void Prepare(const std::vector<std::string>& names, const std::string& product = {}) {
+        OpenProduct(product);
         ClickTab(4);
         ASSERT_EQ(Page(), 4);
         sitedb::SiteListController& list = window->Sites()->Panel()->Controller();
@@ -165,6 +193,22 @@ struct Desk {
         ASSERT_TRUE(asked[0].startsWith("The last submission was not finished."));
         ASSERT_EQ(Page(), 5);
         ASSERT_TRUE(Submit().ResumeMode());
+    }
+    // The bodies the server got for a path, in order.
+    std::vector<std::string> Bodies(const std::string& path) const {
+        std::vector<std::string> bodies;
+        for (const auto& r : server.Requests())
+            if (r.Path() == path)
+                bodies.push_back(r.body);
+        return bodies;
+    }
+    // The lines of "Result.txt" in each run folder of a product.
+    std::vector<platform::Lines> RunResults(const std::string& product) const {
+        std::vector<platform::Lines> results;
+        for (const auto& entry : fs::directory_iterator(folder.path() / "Submits"))
+            if (entry.path().filename().string().rfind(product + "_", 0) == 0)
+                results.push_back(platform::LoadFileToList(entry.path() / "Result.txt"));
+        return results;
     }
     int Requests(const std::string& path) const {
         int n = 0;
@@ -317,6 +361,136 @@ TEST(SubmitResume, StoppedAtStepThree) {
     EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
     EXPECT_EQ(d.Requests("/q2"), 1);
     d.ExpectReport({"Alpha Site", "Beta Pending", "Second Pending"}, "3");
+}
+
+// A product stopped, another product submitted, and the first opened again and resumed: the
+// resumed run sends the resumed product's own values and logs into its own run folder.
+TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
+    Desk d({{"B Site", "/b", false, {}, Form::Last}, {"C Site", "/c", false, {}, Form::Last}},
+           {"Super Notes", "Other Notes"});
+    d.Prepare({"B Site"}, "Super Notes");
+    SubmitPage* s = &d.Submit();
+    d.StopWhileWaitingFor("/b", s->Step1);
+    ASSERT_EQ(s->Step(), 5);
+    s->Button39->click();  // "&Complete Submission"
+    ASSERT_EQ(d.Page(), 0);
+
+    d.Prepare({"C Site"}, "Other Notes");
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 5);
+    s->Button39->click();
+    ASSERT_EQ(d.Page(), 0);
+
+    d.answerResume = true;
+    d.asked.clear();
+    d.OpenProduct("Super Notes");
+    ASSERT_EQ(d.asked.size(), 1u);
+    ASSERT_TRUE(d.asked[0].contains("Product Name: Super Notes"));
+    ASSERT_EQ(d.Page(), 5);
+    ASSERT_TRUE(s->ResumeMode());
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    EXPECT_EQ(d.Bodies("/b2"), (std::vector<std::string>{"name=Super+Notes"}));
+    EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
+    const std::vector<platform::Lines> own = d.RunResults("Super Notes");
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_FALSE(own[0].empty());
+    EXPECT_NE(own[0].back().find("B Site - Done"), std::string::npos) << own[0].back();
+    const std::vector<platform::Lines> other = d.RunResults("Other Notes");
+    ASSERT_EQ(other.size(), 1u);
+    for (const std::string& line : other[0])
+        EXPECT_EQ(line.find("B Site"), std::string::npos) << line;
+    d.ExpectReport({"B Site"}, "1");
+}
+
+// The "<Must_Be_Checked>" word of a site in the product's site status file.
+std::string MustBeChecked(const fs::path& productFolder, const std::string& site) {
+    bool in = false;
+    for (const std::string& line : platform::LoadFileToList(productFolder / "sites.dat")) {
+        if (line.find("<Site_Name>") != std::string::npos)
+            in = platform::TagInnerText(line) == site;
+        else if (in && line.find("<Must_Be_Checked>") != std::string::npos)
+            return platform::TagInnerText(line);
+    }
+    return {};
+}
+
+// Stopped while a site's form had gone out and its next step waited for its reply: the form
+// may have reached the site. The site is neither a success nor a failure: step 4 lists only
+// the site that refused, step 5 lists it under "Skipped" with that reason, and its status
+// asks for a check. The resume, after a restart, does not send it again and lists it the same
+// way.
+TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
+    Desk d({{"Alpha Site", "/a"},
+            {"Beta Site", "/r"},
+            {"Form Site", "/f", false, {}, Form::First},
+            {"Omega Site", "/o"}});
+    d.server.On("/r", ScriptedReply::Text("<html>We do not list it</html>"));
+    d.Prepare({"Alpha Site", "Beta Site", "Form Site", "Omega Site"});
+    SubmitPage* s = &d.Submit();
+    d.StopWhileWaitingFor("/f2", s->Step1);
+    const QStringList skipped{"Form Site"};
+    const QStringList reason{engine::kSkippedFormMayHaveReached};
+    const QStringList refused{"Beta Site"};
+    // The stopped report, and the resumed submission's at its end.
+    const auto expectReport = [&](const QString& grab, const QStringList& successful,
+                                  const QString& submitted) {
+        ASSERT_EQ(s->Step(), 4);
+        EXPECT_EQ(submit_desk::Column(s->ErrorsListV), refused);
+        submit_desk::SaveGrab(*d.window, grab + "-step4");
+        s->Button34->click();  // "P&roceed"
+        ASSERT_EQ(s->Step(), 5);
+        EXPECT_EQ(Desk::Sites(s->SuccessList), successful);
+        EXPECT_EQ(Desk::Sites(s->FailedList), refused);
+        EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
+        EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
+        EXPECT_EQ(s->Res[0]->text(), submitted);  // "Sites Submitted:"
+        EXPECT_EQ(s->Res[2]->text(), "1");        // "Failed Submissions:"
+        EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
+        // The "Skipped" tab in front for the grab.
+        d.window->findChild<QTabWidget*>("PageControl4")->setCurrentIndex(2);
+        submit_desk::SaveGrab(*d.window, grab + "-step5");
+    };
+    expectReport("form-may-have-reached-stopped", {"Alpha Site"}, "3");
+    const std::optional<engine::ResumeInfo> saved = engine::ReadResumeInfo(d.ResumeFolder());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Sites, std::vector<std::string>{"Omega Site"});
+    s->Button39->click();  // "&Complete Submission"
+
+    d.RestartAndResume();
+    s = &d.Submit();
+    submit_desk::SaveGrab(*d.window, "form-may-have-reached-resumed-step1");
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    expectReport("form-may-have-reached-resumed", {"Alpha Site", "Omega Site"}, "4");
+    for (const char* path : {"/a", "/r", "/f", "/f2", "/o"})
+        EXPECT_EQ(d.Requests(path), 1) << path;
+}
+
+// Stopped on the last site after its form went out: the resume has no site left to run.
+// "Start" ends the submission as its last site's end would have: the report lists every site
+// once, and the submission is over.
+TEST(SubmitResume, AResumeWithNoSiteLeftEndsTheSubmissionOnStart) {
+    Desk d({{"Alpha Site", "/a"}, {"Form Site", "/f", false, {}, Form::First}});
+    d.Prepare({"Alpha Site", "Form Site"});
+    SubmitPage* s = &d.Submit();
+    d.StopWhileWaitingFor("/f2", s->Step1);
+    ASSERT_EQ(s->Step(), 5);
+    s->Button39->click();  // "&Complete Submission"
+
+    d.RestartAndResume();
+    s = &d.Submit();
+    ASSERT_EQ(s->Step(), 1);
+    EXPECT_EQ(Desk::Counters(s->Step1), (std::vector<int>{0, 2, 1}));
+    ASSERT_TRUE(s->Step1->Start->isEnabled());
+    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_EQ(s->Step(), 5);
+    EXPECT_EQ(Desk::Sites(s->SuccessList), QStringList{"Alpha Site"});
+    EXPECT_EQ(submit_desk::Column(s->SkippedList), QStringList{"Form Site"});
+    EXPECT_EQ(s->Res[0]->text(), "2");  // "Sites Submitted:"
+    EXPECT_EQ(s->Res[2]->text(), "0");  // "Failed Submissions:"
+    EXPECT_EQ(d.window->statusBar()->currentMessage(), engine::kStep5Status);
+    EXPECT_FALSE(fs::exists(d.ResumeFolder()));
+    for (const char* path : {"/a", "/f", "/f2"})
+        EXPECT_EQ(d.Requests(path), 1) << path;
 }
 
 // The window run applies the site rules read at start-up: the program folder's own data file

@@ -10,8 +10,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "app/ui/submit/run_panel.h"
+#include "engine/resume/resume_reader.h"
 #include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 #include "submit_desk.h"
@@ -20,21 +22,8 @@ namespace {
 
 using namespace submit_desk;
 
-// With TARVOLEN_UI_GRABS set to a folder, the main window as it stands is saved there at
-// 1024x768 and 800x600.
 void SaveGrab(Desk& d, const QString& name) {
-    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    d.window.show();
-    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
-        d.window.resize(size);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        d.window.grab().save(
-            QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
-    }
+    submit_desk::SaveGrab(d.window, name);
 }
 
 std::string VersionSubmitted(const Desk& d) {
@@ -197,6 +186,94 @@ TEST(SubmitTruth, ARunOfOneSkipAndFailuresIsNoSuccess) {
     EXPECT_EQ(s.Step1->Counters[1]->intValue(), 3);
     EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
     SaveGrab(d, "step5-no-success");
+}
+
+// The word of a site's newest row in a run page's "Log:" list; empty when it has none.
+QString LogWord(const TRunPanel* panel, const QString& site) {
+    for (int i = 0; i < panel->FullResult->topLevelItemCount(); ++i)
+        if (panel->FullResult->topLevelItem(i)->text(1) == site)
+            return panel->FullResult->topLevelItem(i)->text(2);
+    return {};
+}
+
+// "Beta Site" ends "Done" while a Stop waits: with the question still open, or after Pause and
+// before Stop. The stopped report lists it once, the resume does not send it again, and the
+// resumed submission's lists, counters, bar, label and Result.txt agree: three sites, three
+// successes.
+TEST(SubmitTruth, ASiteThatEndsWhileAStopWaitsStandsOnceInTheResumedSubmission) {
+    for (const bool pauseFirst : {false, true}) {
+        SCOPED_TRACE(pauseFirst ? "paused, then stopped" : "with the question open");
+        ScriptedReply slow = ScriptedReply::Text("Thank you");
+        slow.delay = 300ms;
+        Desk d({{"Alpha Site", "/a"}, {"Beta Site", "/b"}, {"Gamma Site", "/g"}}, 60);
+        d.server.On("/a", ScriptedReply::Text("Thank you"));
+        d.server.On("/b", slow);
+        d.server.On("/g", ScriptedReply::Text("Thank you"));
+        d.OpenProduct();
+        d.Tick({"Alpha Site", "Beta Site", "Gamma Site"});
+        d.ClickTab(5);
+        SubmitPage& s = d.Submit();
+        const auto betaEnded = [&] { return LogWord(s.Step1, "Beta Site") == "Done"; };
+        s.Step1->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/b") == 1; }, 20000));
+        if (pauseFirst) {
+            s.Step1->Start->click();  // "Pause"
+            ASSERT_TRUE(WaitFor(betaEnded, 20000));
+            d.AnswerStopWith([] { return true; });
+        } else {
+            d.AnswerStopWith([&] {
+                EXPECT_TRUE(WaitFor(betaEnded, 20000));
+                return true;
+            });
+        }
+        s.Step1->Stop->click();
+        ASSERT_FALSE(s.Running());
+        ASSERT_EQ(s.Step(), 5);
+        EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site", "Beta Site"}));
+        EXPECT_EQ(Column(s.SkippedList), QStringList{});
+        const fs::path resume = d.ProductFolder() / "Resume";
+        // What a resume would run: the site not reached alone.
+        const std::optional<engine::ResumeInfo> saved = engine::ReadResumeInfo(resume);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->Sites, std::vector<std::string>{"Gamma Site"});
+        s.Button39->click();  // "&Complete Submission"
+
+        d.answerResume = true;
+        d.OpenProduct();
+        ASSERT_EQ(d.Page(), 5);
+        ASSERT_EQ(s.Step(), 1);
+        EXPECT_EQ(s.Step1->Counters[0]->intValue(), 1);  // "Left to submit:"
+        EXPECT_EQ(s.Step1->Counters[1]->intValue(), 2);  // "Total Processed:"
+        EXPECT_EQ(s.Step1->Counters[2]->intValue(), 2);  // "Sucessful:"
+        EXPECT_EQ(s.Step1->MainProgress->value(), 67);
+        EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "67% Complete");
+        if (!pauseFirst)
+            SaveGrab(d, "step1-resumed-after-stop");
+        s.Step1->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return s.Step() != 1 && !s.Running(); }, 20000));
+        ASSERT_EQ(s.Step(), 5);
+        QStringList successful = Column(s.SuccessList);
+        successful.sort();
+        EXPECT_EQ(successful, (QStringList{"Alpha Site", "Beta Site", "Gamma Site"}));
+        EXPECT_EQ(Column(s.FailedList), QStringList{});
+        EXPECT_EQ(Column(s.SkippedList), QStringList{});
+        EXPECT_EQ(s.Res[0]->text(), "3");  // "Sites Submitted:"
+        EXPECT_EQ(s.Res[1]->text(), "3");  // "Successful Submissions:"
+        EXPECT_EQ(s.Res[4]->text(), "100%");
+        EXPECT_EQ(s.Step1->Counters[0]->intValue(), 0);
+        EXPECT_EQ(s.Step1->Counters[1]->intValue(), 3);
+        EXPECT_EQ(s.Step1->Counters[2]->intValue(), 3);
+        EXPECT_EQ(s.Step1->MainProgress->value(), 100);
+        EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
+        for (const char* path : {"/a", "/b", "/g"})
+            EXPECT_EQ(RequestsFor(d.server, path), 1) << path;
+        platform::Lines result = d.RunLog("Result.txt");
+        std::sort(result.begin(), result.end());
+        EXPECT_EQ(result,
+                  (platform::Lines{"Alpha Site - Done", "Beta Site - Done", "Gamma Site - Done"}));
+        if (!pauseFirst)
+            SaveGrab(d, "step5-resumed-after-stop");
+    }
 }
 
 // A resumed step 1 shows the share of its sites done when it stopped, and goes on from there.

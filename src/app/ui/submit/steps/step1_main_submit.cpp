@@ -5,6 +5,7 @@
 
 #include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
+#include "engine/resume/run_state.h"
 #include "sitedb/sitelist/site_list_controller.h"
 #include "sitedb/ui/site_dialogs.h"
 
@@ -116,7 +117,8 @@ void MainSubmitStep::StartClick() {
     if (!host_.LastRunOver())
         return;
     std::vector<std::string> sites = host_.State().SiteList->TickedSiteNames();
-    if (sites.empty()) {
+    if (sites.empty() &&
+        !(host_.ResumeMode() && engine::EmptyRunEndsSubmission(host_.RunState()))) {
         DisableButtons();
         host_.Message(QMessageBox::Information, engine::kSitesGateMessage);
         return;

@@ -5,6 +5,7 @@
 
 #include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
+#include "engine/resume/run_state.h"
 #include "sitedb/sitelist/site_list_controller.h"
 
 using wizard_widgets::Q;
@@ -52,7 +53,8 @@ void FinalSubmitStep::StartClick() {
     }
     if (!host_.LastRunOver())
         return;
-    if (host_.RunState().WorkSites.empty()) {
+    if (host_.RunState().WorkSites.empty() &&
+        !(host_.ResumeMode() && engine::EmptyRunEndsSubmission(host_.RunState()))) {
         host_.Message(QMessageBox::Information, engine::kSitesGateMessage);
         return;
     }
