@@ -1,4 +1,6 @@
-// How a site's end is told beyond its rows: the step limit and the site's Result.txt line.
+// How a site's end is told beyond its rows: the step limit, a site that ended without a
+// result, and the site's Result.txt line.
+#include "engine/run/listing_check.h"
 #include "engine/run/result_logs.h"
 #include "engine/run/submission_run.h"
 
@@ -23,6 +25,33 @@ void SubmissionRun::EndAtStepLimit() {
     state_.HttpErrors.push_back(state_.CurrentSiteName);
     state_.HttpErrors.push_back(StepLimitReason());
     SiteEnd();
+}
+
+std::string UnknownChannelReason(const std::string& channel) {
+    return "The step's channel \"" + channel +
+           "\" is none the program knows (HTTP, EMAIL or FTP): nothing was sent.";
+}
+
+std::string NoResultReason(std::int32_t stepState) {
+    if (stepState == kNoListingDecision)
+        return "The listing search ended without a decision: the program was not submitted.";
+    return "The site's steps ended with the outcome " + std::to_string(stepState) +
+           ", which is no result: the program was not submitted.";
+}
+
+void SubmissionRun::FailWithoutResult(const std::string& reason) {
+    stepState_ = -2;
+    // The step's row reads the site's failure, not the word its own page check gave.
+    pending_ = PendingMark::None;
+    if (Status() == platform::SiteStatus::Skip) {
+        state_.SiteErrorText = kUserAbort;
+        return;
+    }
+    own_ = platform::SiteStatus::Error;
+    state_.SiteErrorText = reason;
+    lastHttpError_ = reason;
+    state_.HttpErrors.push_back(state_.CurrentSiteName);
+    state_.HttpErrors.push_back(reason);
 }
 
 void SubmissionRun::AppendSiteResult() {

@@ -298,6 +298,12 @@ SubmissionHistory BuildSubmissionHistory(
     return history;
 }
 
+std::string Step4StatusText(bool stopped) {
+    if (stopped)
+        return std::string(kStep5StoppedStatus) + " " + kStep4Status;
+    return kStep4Status;
+}
+
 std::string Step5StatusText(bool stopped, const SubmissionHistory& history) {
     if (stopped)
         return kStep5StoppedStatus;

@@ -13,7 +13,7 @@ namespace engine {
 inline constexpr const char* kStep4Status =
     "Please, help us to support Tarvolen site database up-to-date - send us the Error Report.";
 inline constexpr const char* kStep5Status = "Congratulations! Submission is completed succesfully.";
-// Step 5 after a Stop: the sites not reached are still to be submitted.
+// Steps 4 and 5 after a Stop: the sites not reached are still to be submitted.
 inline constexpr const char* kStep5StoppedStatus = "The submission was stopped.";
 // The reasons of the step 5 list "Skipped".
 inline constexpr const char* kSkippedListed = "Latest version was found.";
@@ -96,6 +96,9 @@ SubmissionHistory BuildSubmissionHistory(
     const std::vector<StepEntry>& entries, const SubmissionTotals& totals,
     const std::function<std::string(const std::string& site)>& loginOf,
     const std::vector<std::string>& pendingSites = {});
+
+// The status line of step 4: a stopped submission says so before asking for the error report.
+std::string Step4StatusText(bool stopped);
 
 // The status line of step 5: a stopped submission says so; "Congratulations! ..." only when
 // some site was submitted successfully; otherwise what the submission came to.

@@ -174,9 +174,9 @@ TEST(SitesPages, CategoryProceedStandsBelowTheSiteListAtBothSizes) {
     }
 }
 
-// "P&roceed" brings the next visible main page to the front; when no visible page follows
-// the Category page, the Category page stays.
-TEST(SitesPages, CategoryProceedBringsTheNextVisibleMainPage) {
+// "P&roceed" on the Accounts and the Category page brings the next visible main page to the
+// front; when no visible page follows, the page stays.
+TEST(SitesPages, ProceedBringsTheNextVisibleMainPage) {
     App();
     TempFolder folder;
     WriteProgramFolder(folder.path());
@@ -185,24 +185,38 @@ TEST(SitesPages, CategoryProceedBringsTheNextVisibleMainPage) {
     in.AppFolder = folder.path();
     ASSERT_TRUE(window.FormCreate(in));
     QTabWidget* pages = window.PageControl();
+    QWidget* accounts = pages->widget(2);
+    ASSERT_EQ(pages->tabText(2), "Accounts");
+    QPushButton* accountsProceed = accounts->findChild<QPushButton*>("Proceed");
+    ASSERT_NE(accountsProceed, nullptr);
+    const int category = pages->indexOf(window.Categories());
     const int sites = pages->indexOf(window.Sites());
     const int submit = pages->indexOf(static_cast<QWidget*>(window.Submit()));
     const struct {
+        QWidget* From;
+        QPushButton* Proceed;
         std::vector<int> Hidden;
         QWidget* Expected;
     } cases[] = {
-        {{}, window.Sites()},
-        {{sites}, static_cast<QWidget*>(window.Submit())},
-        {{sites, submit}, window.Categories()},
+        {window.Categories(), window.Categories()->Panel()->Proceed, {}, window.Sites()},
+        {window.Categories(), window.Categories()->Panel()->Proceed, {sites},
+         static_cast<QWidget*>(window.Submit())},
+        {window.Categories(), window.Categories()->Panel()->Proceed, {sites, submit},
+         window.Categories()},
+        {accounts, accountsProceed, {}, window.Categories()},
+        {accounts, accountsProceed, {category}, window.Sites()},
+        {accounts, accountsProceed, {category, sites, submit}, accounts},
     };
     for (const auto& c : cases) {
         for (int i = 0; i < pages->count(); ++i)
             pages->setTabVisible(i, true);
-        pages->setCurrentWidget(window.Categories());
+        pages->setCurrentWidget(c.From);
         for (int hidden : c.Hidden)
             pages->setTabVisible(hidden, false);
-        window.Categories()->Panel()->Proceed->click();
-        EXPECT_EQ(pages->currentWidget(), c.Expected) << c.Hidden.size() << " hidden";
+        c.Proceed->click();
+        EXPECT_EQ(pages->currentWidget(), c.Expected)
+            << pages->tabText(pages->indexOf(c.From)).toStdString() << ", " << c.Hidden.size()
+            << " hidden";
     }
 }
 

@@ -1,7 +1,7 @@
 // The wizard's five step pages as a whole submission leaves them filled: a site that passes, one
 // that fails and one whose account waits for activation. On screens of 1024x768 and 800x600
-// every button of every page reads in full, and so does every text of step 4's list. With
-// TARVOLEN_UI_GRABS set to a folder, each page is saved there at both sizes.
+// every button of every page reads in full, and so does every text of step 4's list and of step
+// 5's. With TARVOLEN_UI_GRABS set to a folder, each page is saved there at both sizes.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -13,6 +13,7 @@
 #include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/submit_page.h"
 #include "submit_desk.h"
+#include "tools/lib/site_db_builder.h"
 #include "support/pending_site.h"
 #include "ui_test_support.h"
 
@@ -38,6 +39,16 @@ void ExpectCellsReadWhole(QTreeWidget& list, const QString& where) {
                 << text.toStdString() << " on " << where.toStdString();
         }
     }
+}
+
+// The window as it stands on a screen of that size.
+void ShowAtScreenSize(TForm1& window, const QSize& size) {
+    if (size.width() < 1024)
+        window.FitToScreen(QRect(QPoint(0, 0), size));
+    else
+        window.resize(size);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
 TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
@@ -66,11 +77,7 @@ TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
     d.window.show();
     QTabWidget* steps = s.PageControl3;
     for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
-        // The window as it stands on a screen of that size.
-        if (size.width() < 1024)
-            d.window.FitToScreen(QRect(QPoint(0, 0), size));
-        else
-            d.window.resize(size);
+        ShowAtScreenSize(d.window, size);
         for (int step = 0; step < steps->count(); ++step) {
             // Only the look is wanted here: the page is put in front without its handler.
             steps->setCurrentIndex(step);
@@ -93,6 +100,79 @@ TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
         }
     }
     steps->setCurrentIndex(4);
+}
+
+// A site's steps, one block each: a page loaded, the login, the form, the program sent; each
+// step goes on to the next when its reply holds "Thank you".
+tools::PlainBlocks FourSteps(const std::string& hostPort, const std::string& folder) {
+    const char* titles[] = {"Loading login page", "Entering login", "Loading submission page",
+                            "Submitting new program"};
+    tools::PlainBlocks blocks;
+    for (int i = 0; i < 4; ++i) {
+        std::string step = std::string("-\r\n-\r\n-\r\nHTTP\r\n") + hostPort + kCrLf + "/" +
+                           folder + "/" + std::to_string(i) + "\r\nGET\r\n" + titles[i] +
+                           "\r\n@\r\n-\r\n-2\r\nError\r\n-\r\n-\r\n" +
+                           std::to_string(i < 3 ? i + 1 : -1) + "\r\nThank you\r\n-";
+        blocks[i == 0 ? "sub" : std::to_string(i)] = step;
+    }
+    return blocks;
+}
+
+// Step 5's histories of sites with several steps pass the width of the window; each reads
+// whole in its list (the list scrolls sideways), and step 4's texts too.
+TEST(SubmitStepPages, LongHistoriesReadWholeAtBothSizes) {
+    Desk d({{"Long Site", "/unused"}, {"Broken Site", "/unused"}}, 60);
+    for (const auto& [site, folder] : {std::pair{"Long Site", "long"}, {"Broken Site", "broken"}})
+        tools::WriteSiteArchive(d.folder.path() / "Sites", site,
+                                FourSteps(d.server.HostPort(), folder),
+                                platform::InstallSettings::kDefaultSiteDataKey,
+                                platform::InstallSettings::kDefaultDefaultSiteKey);
+    d.server.SetDefault(ScriptedReply::Text("Thank you"));
+    d.server.On("/broken/3", ScriptedReply::Text("Not today"));
+    d.OpenProduct();
+    d.Tick({"Long Site", "Broken Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() == 4; }, 20000));
+    d.window.show();
+    const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    if (!grabs.isEmpty())
+        QDir().mkpath(grabs);
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        ShowAtScreenSize(d.window, size);
+        const QString where = QString("step4-%1x%2").arg(size.width()).arg(size.height());
+        ExpectCellsReadWhole(*s.ErrorsListV, where);
+        if (!grabs.isEmpty())
+            d.window.grab().save(QString("%1/history-%2.png").arg(grabs, where));
+    }
+    s.Button34->click();
+    ASSERT_EQ(s.Step(), 5);
+    ASSERT_EQ(Column(s.SuccessList), QStringList{"Long Site"});
+    EXPECT_EQ(Column(s.SuccessList, 1).front(),
+              "Login page loaded successfully. Logged to author account successfully with login: "
+              "annauthor. Submission page was loaded successfully. New program information was "
+              "submitted. ");
+    ASSERT_EQ(Column(s.FailedList), QStringList{"Broken Site"});
+
+    auto* tabs = s.findChild<QTabWidget*>("PageControl4");
+    ASSERT_NE(tabs, nullptr);
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        ShowAtScreenSize(d.window, size);
+        for (QTreeWidget* list : {s.SuccessList, s.FailedList}) {
+            tabs->setCurrentWidget(list);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            const QString where =
+                QString("%1-%2x%3").arg(list->objectName()).arg(size.width()).arg(size.height());
+            // The history passes the list's width: the list scrolls sideways to its end.
+            EXPECT_GT(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width())
+                << where.toStdString();
+            ExpectCellsReadWhole(*list, where);
+            if (!grabs.isEmpty())
+                d.window.grab().save(QString("%1/history-step5-%2.png").arg(grabs, where));
+        }
+    }
 }
 
 }  // namespace

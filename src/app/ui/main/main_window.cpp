@@ -206,9 +206,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
     AttachProductHost();
     productPages_ = new product::ui::ProductPages(*state_->Product, *productHost_, *Product,
                                                   *Page(0), *Page(1));
-    accountsPage_->Attach(*state_, *productPages_, [this] {
-        Product->setCurrentIndex(Product->indexOf(accountsPage_) + 1);
-    });
+    accountsPage_->Attach(*state_, *productPages_, [this] { BitBtn3Click(accountsPage_); });
     accountsPage_->SetWizardEmailLogin(
         [this] { return submitPage_->DefaultEmailLogin2->text().toStdString(); });
     AttachEditor();

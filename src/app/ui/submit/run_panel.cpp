@@ -61,8 +61,8 @@ void Name(QWidget* w, const QString& base, const QString& n) {
 
 TRunPanel::TRunPanel(bool step3, QWidget* parent) : QWidget(parent) {
     const QString n = step3 ? "2" : "";
+    BuildLamps(n);  // the Start caption shows them
     BuildButtons(step3);
-    BuildLamps(n);
     QGridLayout* counters = BuildCounters(step3);
     BuildSiteLabels(step3, n);
     BuildProgress(n);
@@ -186,6 +186,7 @@ void TRunPanel::LayOut(QGridLayout* counters) {
 
 void TRunPanel::SetStartCaption(StartCaption caption) {
     caption_ = caption;
+    ShowLamps(lamps_);
     switch (caption) {
         case StartCaption::Start:
             Start->setText("Start");
@@ -216,9 +217,12 @@ void TRunPanel::ShowCounters(const engine::RunCounters& counters) {
 }
 
 void TRunPanel::ShowLamps(const engine::ChannelLamps& lamps) {
-    Light(HTTPLed, lamps.Http);
-    Light(EMAILLed, lamps.Email);
-    Light(FTPLed, lamps.Ftp);
+    lamps_ = lamps;
+    // A paused run uses no channel: its lamps are out until it resumes.
+    const bool paused = caption_ == StartCaption::Resume;
+    Light(HTTPLed, lamps.Http && !paused);
+    Light(EMAILLed, lamps.Email && !paused);
+    Light(FTPLed, lamps.Ftp && !paused);
 }
 
 void TRunPanel::ShowPercent(int position, const QString& label) {

@@ -81,12 +81,7 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
         panel->Stop->setEnabled(false);
     }
 
-    AskYesNo = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Question, "Tarvolen", text, QMessageBox::Yes | QMessageBox::No,
-                        this);
-        box.setTextFormat(Qt::PlainText);
-        return box.exec() == QMessageBox::Yes;
-    };
+    AskYesNo = [this](const QString& text) { return AskQuestion(text); };
     ShowMessage = [this](QMessageBox::Icon icon, const QString& text) {
         QMessageBox box(icon, "Tarvolen", text, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
@@ -153,6 +148,19 @@ void SubmitPage::StartOver() {
     layoutKey_ = "Step1";
 }
 
+bool SubmitPage::AskQuestion(const QString& text) {
+    QMessageBox box(QMessageBox::Question, "Tarvolen", text, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    question_ = &box;
+    return box.exec() == QMessageBox::Yes;
+}
+
+void SubmitPage::CloseQuestion() {
+    if (question_)
+        question_->done(QMessageBox::No);
+}
+
 void SubmitPage::Message(QMessageBox::Icon icon, const QString& text) {
     if (ShowMessage)
         ShowMessage(icon, text);
@@ -170,6 +178,12 @@ void SubmitPage::SaveChanges() {
 
 std::filesystem::path SubmitPage::ProductFolder() const {
     return state_->Product->ProductFolder();
+}
+
+void SubmitPage::StartRun(int jobKind) {
+    // The invitation to start is over; the run's own messages follow on the status line.
+    Status("");
+    runs_->StartRun(jobKind);
 }
 
 void SubmitPage::ShowStep(int step) {

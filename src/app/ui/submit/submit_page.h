@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,8 @@ class SubmitPage : public MainPage,
     std::function<void()> ErrorReportInformation;  // the small button beside the report
     // Questions, messages and the sound; tests replace them.
     std::function<bool(const QString& text)> AskYesNo;
+    // The page's own question box (what AskYesNo asks with unless replaced); true for Yes.
+    bool AskQuestion(const QString& text);
     std::function<void(QMessageBox::Icon icon, const QString& text)> ShowMessage;
     std::function<void()> PlaySound;
 
@@ -145,6 +148,7 @@ class SubmitPage : public MainPage,
     // IRunsHost
     bool ValidateLinksForRun() override { return !ValidateLinks || ValidateLinks(); }
     bool Ask(const QString& text) override { return AskYesNo && AskYesNo(text); }
+    void CloseQuestion() override;
     void RunOver() override { GoToNextStep(); }
 
     // IResumeHost
@@ -167,7 +171,7 @@ class SubmitPage : public MainPage,
     std::filesystem::path ProductFolder() const override;
     std::vector<engine::StepEntry> StepEntries() const override { return runs_->StepEntries(); }
     bool LastRunOver() override { return runs_->LastRunOver(); }
-    void StartRun(int jobKind) override { runs_->StartRun(jobKind); }
+    void StartRun(int jobKind) override;
     void StartRunClock() override { runs_->StartRunClock(); }
     void PauseOrResume(TRunPanel* panel) override { runs_->PauseOrResume(panel); }
 
@@ -195,6 +199,8 @@ class SubmitPage : public MainPage,
     std::unique_ptr<WizardResume> resume_;
 
     QSoundEffect* media1_ = nullptr;
+    // The question box open, if any.
+    QPointer<QMessageBox> question_;
 };
 
 // The resume of an unfinished submission as the main page control's guard asks for it.

@@ -241,9 +241,15 @@ void WizardRuns::Stop() {
         return;
     const bool wasPaused = control_.Paused();
     control_.Pause();
+    asking_ = true;
     const bool yes = host_.Ask(kStopQuestion);
-    if (!run_ || moved_)
-        return;  // the run reached its end while the question was open
+    asking_ = false;
+    if (!run_ || moved_) {
+        // The run reached its end while the question was open: nothing is left to stop.
+        if (yes)
+            host_.Status(engine::kStopAfterTheEnd);
+        return;
+    }
     if (!yes) {
         if (!wasPaused)
             control_.Resume();
@@ -269,6 +275,9 @@ void WizardRuns::RunReachedEnd() {
     if (userStopped_ || moved_)
         return;
     moved_ = true;
+    // A Stop question asked too late has nothing left to stop.
+    if (asking_)
+        host_.CloseQuestion();
     state_->SubmissionRunning = false;
     TotalsFromRun();
     TRunPanel* panel = PanelOfJob(host_.JobKind());
@@ -299,6 +308,8 @@ void WizardRuns::RunFinished() {
     const bool endedByError = !run_->EndError().empty();
     run_.reset();
     mail_.reset();
+    if (asking_)
+        host_.CloseQuestion();
     if (!moved_) {
         // Ended without reaching the end (the link check failed, nothing to submit, or an
         // error): the wizard stays on the run's step.

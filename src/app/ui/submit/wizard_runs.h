@@ -35,6 +35,8 @@ class IRunsHost {
     virtual bool ValidateLinksForRun() = 0;
     // A question with Yes and No; true for Yes.
     virtual bool Ask(const QString& text) = 0;
+    // The question still open goes away, answered No.
+    virtual void CloseQuestion() = 0;
     virtual void Status(const QString& text) = 0;
     virtual void Message(QMessageBox::Icon icon, const QString& text) = 0;
     // The run is over (its normal end or Stop): the wizard moves on.
@@ -123,6 +125,8 @@ class WizardRuns : public QObject, private IWizardRunHost {
     std::unique_ptr<engine::RunStateWriter> writer_;
     std::unique_ptr<engine::SubmissionRun> run_;
     bool userStopped_ = false;
+    // The Stop question is open.
+    bool asking_ = false;
     // The wizard has moved on after the last run (its end or Stop); it moves once per run.
     bool moved_ = false;
     QTimer* submissionTimer_ = nullptr;

@@ -1,11 +1,8 @@
 // Step 4: the errors the runs met, with their likely reasons and solutions.
 #include "app/ui/submit/steps/step4_errors_report.h"
 
-#include <algorithm>
-
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -19,9 +16,11 @@
 using wizard_widgets::Button;
 using wizard_widgets::List;
 using wizard_widgets::Q;
+using wizard_widgets::WidenColumnsToTexts;
 
 namespace {
 constexpr int kProblemWidth = 170;
+constexpr int kReasonWidth = 200;
 }  // namespace
 
 ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
@@ -32,7 +31,7 @@ ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
         List("ErrorsListV", {"Site", "Problem", "Possible Reason", "Suggested Solution"}, page);
     ErrorsListV->setColumnWidth(0, 130);
     ErrorsListV->setColumnWidth(1, kProblemWidth);
-    ErrorsListV->setColumnWidth(2, 200);
+    ErrorsListV->setColumnWidth(2, kReasonWidth);
     Button36 = Button("&Send Error Report to Tarvolen support team", "Button36", page);
     BitBtn13 = Button("&Export Error Report", "BitBtn13", page);
     Button34 = Button("P&roceed", "Button34", page);
@@ -53,7 +52,7 @@ ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
 void ErrorsReportStep::Shown() {
     host_.SetLayoutKey("Step4");
     host_.Flow().JobKind = 4;
-    host_.Status(engine::kStep4Status);
+    host_.Status(Q(engine::Step4StatusText(host_.UserStopped())));
     app::MainState& state = host_.State();
     product::ProductSession& session = *state.Product;
     const engine::SubmissionEndActions end =
@@ -91,23 +90,11 @@ void ErrorsReportStep::Shown() {
     };
     errorRows_ = engine::BuildErrorList(host_.StepEntries(), run.HttpErrors, sources);
     ErrorsListV->clear();
-    // Problems, reasons and solutions read whole: each column widens to its longest text, and
-    // the list scrolls sideways when they pass its width.
-    const int margins =
-        2 *
-        (ErrorsListV->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ErrorsListV) + 1);
-    const QFontMetrics metrics = ErrorsListV->fontMetrics();
-    int widths[] = {kProblemWidth, 200, 0};
-    for (const engine::ErrorListRow& row : errorRows_) {
-        const QStringList cells{Q(row.Site), Q(row.Problem), Q(row.Reason), Q(row.Solution)};
-        ErrorsListV->addTopLevelItem(new QTreeWidgetItem(cells));
-        for (int c = 0; c < 3; ++c)
-            widths[c] = std::max(
-                widths[c],
-                metrics.boundingRect(QRect(), Qt::TextSingleLine, cells[c + 1]).width() + margins);
-    }
-    for (int c = 0; c < 3; ++c)
-        ErrorsListV->setColumnWidth(c + 1, widths[c]);
+    for (const engine::ErrorListRow& row : errorRows_)
+        ErrorsListV->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{Q(row.Site), Q(row.Problem), Q(row.Reason), Q(row.Solution)}));
+    // Problems, reasons and solutions read whole.
+    WidenColumnsToTexts(ErrorsListV, 1, {kProblemWidth, kReasonWidth, 0});
 }
 
 void ErrorsReportStep::Button34Click() {

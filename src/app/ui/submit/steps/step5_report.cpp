@@ -21,6 +21,7 @@
 using wizard_widgets::Button;
 using wizard_widgets::List;
 using wizard_widgets::Q;
+using wizard_widgets::WidenColumnsToTexts;
 
 ReportStep::ReportStep(IStepHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     QWidget* page = this;
@@ -112,6 +113,8 @@ void ReportStep::Shown() {
         list->clear();
         for (const engine::SiteHistory& row : rows)
             list->addTopLevelItem(new QTreeWidgetItem(QStringList{Q(row.Site), Q(row.Text)}));
+        // Long histories read whole.
+        WidenColumnsToTexts(list, 1, {0});
     };
     fill(SuccessList, history_.Successful);
     fill(FailedList, history_.Failed);

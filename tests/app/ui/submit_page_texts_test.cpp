@@ -1,0 +1,192 @@
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/submit/run_panel.h"
+#include "engine/wizard/wizard.h"
+#include "engine/wizard/wizard_results.h"
+#include "submit_desk.h"
+#include "support/ftp_peer.h"
+#include "tools/lib/site_db_builder.h"
+
+// What the wizard's pages say about a run, as a user reads them: a site that sent nothing, a
+// stopped run's errors page, a Stop answered after the end, and the run page while it runs.
+namespace {
+
+using namespace submit_desk;
+
+void WriteSite(Desk& d, const std::string& name, const std::string& block) {
+    tools::WriteSiteArchive(d.folder.path() / "Sites", name, {{"sub", block}},
+                            platform::InstallSettings::kDefaultSiteDataKey,
+                            platform::InstallSettings::kDefaultDefaultSiteKey);
+}
+
+// A site whose step is written with the channel "email" (not "EMAIL") and one whose step is an
+// FTP step: neither sends anything, so neither is a success. Both end "Error" with the reason,
+// stand under Failed, and have their word in Result.txt.
+TEST(SubmitPageTexts, ASiteWhoseStepsSendNothingIsNoSuccess) {
+    support::FtpPeer ftp;
+    Desk d({{"Typo Site", "/unused"}, {"Ftp Site", "/unused"}}, 60);
+    WriteSite(d, "Typo Site",
+              "-\r\n-\r\n-\r\nemail\r\nadd@site.test\r\nNew: |ProgramName|\r\n"
+              "Sending E-mail submission\r\nHello\r\n@");
+    WriteSite(d, "Ftp Site",
+              "-\r\n-\r\n-\r\nFTP\r\n" + d.server.HostPort() +
+                  "\r\n/\r\nGET\r\nUploading the file\r\n@\r\n-\r\n-2\r\nError\r\n-\r\n-\r\n-1"
+                  "\r\nThank you\r\n-");
+    d.window.State()->Install.UpdateHost = "127.0.0.1";
+    d.window.State()->Install.UpdatePort = ftp.Port();
+    d.OpenProduct();
+    d.Tick({"Typo Site", "Ftp Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() >= 4; }, 20000));
+    EXPECT_EQ(d.server.RequestCount(), 0u);
+    EXPECT_EQ(ftp.Connections(), 1);
+    EXPECT_TRUE(d.messages.empty()) << "the FTP server answered";
+
+    // Step 4: each site with what was not done.
+    ASSERT_EQ(s.Step(), 4);
+    ASSERT_EQ(s.ErrorRows().size(), 2u);  // in the site list's order
+    EXPECT_EQ(s.ErrorRows()[0].Site, "Ftp Site");
+    EXPECT_NE(s.ErrorRows()[0].Reason.find("FTP"), std::string::npos) << s.ErrorRows()[0].Reason;
+    EXPECT_EQ(s.ErrorRows()[1].Site, "Typo Site");
+    EXPECT_NE(s.ErrorRows()[1].Reason.find("\"email\""), std::string::npos)
+        << s.ErrorRows()[1].Reason;
+    if (const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS"); !grabs.isEmpty()) {
+        QDir().mkpath(grabs);
+        d.window.show();
+        d.window.resize(1024, 768);
+        WaitFor([] { return false; }, 100);
+        d.window.grab().save(grabs + "/sent-nothing-step4-1024x768.png");
+    }
+
+    s.Button34->click();
+    ASSERT_EQ(s.Step(), 5);
+    EXPECT_TRUE(Column(s.SuccessList).isEmpty());
+    EXPECT_EQ(Column(s.FailedList), (QStringList{"Ftp Site", "Typo Site"}));
+    EXPECT_EQ(s.Res[1]->text(), "0");  // "Successful Submissions:"
+    EXPECT_EQ(s.Res[2]->text(), "2");  // "Failed Submissions:"
+    EXPECT_FALSE(d.Status().contains("Congratulations")) << d.Status().toStdString();
+    EXPECT_EQ(d.RunLog("Result.txt"), (platform::Lines{"Ftp Site - Error", "Typo Site - Error"}));
+}
+
+// Stopped after a failure: the errors page, the first page the user sees, says the submission
+// was stopped.
+TEST(SubmitPageTexts, TheErrorsPageAfterAStopSaysSo) {
+    ScriptedReply stall = ScriptedReply::Text("");
+    stall.neverAnswer = true;
+    Desk d({{"Refusing Site", "/no"}, {"Slow Site", "/slow"}}, 60);
+    d.server.On("/no", ScriptedReply::Text("We do not list it"));
+    d.server.On("/slow", stall);
+    d.OpenProduct();
+    d.Tick({"Refusing Site", "Slow Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
+    s.Step1->Stop->click();
+    ASSERT_EQ(s.Step(), 4);
+    EXPECT_TRUE(d.Status().startsWith(engine::kStep5StoppedStatus)) << d.Status().toStdString();
+    s.Button34->click();
+    ASSERT_EQ(s.Step(), 5);
+    EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
+}
+
+// Stop is pressed while the last request is in flight, and the run ends while the question is
+// open: the window's own question goes away by itself; an answer that still comes (Yes) stops
+// nothing, and the page says the submission had already ended.
+TEST(SubmitPageTexts, TheStopQuestionDoesNotOutliveTheRun) {
+    for (const bool ownBox : {true, false}) {
+        SCOPED_TRACE(ownBox ? "the window's question" : "a Yes after the end");
+        Desk d({{"Alpha Site", "/a"}}, 60);
+        ScriptedReply slow = ScriptedReply::Text("Thank you");
+        slow.delay = std::chrono::milliseconds(500);
+        d.server.On("/a", slow);
+        d.OpenProduct();
+        d.Tick({"Alpha Site"});
+        d.ClickTab(5);
+        SubmitPage& s = d.Submit();
+        bool openAtTheEnd = false;
+        QElapsedTimer sinceTheEnd;
+        QTimer watch;
+        if (ownBox) {
+            s.AskYesNo = [&](const QString& text) { return s.AskQuestion(text); };
+            // Watches for the box; should it stay open a second after the end, it is
+            // answered Yes so that the test goes on.
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (s.Step() == 1)
+                    return;
+                if (!sinceTheEnd.isValid())
+                    sinceTheEnd.start();
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box != nullptr && sinceTheEnd.elapsed() > 1000) {
+                    openAtTheEnd = true;
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            watch.start();
+        } else {
+            d.AnswerStopWith([&] {
+                EXPECT_TRUE(WaitFor([&] { return s.Step() != 1; }, 8000));
+                return true;
+            });
+        }
+        s.Step1->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return d.server.RequestCount() >= 1; }, 10000));
+        s.Step1->Stop->click();
+        watch.stop();
+        EXPECT_FALSE(openAtTheEnd) << "the question stayed over the finished run";
+        EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
+        EXPECT_EQ(s.Step(), 5);
+        EXPECT_EQ(Column(s.SuccessList), QStringList{"Alpha Site"});
+        if (ownBox)
+            EXPECT_EQ(d.Status(), engine::kStep5Status);
+        else
+            EXPECT_EQ(d.Status(), engine::kStopAfterTheEnd);
+        EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));  // a normal end keeps no resume
+    }
+}
+
+// Start takes the invitation to start off the status line; Pause puts the lamps out and
+// Resume lights them again.
+TEST(SubmitPageTexts, WhileTheRunGoesTheStatusAndLampsSayWhatItDoes) {
+    ScriptedReply stall = ScriptedReply::Text("");
+    stall.neverAnswer = true;
+    Desk d({{"Slow Site", "/slow"}}, 60);
+    d.server.On("/slow", stall);
+    d.OpenProduct();
+    d.Tick({"Slow Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    ASSERT_EQ(d.Status(), engine::kStartStatus);
+    s.Step1->Start->click();
+    EXPECT_NE(d.Status(), engine::kStartStatus);
+    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
+    auto lit = [&] {
+        std::vector<bool> lamps;
+        for (QLabel* lamp : {s.Step1->HTTPLed, s.Step1->EMAILLed, s.Step1->FTPLed})
+            lamps.push_back(lamp->property("lit").toBool());
+        return lamps;
+    };
+    EXPECT_EQ(lit(), (std::vector<bool>{true, false, false}));
+    s.Step1->Start->click();  // "Pause"
+    ASSERT_EQ(s.Step1->Start->text(), "Resume");
+    EXPECT_EQ(lit(), (std::vector<bool>{false, false, false}));
+    EXPECT_NE(d.Status(), engine::kStartStatus);
+    s.Step1->Start->click();  // "Resume"
+    EXPECT_EQ(lit(), (std::vector<bool>{true, false, false}));
+    s.Step1->Stop->click();
+    EXPECT_FALSE(s.Running());
+}
+
+}  // namespace
