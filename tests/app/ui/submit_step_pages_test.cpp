@@ -1,5 +1,5 @@
 // The wizard's five step pages as a whole submission leaves them filled: a site that passes, one
-// that fails and one whose account waits for activation. On screens of 1024x768 and 800x600
+// that fails and one whose account waits for activation. On screens of 1024x768, 800x600 and 780x560
 // every button of every page reads in full, and so does every text of step 4's list and of step
 // 5's. With TARVOLEN_UI_GRABS set to a folder, each page is saved there at both sizes.
 #include <QApplication>
@@ -76,7 +76,7 @@ TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
         QDir().mkpath(grabs);
     d.window.show();
     QTabWidget* steps = s.PageControl3;
-    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
         ShowAtScreenSize(d.window, size);
         for (int step = 0; step < steps->count(); ++step) {
             // Only the look is wanted here: the page is put in front without its handler.
@@ -139,7 +139,7 @@ TEST(SubmitStepPages, LongHistoriesReadWholeAtBothSizes) {
     const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS");
     if (!grabs.isEmpty())
         QDir().mkpath(grabs);
-    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
         ShowAtScreenSize(d.window, size);
         const QString where = QString("step4-%1x%2").arg(size.width()).arg(size.height());
         ExpectCellsReadWhole(*s.ErrorsListV, where);
@@ -157,7 +157,7 @@ TEST(SubmitStepPages, LongHistoriesReadWholeAtBothSizes) {
 
     auto* tabs = s.findChild<QTabWidget*>("PageControl4");
     ASSERT_NE(tabs, nullptr);
-    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
         ShowAtScreenSize(d.window, size);
         for (QTreeWidget* list : {s.SuccessList, s.FailedList}) {
             tabs->setCurrentWidget(list);
