@@ -268,10 +268,12 @@ SubmissionHistory BuildSubmissionHistory(
         } else {
             const std::string login = loginOf ? loginOf(site) : std::string();
             SiteHistory row{site, SiteHistoryText(steps, login)};
-            if (result == kFailedWord || result == kErrorWord || result == kTimeoutWord)
-                history.Failed.push_back(std::move(row));
-            else
+            // A success is what a step said; a row left blank (a state saved by an older
+            // run) or with any other word is none.
+            if (result == kDoneWord)
                 history.Successful.push_back(std::move(row));
+            else
+                history.Failed.push_back(std::move(row));
         }
     }
     // Only the last step of each kind stays, so the last remaining step is the site's last

@@ -151,6 +151,7 @@ TEST(WizardStep5, SitesSortedByLastResultWithRecomputedTotals) {
         {"Fixed", "Submitting new program", "Done"},
         {"Sent", "Submitting new program", "Check"},
         {"Wait", "Creating new account", "Pending"},
+        {"Blank", "Uploading the file", " "},
     };
     SubmissionTotals totals;
     totals.SitesProcessed = 99;
@@ -164,17 +165,19 @@ TEST(WizardStep5, SitesSortedByLastResultWithRecomputedTotals) {
     EXPECT_EQ(h.Successful,
               (std::vector<SiteHistory>{{"Fixed", "New program information was submitted. "},
                                         {"Good", "New program information was submitted. "}}));
+    // A site whose last row holds no word is no success.
     EXPECT_EQ(h.Failed,
-              (std::vector<SiteHistory>{{"Gone", "Failed to submit program information. "}}));
+              (std::vector<SiteHistory>{{"Gone", "Failed to submit program information. "},
+                                        {"Blank", SiteHistoryText({entries.back()}, "")}}));
     // A pending site is not a success, and one the user skipped is not counted as one; nor
     // is one whose form may have reached the site before the run stopped.
     EXPECT_EQ(h.Skipped, (std::vector<SiteHistory>{{"Listed", "Latest version was found."},
                                                    {"Quit", "Site skipped by user."},
                                                    {"Sent", kSkippedFormMayHaveReached},
                                                    {"Wait", kSkippedAwaitingActivation}}));
-    EXPECT_EQ(h.Totals.SitesProcessed, 7);
+    EXPECT_EQ(h.Totals.SitesProcessed, 8);
     EXPECT_EQ(h.Totals.SuccessfulCount, 3);
-    EXPECT_EQ(h.Values, (std::vector<std::string>{"7", "3", "1", "01:02:05", "43%", "2", "14",
+    EXPECT_EQ(h.Values, (std::vector<std::string>{"8", "3", "2", "01:02:05", "38%", "2", "14",
                                                   "123 / 5000000000", "0 / 0", "0"}));
 }
 
