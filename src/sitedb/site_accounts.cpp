@@ -5,6 +5,7 @@
 #include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
 #include "sitedb/name_sort.h"
+#include "sitedb/site_name.h"
 
 namespace sitedb {
 
@@ -127,7 +128,7 @@ void OPenTMP(const platform::Lines& lines, SiteAccounts& accounts) {
         accounts.CommonPassword = block[3];
     for (std::size_t i = 4; i + 2 < block.size(); i += 3) {
         for (AccountRow& row : accounts.Rows) {
-            if (!platform::EqualsNoCase(row.Site, block[i]))
+            if (!SameSiteName(row.Site, block[i]))
                 continue;
             FillFromLog(row.Login, block[i + 1]);
             FillFromLog(row.Password, block[i + 2]);

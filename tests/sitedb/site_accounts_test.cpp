@@ -223,6 +223,18 @@ TEST(OPenTMP, AccountLogFixtures) {
     }
 }
 
+// The log names a site as the database may spell it after a rename in case; its account
+// goes to that site's row and to no other.
+TEST(OPenTMP, FindsTheRowBySiteName) {
+    SiteAccounts accounts;
+    accounts.Rows = {{"Бета Soft", "", "", "LOGIN", "", ""},
+                     {"Бета Soft 2", "", "", "LOGIN", "", ""}};
+    OPenTMP(platform::Lines{"l1", "l2", "d", "d", "БЕТА SOFT", "b-user", "b-pw"}, accounts);
+    EXPECT_EQ(accounts.Rows[0].Login, "b-user");
+    EXPECT_EQ(accounts.Rows[0].Password, "b-pw");
+    EXPECT_EQ(accounts.Rows[1].Login, "");
+}
+
 TEST(OPenTMP, ReadsTheLogFromDisk) {
     support::TempFolder temp;
     // A log of the Windows program: a code-page line among plain ones.
