@@ -61,13 +61,7 @@ TEST(SubmitPageTexts, ASiteWhoseStepsSendNothingIsNoSuccess) {
     EXPECT_EQ(s.ErrorRows()[1].Site, "Typo Site");
     EXPECT_NE(s.ErrorRows()[1].Reason.find("\"email\""), std::string::npos)
         << s.ErrorRows()[1].Reason;
-    if (const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS"); !grabs.isEmpty()) {
-        QDir().mkpath(grabs);
-        d.window.show();
-        d.window.resize(1024, 768);
-        WaitFor([] { return false; }, 100);
-        d.window.grab().save(grabs + "/sent-nothing-step4-1024x768.png");
-    }
+    SaveGrab(d.window, "sent-nothing-step4");
 
     s.Button34->click();
     ASSERT_EQ(s.Step(), 5);
@@ -96,6 +90,7 @@ TEST(SubmitPageTexts, TheErrorsPageAfterAStopSaysSo) {
     s.Step1->Stop->click();
     ASSERT_EQ(s.Step(), 4);
     EXPECT_TRUE(d.Status().startsWith(engine::kStep5StoppedStatus)) << d.Status().toStdString();
+    SaveGrab(d.window, "stopped-step4");
     s.Button34->click();
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);

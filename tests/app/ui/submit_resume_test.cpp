@@ -94,9 +94,9 @@ struct Desk {
                 index += "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n<VALIDATE>VALIDATE</VALIDATE>\r\n";
                 blocks["sub"] =
                     StepBlock(host, site.Path, "Creating new account", 1, -3, "activate");
-                blocks["1"] = StepBlock(host, site.Path + "2", "Submitting new program", -2, -1,
-                                        "Thank you", site.Fields,
-                                        site.Fields.empty() ? "GET" : "POST");
+                blocks["1"] =
+                    StepBlock(host, site.Path + "2", "Submitting new program", -2, -1, "Thank you",
+                              site.Fields, site.Fields.empty() ? "GET" : "POST");
             } else if (site.FormStep == Form::Last) {
                 blocks["sub"] =
                     StepBlock(host, site.Path, "Loading submission page", -2, 1, "Thank you");
@@ -507,6 +507,44 @@ TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
     expectReport("form-may-have-reached-resumed", {"Alpha Site", "Omega Site"}, "4");
     for (const char* path : {"/a", "/r", "/f", "/f2", "/o"})
         EXPECT_EQ(d.Requests(path), 1) << path;
+}
+
+// Skip or Stop pressed while a site's form post is under way: the post runs to its end and the
+// site is judged by its reply, which thanks for the program. The site stands as a success, its
+// form is never sent again, and a Stop keeps only the site not reached for the resume.
+TEST(SubmitResume, AFormPostUnderWayAtSkipOrStopIsJudgedByItsReply) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop" : "Skip");
+        Desk d({{"Form Site", "/f", false, {}, Form::Last}, {"Omega Site", "/o"}});
+        ScriptedReply slow = ScriptedReply::Text("<html>Thank you</html>");
+        slow.delay = 800ms;
+        d.server.On("/f2", slow);
+        d.Prepare({"Form Site", "Omega Site"});
+        SubmitPage* s = &d.Submit();
+        s->Step1->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return d.Requests("/f2") == 1; }, 20000));
+        (stop ? s->Step1->Stop : s->Step1->Skip)->click();
+        ASSERT_TRUE(WaitFor([&] { return !s->Running() && s->Step() == 5; }, 20000));
+        const QStringList successful =
+            stop ? QStringList{"Form Site"} : QStringList{"Form Site", "Omega Site"};
+        EXPECT_EQ(Desk::Sites(s->SuccessList), successful);
+        EXPECT_TRUE(Desk::Sites(s->SkippedList).isEmpty());
+        EXPECT_EQ(s->Res[2]->text(), "0");  // "Failed Submissions:"
+        if (stop) {
+            EXPECT_EQ(d.window->statusBar()->currentMessage(), engine::kStep5StoppedStatus);
+            const std::optional<engine::ResumeInfo> saved =
+                engine::ReadResumeInfo(d.ResumeFolder());
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->Sites, std::vector<std::string>{"Omega Site"});
+            s->Button39->click();  // "&Complete Submission"
+            d.RestartAndResume();
+            s = &d.Submit();
+            ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+        }
+        d.ExpectReport({"Form Site", "Omega Site"}, "2");
+        EXPECT_EQ(d.Requests("/f2"), 1);
+        EXPECT_EQ(d.Requests("/o"), 1);
+    }
 }
 
 // Stopped on the last site after its form went out: the resume has no site left to run.

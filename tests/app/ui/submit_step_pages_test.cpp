@@ -1,7 +1,8 @@
 // The wizard's five step pages as a whole submission leaves them filled: a site that passes, one
-// that fails and one whose account waits for activation. On screens of 1024x768, 800x600 and 780x560
-// every button of every page reads in full, and so does every text of step 4's list and of step
-// 5's. With TARVOLEN_UI_GRABS set to a folder, each page is saved there at both sizes.
+// that fails and two whose accounts wait for activation (one is still waiting at the end). On
+// screens of 1024x768, 800x600 and 780x560 every button of every page reads in full, and so does
+// every text of step 4's list and of step 5's. With TARVOLEN_UI_GRABS set to a folder, each page is
+// saved there at both sizes.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -13,8 +14,8 @@
 #include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/submit_page.h"
 #include "submit_desk.h"
-#include "tools/lib/site_db_builder.h"
 #include "support/pending_site.h"
+#include "tools/lib/site_db_builder.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -53,12 +54,15 @@ void ShowAtScreenSize(TForm1& window, const QSize& size) {
 
 TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
     const support::PendingActivationSite waiting("Waiting Site");
-    Desk d({{"Good Site", "/ok"}, {"Refusing Site", "/no"}}, 60, {waiting});
+    // Still awaiting activation at the end: step 5 lists it under Skipped.
+    const support::PendingActivationSite later("Later Site");
+    Desk d({{"Good Site", "/ok"}, {"Refusing Site", "/no"}}, 60, {waiting, later});
     d.server.On("/ok", ScriptedReply::Text("Thank you"));
     d.server.On("/no", ScriptedReply::Text("We do not list it"));
     waiting.ServeNewAccount(d.server);
+    later.ServeNewAccount(d.server);
     d.OpenProduct();
-    d.Tick({"Good Site", "Refusing Site", "Waiting Site"});
+    d.Tick({"Good Site", "Refusing Site", "Waiting Site", "Later Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
     s.Step1->Start->click();
@@ -97,6 +101,20 @@ TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
                 ExpectCellsReadWhole(*s.ErrorsListV, where);
             if (!grabs.isEmpty())
                 d.window.grab().save(QString("%1/filled-%2.png").arg(grabs, where));
+            if (!steps->currentWidget()->isAncestorOf(s.SkippedList))
+                continue;
+            // Each of step 5's lists, the Skipped one's fixed reasons too.
+            auto* lists = s.findChild<QTabWidget*>("PageControl4");
+            ASSERT_NE(lists, nullptr);
+            for (QTreeWidget* list : {s.SuccessList, s.FailedList, s.SkippedList}) {
+                lists->setCurrentWidget(list);
+                for (int i = 0; i < 5; ++i)
+                    QApplication::processEvents();
+                ExpectCellsReadWhole(*list, where + "-" + list->objectName());
+                if (!grabs.isEmpty())
+                    d.window.grab().save(
+                        QString("%1/filled-%2-%3.png").arg(grabs, where, list->objectName()));
+            }
         }
     }
     steps->setCurrentIndex(4);
