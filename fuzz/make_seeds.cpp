@@ -11,6 +11,7 @@
 
 #include "app/settings.h"
 #include "engine/resume/resume_writer.h"
+#include "engine/resume/run_journal.h"
 #include "engine/stats/stats_export.h"
 #include "platform/date_time.h"
 #include "platform/files/atomic_file.h"
@@ -362,6 +363,35 @@ void ResumeSeeds() {
     for (std::size_t i = 0; i < folder.size(); ++i)
         joined += (i ? std::string(1, '\0') : std::string()) + folder[i];
     Seed("resume_files", "folder_step3", joined);
+
+    // The same folder with the journal of a run that went on from it: a form sent, the site
+    // ended, another re-queued, the totals of a Stop; its last record cut by a kill.
+    engine::JournalCounts counts;
+    counts.Counters = {1, 2, 1};
+    counts.Progress = 67;
+    counts.Totals = {3, 2, 80, 1, 14, 5000, 70000};
+    counts.ErrorCount = 1;
+    counts.PendingSites = {"Gamma"};
+    platform::Lines ended{"Gamma", "10:05:01", "Gamma", "Done",
+                          "1",     "10:05:01", "Gamma", "Submitting new program",
+                          "Done"};
+    engine::AddJournalCounts(ended, counts);
+    platform::Lines requeued{"Beta Files"};
+    engine::AddJournalCounts(requeued, {});
+    platform::Lines stopped;
+    engine::AddJournalCounts(stopped, counts);
+    std::string journal = engine::JournalRecordText(
+        {engine::kJournalBase, engine::ResumeFilesAsLines(engine::BuildResumeFiles(input))});
+    for (const engine::JournalRecord& record :
+         {engine::JournalRecord{engine::kJournalSend,
+                                {"Gamma", "10:05:01", "Submitting new program"}},
+          engine::JournalRecord{engine::kJournalEnd, ended},
+          engine::JournalRecord{engine::kJournalRequeue, requeued},
+          engine::JournalRecord{engine::kJournalTotals, stopped},
+          engine::JournalRecord{engine::kJournalSend, {"Alpha Downloads", "10:06:00", "Adding"}}})
+        journal += engine::JournalRecordText(record);
+    journal.resize(journal.size() - 3);
+    Seed("resume_files", "folder_journal", joined + std::string(1, '\0') + journal);
 }
 
 void StatsSeeds() {

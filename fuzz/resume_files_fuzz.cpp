@@ -202,13 +202,13 @@ void WriteAndRead(const fuzz::Parts& parts) {
 // The parts from here on are the folder's files; those before drive the other checks.
 constexpr std::size_t kFolderPart = 20;
 
-// A "Resume" folder whose files hold anything, as the resume question reads it when a
-// product is opened.
+// A "Resume" folder whose files hold anything, its run's journal too, as the resume question
+// reads it when a product is opened.
 void ReadFolder(const fuzz::Parts& parts) {
     const std::filesystem::path folder = fuzz::ScratchFolder() / "Resume";
     std::filesystem::create_directories(folder);
-    const char* names[] = {"resume.dat",  "sites.dat",    "log.dat",    "details.dat",
-                           "pending.dat", "httperrs.dat", "resume2.dat"};
+    const char* names[] = {"resume.dat",  "sites.dat",    "log.dat",     "details.dat",
+                           "pending.dat", "httperrs.dat", "resume2.dat", "journal.dat"};
     std::size_t part = kFolderPart;
     for (const char* name : names) {
         if (parts.Count() > part)
