@@ -33,6 +33,7 @@
 #include "product/ui/editor/field_flashing.h"
 #include "product/ui/editor/product_editor.h"
 #include "sitedb/ui/sites_panel.h"
+#include "submit_desk.h"
 #include "support/ftp_server.h"
 #include "support/peer_process.h"
 #include "tools/demo/demo_sites.h"
@@ -355,10 +356,13 @@ TEST(DemoPath, TheReadmeStopAndResume) {
     ASSERT_TRUE(WaitFor(filesAsked, 90000));
     s.Step1->Stop->click();
     ASSERT_FALSE(s.Running());
-    if (s.Step() == 4)
+    if (s.Step() == 4) {
+        submit_desk::SaveGrab(d.window, "readme-stopped-step4");
         s.Button34->click();  // "P&roceed"
+    }
     ASSERT_EQ(s.Step(), 5);
     EXPECT_TRUE(Names(s.SuccessList).count("Demo Files"));
+    submit_desk::SaveGrab(d.window, "readme-stopped-step5");
     s.Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
 
@@ -369,16 +373,21 @@ TEST(DemoPath, TheReadmeStopAndResume) {
     EXPECT_TRUE(d.asked.back().startsWith("The last submission was not finished."));
     ASSERT_EQ(d.Page(), 5);
     ASSERT_EQ(s.Step(), 1);
+    submit_desk::SaveGrab(d.window, "readme-resumed-step1");
     s.Step1->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 90000)) << "step 1 did not end";
     ASSERT_EQ(s.Step(), 2);
+    submit_desk::SaveGrab(d.window, "readme-resumed-step2");
     s.Button33->click();  // "Proceed"
     ASSERT_EQ(s.Step(), 3);
     s.Step3->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000));
-    if (s.Step() == 4)
+    if (s.Step() == 4) {
+        submit_desk::SaveGrab(d.window, "readme-resumed-step4");
         s.Button34->click();
+    }
     ASSERT_EQ(s.Step(), 5);
+    submit_desk::SaveGrab(d.window, "readme-resumed-step5");
     ExpectEverySiteOnce(s);
     // Result.txt ends each site with the word the whole walk gives it; "Demo Files" ended before
     // the Stop and has its one line.
