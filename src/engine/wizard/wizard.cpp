@@ -37,38 +37,25 @@ std::string PadPromptText(bool versionChanged, bool padImported) {
     return {};
 }
 
-void GoToNextStep(WizardFlow& flow, const NextStepInputs& inputs, IWizardSteps& steps) {
+WizardMove GoToNextStep(const WizardFlow& flow, const NextStepInputs& inputs) {
+    using Sound = WizardMove::Sound;
+    const Sound after = inputs.PlaySound ? Sound::AfterShowing : Sound::None;
     if (inputs.Aborted && (flow.JobKind == 1 || flow.JobKind == 3)) {
         // A stopped run shows its report and nothing else: the sites it did not reach, and
         // those waiting for activation, stay in the resume state for the resumed run.
-        flow.StepChangeAllowed = true;
         const int step = inputs.ErrorCount < 1 ? 5 : 4;
-        steps.ShowStep(step);
-        if (step == 5 && inputs.PlaySound)
-            steps.PlayCompletionSound();
-        return;
+        return {.Step = step, .PlaySound = step == 5 ? after : Sound::None};
     }
     switch (flow.JobKind) {
         case 1:
-            flow.StepChangeAllowed = true;
-            if (inputs.PendingEmpty) {
-                if (inputs.PlaySound)
-                    steps.PlayCompletionSound();
-                steps.ShowStep(inputs.ErrorCount <= 0 ? 5 : 4);
-            } else {
-                steps.ShowStep(2);
-                if (inputs.PlaySound)
-                    steps.PlayCompletionSound();
-            }
-            break;
+            if (inputs.PendingEmpty)
+                return {.Step = inputs.ErrorCount <= 0 ? 5 : 4,
+                        .PlaySound = inputs.PlaySound ? Sound::BeforeShowing : Sound::None};
+            return {.Step = 2, .PlaySound = after};
         case 3:
-            flow.StepChangeAllowed = true;
-            steps.ShowStep(inputs.ErrorCount < 1 ? 5 : 4);
-            if (inputs.PlaySound)
-                steps.PlayCompletionSound();
-            break;
+            return {.Step = inputs.ErrorCount < 1 ? 5 : 4, .PlaySound = after};
         default:
-            break;
+            return {};
     }
 }
 

@@ -56,21 +56,27 @@ EntryGateResult CheckEntryGates(const EntryGateInputs& inputs);
 // The "PAD File Generation" prompt's text on entry; empty when the prompt is not shown.
 std::string PadPromptText(bool versionChanged, bool padImported);
 
-// ---- Moving the wizard after a run ------------------------------------------------------
-
-// The wizard's step pages as the decision below sees them.
-class IWizardSteps {
-  public:
-    virtual ~IWizardSteps() = default;
-    // Shows step 1 to 5; its show handler runs at once (step 4 sets the job kind to 4).
-    virtual void ShowStep(int step) = 0;
-    // The completion sound; any failure in playing it is ignored.
-    virtual void PlayCompletionSound() = 0;
-};
+// ---- Moving the wizard ------------------------------------------------------------------
 
 struct WizardFlow {
     int JobKind = 1;
     bool StepChangeAllowed = false;
+};
+
+// A move of the wizard that the end of a run or a step's page asks for; the page alone carries
+// it out, in this order: the resume state saved, the sound before, the step shown (its page's
+// own move follows at once), the sound after, the start over.
+struct WizardMove {
+    enum class Sound { None, BeforeShowing, AfterShowing };
+    // The step page shown (1 to 5), the change of step allowed for it; 0: none.
+    int Step = 0;
+    Sound PlaySound = Sound::None;  // the completion sound
+    // The job whose step the resume state is saved at; 0: none.
+    int SaveResume = 0;
+    // After "&Complete Submission": step 1 comes back the next time the tab is shown, and the
+    // "Product" page comes to the front.
+    bool StartOver = false;
+    bool operator==(const WizardMove&) const = default;
 };
 
 struct NextStepInputs {
@@ -82,8 +88,8 @@ struct NextStepInputs {
 
 // `GoToNextStep`: a stopped run shows one page, its report (step 4 with failures, else 5);
 // otherwise by the job kind: step 1 leads to step 2 (pending accounts), 4 (failures) or 5;
-// step 3 to 4 or 5.
-void GoToNextStep(WizardFlow& flow, const NextStepInputs& inputs, IWizardSteps& steps);
+// step 3 to 4 or 5. Any other job stays where it is.
+WizardMove GoToNextStep(const WizardFlow& flow, const NextStepInputs& inputs);
 
 // ---- The end of a submission ------------------------------------------------------------
 

@@ -50,61 +50,47 @@ TEST(WizardEntryGates, PadPromptByVersionChangeAndImport) {
     EXPECT_EQ(PadPromptText(false, true), "");
 }
 
-// The wizard's pages as a list of what was shown and played; step 4 sets the kind to 4.
-struct FakeSteps : IWizardSteps {
-    WizardFlow* Flow = nullptr;
-    std::vector<std::string> Calls;
-    void ShowStep(int step) override {
-        Calls.push_back("show " + std::to_string(step));
-        if (step == 4)
-            Flow->JobKind = 4;
-    }
-    void PlayCompletionSound() override { Calls.push_back("sound"); }
-};
-
+// The move each run's end asks for, and the order of the sound around the step it shows; the
+// flow is the page's to change when it carries the move out.
 TEST(WizardGoToNextStep, EveryRowOfTheDecisionTable) {
+    using Sound = WizardMove::Sound;
     struct Case {
         const char* Name;
         int Kind;
         NextStepInputs In;
-        std::vector<std::string> Calls;
-        int KindAfter;
+        WizardMove Move;
     };
-    using V = std::vector<std::string>;
     const Case cases[] = {
-        {"1 done, no failures", 1, {false, true, 0, true}, V{"sound", "show 5"}, 1},
-        {"1 done, failures", 1, {false, true, 3, true}, V{"sound", "show 4"}, 4},
+        {"1 done, no failures", 1, {false, true, 0, true}, {5, Sound::BeforeShowing}},
+        {"1 done, failures", 1, {false, true, 3, true}, {4, Sound::BeforeShowing}},
         {"1 pending and failures: step 2 first",
          1,
          {false, false, 3, true},
-         V{"show 2", "sound"},
-         1},
-        {"1 done, no sound", 1, {false, true, 0, false}, V{"show 5"}, 1},
-        {"3 done, no failures", 3, {false, true, 0, true}, V{"show 5", "sound"}, 3},
-        {"3 done, failures", 3, {false, false, 1, true}, V{"show 4", "sound"}, 4},
-        {"1 stopped with failures: step 4, no sound", 1, {true, true, 2, true}, V{"show 4"}, 4},
+         {2, Sound::AfterShowing}},
+        {"1 done, no sound", 1, {false, true, 0, false}, {5, Sound::None}},
+        {"3 done, no failures", 3, {false, true, 0, true}, {5, Sound::AfterShowing}},
+        {"3 done, failures", 3, {false, false, 1, true}, {4, Sound::AfterShowing}},
+        {"1 stopped with failures: step 4, no sound", 1, {true, true, 2, true}, {4, Sound::None}},
         // One page after a Stop: the pending accounts wait in the resume state with the
         // sites not reached.
         {"1 stopped, pending, no failures: step 5 only",
          1,
          {true, false, 0, true},
-         V{"show 5", "sound"},
-         1},
-        {"1 stopped, no failures, no sound", 1, {true, true, 0, false}, V{"show 5"}, 1},
-        {"3 stopped, no failures", 3, {true, true, 0, true}, V{"show 5", "sound"}, 3},
-        {"3 stopped with failures", 3, {true, true, 1, true}, V{"show 4"}, 4},
-        {"other kind: nothing", 2, {false, true, 0, true}, V{}, 2},
-        {"other kind stopped: nothing", 4, {true, true, 0, true}, V{}, 4},
+         {5, Sound::AfterShowing}},
+        {"1 stopped, no failures, no sound", 1, {true, true, 0, false}, {5, Sound::None}},
+        {"3 stopped, no failures", 3, {true, true, 0, true}, {5, Sound::AfterShowing}},
+        {"3 stopped with failures", 3, {true, true, 1, true}, {4, Sound::None}},
+        {"other kind: nothing", 2, {false, true, 0, true}, {}},
+        {"other kind stopped: nothing", 4, {true, true, 0, true}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        WizardFlow flow{c.Kind, false};
-        FakeSteps steps;
-        steps.Flow = &flow;
-        GoToNextStep(flow, c.In, steps);
-        EXPECT_EQ(steps.Calls, c.Calls);
-        EXPECT_EQ(flow.JobKind, c.KindAfter);
-        EXPECT_EQ(flow.StepChangeAllowed, !c.Calls.empty());
+        const WizardFlow flow{c.Kind, false};
+        const WizardMove move = GoToNextStep(flow, c.In);
+        EXPECT_EQ(move.Step, c.Move.Step);
+        EXPECT_EQ(move.PlaySound, c.Move.PlaySound);
+        // A run's end neither saves the resume state itself nor starts the wizard over.
+        EXPECT_EQ(move, c.Move);
     }
 }
 
@@ -136,9 +122,9 @@ TEST(WizardSkipAndStop, APostRunsToItsEndEverythingElseIsAborted) {
         bool aborts;
     };
     const Case cases[] = {
-        {"POST", false},  {"POSTSPECIAL", false}, {"postupload", false}, {"POSTBRUTE", true},
-        {"GET", true},    {"EMAIL", true},        {"FTP", true},         {"VALIDATE", true},
-        {"", true},
+        {"POST", false},     {"POSTSPECIAL", false}, {"postupload", false},
+        {"POSTBRUTE", true}, {"GET", true},          {"EMAIL", true},
+        {"FTP", true},       {"VALIDATE", true},     {"", true},
     };
     for (const auto& [kind, aborts] : cases) {
         SCOPED_TRACE(kind);

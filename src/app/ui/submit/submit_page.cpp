@@ -51,18 +51,20 @@ class StepPages : public QTabWidget {
 SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent) {
     PageControl3 = new StepPages(this);
     PageControl3->setObjectName("PageControl3");
-    IStepHost& steps = *this;
-    step1_ = new MainSubmitStep(steps, PageControl3);
+    IStepWindow& window = *this;
+    ISubmissionData& data = *this;
+    IStepRuns& runs = *this;
+    step1_ = new MainSubmitStep(window, data, runs, PageControl3);
     step1_->setObjectName("TabSheet12");
-    step3_ = new FinalSubmitStep(steps, PageControl3);
+    step3_ = new FinalSubmitStep(window, data, runs, PageControl3);
     step3_->setObjectName("TabSheet14");
     PageControl3->addTab(step1_, "Step 1 (Main submit)");
-    step2_ = new PasswordsStep(steps, PageControl3);
+    step2_ = new PasswordsStep(window, data, PageControl3);
     PageControl3->addTab(step2_, "Step 2 (New passwords)");
     PageControl3->addTab(step3_, "Step 3 (Final submit)");
-    step4_ = new ErrorsReportStep(steps, PageControl3);
+    step4_ = new ErrorsReportStep(window, data, PageControl3);
     PageControl3->addTab(step4_, "Step 4 (Errors Report)");
-    step5_ = new ReportStep(steps, PageControl3);
+    step5_ = new ReportStep(window, data, runs, PageControl3);
     PageControl3->addTab(step5_, "Step 5 (Report)");
     runs_ = std::make_unique<WizardRuns>(static_cast<IRunsHost&>(*this), *step1_, *step3_);
     resume_ = std::make_unique<WizardResume>(static_cast<IResumeHost&>(*this), *runs_);
@@ -74,6 +76,10 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
 
     connect(Step1->Start, &QPushButton::clicked, this, [this] { SpeedButton8Click(); });
     connect(Step3->Start, &QPushButton::clicked, this, [this] { SpeedButton26Click(); });
+    // The buttons that leave their step move the wizard through the page.
+    connect(Button33, &QPushButton::clicked, this, [this] { Button33Click(); });
+    connect(Button34, &QPushButton::clicked, this, [this] { Button34Click(); });
+    connect(Button39, &QPushButton::clicked, this, [this] { Button39Click(); });
     for (TRunPanel* panel : {Step1, Step3}) {
         connect(panel->Skip, &QPushButton::clicked, this, [this] { SpeedButton10Click(); });
         connect(panel->Stop, &QPushButton::clicked, this, [this] { SpeedButton11Click(); });
@@ -115,7 +121,7 @@ int SubmitPage::Step() const {
 }
 
 bool SubmitPage::ResumeMode() const {
-    return state_ && state_->Product && state_->Product->ResumeMode;
+    return state_ && InResumeMode(*state_);
 }
 
 bool SubmitPage::CanLeave() const {
@@ -141,11 +147,6 @@ bool SubmitPage::AskPadPrompt(const std::string& text) {
         return false;
     PadPrompt(text);
     return true;
-}
-
-void SubmitPage::StartOver() {
-    PageControl3->setCurrentIndex(0);
-    layoutKey_ = "Step1";
 }
 
 bool SubmitPage::AskQuestion(const QString& text) {
@@ -176,14 +177,30 @@ void SubmitPage::SaveChanges() {
         host_.SaveChanges();
 }
 
-std::filesystem::path SubmitPage::ProductFolder() const {
-    return state_->Product->ProductFolder();
-}
-
 void SubmitPage::StartRun(int jobKind) {
     // The invitation to start is over; the run's own messages follow on the status line.
     Status("");
     runs_->StartRun(jobKind);
+}
+
+void SubmitPage::MoveWizard(const engine::WizardMove& move) {
+    using Sound = engine::WizardMove::Sound;
+    if (move.Step != 0)
+        flow_.StepChangeAllowed = true;
+    if (move.SaveResume != 0)
+        resume_->Save(move.SaveResume);
+    if (move.PlaySound == Sound::BeforeShowing)
+        PlayCompletionSound();
+    if (move.Step != 0)
+        ShowStep(move.Step);
+    if (move.PlaySound == Sound::AfterShowing)
+        PlayCompletionSound();
+    if (move.StartOver) {
+        PageControl3->setCurrentIndex(0);
+        layoutKey_ = "Step1";
+        if (host_.ShowMainPage)
+            host_.ShowMainPage(app::MainPageKind::Product);
+    }
 }
 
 void SubmitPage::ShowStep(int step) {
@@ -192,19 +209,19 @@ void SubmitPage::ShowStep(int step) {
     PageControl3->setCurrentIndex(step - 1);
     switch (step) {
         case 1:
-            step1_->Shown();
+            TabSheet12Show();
             break;
         case 2:
-            step2_->Shown();
+            TabSheet13Show();
             break;
         case 3:
-            step3_->Shown();
+            TabSheet14Show();
             break;
         case 4:
-            step4_->Shown();
+            TabSheet15Show();
             break;
         case 5:
-            step5_->Shown();
+            TabSheet16Show();
             break;
         default:
             break;
@@ -227,10 +244,17 @@ void SubmitPage::PlayCompletionSound() {
     media1_->play();
 }
 
-void SubmitPage::ClearRunPages(bool step5Lists) {
+void SubmitPage::ClearRunPages(bool submissionOver) {
     runs_->ClearRunPages();
-    if (step5Lists)
-        step5_->ClearLists();
+    step5_->ClearLists();
+    if (!submissionOver)
+        return;
+    for (TRunPanel* panel : {Step1, Step3}) {
+        panel->HTTPTimeoutLabel->hide();
+        panel->CurrentSiteLabel->setText("None");
+        panel->ActionLabel->setText("Idle");
+        panel->PercentCompletedLabel->setText("0% Completed");
+    }
 }
 
 // ---- the runs and the resume -------------------------------------------------------------
@@ -241,7 +265,7 @@ void SubmitPage::GoToNextStep() {
     inputs.PendingEmpty = runs_->RunState().PendingSites.empty();
     inputs.ErrorCount = runs_->RunState().ErrorCount;
     inputs.PlaySound = state_->Settings.Values.PlaySound;
-    engine::GoToNextStep(flow_, inputs, *this);
+    MoveWizard(engine::GoToNextStep(flow_, inputs));
 }
 
 void SubmitPage::SpeedButton10Click() {
@@ -341,7 +365,7 @@ void SubmitPage::EnterStep1() {
     flow_.StepChangeAllowed = true;
     ShowStep(1);
     if (onStep1)
-        step1_->Shown();
+        TabSheet12Show();
     flow_.StepChangeAllowed = false;
 }
 
@@ -365,7 +389,7 @@ void SubmitPage::TabSheet4Hide() {
     Status("");
 }
 
-// The steps' handlers as the window names them.
+// The steps' handlers as the window names them; the page carries out the moves they return.
 void SubmitPage::TabSheet12Show() {
     step1_->Shown();
 }
@@ -376,7 +400,7 @@ void SubmitPage::SpeedButton8Click() {
 }
 
 void SubmitPage::TabSheet13Show() {
-    step2_->Shown();
+    MoveWizard(step2_->Shown(resume_->RestoringStep(), runs_->StopRequested()));
 }
 
 void SubmitPage::Passwords2Click() {
@@ -400,11 +424,11 @@ void SubmitPage::Button6Click() {
 }
 
 void SubmitPage::Button33Click() {
-    step2_->Button33Click();
+    MoveWizard(step2_->Button33Click());
 }
 
 void SubmitPage::TabSheet14Show() {
-    step3_->Shown();
+    MoveWizard(step3_->Shown(resume_->RestoringStep() == 3));
 }
 
 void SubmitPage::SpeedButton26Click() {
@@ -413,17 +437,17 @@ void SubmitPage::SpeedButton26Click() {
 }
 
 void SubmitPage::TabSheet15Show() {
-    step4_->Shown();
+    step4_->Shown(runs_->UserStopped(), runs_->StepEntries());
 }
 
 void SubmitPage::Button34Click() {
-    step4_->Button34Click();
+    MoveWizard(step4_->Button34Click());
 }
 
 void SubmitPage::TabSheet16Show() {
-    step5_->Shown();
+    step5_->Shown(runs_->UserStopped(), runs_->StepEntries());
 }
 
 void SubmitPage::Button39Click() {
-    step5_->Button39Click();
+    MoveWizard(step5_->Button39Click(runs_->UserStopped()));
 }

@@ -15,6 +15,7 @@
 #include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/wizard_resume.h"
 #include "app/ui/submit/wizard_runs.h"
+#include "app/ui/submit/wizard_window.h"
 #include "engine/resume/run_state.h"
 #include "engine/run/run_page_model.h"
 #include "engine/wizard/wizard.h"
@@ -34,14 +35,16 @@ class ReportStep;
 class TRunPanel;
 
 // The "Submit" page: the submission wizard. It holds the five step pages (each a unit of
-// its own in steps/, reaching the wizard only through `IStepHost`) and moves between them;
-// the runs of steps 1 and 3 are `WizardRuns`' (through `IRunsHost`), the resume of an
-// unfinished submission `WizardResume`'s (through `IResumeHost`).
+// its own in steps/, reaching the wizard only through the roles of `steps/step_host.h`) and
+// alone moves between them, carrying out the moves the steps and the runs' ends ask for; the
+// runs of steps 1 and 3 are `WizardRuns`' (through `IRunsHost`), the resume of an unfinished
+// submission `WizardResume`'s (through `IResumeHost`).
 class SubmitPage : public MainPage,
-                   private engine::IWizardSteps,
                    private IRunsHost,
                    private IResumeHost,
-                   private IStepHost {
+                   private IStepWindow,
+                   private ISubmissionData,
+                   private IStepRuns {
     Q_OBJECT
   public:
     // What the wizard needs of the main window and its other pages.
@@ -108,7 +111,7 @@ class SubmitPage : public MainPage,
     // The step shown (1 to 5) and the run's state.
     int Step() const;
     int JobKind() const override { return flow_.JobKind; }
-    bool ResumeMode() const override;
+    bool ResumeMode() const;
     bool Running() const { return runs_->Running(); }
     engine::SubmissionState& RunState() override { return runs_->RunState(); }
     engine::RunPageModel& Model() override { return runs_->Model(); }
@@ -137,11 +140,13 @@ class SubmitPage : public MainPage,
     QPushButton* Button39;
 
   private:
-    // IWizardSteps and IStepHost
-    void ShowStep(int step) override;
-    void PlayCompletionSound() override;
+    // The page alone moves the wizard: a step shown runs its show handler at once while
+    // `StepChangeAllowed` is on.
+    void MoveWizard(const engine::WizardMove& move);
+    void ShowStep(int step);
+    void PlayCompletionSound();
 
-    // IRunsHost, IResumeHost and IStepHost
+    // IRunsHost, IResumeHost and IStepWindow
     void Status(const QString& text) override;
     void Message(QMessageBox::Icon icon, const QString& text) override;
 
@@ -154,26 +159,22 @@ class SubmitPage : public MainPage,
     // IResumeHost
     void ShowSavedStep(int jobKind) override;
 
-    // IStepHost
-    app::MainState& State() override { return *state_; }
-    const WizardWindow& Window() const override { return host_; }
-    engine::WizardFlow& Flow() override { return flow_; }
-    TRunPanel* RunPanel(engine::RunPage page) const override { return runs_->Panel(page); }
-    bool UserStopped() const override { return runs_->UserStopped(); }
-    int RestoringStep() const override { return resume_->RestoringStep(); }
-    bool StopRequested() const override { return runs_->StopRequested(); }
+    // IStepWindow
     void SetLayoutKey(const QString& key) override;
     void SaveChanges() override;
     bool AskPadPrompt(const std::string& text) override;
-    void StartOver() override;
-    void ClearRunPages(bool step5Lists) override;
-    void SaveResume(int jobKind) override { resume_->Save(jobKind); }
-    std::filesystem::path ProductFolder() const override;
-    std::vector<engine::StepEntry> StepEntries() const override { return runs_->StepEntries(); }
+
+    // ISubmissionData
+    app::MainState& Main() override { return *state_; }
+    const WizardWindow& Window() const override { return host_; }
+    engine::WizardFlow& Flow() override { return flow_; }
+
+    // IStepRuns
     bool LastRunOver() override { return runs_->LastRunOver(); }
     void StartRun(int jobKind) override;
     void StartRunClock() override { runs_->StartRunClock(); }
     void PauseOrResume(TRunPanel* panel) override { runs_->PauseOrResume(panel); }
+    void ClearRunPages(bool submissionOver) override;
 
     // The controls each step owns, as the window and the tests reach them.
     void PointAtStepControls();

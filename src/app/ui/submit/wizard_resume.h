@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/main_state.h"
-#include "app/ui/submit/steps/step_host.h"
+#include "app/ui/submit/wizard_window.h"
 
 class WizardRuns;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/main_state.h"
-#include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/wizard_run_host.h"
+#include "app/ui/submit/wizard_window.h"
 #include "engine/clients/http_clients.h"
 #include "engine/resume/run_state.h"
 #include "engine/resume/run_state_writer.h"

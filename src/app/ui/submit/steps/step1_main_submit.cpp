@@ -11,13 +11,13 @@
 
 using wizard_widgets::Q;
 
-MainSubmitStep::MainSubmitStep(IStepHost& host, QWidget* parent)
-    : TRunPanel(false, parent), host_(host) {}
+MainSubmitStep::MainSubmitStep(IStepWindow& window, ISubmissionData& data, IStepRuns& runs,
+                               QWidget* parent)
+    : TRunPanel(false, parent), window_(window), data_(data), runs_(runs) {}
 
 void MainSubmitStep::Enter(bool resume, int ticked) {
-    app::MainState& state = host_.State();
-    sitedb::SiteListController& sites = *state.SiteList;
-    const WizardWindow& window = host_.Window();
+    sitedb::SiteListController& sites = *data_.Main().SiteList;
+    const WizardWindow& window = data_.Window();
     const bool fieldsPass = !window.ExamineErrors || window.ExamineErrors();
     const engine::EntryGateResult gate = engine::CheckEntryGates(
         {resume, fieldsPass, ticked,
@@ -43,18 +43,18 @@ void MainSubmitStep::DisableButtons() {
 bool MainSubmitStep::PassEntryGate(const engine::EntryGateResult& gate) {
     if (gate.Gate == engine::EntryGate::Fields || gate.Gate == engine::EntryGate::Sites) {
         DisableButtons();
-        host_.Status("");
-        host_.Message(QMessageBox::Information, Q(gate.Message));
+        window_.Status("");
+        window_.Message(QMessageBox::Information, Q(gate.Message));
         return false;
     }
     if (gate.Gate == engine::EntryGate::Categories) {
         DisableButtons();
-        host_.Status("");
+        window_.Status("");
         if (!form21_) {
             form21_ = new sitedb::ui::TForm21(this);
             form21_->OnOk = [this] { DisableButtons(); };
         }
-        form21_->SetSites(host_.State().SiteList->SitesWithoutCategory());
+        form21_->SetSites(data_.Main().SiteList->SitesWithoutCategory());
         form21_->exec();
         return false;
     }
@@ -62,7 +62,7 @@ bool MainSubmitStep::PassEntryGate(const engine::EntryGateResult& gate) {
 }
 
 void MainSubmitStep::AskPadPrompt(bool resume) {
-    app::MainState& state = host_.State();
+    app::MainState& state = data_.Main();
     sitedb::SiteListController& sites = *state.SiteList;
     product::ProductSession& session = *state.Product;
     const std::string prompt = engine::PadPromptText(session.VersionChanged, session.PadImported);
@@ -71,7 +71,7 @@ void MainSubmitStep::AskPadPrompt(bool resume) {
     // "Generate PAD" reopens the product from its files, which rebuilds the site list:
     // the ticks, and a restored submission, stay as they were before the prompt.
     const std::vector<std::string> tickedBefore = sites.TickedSiteNames();
-    if (!host_.AskPadPrompt(prompt))
+    if (!window_.AskPadPrompt(prompt))
         return;
     session.ResumeMode = resume;
     if (sites.TickedSiteNames() != tickedBefore) {
@@ -79,56 +79,56 @@ void MainSubmitStep::AskPadPrompt(bool resume) {
             sites.SetChecked(r, false);
         for (const std::string& name : tickedBefore)
             sites.SetChecked(sites.List.RowOf(name), true);
-        if (host_.Window().SitesChanged)
-            host_.Window().SitesChanged();
+        if (data_.Window().SitesChanged)
+            data_.Window().SitesChanged();
     }
 }
 
 void MainSubmitStep::PrepareRun(bool resume, int ticked, const engine::EntryGateResult& gate) {
-    engine::SubmissionState& run = host_.RunState();
+    engine::SubmissionState& run = data_.RunState();
     if (!resume)
         run.WorkSites.clear();
-    host_.Flow().StepChangeAllowed = false;
+    data_.Flow().StepChangeAllowed = false;
     run.StepSitesProcessed = 0;
     run.StepSitesSuccessful = 0;
-    if (host_.Window().GetValues)
-        host_.Window().GetValues();
+    if (data_.Window().GetValues)
+        data_.Window().GetValues();
     if (!resume) {
-        host_.ClearRunPages(true);
-        host_.Model().BeginRun(1);
-        host_.Model().ShowCounters({ticked, 0, 0});
+        runs_.ClearRunPages(false);
+        data_.Model().BeginRun(1);
+        data_.Model().ShowCounters({ticked, 0, 0});
     }
     Start->setEnabled(gate.StartEnabled);
     Skip->setEnabled(false);
     Stop->setEnabled(false);
-    host_.Status(Q(gate.Status));
+    window_.Status(Q(gate.Status));
 }
 
 void MainSubmitStep::Shown() {
-    host_.SetLayoutKey("Step1");
-    host_.SaveChanges();
+    window_.SetLayoutKey("Step1");
+    window_.SaveChanges();
 }
 
 void MainSubmitStep::StartClick() {
     if (Caption() != TRunPanel::StartCaption::Start) {
-        host_.PauseOrResume(this);
+        runs_.PauseOrResume(this);
         return;
     }
-    if (!host_.LastRunOver())
+    if (!runs_.LastRunOver())
         return;
-    std::vector<std::string> sites = host_.State().SiteList->TickedSiteNames();
+    std::vector<std::string> sites = data_.Main().SiteList->TickedSiteNames();
     if (sites.empty() &&
-        !(host_.ResumeMode() && engine::EmptyRunEndsSubmission(host_.RunState()))) {
+        !(InResumeMode(data_.Main()) && engine::EmptyRunEndsSubmission(data_.RunState()))) {
         DisableButtons();
-        host_.Message(QMessageBox::Information, engine::kSitesGateMessage);
+        window_.Message(QMessageBox::Information, engine::kSitesGateMessage);
         return;
     }
     SetStartCaption(TRunPanel::StartCaption::Pause);
-    host_.Flow().JobKind = 1;
-    host_.RunState().WorkSites = std::move(sites);
-    host_.SaveChanges();
+    data_.Flow().JobKind = 1;
+    data_.RunState().WorkSites = std::move(sites);
+    window_.SaveChanges();
     Skip->setEnabled(true);
     Stop->setEnabled(true);
-    host_.StartRun(1);
-    host_.StartRunClock();
+    runs_.StartRun(1);
+    runs_.StartRunClock();
 }

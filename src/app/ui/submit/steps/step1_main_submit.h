@@ -3,7 +3,9 @@
 #include "app/ui/submit/run_panel.h"
 #include "engine/wizard/wizard.h"
 
-class IStepHost;
+class IStepRuns;
+class IStepWindow;
+class ISubmissionData;
 namespace sitedb::ui {
 class TForm21;
 }  // namespace sitedb::ui
@@ -12,7 +14,7 @@ class TForm21;
 // and the start of the main submit; the page is the step's run panel.
 class MainSubmitStep : public TRunPanel {
   public:
-    MainSubmitStep(IStepHost& host, QWidget* parent);
+    MainSubmitStep(IStepWindow& window, ISubmissionData& data, IStepRuns& runs, QWidget* parent);
 
     // The rest of the tab's entry once the wizard shows step 1 with idle run pages.
     void Enter(bool resume, int ticked);
@@ -26,6 +28,8 @@ class MainSubmitStep : public TRunPanel {
     void AskPadPrompt(bool resume);
     void PrepareRun(bool resume, int ticked, const engine::EntryGateResult& gate);
 
-    IStepHost& host_;
+    IStepWindow& window_;
+    ISubmissionData& data_;
+    IStepRuns& runs_;
     sitedb::ui::TForm21* form21_ = nullptr;
 };

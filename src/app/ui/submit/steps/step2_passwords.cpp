@@ -62,7 +62,8 @@ void FitColumn(QTreeWidget* list, int column, std::initializer_list<const char*>
 
 }  // namespace
 
-PasswordsStep::PasswordsStep(IStepHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+PasswordsStep::PasswordsStep(IStepWindow& window, ISubmissionData& data, QWidget* parent)
+    : QWidget(parent), window_(window), data_(data) {
     QWidget* page = this;
     page->setObjectName("TabSheet13");
     QHBoxLayout* defaults = BuildDefaults();
@@ -144,15 +145,14 @@ void PasswordsStep::Connect() {
     connect(Button30, &QPushButton::clicked, this, [this] { Button30Click(); });
     connect(Button31, &QPushButton::clicked, this, [this] { Button31Click(); });
     connect(Button70, &QPushButton::clicked, this, [this] { Button70Click(); });
-    connect(Button33, &QPushButton::clicked, this, [this] { Button33Click(); });
 }
 
-void PasswordsStep::Shown() {
-    host_.SetLayoutKey("Step2");
-    host_.Status(engine::kStep2Status);
-    host_.Flow().JobKind = 2;
-    app::MainState& state = host_.State();
-    const WizardWindow& window = host_.Window();
+engine::WizardMove PasswordsStep::Shown(int restoringStep, bool stopRequested) {
+    window_.SetLayoutKey("Step2");
+    window_.Status(engine::kStep2Status);
+    data_.Flow().JobKind = 2;
+    app::MainState& state = data_.Main();
+    const WizardWindow& window = data_.Window();
     // No run is on here, also when a stopped run passed the step 5 page on its way.
     state.SubmissionRunning = false;
     if (window.AccountDefaults) {
@@ -167,7 +167,7 @@ void PasswordsStep::Shown() {
     for (int r = 0; r < static_cast<int>(sites.List.Rows.size()); ++r)
         sites.SetChecked(r, false);
     const sitedb::SiteDatabase& db = *state.Sites;
-    const engine::SubmissionState& run = host_.RunState();
+    const engine::SubmissionState& run = data_.RunState();
     passwordRows_ = engine::BuildPasswordRows(
         run.PendingSites, state.Accounts.Rows, [&db](const std::string& site) {
             const int index = db.FindDBIndexIgnoringCase(site);
@@ -187,12 +187,14 @@ void PasswordsStep::Shown() {
         Passwords2->setCurrentItem(Passwords2->topLevelItem(0));
         ShowPasswordRow(0);
     }
-    host_.Flow().StepChangeAllowed = false;
+    data_.Flow().StepChangeAllowed = false;
+    engine::WizardMove move;
     // After a Stop the run's own last save stands: it still holds the sites not yet run.
-    if (host_.RestoringStep() != 2 && !host_.StopRequested())
-        host_.SaveResume(2);
+    if (restoringStep != 2 && !stopRequested)
+        move.SaveResume = 2;
     if (state.Settings.Values.PlaySound)
-        host_.PlayCompletionSound();
+        move.PlaySound = engine::WizardMove::Sound::AfterShowing;
+    return move;
 }
 
 void PasswordsStep::FillPasswordRow(int row) {
@@ -267,21 +269,20 @@ void PasswordsStep::Button6Click() {
         FillPasswordRow(static_cast<int>(i));
         break;
     }
-    host_.State().PasswordsToPlace = true;
+    data_.Main().PasswordsToPlace = true;
 }
 
-void PasswordsStep::Button33Click() {
-    app::MainState& state = host_.State();
-    const WizardWindow& window = host_.Window();
+engine::WizardMove PasswordsStep::Button33Click() {
+    app::MainState& state = data_.Main();
+    const WizardWindow& window = data_.Window();
     if (window.SetAccountDefaults)
         window.SetAccountDefaults(
             {S(DefaultLogin2->text()), S(DefaultEmailLogin2->text()), S(DefaultPassword2->text())});
     engine::WritePasswordRowsBack(passwordRows_, state.Accounts.Rows);
     if (window.AccountsChanged)
         window.AccountsChanged();
-    host_.RunState().WorkSites = state.SiteList->TickedSiteNames();
-    host_.SaveChanges();
-    host_.Flow().JobKind = 3;
-    host_.Flow().StepChangeAllowed = true;
-    host_.ShowStep(3);
+    data_.RunState().WorkSites = state.SiteList->TickedSiteNames();
+    window_.SaveChanges();
+    data_.Flow().JobKind = 3;
+    return {.Step = 3};
 }

@@ -5,7 +5,8 @@
 
 #include "engine/wizard/wizard.h"
 
-class IStepHost;
+class IStepWindow;
+class ISubmissionData;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -19,15 +20,16 @@ class TForm10;
 // the user before the final submit.
 class PasswordsStep : public QWidget {
   public:
-    PasswordsStep(IStepHost& host, QWidget* parent);
+    PasswordsStep(IStepWindow& window, ISubmissionData& data, QWidget* parent);
 
-    void Shown();  // the page is shown
+    // The page is shown; restoringStep is the step a resume is putting back (0: none).
+    engine::WizardMove Shown(int restoringStep, bool stopRequested);
     void Passwords2Click();
-    void Button30Click();  // "&Prev. Site"
-    void Button31Click();  // "&Next Site"
-    void Button70Click();  // "Edit"
-    void Button6Click();   // "OK" beside the login edits
-    void Button33Click();  // "Proceed"
+    void Button30Click();                // "&Prev. Site"
+    void Button31Click();                // "&Next Site"
+    void Button70Click();                // "Edit"
+    void Button6Click();                 // "OK" beside the login edits
+    engine::WizardMove Button33Click();  // "Proceed"
 
     QLineEdit* DefaultLogin2;
     QLineEdit* DefaultEmailLogin2;
@@ -50,7 +52,8 @@ class PasswordsStep : public QWidget {
     void ShowPasswordRow(int row);
     void FillPasswordRow(int row);
 
-    IStepHost& host_;
+    IStepWindow& window_;
+    ISubmissionData& data_;
     std::vector<engine::PasswordRow> passwordRows_;
     sitedb::ui::TForm10* form10_ = nullptr;
 };

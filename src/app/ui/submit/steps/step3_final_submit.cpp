@@ -10,22 +10,23 @@
 
 using wizard_widgets::Q;
 
-FinalSubmitStep::FinalSubmitStep(IStepHost& host, QWidget* parent)
-    : TRunPanel(true, parent), host_(host) {}
+FinalSubmitStep::FinalSubmitStep(IStepWindow& window, ISubmissionData& data, IStepRuns& runs,
+                                 QWidget* parent)
+    : TRunPanel(true, parent), window_(window), data_(data), runs_(runs) {}
 
-void FinalSubmitStep::Shown() {
-    host_.SetLayoutKey("Step3");
-    host_.Status("");
+engine::WizardMove FinalSubmitStep::Shown(bool restoring) {
+    window_.SetLayoutKey("Step3");
+    window_.Status("");
     SetStartCaption(TRunPanel::StartCaption::Start);
-    host_.Flow().JobKind = 3;
+    data_.Flow().JobKind = 3;
     ShowIdle();
-    // Only a step 3 that a resume restores shows what it was saved with; any other showing
-    // (after step 2, also in a resumed submission) starts over with the ticked sites.
-    const bool resume = host_.RestoringStep() == 3;
-    const int ticked = static_cast<int>(host_.State().SiteList->TickedSiteNames().size());
-    engine::RunPageModel& model = host_.Model();
+    const int ticked = static_cast<int>(data_.Main().SiteList->TickedSiteNames().size());
+    engine::RunPageModel& model = data_.Model();
     engine::RunPageState page = model.Page(engine::RunPage::Step3);
-    if (!resume) {
+    // Only a step 3 that a resume restores shows what it was saved with; any other showing
+    // (after step 2, also in a resumed submission) starts over with the ticked sites and is
+    // saved for a resume.
+    if (!restoring) {
         page = {};
         page.PercentLabel = "0% Complete";
         page.Counters = {ticked, 0, 0};
@@ -33,34 +34,34 @@ void FinalSubmitStep::Shown() {
     model.RestorePage(engine::RunPage::Step3, page);
     ShowRows(page);
     ShowCounters(page.Counters);
-    engine::SubmissionState& run = host_.RunState();
+    engine::SubmissionState& run = data_.RunState();
     run.StepSitesLeft = page.Counters.Left;
     run.StepSitesProcessed = page.Counters.Processed;
     run.StepSitesSuccessful = page.Counters.Successful;
     Start->setEnabled(true);
     Skip->setEnabled(false);
     Stop->setEnabled(false);
-    ShowPercent(resume ? page.Progress : 0,
+    ShowPercent(restoring ? page.Progress : 0,
                 Q(page.PercentLabel.empty() ? std::string("0% Complete") : page.PercentLabel));
-    if (!resume)
-        host_.SaveResume(3);
+    return {.SaveResume = restoring ? 0 : 3};
 }
 
 void FinalSubmitStep::StartClick() {
     if (Caption() != TRunPanel::StartCaption::Start) {
-        host_.PauseOrResume(this);
+        runs_.PauseOrResume(this);
         return;
     }
-    if (!host_.LastRunOver())
+    if (!runs_.LastRunOver())
         return;
-    if (host_.RunState().WorkSites.empty() &&
-        !(host_.ResumeMode() && engine::EmptyRunEndsSubmission(host_.RunState()))) {
-        host_.Message(QMessageBox::Information, engine::kSitesGateMessage);
+    engine::SubmissionState& run = data_.RunState();
+    if (run.WorkSites.empty() &&
+        !(InResumeMode(data_.Main()) && engine::EmptyRunEndsSubmission(run))) {
+        window_.Message(QMessageBox::Information, engine::kSitesGateMessage);
         return;
     }
     SetStartCaption(TRunPanel::StartCaption::Pause);
-    host_.Flow().JobKind = 3;
+    data_.Flow().JobKind = 3;
     Skip->setEnabled(true);
     Stop->setEnabled(true);
-    host_.StartRun(3);
+    runs_.StartRun(3);
 }

@@ -23,8 +23,8 @@ constexpr int kProblemWidth = 170;
 constexpr int kReasonWidth = 200;
 }  // namespace
 
-ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
-    : QWidget(parent), host_(host) {
+ErrorsReportStep::ErrorsReportStep(IStepWindow& window, ISubmissionData& data, QWidget* parent)
+    : QWidget(parent), window_(window), data_(data) {
     QWidget* page = this;
     page->setObjectName("TabSheet15");
     ErrorsListV =
@@ -37,7 +37,6 @@ ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
     Button34 = Button("P&roceed", "Button34", page);
     SpeedButton12 = Button("?", "SpeedButton12", page);
     SpeedButton12->setToolTip("What is sent in the error report");
-    connect(Button34, &QPushButton::clicked, this, [this] { Button34Click(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button36);
     buttons->addWidget(SpeedButton12);
@@ -49,23 +48,23 @@ ErrorsReportStep::ErrorsReportStep(IStepHost& host, QWidget* parent)
     layout->addLayout(buttons);
 }
 
-void ErrorsReportStep::Shown() {
-    host_.SetLayoutKey("Step4");
-    host_.Flow().JobKind = 4;
-    host_.Status(Q(engine::Step4StatusText(host_.UserStopped())));
-    app::MainState& state = host_.State();
+void ErrorsReportStep::Shown(bool userStopped, const std::vector<engine::StepEntry>& entries) {
+    window_.SetLayoutKey("Step4");
+    data_.Flow().JobKind = 4;
+    window_.Status(Q(engine::Step4StatusText(userStopped)));
+    app::MainState& state = data_.Main();
     product::ProductSession& session = *state.Product;
     const engine::SubmissionEndActions end =
-        engine::EndOfSubmission(engine::SubmissionEnd::ErrorsReportShown, host_.UserStopped());
+        engine::EndOfSubmission(engine::SubmissionEnd::ErrorsReportShown, userStopped);
     if (end.MarkSubmitted)
         session.VersionSubmitted = session.Editor.Program_Version;
-    host_.SaveChanges();
+    window_.SaveChanges();
     if (end.DropResume)
-        engine::DeleteResumeInfo(engine::ResumeFolderOf(host_.ProductFolder()));
-    host_.Flow().StepChangeAllowed = false;
+        engine::DeleteResumeInfo(engine::ResumeFolderOf(session.ProductFolder()));
+    data_.Flow().StepChangeAllowed = false;
 
     sitedb::SiteDatabase& db = *state.Sites;
-    const engine::SubmissionState& run = host_.RunState();
+    const engine::SubmissionState& run = data_.RunState();
     engine::ErrorFileInputs files;
     files.AppFolder = state.AppFolder;
     files.ProgramName = session.Values.Program_Name;
@@ -88,7 +87,7 @@ void ErrorsReportStep::Shown() {
                                 std::string& solution) {
         return engine::GetErrorFromFile(db, files, sessionDate, site, reason, solution);
     };
-    errorRows_ = engine::BuildErrorList(host_.StepEntries(), run.HttpErrors, sources);
+    errorRows_ = engine::BuildErrorList(entries, run.HttpErrors, sources);
     ErrorsListV->clear();
     for (const engine::ErrorListRow& row : errorRows_)
         ErrorsListV->addTopLevelItem(new QTreeWidgetItem(
@@ -97,9 +96,8 @@ void ErrorsReportStep::Shown() {
     WidenColumnsToTexts(ErrorsListV, 1, {kProblemWidth, kReasonWidth, 0});
 }
 
-void ErrorsReportStep::Button34Click() {
-    host_.Flow().JobKind = 5;
-    host_.State().SubmissionRunning = false;
-    host_.Flow().StepChangeAllowed = true;
-    host_.ShowStep(5);
+engine::WizardMove ErrorsReportStep::Button34Click() {
+    data_.Flow().JobKind = 5;
+    data_.Main().SubmissionRunning = false;
+    return {.Step = 5};
 }

@@ -3,19 +3,22 @@
 #include <QWidget>
 #include <vector>
 
+#include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 
-class IStepHost;
+class IStepWindow;
+class ISubmissionData;
 class QPushButton;
 class QTreeWidget;
 
 // Step 4 (Errors Report): the errors the runs met, with their likely reasons and solutions.
 class ErrorsReportStep : public QWidget {
   public:
-    ErrorsReportStep(IStepHost& host, QWidget* parent);
+    ErrorsReportStep(IStepWindow& window, ISubmissionData& data, QWidget* parent);
 
-    void Shown();          // the page is shown
-    void Button34Click();  // "P&roceed"
+    // The page is shown with the step lines of both run pages in the order they ran.
+    void Shown(bool userStopped, const std::vector<engine::StepEntry>& entries);
+    engine::WizardMove Button34Click();  // "P&roceed"
     const std::vector<engine::ErrorListRow>& Rows() const { return errorRows_; }
 
     QTreeWidget* ErrorsListV;
@@ -25,6 +28,7 @@ class ErrorsReportStep : public QWidget {
     QPushButton* BitBtn13;       // "&Export Error Report"
 
   private:
-    IStepHost& host_;
+    IStepWindow& window_;
+    ISubmissionData& data_;
     std::vector<engine::ErrorListRow> errorRows_;
 };

@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/steps/wizard_widgets.h"
 #include "engine/resume/resume_reader.h"
@@ -23,7 +22,8 @@ using wizard_widgets::List;
 using wizard_widgets::Q;
 using wizard_widgets::WidenColumnsToTexts;
 
-ReportStep::ReportStep(IStepHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+ReportStep::ReportStep(IStepWindow& window, ISubmissionData& data, IStepRuns& runs, QWidget* parent)
+    : QWidget(parent), window_(window), data_(data), runs_(runs) {
     QWidget* page = this;
     page->setObjectName("TabSheet16");
     ResultPages = new QTabWidget(page);
@@ -61,7 +61,6 @@ ReportStep::ReportStep(IStepHost& host, QWidget* parent) : QWidget(parent), host
 
     Button38 = Button("&Export Submission Report", "Button38", page);
     Button39 = Button("&Complete Submission", "Button39", page);
-    connect(Button39, &QPushButton::clicked, this, [this] { Button39Click(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button38);
     buttons->addStretch();
@@ -79,34 +78,33 @@ void ReportStep::ClearLists() {
     SkippedList->clear();
 }
 
-void ReportStep::Shown() {
-    host_.SetLayoutKey("Step5");
+void ReportStep::Shown(bool userStopped, const std::vector<engine::StepEntry>& entries) {
+    window_.SetLayoutKey("Step5");
     ResultPages->setCurrentIndex(0);
-    app::MainState& state = host_.State();
+    app::MainState& state = data_.Main();
     product::ProductSession& session = *state.Product;
-    const bool stopped = host_.UserStopped();
     const engine::SubmissionEndActions end =
-        engine::EndOfSubmission(engine::SubmissionEnd::ReportShown, stopped);
+        engine::EndOfSubmission(engine::SubmissionEnd::ReportShown, userStopped);
     if (end.MarkSubmitted)
         session.VersionSubmitted = session.Editor.Program_Version;
-    host_.SaveChanges();
+    window_.SaveChanges();
     if (end.DropResume)
-        engine::DeleteResumeInfo(engine::ResumeFolderOf(host_.ProductFolder()));
+        engine::DeleteResumeInfo(engine::ResumeFolderOf(session.ProductFolder()));
     state.SubmissionRunning = true;
-    host_.Flow().StepChangeAllowed = false;
+    data_.Flow().StepChangeAllowed = false;
 
     const sitedb::SiteAccounts& accounts = state.Accounts;
     const engine::DefaultAccount defaults{accounts.CommonLogin, accounts.CommonPassword,
                                           accounts.CommonEMailLogin};
-    const engine::RunPageModel& model = host_.Model();
+    const engine::RunPageModel& model = data_.Model();
     history_ = engine::BuildSubmissionHistory(
-        host_.StepEntries(), state.Totals,
+        entries, state.Totals,
         [&](const std::string& site) {
             return engine::FindSiteAccount(accounts.Rows, site, defaults).SiteLogin;
         },
         engine::SitesLeftPending(model.Page(engine::RunPage::Step1).SiteRows,
                                  model.Page(engine::RunPage::Step3).SiteRows));
-    host_.Status(Q(engine::Step5StatusText(stopped, history_)));
+    window_.Status(Q(engine::Step5StatusText(userStopped, history_)));
     state.Totals.SitesProcessed = history_.Totals.SitesProcessed;
     state.Totals.SuccessfulCount = history_.Totals.SuccessfulCount;
     auto fill = [](QTreeWidget* list, const std::vector<engine::SiteHistory>& rows) {
@@ -123,33 +121,23 @@ void ReportStep::Shown() {
         Res[i]->setText(Q(history_.Values[static_cast<std::size_t>(i)]));
 }
 
-void ReportStep::Button39Click() {
-    app::MainState& state = host_.State();
+engine::WizardMove ReportStep::Button39Click(bool userStopped) {
+    app::MainState& state = data_.Main();
     product::ProductSession& session = *state.Product;
     session.ResumeMode = false;
     state.SubmissionRunning = false;
-    host_.Flow().StepChangeAllowed = false;
-    host_.Status("");
-    if (engine::EndOfSubmission(engine::SubmissionEnd::Completed, host_.UserStopped())
-            .MarkSubmitted)
+    data_.Flow().StepChangeAllowed = false;
+    window_.Status("");
+    if (engine::EndOfSubmission(engine::SubmissionEnd::Completed, userStopped).MarkSubmitted)
         session.VersionSubmitted = session.Editor.Program_Version;
-    host_.RunState().WorkSites.clear();
-    host_.ClearRunPages(true);
-    for (engine::RunPage page : {engine::RunPage::Step1, engine::RunPage::Step3}) {
-        TRunPanel* panel = host_.RunPanel(page);
-        panel->HTTPTimeoutLabel->hide();
-        panel->CurrentSiteLabel->setText("None");
-        panel->ActionLabel->setText("Idle");
-        panel->PercentCompletedLabel->setText("0% Completed");
-    }
+    data_.RunState().WorkSites.clear();
+    runs_.ClearRunPages(true);
     try {
-        state.SiteStatus->SaveSites(host_.ProductFolder());
+        state.SiteStatus->SaveSites(session.ProductFolder());
     } catch (const platform::IoError& e) {
-        host_.Message(QMessageBox::Critical,
-                      QString("The site status could not be saved: %1").arg(e.what()));
+        window_.Message(QMessageBox::Critical,
+                        QString("The site status could not be saved: %1").arg(e.what()));
     }
     // The wizard starts over at step 1 the next time the tab is shown.
-    host_.StartOver();
-    if (host_.Window().ShowMainPage)
-        host_.Window().ShowMainPage(app::MainPageKind::Product);
+    return {.StartOver = true};
 }

@@ -2,9 +2,14 @@
 
 #include <QWidget>
 
+#include <vector>
+
+#include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 
-class IStepHost;
+class IStepRuns;
+class IStepWindow;
+class ISubmissionData;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -13,11 +18,12 @@ class QTreeWidget;
 // Step 5 (Report): the submission's results and totals, and its completion.
 class ReportStep : public QWidget {
   public:
-    ReportStep(IStepHost& host, QWidget* parent);
+    ReportStep(IStepWindow& window, ISubmissionData& data, IStepRuns& runs, QWidget* parent);
 
-    void Shown();          // the page is shown
-    void Button39Click();  // "&Complete Submission"
-    void ClearLists();     // the three result lists emptied
+    // The page is shown with the step lines of both run pages in the order they ran.
+    void Shown(bool userStopped, const std::vector<engine::StepEntry>& entries);
+    engine::WizardMove Button39Click(bool userStopped);  // "&Complete Submission"
+    void ClearLists();                                   // the three result lists emptied
     const engine::SubmissionHistory& History() const { return history_; }
 
     QTabWidget* ResultPages;
@@ -29,6 +35,8 @@ class ReportStep : public QWidget {
     QPushButton* Button39;
 
   private:
-    IStepHost& host_;
+    IStepWindow& window_;
+    ISubmissionData& data_;
+    IStepRuns& runs_;
     engine::SubmissionHistory history_;
 };
