@@ -66,7 +66,8 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
     PageControl3->addTab(step4_, "Step 4 (Errors Report)");
     step5_ = new ReportStep(window, data, runs, PageControl3);
     PageControl3->addTab(step5_, "Step 5 (Report)");
-    runs_ = std::make_unique<WizardRuns>(static_cast<IRunsHost&>(*this), *step1_, *step3_);
+    runs_ = std::make_unique<WizardRuns>(static_cast<IRunsWindow&>(*this),
+                                         static_cast<IRunsWizard&>(*this), *step1_, *step3_);
     resume_ = std::make_unique<WizardResume>(static_cast<IResumeHost&>(*this), *runs_);
     PointAtStepControls();
     ConnectReportHooks();

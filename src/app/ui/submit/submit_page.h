@@ -37,10 +37,11 @@ class TRunPanel;
 // The "Submit" page: the submission wizard. It holds the five step pages (each a unit of
 // its own in steps/, reaching the wizard only through the roles of `steps/step_host.h`) and
 // alone moves between them, carrying out the moves the steps and the runs' ends ask for; the
-// runs of steps 1 and 3 are `WizardRuns`' (through `IRunsHost`), the resume of an unfinished
-// submission `WizardResume`'s (through `IResumeHost`).
+// runs of steps 1 and 3 are `WizardRuns`' (through `IRunsWindow` and `IRunsWizard`), the resume of
+// an unfinished submission `WizardResume`'s (through `IResumeHost`).
 class SubmitPage : public MainPage,
-                   private IRunsHost,
+                   private IRunsWindow,
+                   private IRunsWizard,
                    private IResumeHost,
                    private IStepWindow,
                    private ISubmissionData,
@@ -146,14 +147,16 @@ class SubmitPage : public MainPage,
     void ShowStep(int step);
     void PlayCompletionSound();
 
-    // IRunsHost, IResumeHost and IStepWindow
+    // IRunsWindow, IResumeHost and IStepWindow
     void Status(const QString& text) override;
     void Message(QMessageBox::Icon icon, const QString& text) override;
 
-    // IRunsHost
+    // IRunsWindow
     bool ValidateLinksForRun() override { return !ValidateLinks || ValidateLinks(); }
     bool Ask(const QString& text) override { return AskYesNo && AskYesNo(text); }
     void CloseQuestion() override;
+
+    // IRunsWizard
     void RunOver() override { GoToNextStep(); }
 
     // IResumeHost

@@ -11,11 +11,10 @@ namespace engine {
 class RunPageModel;
 }
 
-// What the run view needs of the wizard page it shows the run on; every call comes on the
-// main thread.
-class IWizardRunHost {
+// The wizard page the run view shows the run on; every call comes on the main thread.
+class IRunPages {
   public:
-    virtual ~IWizardRunHost() = default;
+    virtual ~IRunPages() = default;
 
     // The run panel of step 1 or step 3.
     virtual TRunPanel* RunPanel(engine::RunPage page) const = 0;
@@ -24,6 +23,14 @@ class IWizardRunHost {
     virtual bool ValidateLinksForRun() = 0;
     virtual void ShowRunStatus(const QString& text) = 0;
     virtual void ShowRunMessage(QMessageBox::Icon icon, const QString& text) = 0;
+};
+
+// What the run leaves outside its pages: the site list, the accounts and its end; every call
+// comes on the main thread.
+class IRunOutcomes {
+  public:
+    virtual ~IRunOutcomes() = default;
+
     // The site's tick on the Sites page taken off.
     virtual void UncheckSite(const std::string& site) = 0;
     // A login the run made for a site, kept with the accounts.

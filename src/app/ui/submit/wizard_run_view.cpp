@@ -16,7 +16,8 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
-WizardRunView::WizardRunView(IWizardRunHost& page) : page_(page) {}
+WizardRunView::WizardRunView(IRunPages& page, IRunOutcomes& outcomes)
+    : page_(page), outcomes_(outcomes) {}
 
 void WizardRunView::RunOnMain(const std::function<void()>& work) {
     CallOnThreadOf(*this, work, &closing_);
@@ -115,12 +116,12 @@ void WizardRunView::ShowStatus(const std::string& text) {
 }
 
 void WizardRunView::UncheckCurrentSite(const std::string& site) {
-    RunOnMain([&] { page_.UncheckSite(site); });
+    RunOnMain([&] { outcomes_.UncheckSite(site); });
 }
 
 void WizardRunView::StoreSiteAccount(const std::string& site, const std::string& login,
                                      const std::string& password) {
-    RunOnMain([&] { page_.StoreRunAccount(site, login, password); });
+    RunOnMain([&] { outcomes_.StoreRunAccount(site, login, password); });
 }
 
 void WizardRunView::ShowErrorBox(const std::string& text) {
@@ -128,7 +129,7 @@ void WizardRunView::ShowErrorBox(const std::string& text) {
 }
 
 void WizardRunView::GoToNextStep() {
-    RunOnMain([&] { page_.RunReachedEnd(); });
+    RunOnMain([&] { outcomes_.RunReachedEnd(); });
 }
 
 void WizardRunView::ShowHttpAction(int, const std::string& text) {

@@ -15,7 +15,7 @@ class TRunPanel;
 class WizardRunView : public QObject, public engine::IRunView, public engine::IHttpView {
     Q_OBJECT
   public:
-    explicit WizardRunView(IWizardRunHost& page);
+    WizardRunView(IRunPages& page, IRunOutcomes& outcomes);
 
     // The window closes: calls from the worker no longer touch the pages.
     void Close() { closing_.store(true); }
@@ -55,6 +55,7 @@ class WizardRunView : public QObject, public engine::IRunView, public engine::IH
   private:
     TRunPanel* PanelOf(engine::RunPage page) const;
 
-    IWizardRunHost& page_;
+    IRunPages& page_;
+    IRunOutcomes& outcomes_;
     std::atomic<bool> closing_{false};
 };

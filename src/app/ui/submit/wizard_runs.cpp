@@ -23,9 +23,10 @@ constexpr char kStopQuestion[] = "Are you sure you want to stop current submissi
 
 }  // namespace
 
-WizardRuns::WizardRuns(IRunsHost& host, TRunPanel& step1, TRunPanel& step3)
-    : host_(host), step1_(step1), step3_(step3) {
-    view_ = std::make_unique<WizardRunView>(static_cast<IWizardRunHost&>(*this));
+WizardRuns::WizardRuns(IRunsWindow& page, IRunsWizard& wizard, TRunPanel& step1, TRunPanel& step3)
+    : page_(page), wizard_(wizard), step1_(step1), step3_(step3) {
+    view_ = std::make_unique<WizardRunView>(static_cast<IRunPages&>(*this),
+                                            static_cast<IRunOutcomes&>(*this));
     submissionTimer_ = new QTimer(this);
     submissionTimer_->setInterval(1000);
     connect(submissionTimer_, &QTimer::timeout, this, [this] { ClockTick(); });
@@ -230,7 +231,7 @@ void WizardRuns::Skip() {
     if (!run_)
         return;
     engine::SkipSite(control_);
-    const int jobKind = host_.JobKind();
+    const int jobKind = wizard_.JobKind();
     TRunPanel* panel = PanelOfJob(jobKind);
     if ((jobKind == 1 || jobKind == 3) && panel->Caption() == TRunPanel::StartCaption::Resume)
         panel->SetStartCaption(TRunPanel::StartCaption::Pause);
@@ -242,12 +243,12 @@ void WizardRuns::Stop() {
     const bool wasPaused = control_.Paused();
     control_.Pause();
     asking_ = true;
-    const bool yes = host_.Ask(kStopQuestion);
+    const bool yes = page_.Ask(kStopQuestion);
     asking_ = false;
     if (!run_ || moved_) {
         // The run reached its end while the question was open: nothing is left to stop.
         if (yes)
-            host_.Status(engine::kStopAfterTheEnd);
+            page_.Status(engine::kStopAfterTheEnd);
         return;
     }
     if (!yes) {
@@ -258,7 +259,7 @@ void WizardRuns::Stop() {
     userStopped_ = true;
     moved_ = true;
     engine::StopRun(control_);
-    TRunPanel* panel = PanelOfJob(host_.JobKind());
+    TRunPanel* panel = PanelOfJob(wizard_.JobKind());
     panel->SetStartCaption(TRunPanel::StartCaption::Start);
     panel->Start->setEnabled(true);
     panel->Skip->setEnabled(false);
@@ -268,7 +269,7 @@ void WizardRuns::Stop() {
     RunFinished();
     state_->SubmissionRunning = false;
     TotalsFromRun();
-    host_.RunOver();
+    wizard_.RunOver();
 }
 
 void WizardRuns::RunReachedEnd() {
@@ -277,12 +278,12 @@ void WizardRuns::RunReachedEnd() {
     moved_ = true;
     // A Stop question asked too late has nothing left to stop.
     if (asking_)
-        host_.CloseQuestion();
+        page_.CloseQuestion();
     state_->SubmissionRunning = false;
     TotalsFromRun();
-    TRunPanel* panel = PanelOfJob(host_.JobKind());
+    TRunPanel* panel = PanelOfJob(wizard_.JobKind());
     panel->SetStartCaption(TRunPanel::StartCaption::Start);
-    host_.RunOver();
+    wizard_.RunOver();
 }
 
 bool WizardRuns::LastRunOver() {
@@ -309,13 +310,13 @@ void WizardRuns::RunFinished() {
     run_.reset();
     mail_.reset();
     if (asking_)
-        host_.CloseQuestion();
+        page_.CloseQuestion();
     if (!moved_) {
         // Ended without reaching the end (the link check failed, nothing to submit, or an
         // error): the wizard stays on the run's step.
         state_->SubmissionRunning = false;
         TotalsFromRun();
-        TRunPanel* panel = PanelOfJob(host_.JobKind());
+        TRunPanel* panel = PanelOfJob(wizard_.JobKind());
         panel->SetStartCaption(TRunPanel::StartCaption::Start);
         if (endedByError) {
             // The submission can be started again once the cause is mended.

@@ -24,13 +24,12 @@ class QWidget;
 class TRunPanel;
 class WizardRunView;
 
-// What the runs need of the wizard around them; every call comes on the main thread.
-class IRunsHost {
+// The window around the runs: the link check, the Stop question, the status line and
+// messages; every call comes on the main thread.
+class IRunsWindow {
   public:
-    virtual ~IRunsHost() = default;
+    virtual ~IRunsWindow() = default;
 
-    // The job of the step the wizard is on (1 or 3 while a run is on).
-    virtual int JobKind() const = 0;
     // The link check window; true when every link passed (or no check is set).
     virtual bool ValidateLinksForRun() = 0;
     // A question with Yes and No; true for Yes.
@@ -39,6 +38,15 @@ class IRunsHost {
     virtual void CloseQuestion() = 0;
     virtual void Status(const QString& text) = 0;
     virtual void Message(QMessageBox::Icon icon, const QString& text) = 0;
+};
+
+// The wizard's steps as the runs see them; every call comes on the main thread.
+class IRunsWizard {
+  public:
+    virtual ~IRunsWizard() = default;
+
+    // The job of the step the wizard is on (1 or 3 while a run is on).
+    virtual int JobKind() const = 0;
     // The run is over (its normal end or Stop): the wizard moves on.
     virtual void RunOver() = 0;
 };
@@ -46,12 +54,12 @@ class IRunsHost {
 // The runs of steps 1 and 3 on the submission run's worker, the same run the headless driver
 // uses: start, pause, skip, stop, the end and the run clock. It owns the run's state, its page
 // model and the window's view of the run (`WizardRunView`, which reaches it through
-// `IWizardRunHost`). The widgets only show the model and forward the commands; the worker never
-// touches them, and the main thread waits for it only while it keeps handling events.
-class WizardRuns : public QObject, private IWizardRunHost {
+// `IRunPages` and `IRunOutcomes`). The widgets only show the model and forward the commands; the
+// worker never touches them, and the main thread waits for it only while it keeps handling events.
+class WizardRuns : public QObject, private IRunPages, private IRunOutcomes {
   public:
     // The two run pages the run shows itself on.
-    WizardRuns(IRunsHost& host, TRunPanel& step1, TRunPanel& step3);
+    WizardRuns(IRunsWindow& page, IRunsWizard& wizard, TRunPanel& step1, TRunPanel& step3);
     ~WizardRuns() override;
 
     void Attach(app::MainState& state, const WizardWindow& window);
@@ -89,14 +97,16 @@ class WizardRuns : public QObject, private IWizardRunHost {
     void RestorePage(engine::RunPage page, const engine::RunPageState& state);
 
   private:
-    // IWizardRunHost
+    // IRunPages
     TRunPanel* RunPanel(engine::RunPage page) const override { return Panel(page); }
     engine::RunPageModel& RunModel() override { return *model_; }
-    bool ValidateLinksForRun() override { return host_.ValidateLinksForRun(); }
-    void ShowRunStatus(const QString& text) override { host_.Status(text); }
+    bool ValidateLinksForRun() override { return page_.ValidateLinksForRun(); }
+    void ShowRunStatus(const QString& text) override { page_.Status(text); }
     void ShowRunMessage(QMessageBox::Icon icon, const QString& text) override {
-        host_.Message(icon, text);
+        page_.Message(icon, text);
     }
+
+    // IRunOutcomes
     void UncheckSite(const std::string& site) override;
     void StoreRunAccount(const std::string& site, const std::string& login,
                          const std::string& password) override;
@@ -109,7 +119,8 @@ class WizardRuns : public QObject, private IWizardRunHost {
     void TotalsFromRun();
     engine::RunSettings MakeRunSettings() const;
 
-    IRunsHost& host_;
+    IRunsWindow& page_;
+    IRunsWizard& wizard_;
     TRunPanel& step1_;
     TRunPanel& step3_;
     app::MainState* state_ = nullptr;
