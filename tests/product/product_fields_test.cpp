@@ -253,6 +253,33 @@ TEST(ProductFieldTable, EveryFieldHasQuickHelp) {
     }
 }
 
+// A rule reads what its row holds: a rule over the text runs only on a single-line field, a
+// tick rule on a check list; the block rules are the description tabs' alone.
+TEST(ProductFieldTable, EveryRuleReadsWhatItsRowHolds) {
+    for (const ProductField& field : ProductFields()) {
+        for (const FieldRule& rule : field.Rules) {
+            EXPECT_FALSE(std::string(rule.Message).empty()) << field.Tag;
+            switch (rule.Test) {
+                case RuleTest::NoText:
+                case RuleTest::OverLimit:
+                    ADD_FAILURE() << field.Tag << ": a block rule on a field of the table";
+                    break;
+                case RuleTest::NoTick:
+                    EXPECT_EQ(field.Kind, FieldKind::Ticks) << field.Tag;
+                    break;
+                case RuleTest::NoCurrency:
+                case RuleTest::NoExpireBasis:
+                    break;  // they read the price and the expire fields themselves
+                default:
+                    EXPECT_TRUE(IsSingleLineText(field)) << field.Tag;
+            }
+        }
+        if (field.Keep || field.OptionalUrl) {
+            EXPECT_EQ(field.Kind, FieldKind::Text) << field.Tag;
+        }
+    }
+}
+
 // A field whose check fails on an empty product must be among those the whole-form check
 // visits, and the whole-form check visits only fields it can find.
 TEST(ProductFieldTable, TheWholeFormCheckVisitsEveryFieldThatCanFail) {
