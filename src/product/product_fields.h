@@ -74,7 +74,6 @@ class FieldRules {
     }
     constexpr const FieldRule* begin() const { return rules_.data(); }
     constexpr const FieldRule* end() const { return rules_.data() + count_; }
-    constexpr bool empty() const { return count_ == 0; }
 
   private:
     std::array<FieldRule, kMost> rules_{};
