@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +38,51 @@ enum class FieldKind {
     Ticks,        // a check list: its file's form is made by its own code in product_files.cpp
 };
 
+// What one rule of a field tests; the rule fails when its test holds.
+enum class RuleTest {
+    Empty,           // the text is empty
+    Lacks,           // the text does not contain Arg, ignoring case
+    Is,              // the text equals Arg
+    BeginsWithNone,  // the text begins with none of the "|"-separated Arg, ignoring case
+    EndsWithNone,    // the text ends with none of the "|"-separated Arg, ignoring case
+    NotConsisting,   // a character of the text is not in Arg
+    ShorterThan,     // fewer characters than the number Arg
+    NoFile,          // no file at the path
+    NoText,          // multi-line: no line, or one empty line
+    OverLimit,       // multi-line: more characters than the number Arg
+    NoTick,          // a check list with nothing ticked
+    NoCurrency,      // a price in another currency without its currency code
+    NoExpireBasis,   // expire info ticked without what it is based on
+};
+
+struct FieldRule {
+    RuleTest Test = RuleTest::Empty;
+    const char* Arg = "";
+    const char* Message = "";
+};
+
+// A field's rules in the order they run: the first that fails gives its message. A field
+// without rules always passes.
+class FieldRules {
+  public:
+    static constexpr std::size_t kMost = 3;
+    constexpr FieldRules() = default;
+    // More than kMost rules do not compile: the table is a constant.
+    constexpr FieldRules(std::initializer_list<FieldRule> rules) {
+        for (const FieldRule& rule : rules)
+            rules_.at(count_++) = rule;
+    }
+    constexpr const FieldRule* begin() const { return rules_.data(); }
+    constexpr const FieldRule* end() const { return rules_.data() + count_; }
+
+  private:
+    std::array<FieldRule, kMost> rules_{};
+    std::size_t count_ = 0;
+};
+
+// A field the whole-form check passes by; its place in that order otherwise.
+inline constexpr int kNotVisited = -1;
+
 // One editor field that a product-folder file holds. The description tabs ("description.dat"),
 // the fast category, the language list's own entries, the state picked from its list and the
 // company affiliate IDs of the company folder's file are special and kept in their own code.
@@ -53,6 +101,13 @@ struct ProductField {
     // The PAD element that carries it (the PAD writer and reader place it in its section), or
     // nullptr when a PAD file does not.
     const char* Pad = nullptr;
+    FieldRules Rules{};
+    const char* Keep = nullptr;  // the characters its text is reduced to before its rules
+    bool OptionalUrl = false;    // its rules pass it when empty or only "http://" or "https://"
+    // Its place in the whole-form check's own order, counted from 1, and a second one when the
+    // check visits it twice; kNotVisited when it passes it by. 0 is a row that does not say.
+    int Visit = 0;
+    int VisitAgain = kNotVisited;
 };
 
 // Every field, in editor order.

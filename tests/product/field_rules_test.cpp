@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <sstream>
+
+#include "platform/files/tag_line_file.h"
+#include "product/product_fields.h"
 
 namespace product {
 namespace {
@@ -233,6 +238,53 @@ TEST_F(FieldRules, WholeFormCheckVisitsInOrder) {
     const std::vector<std::string> padFailed = Failed(pad);
     EXPECT_EQ(std::count(padFailed.begin(), padFailed.end(), "Upload_PAD_Location"), 0);
     EXPECT_EQ(std::count(padFailed.begin(), padFailed.end(), "Upload_File_Location"), 0);
+}
+
+// Every visit of the whole-form check of an empty product with a second description tab, in
+// order, with what it says; the PAD export's check leaves out the files to upload.
+TEST_F(FieldRules, WholeFormCheckOfAnEmptyProduct) {
+    ProductRecord record;
+    record.DescriptionTabs.push_back({"German", "", "", "", {}, {}, {}});
+    const auto visits = [&](bool skipLocalFiles) {
+        ProductRecord r = record;
+        platform::Lines lines;
+        for (const FieldVisit& visit : ExamineErrors(r, skipLocalFiles, Context()).Visits) {
+            const std::string tab =
+                visit.Field.Tab < 0 ? "" : "#" + std::to_string(visit.Field.Tab);
+            const std::string line = visit.Field.Tag + tab;
+            lines.push_back(visit.Check.Passed() ? line : line + ": " + visit.Check.Message);
+        }
+        return lines;
+    };
+    std::istringstream file(platform::LoadFileToString(std::filesystem::path(TARVOLEN_TEST_DATA) /
+                                                       "product" / "whole_form_check.txt"));
+    platform::Lines want;
+    for (std::string line; std::getline(file, line);)
+        want.push_back(line);
+    EXPECT_EQ(visits(false), want);
+    std::erase_if(want, [](const std::string& line) {
+        const std::string tag = line.substr(0, line.find(':'));
+        return tag == "Upload_File_Location" || tag == "Upload_PAD_Location";
+    });
+    EXPECT_EQ(visits(true), want);
+}
+
+// The field table's rows and the fields kept elsewhere give one order: its places count from 1
+// without a gap or a place taken twice, and every row says whether the check visits it.
+TEST(WholeFormOrder, PlacesFollowOneAnotherFromOne) {
+    int next = 1;
+    for (const VisitPlace& place : WholeFormOrder()) {
+        EXPECT_EQ(place.Position, next++) << place.Tag;
+        // A field of the table has its places on its row.
+        EXPECT_EQ(place.Row, FindProductField(place.Tag)) << place.Tag;
+    }
+    for (const ProductField& field : ProductFields()) {
+        EXPECT_NE(field.Visit, 0) << field.Tag
+                                  << ": its row does not say where the check visits it";
+        if (field.Visit == kNotVisited) {
+            EXPECT_EQ(field.VisitAgain, kNotVisited) << field.Tag;
+        }
+    }
 }
 
 TEST(FieldTagMarks, SingleLineFieldsOnly) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/files/tag_line_file.h"
+#include "product/product_fields.h"
 #include "product/product_files.h"
 #include "product/product_lists.h"
 #include "product/product_record.h"
@@ -17,11 +18,110 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = fs::path(TARVOLEN_TEST_DATA) / "product" / "every_field";
 constexpr int kYear = 2026;
 
+// Two values of one field, as its kind keeps it.
+bool SameValue(const ProductField& field, const ProductRecord& a, const ProductRecord& b) {
+    if (field.Text)
+        return a.*field.Text == b.*field.Text;
+    if (field.Flag)
+        return a.*field.Flag == b.*field.Flag;
+    if (field.Block)
+        return a.*field.Block == b.*field.Block;
+    return a.*field.Ticked == b.*field.Ticked;
+}
+
+// Each single-line text's value, by its tag: a field added takes a value no other holds.
+const std::map<std::string, std::string> kTexts = {
+    {"Program_Name", "t1"},
+    {"Program_Version", "t2"},
+    {"Program_Cost_Dollars", "t3"},
+    {"Program_Cost_Other", "t4"},
+    {"Expire_Count", "t5"},
+    {"Expire_Other_Info", "t6"},
+    {"Filename_Generic", "t7"},
+    {"Filename_Long", "t8"},
+    {"Filename_Versioned", "t9"},
+    {"Filename_Previous", "t10"},
+    {"File_Size_Bytes", "t11"},
+    {"File_Size_K", "t12"},
+    {"File_Size_MB", "t13"},
+    {"Program_System_Requirements", "t14"},
+    {"Program_Limitations", "t15"},
+    {"Contact_First_Name", "t16"},
+    {"Contact_Last_Name", "t17"},
+    {"Contact_Email", "t18"},
+    {"Author_First_Name", "t19"},
+    {"Author_Last_Name", "t20"},
+    {"Author_Email", "t21"},
+    {"ASP_Member_Number", "t22"},
+    {"TPA_Member_ID", "t23"},
+    {"Company_Name", "t24"},
+    {"Address_1", "t25"},
+    {"Address_2", "t26"},
+    {"City_Town", "t27"},
+    {"State_Province", "t28"},
+    {"Zip_Postal_Code", "t30"},
+    {"Country", "t31"},
+    {"Company_WebSite_URL", "t32"},
+    {"General_Email", "t33"},
+    {"Support_Email", "t34"},
+    {"Sales_Email", "t35"},
+    {"General_Phone", "t36"},
+    {"Support_Phone", "t37"},
+    {"Sales_Phone", "t38"},
+    {"Fax_Phone", "t39"},
+    {"Application_Info_URL", "t40"},
+    {"Application_Order_URL", "t41"},
+    {"Application_Screenshot_URL", "t42"},
+    {"Application_Small_Screenshot_URL", "t43"},
+    {"Application_Icon_URL", "t44"},
+    {"Application_XML_File_URL", "t45"},
+    {"Primary_Download_URL", "t46"},
+    {"Secondary_Download_URL", "t47"},
+    {"Additional_Download_URL_1", "t48"},
+    {"Additional_Download_URL_2", "t49"},
+    {"Upload_File_Location", "t50"},
+    {"Upload_PAD_Location", "t51"},
+    {"Upload_Icon_Location", "t52"},
+    {"Upload_Screenshot_Location", "t53"},
+    {"RegNowAff", "t54"},
+    {"RegNowCommission", "t55"},
+    {"RegSoftAff", "t56"},
+    {"RegSoftCommission", "t57"},
+    {"ShareItAff", "t58"},
+    {"ShareItCompanyAff", "t59"},
+    {"ShareItCommission", "t60"},
+    {"ESellerateAff", "t61"},
+    {"ESellerateCompanyAff", "t62"},
+    {"ESellerateCommission", "t63"},
+    {"Single_Registration_Code", "t64"},
+    {"Registration_Name", "t65"},
+    {"Registration_Code", "t66"},
+    {"Complex_Code", "t67"},
+    {"WinPicks_Code", "t68"},
+    {"FDepot_Code", "t69"},
+    {"Links_Page", "t70"},
+    {"PAD_Categories", "t71"},
+};
+
 // Every field holds a value of its own, so a field written in another's place or order shows.
 ProductRecord EveryField() {
     ProductRecord r;
-    int n = 0;
-    auto text = [&](std::string& field) { field = "t" + std::to_string(++n); };
+    for (const ProductField& field : ProductFields()) {
+        if (field.Kind != FieldKind::Text)
+            continue;
+        const auto value = kTexts.find(field.Tag);
+        if (value == kTexts.end())
+            ADD_FAILURE() << field.Tag << " has no value in kTexts";
+        else
+            r.*field.Text = value->second;
+    }
+    for (const auto& [tag, value] : kTexts) {
+        const ProductField* field = FindProductField(tag);
+        if (!field || field->Kind != FieldKind::Text)
+            ADD_FAILURE() << tag << " in kTexts names no single-line text of the field table";
+    }
+    r.State_Province_Selected = "t29";
+    r.FastCategorySelection = "t72";
     // Drop-down lists hold one of their entries, or they would not be read back.
     r.Program_Type = ProgramTypes().back();
     r.Program_Release_Status = ReleaseStatuses().back();
@@ -37,79 +137,6 @@ ProductRecord EveryField() {
     r.Code_Type = CodeTypes().back();
     r.PAD_Specific_Category = SpecificCategories().back();
     r.Program_Category_Class = CategoryClasses().back();
-    for (std::string* field : {&r.Program_Name,
-                               &r.Program_Version,
-                               &r.Program_Cost_Dollars,
-                               &r.Program_Cost_Other,
-                               &r.Expire_Count,
-                               &r.Expire_Other_Info,
-                               &r.Filename_Generic,
-                               &r.Filename_Long,
-                               &r.Filename_Versioned,
-                               &r.Filename_Previous,
-                               &r.File_Size_Bytes,
-                               &r.File_Size_K,
-                               &r.File_Size_MB,
-                               &r.Program_System_Requirements,
-                               &r.Program_Limitations,
-                               &r.Contact_First_Name,
-                               &r.Contact_Last_Name,
-                               &r.Contact_Email,
-                               &r.Author_First_Name,
-                               &r.Author_Last_Name,
-                               &r.Author_Email,
-                               &r.ASP_Member_Number,
-                               &r.TPA_Member_ID,
-                               &r.Company_Name,
-                               &r.Address_1,
-                               &r.Address_2,
-                               &r.City_Town,
-                               &r.State_Province,
-                               &r.State_Province_Selected,
-                               &r.Zip_Postal_Code,
-                               &r.Country,
-                               &r.Company_WebSite_URL,
-                               &r.General_Email,
-                               &r.Support_Email,
-                               &r.Sales_Email,
-                               &r.General_Phone,
-                               &r.Support_Phone,
-                               &r.Sales_Phone,
-                               &r.Fax_Phone,
-                               &r.Application_Info_URL,
-                               &r.Application_Order_URL,
-                               &r.Application_Screenshot_URL,
-                               &r.Application_Small_Screenshot_URL,
-                               &r.Application_Icon_URL,
-                               &r.Application_XML_File_URL,
-                               &r.Primary_Download_URL,
-                               &r.Secondary_Download_URL,
-                               &r.Additional_Download_URL_1,
-                               &r.Additional_Download_URL_2,
-                               &r.Upload_File_Location,
-                               &r.Upload_PAD_Location,
-                               &r.Upload_Icon_Location,
-                               &r.Upload_Screenshot_Location,
-                               &r.RegNowAff,
-                               &r.RegNowCommission,
-                               &r.RegSoftAff,
-                               &r.RegSoftCommission,
-                               &r.ShareItAff,
-                               &r.ShareItCompanyAff,
-                               &r.ShareItCommission,
-                               &r.ESellerateAff,
-                               &r.ESellerateCompanyAff,
-                               &r.ESellerateCommission,
-                               &r.Single_Registration_Code,
-                               &r.Registration_Name,
-                               &r.Registration_Code,
-                               &r.Complex_Code,
-                               &r.WinPicks_Code,
-                               &r.FDepot_Code,
-                               &r.Links_Page,
-                               &r.PAD_Categories,
-                               &r.FastCategorySelection})
-        text(*field);
     r.Has_Expire_Info = true;
     r.Includes_VB_Runtime = true;
     r.ASP_Member = true;
@@ -122,6 +149,13 @@ ProductRecord EveryField() {
     r.EULA = {"e1"};
     r.English = {"English", "k1", "s45", "s80", {"l250"}, {"l450", "m450"}, {"l2000"}};
     r.DescriptionTabs.push_back({"German", "k2", "g45", "g80", {"g250"}, {}, {"g2000"}});
+    // A field left as a new product has it would not show in the files; the tick boxes are
+    // half ticked, so that two of them swapped show.
+    const ProductRecord fresh;
+    for (const ProductField& field : ProductFields()) {
+        if (!field.Flag && SameValue(field, r, fresh))
+            ADD_FAILURE() << field.Tag << " has no value of its own in EveryField()";
+    }
     return r;
 }
 
@@ -253,6 +287,33 @@ TEST(ProductFieldTable, EveryFieldHasQuickHelp) {
     }
 }
 
+// A rule reads what its row holds: a rule over the text runs only on a single-line field, a
+// tick rule on a check list; the block rules are the description tabs' alone.
+TEST(ProductFieldTable, EveryRuleReadsWhatItsRowHolds) {
+    for (const ProductField& field : ProductFields()) {
+        for (const FieldRule& rule : field.Rules) {
+            EXPECT_FALSE(std::string(rule.Message).empty()) << field.Tag;
+            switch (rule.Test) {
+                case RuleTest::NoText:
+                case RuleTest::OverLimit:
+                    ADD_FAILURE() << field.Tag << ": a block rule on a field of the table";
+                    break;
+                case RuleTest::NoTick:
+                    EXPECT_EQ(field.Kind, FieldKind::Ticks) << field.Tag;
+                    break;
+                case RuleTest::NoCurrency:
+                case RuleTest::NoExpireBasis:
+                    break;  // they read the price and the expire fields themselves
+                default:
+                    EXPECT_TRUE(IsSingleLineText(field)) << field.Tag;
+            }
+        }
+        if (field.Keep || field.OptionalUrl) {
+            EXPECT_EQ(field.Kind, FieldKind::Text) << field.Tag;
+        }
+    }
+}
+
 // A field whose check fails on an empty product must be among those the whole-form check
 // visits, and the whole-form check visits only fields it can find.
 TEST(ProductFieldTable, TheWholeFormCheckVisitsEveryFieldThatCanFail) {
@@ -285,6 +346,8 @@ TEST(ProductFieldTable, TheWholeFormCheckVisitsEveryFieldThatCanFail) {
 
 #include "product/get_values.h"
 #include "product/pad/pad_elements.h"
+#include "product/pad/pad_reader.h"
+#include "product/pad/pad_text.h"
 #include "product/pad/pad_writer.h"
 
 namespace product {
@@ -312,6 +375,48 @@ TEST(ProductFieldTable, PadElementsCarryTheirFields) {
             EXPECT_NE(padFile.find(open + record.*field.Text + "</"), std::string::npos)
                 << field.Tag;
         }
+    }
+}
+
+// Every field the table maps to a PAD element goes out under it and the import reads it back
+// into its own member, so that a second export writes the same line; a field it does not map
+// the import leaves alone.
+TEST(ProductFieldTable, PadFieldsGoOutAndComeBack) {
+    ProductRecord record = EveryField();
+    // Values the import takes as they stand (a commission is a whole number), every box ticked.
+    int number = 100;
+    for (const ProductField& field : ProductFields()) {
+        if (field.Kind == FieldKind::Text)
+            record.*field.Text = std::to_string(++number);
+        if (field.Flag)
+            record.*field.Flag = true;
+    }
+    const auto exported = [](const ProductRecord& r) {
+        EditorCorrections corrections;
+        return pad::WritePad(BuildValues(r, "/nonexistent/states.dat", {}, corrections));
+    };
+    const auto lineOf = [](const std::string& file, const std::string& element) {
+        const std::size_t at = file.find("<" + element + ">");
+        return at == std::string::npos ? std::string() : file.substr(at, file.find('\r', at) - at);
+    };
+    const std::string written = exported(record);
+    ProductRecord back;
+    pad::ReadPad(pad::SplitPadLines(written), back, kYear);
+    const std::string again = exported(back);
+    const ProductRecord untouched;
+    for (const ProductField& field : ProductFields()) {
+        if (!field.Pad) {
+            EXPECT_TRUE(SameValue(field, back, untouched)) << field.Tag << " is read from PAD";
+            continue;
+        }
+        const std::string line = lineOf(written, field.Pad);
+        if (field.Kind == FieldKind::Text) {
+            EXPECT_EQ(line, std::string("<") + field.Pad + ">" + record.*field.Text + "</" +
+                                field.Pad + ">");
+        }
+        EXPECT_NE(line, "") << field.Tag;
+        EXPECT_EQ(lineOf(again, field.Pad), line) << field.Tag;
+        EXPECT_FALSE(SameValue(field, back, untouched)) << field.Tag << " is not read from PAD";
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "product/product_fields.h"
+
 #include "support/temp_folder.h"
 
 namespace product {
@@ -64,15 +68,31 @@ TEST(ReadRegKeyFile, FilledCodesSelectTheirOption) {
     }
 }
 
+// The place of the line that begins with a tag, or the end.
+std::size_t LineOf(const platform::Lines& lines, const std::string& tag) {
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with("<" + tag + ">");
+    });
+    return static_cast<std::size_t>(at - lines.begin());
+}
+
 TEST(ProductFileLines, ValuesLoseLineBreaks) {
     ProductRecord record;
     record.Program_Name = "Two\r\nLines";
     record.EULA = {"a\rb"};
     const platform::Lines lines = ProductFileLines(record, {"01-01-2026", "", true});
-    EXPECT_EQ(lines[0], "<Program_Name>TwoLines</Program_Name>");
-    EXPECT_EQ(lines[3], "<Version_Submitted></Version_Submitted>");
-    EXPECT_EQ(lines[4], "<Program_Type></Program_Type>");  // no "NO" line after an import
-    EXPECT_EQ(lines[lines.size() - 2], "ab");
+    ASSERT_LT(LineOf(lines, "Program_Name"), lines.size());
+    EXPECT_EQ(lines[LineOf(lines, "Program_Name")], "<Program_Name>TwoLines</Program_Name>");
+    // No "NO" line after an import: the file's own fields follow the submitted version.
+    const std::size_t submitted = LineOf(lines, "Version_Submitted");
+    ASSERT_LT(submitted + 1, lines.size());
+    EXPECT_EQ(lines[submitted], "<Version_Submitted></Version_Submitted>");
+    EXPECT_EQ(lines[submitted + 1], ValueLine(FieldsOfFile(FieldFile::Product).front()->Tag, ""));
+    EXPECT_EQ(LineOf(lines, "PAD_Imported"), lines.size());
+    const std::size_t eula = LineOf(lines, "EULA");
+    ASSERT_LT(eula + 2, lines.size());
+    EXPECT_EQ(lines[eula + 1], "ab");
+    EXPECT_EQ(lines[eula + 2], "</EULA>");
 }
 
 TEST(ReadDescriptionFile, SectionsWithoutClosingLinesEndAtTheFileEnd) {

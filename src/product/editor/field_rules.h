@@ -8,6 +8,8 @@
 
 namespace product {
 
+struct ProductField;
+
 // One editor field, named by the product-file tag it holds. Description fields also name
 // their tab: -1 for English, else the index of the extra language tab.
 struct FieldRef {
@@ -53,6 +55,16 @@ struct ExamineResult {
     std::vector<FieldVisit> Visits;  // in visiting order, a field named twice visited twice
     bool Modified = false;           // a visit treated a field as edited
 };
+// A place in the whole-form check's order: a field of the table (Row), an account's default
+// login or password, or every description tab's fields, tab by tab, English first (Tag "*").
+struct VisitPlace {
+    int Position;  // as the field table's row or the fields kept elsewhere give it
+    const char* Tag;
+    const ProductField* Row;
+};
+// Every place, in the order the whole-form check visits them.
+const std::vector<VisitPlace>& WholeFormOrder();
+
 // The whole-form check in its fixed order; skipLocalFiles leaves out the upload file and
 // PAD file locations (the PAD export's check).
 ExamineResult ExamineErrors(ProductRecord& record, bool skipLocalFiles,
