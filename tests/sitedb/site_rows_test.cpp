@@ -95,7 +95,7 @@ std::string_view Shout(const SitesR& s, const DateFormatter&, std::string& own) 
 }
 
 // The category's levels joined by " > ".
-std::string_view CategoryPath(std::string_view category, std::string& own) {
+std::string_view CategoryLevels(std::string_view category, std::string& own) {
     own.clear();
     for (std::size_t at = 0;;) {
         const std::size_t dash = category.find(" - ", at);
@@ -113,7 +113,7 @@ TEST(SiteList, EachMadeCellKeepsItsOwnText) {
     ColumnsPlus columns;
     columns.Add("Greeting", &Greeting);
     columns.Add("Shout", &Shout);
-    columns.Add("Category Path", nullptr, &CategoryPath);
+    columns.Add("Category Levels", nullptr, &CategoryLevels);
     SiteTable sites(2);
     sites[0].SiteName = "first.example";
     sites[0].Submitted = "38000.5";
@@ -122,7 +122,7 @@ TEST(SiteList, EachMadeCellKeepsItsOwnText) {
     sites[1].SiteName = "second";
     sites[1].Submitted = "12-Aug-2005";
     const SiteList list = columns.Rebuilt(
-        sites, {"Site Name", "Greeting", "Submitted", "Shout", "Category Path", "Category"});
+        sites, {"Site Name", "Greeting", "Submitted", "Shout", "Category Levels", "Category"});
     const std::string dots(40, '.');
     const std::string bangs(200, '!');
     EXPECT_EQ(Cells(list),
@@ -140,11 +140,11 @@ TEST(SiteList, EachMadeCellKeepsItsOwnText) {
 // the product's status clears them.
 TEST(SiteList, CellsOfTheCategoryFollowItShownOrNot) {
     ColumnsPlus columns;
-    columns.Add("Category Path", nullptr, &CategoryPath);
+    columns.Add("Category Levels", nullptr, &CategoryLevels);
     const std::vector<std::string> layouts[] = {
-        {"Site Name", "Category Path"},
-        {"Site Name", "Category", "Category Path"},
-        {"Site Name", "Category Path", "Accepts", "Category"},
+        {"Site Name", "Category Levels"},
+        {"Site Name", "Category", "Category Levels"},
+        {"Site Name", "Category Levels", "Accepts", "Category"},
     };
     const std::string na = kNotAvailableCell;
     for (const std::vector<std::string>& captions : layouts) {
@@ -168,7 +168,7 @@ TEST(SiteList, CellsOfTheCategoryFollowItShownOrNot) {
                     list.Rows[static_cast<std::size_t>(list.RowOf(sites[r].SiteName))];
                 std::string made;
                 EXPECT_EQ(row.Cells[static_cast<std::size_t>(path)],
-                          CategoryPath(categories[r], made))
+                          CategoryLevels(categories[r], made))
                     << row.Caption;
                 const auto category = list.Cell(row, CellField::Category);
                 if (at.Has(CellField::Category)) {
