@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/files/tag_line_file.h"
+#include "sitedb/sitelist/site_columns.h"
 #include "support/temp_folder.h"
 
 namespace sitedb {
@@ -20,16 +24,27 @@ TEST(ColumnLayoutFile, FirstSaveWritesTheDefaultLayout) {
     EXPECT_EQ(lines[1], "<Column_Visible>Y</Column_Visible>");
     EXPECT_EQ(lines[2], "<Column_Size>150</Column_Size>");  // room for a whole site name
     EXPECT_EQ(lines[5], "<Column_Size>100</Column_Size>");
-    EXPECT_EQ(lines[lines.size() - 3], "<Column_Name>OS Supported</Column_Name>");
     EXPECT_EQ(text.substr(text.size() - 2), "e>");  // no line end after the last line
     EXPECT_EQ(table.size(), columns);
 
+    // After "Site Name" the table's columns that have a default place, by their places.
+    std::vector<std::string> captions(columns);
+    captions[0] = kSiteNameCaption;
+    for (const SiteColumn& column : SiteColumns()) {
+        if (column.DefaultPlace > 0) {
+            ASSERT_LT(static_cast<std::size_t>(column.DefaultPlace), columns) << column.Caption;
+            captions[static_cast<std::size_t>(column.DefaultPlace)] = column.Caption;
+        }
+    }
     ColumnTable read;
     LoadColumns(folder.path(), read);
     ASSERT_EQ(read.size(), columns);
-    EXPECT_EQ(read[8].Name, "No. Downloads");
-    EXPECT_EQ(read[8].Visible, "Y");
-    EXPECT_EQ(read[8].Size, "100");
+    for (std::size_t i = 0; i < columns; ++i) {
+        EXPECT_EQ(lines[3 * i], "<Column_Name>" + captions[i] + "</Column_Name>");
+        EXPECT_EQ(read[i].Name, captions[i]);
+        EXPECT_EQ(read[i].Visible, "Y") << captions[i];
+        EXPECT_EQ(read[i].Size, i == 0 ? "150" : "100") << captions[i];
+    }
 }
 
 TEST(ColumnLayoutFile, ReadingRules) {

@@ -106,8 +106,11 @@ TEST(SiteColumns, RowsAreWhole) {
             << column.Caption;
         EXPECT_TRUE(captions.insert(Upper(column.Caption)).second) << column.Caption;
         EXPECT_TRUE(CaptionShows(column.Caption, column)) << column.Caption;
-        EXPECT_EQ(column.Source == CellSource::Text, column.Text != nullptr) << column.Caption;
-        EXPECT_TRUE(!column.FromRecord || column.Source == CellSource::Text) << column.Caption;
+        // One cell each: a record field, or one the list makes from the record or the category.
+        EXPECT_EQ(
+            (column.Text != nullptr) + (column.Make != nullptr) + (column.OfCategory != nullptr), 1)
+            << column.Caption;
+        EXPECT_TRUE(!column.FromRecord || column.Text) << column.Caption;
         if (column.DefaultPlace > 0)
             places.push_back(column.DefaultPlace);
     }

@@ -158,6 +158,7 @@ TEST(RefreshSites, RebuildOverALongerListEqualsAFreshOne) {
         EXPECT_EQ(r.Record, e.Record);
         EXPECT_EQ(r.Checked, e.Checked);
         EXPECT_EQ(r.Icon, e.Icon);
+        EXPECT_EQ(r.Category, e.Category) << e.Caption;
     }
     ASSERT_EQ(reused.CategoryRows.size(), 1u);
     EXPECT_EQ(reused.CategoryRows[0].Site, "b");
@@ -175,6 +176,7 @@ void ExpectSameRows(const std::vector<SiteRow>& got, const std::vector<SiteRow>&
         EXPECT_EQ(r.Record, e.Record) << i;
         EXPECT_EQ(r.Checked, e.Checked) << i;
         EXPECT_EQ(r.Icon, e.Icon) << i;
+        EXPECT_EQ(r.Category, e.Category) << i;
     }
 }
 

@@ -1,14 +1,95 @@
 #include "sitedb/sitelist/site_columns.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 
+#include "platform/files/io_error.h"
 #include "platform/files/tag_line_file.h"
+#include "platform/numbers.h"
 #include "platform/text/ascii_case.h"
 
 namespace sitedb {
 
+std::optional<platform::DateTime> ReadSubmittedDate(std::string_view text) {
+    if (text.empty() || text == " " || text == "-")
+        return std::nullopt;
+    if (const auto value = platform::ParseFloat(platform::ToLocalDecimal(text)))
+        return *value;
+    if (text.find('-') != std::string_view::npos) {
+        try {
+            return platform::ParseTextDate(text);
+        } catch (const platform::ConversionError&) {
+            // not a date either
+        }
+    }
+    return std::nullopt;
+}
+
+bool NeverSubmitted(std::string_view text) {
+    return text.empty() || text == " " || text == "0" || text == "-";
+}
+
+std::string DefaultDateText(platform::DateTime value) {
+    const platform::CivilDateTime moment = platform::DecodeDateTime(value);
+    const platform::CivilDate& date = moment.date;
+    char text[48];
+    if (moment.IsMidnight()) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    } else {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month,
+                      date.day, moment.hour, moment.minute, moment.second);
+    }
+    return text;
+}
+
+std::string SubmittedCell(std::string_view submitted, const DateFormatter& format) {
+    // "0" is never submitted too, not a date of 1899.
+    if (NeverSubmitted(submitted))
+        return {};
+    const auto date = ReadSubmittedDate(submitted);
+    // A value outside the calendar the date routines know is shown as stored.
+    if (!date || *date < -657434.0 || *date > 2958465.0)
+        return std::string(submitted);
+    return format ? format(*date) : DefaultDateText(*date);
+}
+
 namespace {
+
+std::string_view SubmittedDate(const SitesR& s, const DateFormatter& format, std::string& own) {
+    own = SubmittedCell(s.Submitted, format);
+    return own;
+}
+
+struct AccountMarkers {
+    std::string_view Login;
+    std::string_view Password;
+};
+
+// The Login and Password cells by the site's account kind, until the accounts are placed;
+// other kinds leave both empty.
+AccountMarkers MarkersOf(std::string_view kind) {
+    if (kind == "n/a" || kind.empty())
+        return {"n/a", "n/a"};
+    if (kind == "LOGINPASSWORD" || kind == "MAILPASSWORD")
+        return {"-", "-"};
+    if (kind == "PASSWORD")
+        return {"n/a", "-"};
+    return {};
+}
+
+std::string_view LoginMarker(const SitesR& s, const DateFormatter&, std::string&) {
+    return MarkersOf(s.PasswordType).Login;
+}
+
+std::string_view PasswordMarker(const SitesR& s, const DateFormatter&, std::string&) {
+    return MarkersOf(s.PasswordType).Password;
+}
+
+std::string_view AsChosen(std::string_view category, std::string&) {
+    return category;
+}
 
 using ReadText = std::string_view (*)(const SitesR&);
 
@@ -31,17 +112,27 @@ constexpr Order kDate{SortKind::Submitted, SortKeyRule::Plain};
 constexpr Order kVersion{SortKind::Version, SortKeyRule::Plain};
 constexpr Order kNumber{SortKind::Number, SortKeyRule::Plain};
 
-// A column whose cell the list makes itself (a caption shows it by holding its own caption).
+// A column whose cell the list makes from the record (a caption shows it by holding its own
+// caption).
 constexpr SiteColumn Made(const char* caption, CellField field, int place, Order order,
-                          CellSource source, bool exact = false) {
-    return {caption, caption, exact, field, place, order.Sort, order.Key, source, nullptr, false};
+                          MakeFromRecord make, bool exact = false) {
+    return {caption,   caption, exact, field,   place, order.Sort,
+            order.Key, nullptr, make,  nullptr, false};
+}
+
+// A column whose cell the list makes from the row's category.
+constexpr SiteColumn OfCategory(const char* caption, CellField field, int place, Order order,
+                                MakeFromCategory make) {
+    SiteColumn column = Made(caption, field, place, order, nullptr);
+    column.OfCategory = make;
+    return column;
 }
 
 // A column showing a record field as stored, kept in the row; a caption shows it by holding
 // `test`, by default the column's own caption.
 constexpr SiteColumn Kept(const char* caption, CellField field, int place, Order order,
                           ReadText text, const char* test = nullptr) {
-    SiteColumn column = Made(caption, field, place, order, CellSource::Text);
+    SiteColumn column = Made(caption, field, place, order, nullptr);
     column.Test = test ? test : caption;
     column.Text = text;
     return column;
@@ -60,10 +151,10 @@ using R = SitesR;
 
 // Caption, field, place in the default layout (0: not in it), order, cell.
 constexpr SiteColumn kSiteColumns[] = {
-    Made("Category", F::Category, 1, kPlain, CellSource::Category),
+    OfCategory("Category", F::Category, 1, kPlain, &AsChosen),
     Kept("Accepts", F::Accepts, 3, kPlain, &Of<&R::Accepts>),
     Kept("Site Language", F::SiteLanguage, 2, kPlain, &Of<&R::Language>),
-    Made("Submitted", F::Submitted, 4, kDate, CellSource::Submitted, true),
+    Made("Submitted", F::Submitted, 4, kDate, &SubmittedDate, true),
     Kept("Program Listed", F::ProgramListed, 6, kListed, &Of<&R::Listed>),
     Kept("Version Submitted", F::VersionSubmitted, 5, kVersion, &Of<&R::SubmittedVersion>),
     Kept("Version Listed", F::VersionListed, 7, kVersion, &Of<&R::ListedVersion>),
@@ -81,8 +172,8 @@ constexpr SiteColumn kSiteColumns[] = {
     Kept("No. Downloads", F::Downloads, 8, kNumber, &Of<&R::Downloads>, "Download"),
     Kept("Site's Rating", F::SiteRating, 0, kPlain, &Of<&R::SiteRating>),
     Kept("User's Rating", F::UserRating, 0, kPlain, &Of<&R::UserRating>),
-    Made("Login", F::Login, 9, kAccount, CellSource::LoginMarker),
-    Made("Password", F::Password, 10, kAccount, CellSource::PasswordMarker),
+    Made("Login", F::Login, 9, kAccount, &LoginMarker),
+    Made("Password", F::Password, 10, kAccount, &PasswordMarker),
 };
 
 // A field is its row's index: positions and lookups go by it.
@@ -134,6 +225,12 @@ const SiteColumn* MatchColumn(std::string_view caption) {
 ColumnPositions RequestIndexes(const std::vector<std::string>& captions,
                                std::span<const SiteColumn> table) {
     ColumnPositions positions;
+    // Room for the fields of a table of more rows than the program's.
+    for (const SiteColumn& column : table) {
+        const auto field = static_cast<std::size_t>(column.Field);
+        if (field >= positions.Position.size())
+            positions.Position.resize(field + 1, -1);
+    }
     // Column 0 holds the site name: a row it matched would get no cell.
     for (std::size_t column = 1; column < captions.size(); ++column) {
         const SiteColumn* row = MatchColumn(captions[column], table);

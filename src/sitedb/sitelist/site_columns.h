@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/date_time.h"
 #include "sitedb/site_record.h"
 #include "sitedb/sitelist/sort_keys.h"
 
@@ -43,14 +46,27 @@ enum class CellField {
     Password,
 };
 
-// Where a column's cell comes from when the list is rebuilt.
-enum class CellSource {
-    Text,            // the record's field, as stored
-    Category,        // Category, or "--== Not Available ==--" for a site that takes none
-    Submitted,       // the Submitted value shown as a date (empty when never submitted)
-    LoginMarker,     // by the site's account kind, until the accounts are placed
-    PasswordMarker,  // the same for the password
-};
+// The date a "Submitted" value holds: a date-time number ("." or ","), else a text date such
+// as "12-Aug-2005"; nothing for an empty text, " ", "-" or anything else.
+std::optional<platform::DateTime> ReadSubmittedDate(std::string_view text);
+// Whether a "Submitted" value says the product was never submitted there.
+bool NeverSubmitted(std::string_view text);
+
+// Shows a date-time value; the window gives the system's short date and long time form.
+using DateFormatter = std::function<std::string(platform::DateTime)>;
+// "yyyy-mm-dd hh:mm:ss", the time left out at midnight.
+std::string DefaultDateText(platform::DateTime value);
+// What the Submitted cell shows: empty when never submitted, the date when it reads as one,
+// else the text as stored.
+std::string SubmittedCell(std::string_view submitted, const DateFormatter& format);
+
+// A cell the list makes from the record when it is rebuilt. `own` is the cell's own room for a
+// text the record does not hold (the date); each cell of a row has its own.
+using MakeFromRecord = std::string_view (*)(const SitesR& s, const DateFormatter& format,
+                                            std::string& own);
+// A cell made from the row's category, the product's choice for the site: made at the rebuild
+// and again whenever the category changes, whether or not the Category column is shown.
+using MakeFromCategory = std::string_view (*)(std::string_view category, std::string& own);
 
 // How the key texts of a column are changed before they compare (after upper-casing).
 enum class SortKeyRule {
@@ -72,8 +88,10 @@ struct SiteColumn {
     int DefaultPlace;  // its place in the default layout after "Site Name"; 0: not in it
     SortKind Sort;
     SortKeyRule Key;
-    CellSource Source;
-    std::string_view (*Text)(const SitesR&);  // the record's field
+    // The cell: the record's field as stored, or one the list makes itself (one of the three).
+    std::string_view (*Text)(const SitesR&);
+    MakeFromRecord Make;
+    MakeFromCategory OfCategory;
     // Read from the record whenever it is shown instead of kept in the row: the long texts,
     // which would cost every row its own copy.
     bool FromRecord;

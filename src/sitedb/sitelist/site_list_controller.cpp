@@ -360,7 +360,7 @@ void SiteListController::ApplyProperties(int row, const std::string& category,
     if (!category.empty()) {
         if (SitesR* s = List.RecordOf(r, database_.Table()))
             s->Category = category;
-        List.SetCell(r, CellField::Category, category);
+        List.SetCategory(r, category);
     }
     List.SetCell(r, CellField::Login, login);
     List.SetCell(r, CellField::Password, password);

@@ -3,17 +3,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "platform/date_time.h"
 #include "sitedb/password_file.h"
 #include "sitedb/site_record.h"
 #include "sitedb/sitelist/columns.h"
 #include "sitedb/sitelist/row_cells.h"
+#include "sitedb/sitelist/site_columns.h"
 #include "sitedb/sitelist/sort_keys.h"
 
 namespace sitedb {
@@ -25,16 +26,19 @@ struct SiteRow {
     int Record = -1;  // the site's index in the table; -1 when the row has none
     bool Checked = false;
     int Icon = 0;
+    // The site's category as the product chose it, which the cells of the category are made
+    // from: the record's at the rebuild ("--== Not Available ==--" for a site that takes
+    // none), then cleared, taken again from the records or set in the Site Properties.
+    std::string Category = {};
 };
 
-// Whether a field's cell is read from the record when shown rather than kept in the row.
-bool ShownFromRecord(CellField field);
 // The record's text of a field the rows show as stored (empty for the category, date and
-// account cells, which the list writes itself).
+// account cells, which the list makes itself).
 std::string_view RecordCellText(const SitesR& s, CellField field);
 // For each cell position the field it shows straight from the record; -1 where the row keeps
 // the text or no field is shown.
-std::vector<int> RecordCells(const ColumnPositions& positions, std::size_t cellCount);
+std::vector<int> RecordCells(const ColumnPositions& positions, std::size_t cellCount,
+                             std::span<const SiteColumn> table = SiteColumns());
 
 // A row of the product's affiliate sites list.
 struct AffSiteRow {
@@ -56,24 +60,6 @@ struct CategoryRow {
 };
 
 inline constexpr const char* kAllSitesEntry = " -= ALL SITES =- ";
-
-// The date a "Submitted" value holds: a date-time number ("." or ","), else a text date such
-// as "12-Aug-2005"; nothing for an empty text, " ", "-" or anything else.
-std::optional<platform::DateTime> ReadSubmittedDate(std::string_view text);
-// Whether a "Submitted" value says the product was never submitted there.
-bool NeverSubmitted(std::string_view text);
-
-// Shows a date-time value; the window gives the system's short date and long time form.
-using DateFormatter = std::function<std::string(platform::DateTime)>;
-// "yyyy-mm-dd hh:mm:ss", the time left out at midnight.
-std::string DefaultDateText(platform::DateTime value);
-// What the Submitted cell shows: empty when never submitted, the date when it reads as one,
-// else the text as stored.
-std::string SubmittedCell(std::string_view submitted, const DateFormatter& format);
-// The cell a column's row makes from a record when the list is rebuilt; `scratch` holds a
-// text the record does not (the date).
-std::string_view MakeCell(const SiteColumn& column, const SitesR& s, const DateFormatter& format,
-                          std::string& scratch);
 
 // Exact names, for the blacklist.
 class NameSet {
@@ -101,6 +87,9 @@ struct RebuildInputs {
     std::size_t CellCount = 0;  // columns of the list minus one
     bool AutoCheck = false;
     DateFormatter FormatDate;
+    // The column table the positions index, each row at the place of its field; it outlives
+    // the list.
+    std::span<const SiteColumn> Columns = SiteColumns();
     // Called for every record in table order as the rebuild reads it, with its new row (null
     // when it has none): what else a pass reads of the records finds them in the cache here.
     std::function<void(const SitesR&, SiteRow*)> EachRecord;
@@ -141,8 +130,11 @@ class SiteList {
 
     // The cell of a field, or nothing when no column shows it.
     std::optional<std::string_view> Cell(const SiteRow& row, CellField field) const;
-    // Sets the cell of a field; false when no column shows it.
+    // Sets the cell of a field; false when no column shows it. The cells of the category
+    // follow SetCategory.
     bool SetCell(SiteRow& row, CellField field, std::string_view text) const;
+    // The row's category, and the cells made from it.
+    void SetCategory(SiteRow& row, std::string_view category) const;
 
     void RemoveRow(int index);
     // Puts the rows in this order (each row's place before), then renews the lookups.
@@ -165,7 +157,8 @@ class SiteList {
     // Accounts into the Login and Password cells: each account's first row by name ignoring
     // case; "-" for an empty value. Rows without an account keep their cells.
     void PlacePasswords(const std::vector<AccountRow>& accounts);
-    // Category cells: "-" except "not available" ones / from the records.
+    // The rows' categories, and the cells made from them: "-" except "not available" ones /
+    // from the records.
     void ClearSitesCategories();
     void RememberCats(SiteTable& table) const;
     void RefreshSitesCategories(const SiteTable& table);
@@ -176,7 +169,16 @@ class SiteList {
     // The table of the last rebuild; it outlives the list (the database's, whose contents are
     // replaced in place), and rows find their record in it by index and name.
     const SiteTable* table_ = nullptr;
+    std::span<const SiteColumn> columns_ = SiteColumns();
     std::vector<int> recordCells_;
+    // A shown cell made from the row's category.
+    struct CategoryCell {
+        std::size_t At;
+        MakeFromCategory Make;
+    };
+    std::vector<CategoryCell> CategoryCells() const;
+    void SetCategory(SiteRow& row, std::string_view category,
+                     const std::vector<CategoryCell>& cells, std::string& own) const;
     // Each lookup is made on its first use after the rows changed: a rebuild and the sort after
     // it make none, a name lookup after them one. Slots hold a row + 1 (0 is free), probed from
     // the name's hash. The list lives on the main thread, as the const lookups that fill them.

@@ -192,16 +192,23 @@ TEST(SitesPanel, LegendToggle) {
 
 TEST(ColumnsEditor, OkRebuildsAndCancelKeeps) {
     Fixture f;
+    f.database.SetTable(support::EveryColumnSites());
     TForm16 editor(f.list);
     editor.FormShow();
     const int columns = static_cast<int>(DefaultColumns().size());
     ASSERT_EQ(editor.ListView1->count(), columns);
+    // The default layout's last column, with the cell it shows of the site that gives every
+    // column a text of its own (the fixture's first).
+    const support::ShownColumn& last =
+        support::EveryColumn()[static_cast<std::size_t>(columns - 1)];
+    ASSERT_EQ(last.Caption, DefaultColumns().back().Name);
+    ASSERT_FALSE(last.Cells[0].empty());
     editor.ListView1->item(0)->setCheckState(Qt::Unchecked);  // "Site Name" cannot be hidden
     EXPECT_EQ(editor.ListView1->item(0)->checkState(), Qt::Checked);
     editor.ListView1->item(1)->setCheckState(Qt::Unchecked);  // hide "Category"
     editor.ListView1->setCurrentRow(columns - 1);
     editor.findChild<QPushButton*>("Button1")->click();  // "To The Top": under "Site Name"
-    EXPECT_EQ(editor.ListView1->item(1)->text(), "OS Supported");
+    EXPECT_EQ(editor.ListView1->item(1)->text().toStdString(), last.Caption);
     EXPECT_EQ(editor.ListView1->currentRow(), 1);
 
     TForm16 cancelled(f.list);
@@ -212,11 +219,13 @@ TEST(ColumnsEditor, OkRebuildsAndCancelKeeps) {
 
     editor.findChild<QPushButton*>("Button5")->click();
     EXPECT_EQ(f.list.Captions.size(), static_cast<std::size_t>(columns - 1));
-    EXPECT_EQ(f.list.Captions[1], "OS Supported");
+    EXPECT_EQ(f.list.Captions[1], last.Caption);
     EXPECT_EQ(f.panel->Sites->model()->columnCount(), columns - 1);
-    EXPECT_EQ(f.Text(0, 1), "ALL");
+    const int full = f.list.List.RowOf(support::EveryColumnSites()[0].SiteName);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(f.Text(full, 1).toStdString(), last.Cells[0]);
     const platform::Lines lines = platform::LoadFileToList(f.folder.path() / "columns.ini");
-    EXPECT_EQ(lines[3], "<Column_Name>OS Supported</Column_Name>");
+    EXPECT_EQ(lines[3], "<Column_Name>" + last.Caption + "</Column_Name>");
     EXPECT_EQ(lines[7], "<Column_Visible>N</Column_Visible>");
 }
 
