@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sitedb/site_record.h"
+#include "sitedb/sitelist/site_rows.h"
 
 // Sites whose records give every Sites column a text of its own, with each account kind, a
 // site with and one without categories, and "Submitted" as a number, a text date and never.
@@ -128,6 +129,17 @@ inline std::vector<std::vector<std::string>> EveryColumnCells() {
     for (const ShownColumn& column : EveryColumn()) {
         for (std::size_t site = 0; site < rows.size(); ++site)
             rows[site].push_back(column.Cells[site]);
+    }
+    return rows;
+}
+
+// What a list shows, in the same form: each row's caption, then its cells' texts.
+inline std::vector<std::vector<std::string>> ShownCells(const sitedb::SiteList& list) {
+    std::vector<std::vector<std::string>> rows;
+    for (const sitedb::SiteRow& row : list.Rows) {
+        rows.push_back({row.Caption});
+        for (std::size_t c = 0; c < row.Cells.size(); ++c)
+            rows.back().emplace_back(list.CellText(row, c));
     }
     return rows;
 }

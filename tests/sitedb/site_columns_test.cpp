@@ -165,21 +165,12 @@ std::string SortedBy(SiteList& list, const SiteTable& table, int column,
     return order;
 }
 
-std::vector<std::vector<std::string>> Shown(const SiteList& list) {
-    std::vector<std::vector<std::string>> rows;
-    for (const SiteRow& row : list.Rows) {
-        rows.push_back({row.Caption});
-        for (std::size_t c = 0; c < row.Cells.size(); ++c)
-            rows.back().emplace_back(list.CellText(row, c));
-    }
-    return rows;
-}
-
 // The cells made from the records are those the list always showed, under every recognised
 // caption and under a stored layout with other cases, shadowed and unknown captions.
 TEST(SiteColumns, CellsMadeFromTheRecords) {
     const SiteTable table = support::EveryColumnSites();
-    EXPECT_EQ(Shown(Rebuilt(table, support::EveryColumnCaptions())), support::EveryColumnCells());
+    EXPECT_EQ(support::ShownCells(Rebuilt(table, support::EveryColumnCaptions())),
+              support::EveryColumnCells());
 
     const std::vector<std::string> stored{
         "Site Name", "home url", "NO. DOWNLOADS", "submitted", "Other Category", "Category",
@@ -194,7 +185,7 @@ TEST(SiteColumns, CellsMadeFromTheRecords) {
         {"mail", "", "", "", "", kNotAvailableCell, "", "", "", "-", "All"},
         {"empty", "", "", "", "", kNotAvailableCell, "", "", "", "n/a", "All"},
     };
-    EXPECT_EQ(Shown(Rebuilt(table, stored)), cells);
+    EXPECT_EQ(support::ShownCells(Rebuilt(table, stored)), cells);
 }
 
 // Each column sorts as its row says: the orders every recognised caption always gave.

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "sitedb/every_column.h"
+
 namespace sitedb {
 namespace {
 
@@ -72,16 +74,6 @@ struct ColumnsPlus {
     }
 };
 
-std::vector<std::vector<std::string>> Cells(const SiteList& list) {
-    std::vector<std::vector<std::string>> rows;
-    for (const SiteRow& row : list.Rows) {
-        rows.push_back({row.Caption});
-        for (std::size_t c = 0; c < row.Cells.size(); ++c)
-            rows.back().emplace_back(list.CellText(row, c));
-    }
-    return rows;
-}
-
 // Texts past the inline room of a string, the second longer than the first: made into one
 // buffer, the second would move the first's text away.
 std::string_view Greeting(const SitesR& s, const DateFormatter&, std::string& own) {
@@ -125,7 +117,7 @@ TEST(SiteList, EachMadeCellKeepsItsOwnText) {
         sites, {"Site Name", "Greeting", "Submitted", "Shout", "Category Levels", "Category"});
     const std::string dots(40, '.');
     const std::string bangs(200, '!');
-    EXPECT_EQ(Cells(list),
+    EXPECT_EQ(support::ShownCells(list),
               (std::vector<std::vector<std::string>>{
                   {"first.example", "made for first.example" + dots, "2004-01-14 12:00:00",
                    bangs + "first.example", "Games > Arcade > " + std::string(60, 'c'),
