@@ -102,11 +102,12 @@ struct MemoryTemp {
     std::optional<std::string> saved;
 };
 
-// The run in a child process killed at a random moment, then resumed here to its end. A few
-// trials keep the suite fast; TARVOLEN_KILL_TRIALS and TARVOLEN_KILL_SITES ask for more.
+// The run in a child process killed at a random moment, then resumed here to its end: a few
+// hundred sites, a few trials in the suite; TARVOLEN_KILL_TRIALS and TARVOLEN_KILL_SITES ask
+// for more.
 TEST(ResumeRule, RandomKillsNeitherSendAFormTwiceNorLoseASite) {
-    const int siteCount = FromEnvironment("TARVOLEN_KILL_SITES", 60);
-    const int trials = FromEnvironment("TARVOLEN_KILL_TRIALS", 4);
+    const int siteCount = FromEnvironment("TARVOLEN_KILL_SITES", 240);
+    const int trials = FromEnvironment("TARVOLEN_KILL_TRIALS", 6);
     const std::vector<std::string> sites = Names("K", siteCount);
     const unsigned seed = static_cast<unsigned>(FromEnvironment("TARVOLEN_KILL_SEED", 47));
     std::mt19937 random(seed);
