@@ -124,8 +124,9 @@ TEST(SitesPages, LoadShowAndCategorise) {
 }
 
 // The Category page's "P&roceed" stands below the site list, its right edge 2 past the list's,
-// level with the note beside it and clear of every other control, on a screen of 1024x768 and
-// of 800x600. With TARVOLEN_UI_GRABS set to a folder, the page is saved there at both sizes.
+// level with the note beside it and clear of every other control, on screens of 1024x768 and
+// 800x600 and at the program's smallest size, 780x560. With TARVOLEN_UI_GRABS set to a folder,
+// the page is saved there at each size.
 TEST(SitesPages, CategoryProceedStandsBelowTheSiteListAtBothSizes) {
     App();
     TempFolder folder;
@@ -143,7 +144,7 @@ TEST(SitesPages, CategoryProceedStandsBelowTheSiteListAtBothSizes) {
     EXPECT_EQ(note->text(), "Do you want us to add new fast category?");
 
     const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS");
-    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
         if (size.width() < 1024)
             window.FitToScreen(QRect(QPoint(0, 0), size));
         else

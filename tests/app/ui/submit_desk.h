@@ -50,15 +50,15 @@ inline QStringList Column(QTreeWidget* list, int column = 0) {
     return cells;
 }
 
-// With TARVOLEN_UI_GRABS set to a folder, the window as it stands is saved there at 1024x768
-// and 800x600, as "<name>-<width>x<height>.png".
+// With TARVOLEN_UI_GRABS set to a folder, the window as it stands is saved there at 1024x768,
+// 800x600 and the program's smallest size, 780x560, as "<name>-<width>x<height>.png".
 inline void SaveGrab(QWidget& window, const QString& name) {
     const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
     window.show();
-    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
         window.resize(size);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
