@@ -31,6 +31,7 @@
 #include "engine/steps/page_commands.h"
 #include "engine/steps/placeholders.h"
 #include "platform/date_time.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/tag_line_file.h"
 #include "platform/text/text_helpers.h"
 #include "sitedb/site_database.h"
@@ -262,6 +263,7 @@ void BM_HeadlessRun(benchmark::State& st) {
             addresses = app::OrderLocalAddresses(app::ListLocalIPv4());
         };
         const double cpuBefore = ProcessCpuMs();
+        const long long flushesBefore = platform::DiskFlushes();
         st.ResumeTiming();
         driver.Run(std::move(inputs));
         st.PauseTiming();
@@ -272,12 +274,9 @@ void BM_HeadlessRun(benchmark::State& st) {
         st.counters["sites"] = driver.State().StepSitesProcessed;
         st.counters["rss_kb_site100"] = static_cast<double>(rssAt100);
         st.counters["rss_kb_site500"] = static_cast<double>(rssAtEnd);
-        // Each record before a form leaves and at a site end is flushed to disk on its own.
-        int flushed = 0;
-        if (const auto records = engine::ReadJournal(engine::ResumeFolderOf(world.ProductFolder())))
-            for (const engine::JournalRecord& record : *records)
-                flushed += record.Kind == engine::kJournalSend || record.Kind == engine::kJournalEnd;
-        st.counters["journal_flushes_per_site"] = static_cast<double>(flushed) / kRunSites;
+        // The fsync and fdatasync calls the run made, all of its files together.
+        st.counters["flushes_per_site"] =
+            static_cast<double>(platform::DiskFlushes() - flushesBefore) / kRunSites;
         fs::remove_all(world.home / "Submits");
         st.ResumeTiming();
     }

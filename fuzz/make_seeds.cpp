@@ -353,6 +353,7 @@ void ResumeSeeds() {
     }
     // A whole folder as a step 3 save leaves it, after the twenty parts of the checks above.
     input.JobKind = 3;
+    input.RunId = "00c0ffee00c0ffee";  // the run whose journal follows
     std::vector<std::string> folder(20);
     for (const char* name : {"resume.dat", "sites.dat", "log.dat", "details.dat", "pending.dat",
                              "httperrs.dat", "resume2.dat"})
@@ -390,8 +391,37 @@ void ResumeSeeds() {
           engine::JournalRecord{engine::kJournalTotals, stopped},
           engine::JournalRecord{engine::kJournalSend, {"Alpha Downloads", "10:06:00", "Adding"}}})
         journal += engine::JournalRecordText(record);
+    const std::string whole = journal;
     journal.resize(journal.size() - 3);
     Seed("resume_files", "folder_journal", joined + std::string(1, '\0') + journal);
+
+    // The same journal damaged: one bit flipped inside the record of the site that ended.
+    std::string flipped = whole;
+    flipped[flipped.find("Submitting new program\r\nDone")] ^= 0x04;
+    Seed("resume_files", "folder_journal_flipped", joined + std::string(1, '\0') + flipped);
+    // Counters and totals at the top of their types, then a form sent: with checks, and as a
+    // journal of an earlier version without them.
+    engine::JournalCounts top;
+    top.Counters = {2147483647, 2147483647, 2147483647};
+    top.ErrorCount = 2147483647;
+    const std::int64_t most = 9223372036854775807;
+    top.Totals = {most, most, most, most, most, most, most};
+    platform::Lines topLines;
+    engine::AddJournalCounts(topLines, top);
+    const std::vector<engine::JournalRecord> overflow = {
+        {engine::kJournalBase, engine::ResumeFilesAsLines(engine::BuildResumeFiles(input))},
+        {engine::kJournalTotals, topLines},
+        {engine::kJournalSend, {"Alpha Downloads", "10:06:00", "Adding"}}};
+    std::string checked, unchecked;
+    for (const engine::JournalRecord& record : overflow) {
+        checked += engine::JournalRecordText(record);
+        unchecked += record.Kind + " " + std::to_string(record.Lines.size()) + "\r\n";
+        for (const std::string& line : record.Lines)
+            unchecked += line + "\r\n";
+        unchecked += ".\r\n";
+    }
+    Seed("resume_files", "folder_journal_overflow", joined + std::string(1, '\0') + checked);
+    Seed("resume_files", "folder_journal_overflow_old", joined + std::string(1, '\0') + unchecked);
 }
 
 void StatsSeeds() {

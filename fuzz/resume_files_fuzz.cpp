@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/resume/resume_reader.h"
 #include "engine/resume/resume_writer.h"
+#include "engine/run/result_words.h"
 #include "engine/steps/run_variables.h"
 #include "fuzz_input.h"
 #include "platform/files/atomic_file.h"
@@ -199,6 +201,41 @@ void WriteAndRead(const fuzz::Parts& parts) {
 
 }  // namespace
 
+// What a resume must never show, whatever the folder held: a site both ended and still to
+// run, a site twice in a list, counters outside what its sites allow.
+void RequireSound(const engine::ResumeInfo& info) {
+    fuzz::Require(info.JobKind >= 1 && info.JobKind <= 3, "a resumed step outside 1 to 3");
+    std::set<std::string> toRun;
+    for (const std::string& site : info.Sites)
+        fuzz::Require(toRun.insert(site).second, "a site twice in the list of sites to run");
+    std::set<std::string> uncertain;
+    for (const std::string& site : info.UncertainSites) {
+        fuzz::Require(uncertain.insert(site).second, "a site twice in the sites to check");
+        fuzz::Require(toRun.count(site) == 0, "a site to check is still to run");
+    }
+    const std::vector<engine::SiteRow>& rows =
+        info.JobKind == 3 ? info.Step3SiteRows : info.Step1SiteRows;
+    for (const engine::SiteRow& row : rows)
+        if (row.Result == engine::kDoneWord || row.Result == engine::kExistsWord ||
+            row.Result == engine::kCheckWord)
+            fuzz::Require(toRun.count(row.Site) == 0, "a site that ended is still to run");
+    const long long listed = static_cast<long long>(info.Sites.size() + info.Step1SiteRows.size() +
+                                                    info.Step3SiteRows.size());
+    for (const long long count : {static_cast<long long>(info.Counters.Left),
+                                  static_cast<long long>(info.Counters.Processed),
+                                  static_cast<long long>(info.Counters.Successful),
+                                  static_cast<long long>(info.ErrorCount)})
+        fuzz::Require(count >= 0 && count <= listed, "a counter outside 0 to the sites listed");
+    fuzz::Require(info.Counters.Successful <= info.Counters.Processed,
+                  "more sites successful than processed");
+    fuzz::Require(info.Progress >= 0 && info.Progress <= 100, "a percentage outside 0 to 100");
+    const engine::SubmissionTotals& t = info.Totals;
+    for (const std::int64_t total :
+         {t.SitesProcessed, t.SuccessfulCount, t.ElapsedSeconds, t.EmailsSent, t.HTTPRequests,
+          t.HTTPBytesSent, t.HTTPBytesReceived})
+        fuzz::Require(total >= 0 && total < (std::int64_t{1} << 62), "a total near its limit");
+}
+
 // The parts from here on are the folder's files; those before drive the other checks.
 constexpr std::size_t kFolderPart = 20;
 
@@ -217,11 +254,12 @@ void ReadFolder(const fuzz::Parts& parts) {
             std::filesystem::remove(folder / name);
         ++part;
     }
-    const bool offered = engine::ResumeOffered(folder);
+    const engine::ResumeCheck check = engine::CheckResume(folder);
+    fuzz::Require(!check.Offered || check.Damage.empty(), "a damaged state is offered");
     const std::optional<engine::ResumeInfo> info = engine::ReadResumeInfo(folder);
-    fuzz::Require(info.has_value() == offered, "a folder read is not the folder offered");
+    fuzz::Require(info.has_value() == check.Offered, "a folder read is not the folder offered");
     if (info)
-        fuzz::Require(info->JobKind >= 1 && info->JobKind <= 3, "a resumed step outside 1 to 3");
+        RequireSound(*info);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -26,8 +26,13 @@ bool LeaveProductPage(MainState& state, IPageChangeHost& host, IResumeInfo& resu
     state.PasswordsToPlace = true;
     state.Totals = {};
     const std::filesystem::path folder = engine::ResumeFolderOf(session.ProductFolder());
-    // A folder whose state cannot be read back is not offered, and stays as it is.
-    if (unfinished && engine::ResumeOffered(folder)) {
+    // A folder whose state cannot be read back is not offered, and stays as it is; a damaged
+    // one says so.
+    const engine::ResumeCheck check =
+        unfinished ? engine::CheckResume(folder) : engine::ResumeCheck{};
+    if (!check.Damage.empty())
+        host.ShowStatus(check.Damage);
+    if (check.Offered) {
         if (host.AskYesNo(product::ResumeQuestion(row->Name, row->Version))) {
             resume.OpenResumeInfo(folder);
             return false;

@@ -4,7 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
 #include <system_error>
+#include <tuple>
+#include <unordered_set>
+
+#include <sys/stat.h>
 
 #include "engine/resume/run_journal.h"
 #include "engine/run/result_words.h"
@@ -67,12 +75,19 @@ std::vector<StepRow> StepRowsOf(const platform::Lines& lines) {
 // Where the files of a save are read from: the folder, or the base record of a journal.
 using FileSource = std::function<std::optional<platform::Lines>(const char* name)>;
 
+// Each file is read once, however often the reader asks for it.
 FileSource FolderFiles(const fs::path& folder) {
-    return [folder](const char* name) -> std::optional<platform::Lines> {
+    auto read = std::make_shared<std::map<std::string, std::optional<platform::Lines>>>();
+    return [folder, read](const char* name) -> std::optional<platform::Lines> {
+        const auto known = read->find(name);
+        if (known != read->end())
+            return known->second;
+        std::optional<platform::Lines> lines;
         const fs::path path = FileIn(folder, name);
-        if (!IsFile(path))
-            return std::nullopt;
-        return platform::LoadFileToList(path);
+        if (IsFile(path))
+            lines = platform::LoadFileToList(path);
+        read->emplace(name, lines);
+        return lines;
     };
 }
 
@@ -167,6 +182,56 @@ std::optional<ResumeInfo> ReadInfo(const FileSource& files) {
 
 // ---- the journal over the state its run began with ----------------------------------------
 
+// Far beyond any total a run reaches, and far enough below the limit of its type that the
+// run's own additions cannot overflow it.
+constexpr std::int64_t kTotalLimit = std::int64_t{1} << 53;
+
+// The sites a state lists: its work list and the rows of both pages.
+std::int64_t ListedSites(const ResumeInfo& info) {
+    return static_cast<std::int64_t>(info.Sites.size() + info.Step1SiteRows.size() +
+                                     info.Step3SiteRows.size());
+}
+
+// Why the counts cannot be those of a run of at most `sites` sites; empty when they can.
+std::string CountsOutOfRange(const RunCounters& c, int progress, int errorCount,
+                             const SubmissionTotals& t, std::int64_t sites) {
+    for (const std::int64_t count : {std::int64_t{c.Left}, std::int64_t{c.Processed},
+                                     std::int64_t{c.Successful}, std::int64_t{errorCount}})
+        if (count < 0 || count > sites)
+            return "a count is out of range";
+    if (c.Successful > c.Processed || progress < 0 || progress > 100)
+        return "a count is out of range";
+    for (const std::int64_t total :
+         {t.SitesProcessed, t.SuccessfulCount, t.ElapsedSeconds, t.EmailsSent, t.HTTPRequests,
+          t.HTTPBytesSent, t.HTTPBytesReceived})
+        if (total < 0 || total > kTotalLimit)
+            return "a total is out of range";
+    return {};
+}
+
+// Why the state read contradicts itself; empty when it does not. No site is both ended and
+// still to run, and none stands twice in a list.
+std::string Contradiction(const ResumeInfo& info) {
+    if (std::string why = CountsOutOfRange(info.Counters, info.Progress, info.ErrorCount,
+                                           info.Totals, ListedSites(info));
+        !why.empty())
+        return why;
+    std::unordered_set<std::string_view> toRun;
+    for (const std::string& site : info.Sites)
+        if (!toRun.insert(site).second)
+            return "a site stands twice in the list of sites to run";
+    std::unordered_set<std::string_view> uncertain;
+    for (const std::string& site : info.UncertainSites)
+        if (toRun.count(site) > 0 || !uncertain.insert(site).second)
+            return "a site has both ended and is still to run";
+    const std::vector<SiteRow>& rows = info.JobKind == 3 ? info.Step3SiteRows : info.Step1SiteRows;
+    for (const SiteRow& row : rows)
+        if ((row.Result == kDoneWord || row.Result == kExistsWord || row.Result == kCheckWord) &&
+            toRun.count(row.Site) > 0)
+            return "a site has both ended and is still to run";
+    return {};
+}
+
 // The running page's rows of the saved step.
 struct RunningRows {
     std::vector<SiteRow>& Sites;
@@ -179,150 +244,303 @@ RunningRows RowsOf(ResumeInfo& info) {
     return {info.Step1SiteRows, info.Step1StepRows};
 }
 
-void TakeCounts(ResumeInfo& info, const JournalCounts& c) {
-    info.Counters = c.Counters;
-    info.Progress = c.Progress >= 0 && c.Progress <= 100 ? c.Progress : 0;
-    info.Totals = c.Totals;
-    info.ErrorCount = c.ErrorCount;
-    info.RetrySites.insert(info.RetrySites.end(), c.RetrySites.begin(), c.RetrySites.end());
-    info.PendingSites.insert(info.PendingSites.end(), c.PendingSites.begin(),
-                             c.PendingSites.end());
-    info.HttpErrors.insert(info.HttpErrors.end(), c.HttpErrors.begin(), c.HttpErrors.end());
-    info.LastPages.insert(info.LastPages.end(), c.LastPages.begin(), c.LastPages.end());
-}
+// The journal's records over the state its run began with, in one pass: what the records add
+// to the lists is gathered, then put in place once.
+class JournalReplay {
+  public:
+    explicit JournalReplay(ResumeInfo& info, std::int64_t sites) : info_(info), sites_(sites) {}
 
-// The site leaves the work list (its first entry: the sites before it have ended).
-void DropSite(ResumeInfo& info, const std::string& site) {
-    const auto it = std::find(info.Sites.begin(), info.Sites.end(), site);
-    if (it != info.Sites.end())
-        info.Sites.erase(it);
-}
+    // One record; the reason it cannot be taken, empty when it is taken.
+    std::string Apply(const JournalRecord& record);
+    // The rows gathered on top of the running page, and the site in flight when the journal
+    // ends with data sent to it.
+    void Finish();
 
-// The rows put on top of the running page, oldest of them first.
-template <class Row>
-void PushRows(std::vector<Row>& rowsNewestFirst, const std::vector<Row>& newestFirst) {
-    rowsNewestFirst.insert(rowsNewestFirst.begin(), newestFirst.begin(), newestFirst.end());
-}
+  private:
+    struct InFlight {
+        std::string Site;
+        std::string Time;
+        std::string StepTitle;
+    };
 
-// A site the run was in when it stopped or died.
-struct InFlight {
-    std::string Site;
-    std::string Time;
-    std::string StepTitle;
+    std::string TakeCounts(const JournalCounts& c);
+    void DropSite(const std::string& site);
+    void Compact();
+
+    ResumeInfo& info_;
+    std::int64_t sites_;
+    std::size_t head_ = 0;           // the work list's sites before it have ended
+    std::vector<SiteRow> siteRows_;  // oldest first
+    std::vector<StepRow> stepRows_;  // oldest first
+    std::optional<InFlight> sent_;
 };
 
-// One record; false when it is not of its form (the journal is read no further).
-bool ApplyRecord(ResumeInfo& info, const JournalRecord& record, std::optional<InFlight>& sent) {
+std::string JournalReplay::TakeCounts(const JournalCounts& c) {
+    if (std::string why = CountsOutOfRange(c.Counters, c.Progress, c.ErrorCount, c.Totals, sites_);
+        !why.empty())
+        return why;
+    info_.Counters = c.Counters;
+    info_.Progress = c.Progress;
+    info_.Totals = c.Totals;
+    info_.ErrorCount = c.ErrorCount;
+    info_.RetrySites.insert(info_.RetrySites.end(), c.RetrySites.begin(), c.RetrySites.end());
+    info_.PendingSites.insert(info_.PendingSites.end(), c.PendingSites.begin(),
+                              c.PendingSites.end());
+    info_.HttpErrors.insert(info_.HttpErrors.end(), c.HttpErrors.begin(), c.HttpErrors.end());
+    info_.LastPages.insert(info_.LastPages.end(), c.LastPages.begin(), c.LastPages.end());
+    return {};
+}
+
+void JournalReplay::Compact() {
+    info_.Sites.erase(info_.Sites.begin(),
+                      info_.Sites.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+}
+
+// The site leaves the work list: as a rule its first entry, the sites before it having ended.
+void JournalReplay::DropSite(const std::string& site) {
+    if (head_ < info_.Sites.size() && info_.Sites[head_] == site) {
+        ++head_;
+        return;
+    }
+    Compact();
+    const auto it = std::find(info_.Sites.begin(), info_.Sites.end(), site);
+    if (it != info_.Sites.end())
+        info_.Sites.erase(it);
+}
+
+std::string JournalReplay::Apply(const JournalRecord& record) {
     const platform::Lines& lines = record.Lines;
+    const std::string malformed = "a record is not of its form";
     std::size_t at = 0;
     if (record.Kind == kJournalSend) {
         if (lines.size() < 3)
-            return false;
-        sent = InFlight{lines[0], lines[1], lines[2]};
-        return true;
+            return malformed;
+        sent_ = InFlight{lines[0], lines[1], lines[2]};
+        return {};
     }
     if (record.Kind == kJournalEnd) {
         // The site, its site row, its step rows (newest first), the counts.
         if (lines.size() < 5)
-            return false;
-        const std::string& site = lines[0];
-        const SiteRow siteRow{lines[1], lines[2], lines[3]};
+            return malformed;
         const auto steps = ParseWholeNumber(lines[4]);
         at = 5;
         if (!steps || *steps < 0 || static_cast<std::uint64_t>(*steps) > (lines.size() - at) / 4)
-            return false;
-        std::vector<StepRow> stepRows;
-        for (std::int64_t i = 0; i < *steps; ++i, at += 4)
-            stepRows.push_back({lines[at], lines[at + 1], lines[at + 2], lines[at + 3]});
-        const auto counts = ReadJournalCounts(lines, at);
+            return malformed;
+        const std::size_t stepsEnd = at + static_cast<std::size_t>(*steps) * 4;
+        const auto counts = ReadJournalCounts(lines, (at = stepsEnd));
         if (!counts)
-            return false;
-        RunningRows rows = RowsOf(info);
-        rows.Sites.insert(rows.Sites.begin(), siteRow);
-        PushRows(rows.Steps, stepRows);
-        TakeCounts(info, *counts);
-        DropSite(info, site);
-        sent.reset();
-        return true;
+            return malformed;
+        if (std::string why = TakeCounts(*counts); !why.empty())
+            return why;
+        for (std::size_t i = stepsEnd; i > 5; i -= 4)
+            stepRows_.push_back({lines[i - 4], lines[i - 3], lines[i - 2], lines[i - 1]});
+        siteRows_.push_back({lines[1], lines[2], lines[3]});
+        DropSite(lines[0]);
+        sent_.reset();
+        return {};
     }
     if (record.Kind == kJournalRequeue) {
         if (lines.empty())
-            return false;
+            return malformed;
         at = 1;
         const auto counts = ReadJournalCounts(lines, at);
         if (!counts)
-            return false;
-        TakeCounts(info, *counts);
-        const auto it = std::find(info.Sites.begin(), info.Sites.end(), lines[0]);
-        if (it != info.Sites.end())
-            RequeueSite(info.Sites, static_cast<std::size_t>(it - info.Sites.begin()));
-        sent.reset();
-        return true;
+            return malformed;
+        if (std::string why = TakeCounts(*counts); !why.empty())
+            return why;
+        Compact();
+        const auto it = std::find(info_.Sites.begin(), info_.Sites.end(), lines[0]);
+        if (it != info_.Sites.end())
+            RequeueSite(info_.Sites, static_cast<std::size_t>(it - info_.Sites.begin()));
+        sent_.reset();
+        return {};
     }
     if (record.Kind == kJournalTotals) {
         const auto counts = ReadJournalCounts(lines, at);
         if (!counts)
-            return false;
-        TakeCounts(info, *counts);
-        return true;
+            return malformed;
+        return TakeCounts(*counts);
     }
-    return false;
+    return malformed;
 }
 
-// The site in flight had data sent: it ends without its verdict, under "Check".
-void EndUncertain(ResumeInfo& info, const InFlight& sent) {
-    RunningRows rows = RowsOf(info);
+void JournalReplay::Finish() {
+    Compact();
+    RunningRows rows = RowsOf(info_);
+    rows.Sites.insert(rows.Sites.begin(), siteRows_.rbegin(), siteRows_.rend());
+    rows.Steps.insert(rows.Steps.begin(), stepRows_.rbegin(), stepRows_.rend());
+    if (!sent_)
+        return;
+    // The site in flight had data sent: it ends without its verdict, under "Check".
     const std::string word(kCheckWord);
-    rows.Steps.insert(rows.Steps.begin(), StepRow{sent.Time, sent.Site, sent.StepTitle, word});
-    rows.Sites.insert(rows.Sites.begin(), SiteRow{sent.Time, sent.Site, word});
-    DropSite(info, sent.Site);
-    if (info.Counters.Left > 0)
-        --info.Counters.Left;
-    ++info.Counters.Processed;
-    info.Progress =
-        PercentComplete(info.Counters.Processed, info.Counters.Left + info.Counters.Processed);
-    ++info.Totals.SitesProcessed;
-    info.UncertainSites.push_back(sent.Site);
+    rows.Steps.insert(rows.Steps.begin(),
+                      StepRow{sent_->Time, sent_->Site, sent_->StepTitle, word});
+    rows.Sites.insert(rows.Sites.begin(), SiteRow{sent_->Time, sent_->Site, word});
+    DropSite(sent_->Site);
+    Compact();
+    if (info_.Counters.Left > 0)
+        --info_.Counters.Left;
+    ++info_.Counters.Processed;
+    info_.Progress =
+        PercentComplete(info_.Counters.Processed, info_.Counters.Left + info_.Counters.Processed);
+    ++info_.Totals.SitesProcessed;
+    info_.UncertainSites.push_back(sent_->Site);
 }
 
-std::optional<ResumeInfo> ReadJournaled(const fs::path& folder) {
-    const std::optional<std::vector<JournalRecord>> records = ReadJournal(folder);
-    if (!records)
-        return std::nullopt;
+// What a read of the folder found: the state to resume, or why it cannot be trusted.
+struct ResumeRead {
+    std::optional<ResumeInfo> Info;
+    std::string Damage;  // the message to show; empty when there is nothing to tell
+};
+
+ResumeRead Damaged(const fs::path& file, const std::string& why) {
+    return {std::nullopt, ResumeDamageText(file, why)};
+}
+
+std::optional<std::string> RunIdOf(const FileSource& files) {
+    const SavedExtra saved = ReadExtra(files);
+    if (!saved.work)
+        return std::string();
+    return saved.work->RunId;
+}
+
+// The state the folder's files hold, checked as a whole.
+ResumeRead ReadFolderFiles(const fs::path& folder, const FileSource& files) {
+    ResumeRead read;
+    read.Info = ReadInfo(files);
+    if (read.Info) {
+        if (std::string why = Contradiction(*read.Info); !why.empty())
+            return Damaged(folder, why);
+    }
+    return read;
+}
+
+ResumeRead ReadFolder(const fs::path& folder) {
+    const FileSource folderFiles = FolderFiles(folder);
+    const JournalRead journal = ReadJournalFile(folder);
+    if (!journal.Damage.empty())
+        return Damaged(journal.Path, journal.Damage);
+    if (journal.Records.empty())
+        return ReadFolderFiles(folder, folderFiles);
     const std::optional<std::vector<ResumeFile>> base =
-        ResumeFilesFromLines(records->front().Lines);
-    if (!base)
-        return std::nullopt;
-    const FileSource files = [&base](const char* name) -> std::optional<platform::Lines> {
+        ResumeFilesFromLines(journal.Records.front().Lines);
+    if (!base) {
+        if (journal.Checked)
+            return Damaged(journal.Path, "its first record is not of its form");
+        return ReadFolderFiles(folder, folderFiles);
+    }
+    const FileSource baseFiles = [&base](const char* name) -> std::optional<platform::Lines> {
         for (const ResumeFile& file : *base)
             if (file.Name == name)
                 return file.Lines;
         return std::nullopt;
     };
-    std::optional<ResumeInfo> info = ReadInfo(files);
-    if (!info || info->JobKind == 2)
-        return info;
-    std::optional<InFlight> sent;
-    for (std::size_t i = 1; i < records->size(); ++i)
-        if (!ApplyRecord(*info, (*records)[i], sent))
-            break;
-    if (sent)
-        EndUncertain(*info, *sent);
-    return info;
+    // The journal of another save than the files': a save of the whole state replaced them
+    // and was cut off before it could remove the journal.
+    if (journal.Checked && RunIdOf(baseFiles) != RunIdOf(folderFiles))
+        return ReadFolderFiles(folder, folderFiles);
+
+    ResumeRead read;
+    read.Info = ReadInfo(baseFiles);
+    if (!read.Info) {
+        if (journal.Checked)
+            return Damaged(journal.Path, "its first record is not of its form");
+        return ReadFolderFiles(folder, folderFiles);
+    }
+    ResumeInfo& info = *read.Info;
+    if (std::string why = Contradiction(info); !why.empty())
+        return Damaged(journal.Path, why);
+    if (info.JobKind == 2)
+        return read;
+    // Each record adds at most one row.
+    JournalReplay replay(info,
+                         ListedSites(info) + static_cast<std::int64_t>(journal.Records.size()));
+    for (std::size_t i = 1; i < journal.Records.size(); ++i) {
+        const std::string why = replay.Apply(journal.Records[i]);
+        if (why.empty())
+            continue;
+        // An earlier version's journal ends at its first record that is not of its form.
+        if (journal.Checked || why != "a record is not of its form")
+            return Damaged(journal.Path, why);
+        break;
+    }
+    replay.Finish();
+    if (std::string why = Contradiction(info); !why.empty())
+        return Damaged(journal.Path, why);
+    return read;
+}
+
+// What the folder's files were when last read: the resume question and the read that follows
+// it share one read as long as nothing changed in between.
+using FolderStamp =
+    std::vector<std::tuple<std::string, std::uintmax_t, std::int64_t, std::uintmax_t>>;
+
+FolderStamp StampOf(const fs::path& folder) {
+    FolderStamp stamp;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0)
+            continue;
+        stamp.emplace_back(
+            entry.path().filename().string(), static_cast<std::uintmax_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<std::uintmax_t>(st.st_ino));
+    }
+    std::sort(stamp.begin(), stamp.end());
+    return stamp;
+}
+
+struct LastRead {
+    fs::path Folder;
+    FolderStamp Stamp;
+    ResumeRead Read;
+};
+
+std::mutex lastReadMutex;
+std::optional<LastRead> lastRead;
+
+ResumeRead ReadFolderOnce(const fs::path& folder, bool keep) {
+    FolderStamp stamp = StampOf(folder);
+    {
+        std::lock_guard lock(lastReadMutex);
+        if (lastRead && lastRead->Folder == folder && lastRead->Stamp == stamp) {
+            ResumeRead read = keep ? lastRead->Read : std::move(lastRead->Read);
+            if (!keep)
+                lastRead.reset();
+            return read;
+        }
+    }
+    ResumeRead read = ReadFolder(folder);
+    std::lock_guard lock(lastReadMutex);
+    if (keep)
+        lastRead = LastRead{folder, std::move(stamp), read};
+    else
+        lastRead.reset();
+    return read;
 }
 
 }  // namespace
 
+std::string ResumeDamageText(const fs::path& file, const std::string& why) {
+    return "The saved state of the unfinished submission in " + file.string() + " was damaged (" +
+           why +
+           "), so it cannot be resumed. The sites it listed may already have had their forms: "
+           "check those sites before you submit to them again.";
+}
+
+ResumeCheck CheckResume(const fs::path& folder) {
+    const ResumeRead read = ReadFolderOnce(folder, true);
+    return {read.Info.has_value(), read.Damage};
+}
+
 bool ResumeOffered(const fs::path& folder) {
-    if (ReadJournaled(folder))
-        return true;
-    return Offered(FolderFiles(folder));
+    return CheckResume(folder).Offered;
 }
 
 std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
-    if (std::optional<ResumeInfo> info = ReadJournaled(folder))
-        return info;
-    return ReadInfo(FolderFiles(folder));
+    return ReadFolderOnce(folder, false).Info;
 }
 
 RunPageState ResumedPage(const ResumeInfo& info, RunPage page) {

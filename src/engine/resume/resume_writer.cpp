@@ -122,6 +122,8 @@ void BuildFiles(const ResumeStateInput& input, std::vector<ResumeFile>& files) {
     AddCounted(extra.Lines, httpErrors.Lines);
     AddCounted(extra.Lines, {std::to_string(input.ErrorCount)});
     AddCounted(extra.Lines, input.RetrySites);
+    if (!input.RunId.empty())
+        AddCounted(extra.Lines, {input.RunId});
 
     files.push_back(std::move(sites));
     files.push_back(std::move(pending));
@@ -184,7 +186,8 @@ std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines) {
         }
         // The failed sites' count and the re-queued sites came later.
         platform::Lines errorCount;
-        for (platform::Lines* part : {&errorCount, &work.RetrySites}) {
+        platform::Lines runId;
+        for (platform::Lines* part : {&errorCount, &work.RetrySites, &runId}) {
             const auto n = whole && at < lines.size() ? count(1) : std::nullopt;
             if (!n)
                 break;
@@ -194,8 +197,11 @@ std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines) {
         }
         if (!errorCount.empty()) {
             const auto value = ParseWholeNumber(errorCount.front());
-            work.ErrorCount = value && *value > 0 && *value <= INT32_MAX ? static_cast<int>(*value) : 0;
+            work.ErrorCount =
+                value && *value > 0 && *value <= INT32_MAX ? static_cast<int>(*value) : 0;
         }
+        if (runId.size() == 1)
+            work.RunId = runId.front();
         if (whole)
             extra.Work = std::move(work);
     }

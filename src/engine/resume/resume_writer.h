@@ -52,6 +52,9 @@ struct ResumeStateInput {
     // The run's own saves as sites begin: the run's journal stays beside them (it is newer).
     // Any other save stands for the whole state and removes the journal.
     bool KeepJournal = false;
+    // The id of the run whose journal goes with these files (run_journal.h); empty for a save
+    // that stands for the whole state.
+    std::string RunId;
 };
 
 // Copies both run pages of the model into the input.
@@ -96,10 +99,12 @@ struct ResumeFile {
 // (site name, page file name). After them it holds the save's work state: "1", then the
 // lines of "sites.dat", "pending.dat", "resume.dat" and "httperrs.dat", each as a count and
 // its lines, then the failed sites' count and the re-queued sites in the same way (a count
-// and its lines; absent in the files of earlier versions). It is replaced first, so a save cut off between two files leaves a work list,
-// its counters and the waiting sites that belong together: those of the save cut off once
-// "resume2.dat" is in place, else those of the save before. No finished site is then offered
-// again, and a reader that does not know the work state still reads the lines before it.
+// and its lines; absent in the files of earlier versions), then, for the run's own saves, the
+// run's id in the same way (a count of 1 and the id). It is replaced first, so a save cut off
+// between two files leaves a work list, its counters and the waiting sites that belong together:
+// those of the save cut off once "resume2.dat" is in place, else those of the save before. No
+// finished site is then offered again, and a reader that does not know the work state still reads
+// the lines before it.
 std::vector<ResumeFile> BuildResumeFiles(const ResumeStateInput& input);
 
 // The work state of one save, as "resume2.dat" keeps it.
@@ -110,6 +115,7 @@ struct ResumeWorkState {
     platform::Lines HttpErrors;
     int ErrorCount = 0;
     platform::Lines RetrySites;
+    std::string RunId;  // empty in the files of earlier versions and in whole saves
 };
 
 // What "resume2.dat" holds, read back; none when the lines are not of that form (the resume

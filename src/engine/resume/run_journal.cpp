@@ -1,8 +1,13 @@
 #include "engine/resume/run_journal.h"
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -31,23 +36,226 @@ void AddLine(std::string& text, const std::string& line) {
     text += "\r\n";
 }
 
+std::uint32_t Crc32(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes)
+        crc = table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string Hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+std::optional<std::uint32_t> ParseHex8(std::string_view text) {
+    if (text.size() != 8)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        value <<= 4;
+        if (c >= '0' && c <= '9')
+            value |= static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value |= static_cast<std::uint32_t>(c - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    return value;
+}
+
+// Digits only, as the writer puts them; none above the limit.
+std::optional<std::uint64_t> ParseCount(std::string_view text, std::uint64_t limit) {
+    if (text.empty() || text.size() > 19)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > limit)
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t blank = line.find(' ', at);
+        fields.push_back(line.substr(at, blank == std::string_view::npos ? blank : blank - at));
+        if (blank == std::string_view::npos)
+            return fields;
+        at = blank + 1;
+    }
+}
+
+bool KnownKind(std::string_view kind) {
+    for (const char* known :
+         {kJournalBase, kJournalSend, kJournalEnd, kJournalRequeue, kJournalTotals})
+        if (kind == known)
+            return true;
+    return false;
+}
+
+// A journal of an earlier version: its first line is the base record's kind and count.
+bool IsUncheckedJournal(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::vector<std::string_view> fields =
+        Fields(text.substr(0, end == std::string_view::npos ? text.size() : end));
+    return fields.size() == 2 && fields[0] == kJournalBase &&
+           ParseCount(fields[1], UINT64_MAX >> 1).has_value();
+}
+
+// An earlier version's journal, read as it was: up to its first record that is not whole.
+void ReadUnchecked(const std::string& text, JournalRead& read) {
+    const platform::Lines lines = platform::SplitLines(text);
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::string& header = lines[at];
+        const std::size_t blank = header.rfind(' ');
+        if (blank == std::string::npos)
+            break;
+        const auto count = ParseWholeNumber(header.substr(blank + 1));
+        if (!count || *count < 0 || static_cast<std::uint64_t>(*count) + 1 > lines.size() - at - 1)
+            break;
+        const std::size_t n = static_cast<std::size_t>(*count);
+        if (lines[at + 1 + n] != kRecordEnd)
+            break;
+        JournalRecord record{header.substr(0, blank), {}};
+        record.Lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                            lines.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
+        if (read.Records.empty() && record.Kind != kJournalBase)
+            break;
+        read.Records.push_back(std::move(record));
+        at += n + 2;
+    }
+}
+
+// The records of a journal whose records carry checks. Only the last record may be cut
+// short, and only after the base: the base is written whole, in one atomic save.
+void ReadChecked(const std::string& text, JournalRead& read) {
+    const std::string_view all(text);
+    std::size_t at = 0;
+    const auto damaged = [&](const std::string& why) {
+        read.Damage = why + " (byte " + std::to_string(at) + ")";
+    };
+    while (at < all.size()) {
+        const std::size_t lineEnd = all.find('\n', at);
+        if (lineEnd == std::string_view::npos) {
+            if (read.Records.empty())
+                damaged("its first record is not whole");
+            return;  // cut off inside the last header
+        }
+        std::string_view header = all.substr(at, lineEnd - at);
+        if (header.empty() || header.back() != '\r')
+            return damaged("a record's header is not of its form");
+        header.remove_suffix(1);
+        const std::vector<std::string_view> fields = Fields(header);
+        if (fields.size() != 5)
+            return damaged("a record's header is not of its form");
+        const std::size_t checkAt = header.size() - fields[4].size() - 1;
+        const auto headerCheck = ParseHex8(fields[4]);
+        if (!headerCheck || *headerCheck != Crc32(header.substr(0, checkAt)))
+            return damaged("a record's header fails its check");
+        const auto count = ParseCount(fields[1], all.size());
+        const auto length = ParseCount(fields[2], UINT64_MAX >> 1);
+        const auto bodyCheck = ParseHex8(fields[3]);
+        if (!count || !length || !bodyCheck || !KnownKind(fields[0]))
+            return damaged("a record's header is not of its form");
+        const std::size_t bodyAt = lineEnd + 1;
+        if (*length > all.size() - bodyAt) {
+            if (read.Records.empty())
+                damaged("its first record is not whole");
+            return;  // the last record, cut off by a kill
+        }
+        const std::string_view body = all.substr(bodyAt, static_cast<std::size_t>(*length));
+        if (Crc32(body) != *bodyCheck)
+            return damaged("a record fails its check");
+        JournalRecord record{std::string(fields[0]), {}};
+        if (read.Records.empty() != (record.Kind == kJournalBase))
+            return damaged("its records are not in their order");
+        record.Lines.reserve(static_cast<std::size_t>(*count));
+        std::size_t lineAt = 0;
+        bool ended = false;
+        while (lineAt < body.size()) {
+            const std::size_t end = body.find("\r\n", lineAt);
+            if (end == std::string_view::npos)
+                break;
+            const std::string_view line = body.substr(lineAt, end - lineAt);
+            lineAt = end + 2;
+            if (record.Lines.size() == *count) {
+                ended = line == kRecordEnd && lineAt == body.size();
+                break;
+            }
+            record.Lines.emplace_back(line);
+        }
+        if (!ended)
+            return damaged("a record is not of its form");
+        read.Records.push_back(std::move(record));
+        at = bodyAt + body.size();
+    }
+}
+
+std::string NewRunId() {
+    std::random_device device;
+    std::uint64_t id = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    id ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return Hex8(static_cast<std::uint32_t>(id >> 32)) + Hex8(static_cast<std::uint32_t>(id));
+}
+
 }  // namespace
 
 std::string JournalRecordText(const JournalRecord& record) {
-    std::string text;
-    AddLine(text, record.Kind + " " + std::to_string(record.Lines.size()));
+    std::string body;
     for (const std::string& line : record.Lines)
-        AddLine(text, line);
-    AddLine(text, kRecordEnd);
-    return text;
+        AddLine(body, line);
+    AddLine(body, kRecordEnd);
+    std::string header;
+    AddLine(header, record.Kind);
+    header.resize(header.size() - 2);
+    header += " " + std::to_string(record.Lines.size()) + " " + std::to_string(body.size()) + " " +
+              Hex8(Crc32(body));
+    header += " " + Hex8(Crc32(header)) + "\r\n";
+    return header + body;
 }
 
 RunJournal::~RunJournal() {
     Close();
 }
 
+void RunJournal::Begin(ResumeStateInput input) {
+    Close();
+    runId_ = NewRunId();
+    input.RunId = runId_;
+    input.KeepJournal = true;
+    std::filesystem::path folder;
+    try {
+        // The files first: a journal of an earlier run left beside them no longer matches.
+        SaveResumeState(input);
+        folder = ResumeFolderOf(input.ProductFolder);
+    } catch (const platform::IoError& e) {
+        throw ResumeSaveError(kCannotSaveResume + std::string(e.what()));
+    }
+    const std::string id = runId_;
+    Begin(folder, ResumeFilesAsLines(BuildResumeFiles(input)));
+    runId_ = id;
+}
+
 void RunJournal::Begin(const fs::path& resumeFolder, const platform::Lines& base) {
     Close();
+    runId_.clear();
     path_ = JournalPath(resumeFolder);
     const std::string text = JournalRecordText({kJournalBase, base});
     try {
@@ -68,7 +276,7 @@ void RunJournal::Append(const JournalRecord& record, bool durable) {
     const std::string text = JournalRecordText(record);
     std::string reason = platform::WriteSaveBytes(fd_, text.data(), text.size());
     if (reason.empty() && durable) {
-        if (::fdatasync(fd_) != 0)
+        if (platform::FlushToDisk(fd_, true) != 0)
             reason = std::string("cannot flush the file: ") + std::strerror(errno);
         else
             ++flushes_;
@@ -89,51 +297,40 @@ void RunJournal::Close() {
     fd_ = -1;
 }
 
-std::optional<std::vector<JournalRecord>> ReadJournal(const fs::path& resumeFolder) {
-    const fs::path path = JournalPath(resumeFolder);
+JournalRead ReadJournalFile(const fs::path& resumeFolder) {
+    JournalRead read;
+    read.Path = JournalPath(resumeFolder);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
+    if (!fs::is_regular_file(read.Path, ec))
+        return read;
+    read.Found = true;
+    const std::string text = platform::LoadFileToString(read.Path);
+    read.Checked = !IsUncheckedJournal(text);
+    if (read.Checked)
+        ReadChecked(text, read);
+    else
+        ReadUnchecked(text, read);
+    if (!read.Damage.empty())
+        read.Records.clear();
+    return read;
+}
+
+std::optional<std::vector<JournalRecord>> ReadJournal(const fs::path& resumeFolder) {
+    JournalRead read = ReadJournalFile(resumeFolder);
+    if (read.Records.empty())
         return std::nullopt;
-    const platform::Lines lines = platform::LoadFileToList(path);
-    std::vector<JournalRecord> records;
-    for (std::size_t at = 0; at < lines.size();) {
-        const std::string& header = lines[at];
-        const std::size_t blank = header.rfind(' ');
-        if (blank == std::string::npos)
-            break;
-        const auto count = ParseWholeNumber(header.substr(blank + 1));
-        if (!count || *count < 0 ||
-            static_cast<std::uint64_t>(*count) + 1 > lines.size() - at - 1)
-            break;
-        const std::size_t n = static_cast<std::size_t>(*count);
-        if (lines[at + 1 + n] != kRecordEnd)
-            break;
-        JournalRecord record{header.substr(0, blank), {}};
-        record.Lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                            lines.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
-        if (records.empty() && record.Kind != kJournalBase)
-            break;
-        records.push_back(std::move(record));
-        at += n + 2;
-    }
-    if (records.empty())
-        return std::nullopt;
-    return records;
+    return std::move(read.Records);
 }
 
 void AddJournalCounts(platform::Lines& lines, const JournalCounts& c) {
     const SubmissionTotals& t = c.Totals;
-    for (long long value : {static_cast<long long>(c.Counters.Left),
-                            static_cast<long long>(c.Counters.Processed),
-                            static_cast<long long>(c.Counters.Successful),
-                            static_cast<long long>(c.Progress), static_cast<long long>(t.SitesProcessed),
-                            static_cast<long long>(t.SuccessfulCount),
-                            static_cast<long long>(t.ElapsedSeconds),
-                            static_cast<long long>(t.EmailsSent),
-                            static_cast<long long>(t.HTTPRequests),
-                            static_cast<long long>(t.HTTPBytesSent),
-                            static_cast<long long>(t.HTTPBytesReceived),
-                            static_cast<long long>(c.ErrorCount)})
+    for (long long value :
+         {static_cast<long long>(c.Counters.Left), static_cast<long long>(c.Counters.Processed),
+          static_cast<long long>(c.Counters.Successful), static_cast<long long>(c.Progress),
+          static_cast<long long>(t.SitesProcessed), static_cast<long long>(t.SuccessfulCount),
+          static_cast<long long>(t.ElapsedSeconds), static_cast<long long>(t.EmailsSent),
+          static_cast<long long>(t.HTTPRequests), static_cast<long long>(t.HTTPBytesSent),
+          static_cast<long long>(t.HTTPBytesReceived), static_cast<long long>(c.ErrorCount)})
         lines.push_back(std::to_string(value));
     for (const auto* list : {&c.RetrySites, &c.PendingSites, &c.HttpErrors}) {
         lines.push_back(std::to_string(list->size()));

@@ -18,10 +18,14 @@ namespace engine {
 // files are rewritten whole and only now and then; a resume reads the journal over the save
 // it begins with, so a kill or a Stop at any moment resumes from what was really sent.
 //
-// "journal.dat": records, each a header line (its kind, a blank, its count of lines), that
-// many lines, then a line ".". The first record is the state the run began with (the resume
-// files' lines); a journal that does not begin with a whole one is not read. A record cut off
-// by a crash ends the journal.
+// "journal.dat": records, each a header line, its lines, then a line ".". The header holds
+// the record's kind, its count of lines, the byte length of what follows the header up to and
+// including the "." line, a check of those bytes and a check of the header itself (each a
+// CRC-32 in 8 hex digits). The first record is the state the run began with (the resume
+// files' lines, whose "resume2.dat" carries the run's id); it is read only over resume files
+// that carry the same id. A last record cut off by a kill ends the journal; any other record
+// that fails its check is damage. Journals of earlier versions have headers of the kind and
+// the count alone and are read as before, up to their first record that is not whole.
 
 // The kinds of records.
 inline constexpr const char* kJournalBase = "Base";        // the state as the run began
@@ -49,9 +53,14 @@ class RunJournal {
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // Replaces the folder's journal with one holding the base record, flushed to disk, and
-    // keeps it open for the records that follow. Raises ResumeSaveError.
+    // Saves the resume state under a new run id (the journal then stays with those files),
+    // then replaces the folder's journal with one whose base record is that state, flushed to
+    // disk, and keeps it open for the records that follow. Raises ResumeSaveError.
+    void Begin(ResumeStateInput input);
+    // The same over a base of its own, without the resume files.
     void Begin(const std::filesystem::path& resumeFolder, const platform::Lines& base);
+    // The id of the run the journal was begun for (empty before).
+    const std::string& RunId() const { return runId_; }
     // Appends a record; durable: flushed to disk before it returns. Raises ResumeSaveError
     // (the journal then ends where it ended before). Nothing when no journal is open.
     void Append(const JournalRecord& record, bool durable);
@@ -65,13 +74,24 @@ class RunJournal {
     std::filesystem::path path_;
     long long size_ = 0;
     int flushes_ = 0;
+    std::string runId_;
 };
 
 // The record as the file holds it.
 std::string JournalRecordText(const JournalRecord& record);
 
-// The records of the folder's journal from its base on; none when there is none or it does
-// not begin with a whole base record.
+// What a read of the folder's journal found.
+struct JournalRead {
+    std::filesystem::path Path;
+    bool Found = false;    // the folder holds a journal
+    bool Checked = false;  // its records carry checks; an earlier version's journal does not
+    std::vector<JournalRecord> Records;  // from its base on, as far as they are whole
+    std::string Damage;                  // why it cannot be trusted; empty when it can
+};
+JournalRead ReadJournalFile(const std::filesystem::path& resumeFolder);
+
+// The records of the folder's journal from its base on; none when there is none, it is
+// damaged or it does not begin with a whole base record.
 std::optional<std::vector<JournalRecord>> ReadJournal(const std::filesystem::path& resumeFolder);
 
 // The run's counts as a record leaves them, and what its lists gained since the record

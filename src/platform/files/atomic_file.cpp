@@ -1,6 +1,7 @@
 #include "platform/files/atomic_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,9 @@ int RenameFile(const char* from, const char* to) {
     return rename ? rename(from, to) : ::rename(from, to);
 }
 
+FlushFunction saveFlusher;
+std::atomic<long long> diskFlushes{0};
+
 // Large enough that a big status file goes out in a few writes.
 constexpr std::size_t kBlock = 1 << 20;
 
@@ -71,7 +75,7 @@ std::string TempName() {
 void FsyncFolder(const fs::path& folder) {
     int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        ::fsync(dfd);
+        FlushToDisk(dfd, false);
         ::close(dfd);
     }
 }
@@ -129,7 +133,7 @@ PreparedFile PrepareFile(const fs::path& path, std::string_view bytes, FileMode 
             fail("write failed: nothing was written");
         done += static_cast<std::size_t>(n);
     }
-    if (durable && ::fsync(fd) != 0)
+    if (durable && FlushToDisk(fd, false) != 0)
         fail("cannot flush the file: " + ErrnoText(errno));
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
@@ -155,6 +159,27 @@ void WriteFile(const fs::path& path, std::string_view bytes, FileMode mode,
 }
 
 }  // namespace
+
+int FlushToDisk(int fd, bool dataOnly) {
+    FlushFunction flush;
+    {
+        const std::lock_guard lock(saveWriterMutex);
+        flush = saveFlusher;
+    }
+    if (flush)
+        return flush(fd, dataOnly);
+    diskFlushes.fetch_add(1, std::memory_order_relaxed);
+    return dataOnly ? ::fdatasync(fd) : ::fsync(fd);
+}
+
+void SetSaveFlusher(FlushFunction flush) {
+    const std::lock_guard lock(saveWriterMutex);
+    saveFlusher = std::move(flush);
+}
+
+long long DiskFlushes() {
+    return diskFlushes.load(std::memory_order_relaxed);
+}
 
 void SetSaveWriter(WriteFunction write) {
     const std::lock_guard lock(saveWriterMutex);

@@ -32,6 +32,18 @@ using RenameFunction = std::function<int(const char* from, const char* to)>;
 // that still agree. An empty function gives ::rename back.
 void SetSaveRenamer(RenameFunction rename);
 
+// Flushes a file to disk (its data only when dataOnly: fdatasync, else fsync), like ::fsync:
+// the one place the saves flush, so that the flushes the program really made can be counted.
+int FlushToDisk(int fd, bool dataOnly);
+
+// Stands in for the flushes of the whole process: tests put one in place that does nothing
+// (flushing turned off). An empty function gives the real flushes back.
+using FlushFunction = std::function<int(int fd, bool dataOnly)>;
+void SetSaveFlusher(FlushFunction flush);
+
+// The fsync and fdatasync calls the process has made since it began.
+long long DiskFlushes();
+
 // Replaces the file at path with bytes: a temporary file in the same folder (a short name of
 // its own, whatever the length of the target's), every write checked, fsync, rename over the
 // target (through a link to its target), fsync of the folder. Raises IoError and leaves the

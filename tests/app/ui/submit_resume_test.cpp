@@ -305,6 +305,35 @@ TEST(SubmitResume, StoppedAtStepOne) {
     d.ExpectReport({"Alpha Site", "Beta Pending", "Gamma Site", "Omega Site"}, "4");
 }
 
+// A saved state damaged on disk after a stop: opening the product asks nothing, says which
+// file was damaged and that its sites may already have had their forms, and sends nothing.
+TEST(SubmitResume, ADamagedSavedStateIsToldAndNotResumed) {
+    Desk d(kSites);
+    d.Prepare({"Alpha Site", "Gamma Site", "Omega Site"});
+    d.StopWhileWaitingFor("/g", d.Submit().Step1);
+    const fs::path journal = d.ResumeFolder() / "journal.dat";
+    std::string bytes = platform::LoadFileToString(journal);
+    const std::size_t at = bytes.find("Alpha Site\r\nDone");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x02;  // "Clpha Site"
+    platform::SaveStringToFile(journal, bytes);
+    const int requests = static_cast<int>(d.server.Requests().size());
+
+    d.Start();
+    d.answerResume = true;
+    d.asked.clear();
+    d.OpenProduct();
+    EXPECT_TRUE(d.asked.empty()) << "no resume question";
+    const QString status = d.window->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QString::fromStdString(journal.string()))) << status.toStdString();
+    EXPECT_TRUE(status.contains("damaged")) << status.toStdString();
+    EXPECT_TRUE(status.contains("may already have had their forms")) << status.toStdString();
+    EXPECT_FALSE(d.Submit().ResumeMode());
+    EXPECT_TRUE(fs::exists(journal)) << "the damaged state stays as it is";
+    submit_desk::SaveGrab(*d.window, "resume-damaged");
+    EXPECT_EQ(static_cast<int>(d.server.Requests().size()), requests);
+}
+
 // Closed at step 2: the resumed step 3 counts the ticked sites, as a fresh step 3 does.
 TEST(SubmitResume, StoppedAtStepTwo) {
     Desk d(kSites);

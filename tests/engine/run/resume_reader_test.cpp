@@ -23,7 +23,7 @@ ResumeStateInput Sample(const fs::path& productFolder, int jobKind) {
     if (jobKind == 3) {
         input.Step3.SiteRows = {{"11:00:01", "C", "Done"}};
         input.Step3.StepRows = {{"11:00:01", "C", "Entering login", "Done"}};
-        input.Step3.Counters = {7, 8, 9};
+        input.Step3.Counters = {2, 2, 1};
         input.Step3.Progress = 47;
     }
     input.WorkSites = {"S1", "S2", "S3"};
@@ -63,7 +63,7 @@ TEST(ResumeReader, RoundTripWithTheWriterForEveryKind) {
         ASSERT_EQ(info->LastPages.size(), 1u);
         EXPECT_EQ(info->LastPages[0].PageName, "B.htm2");
         const RunCounters counters = kind == 1   ? RunCounters{3, 2, 1}
-                                     : kind == 3 ? RunCounters{7, 8, 9}
+                                     : kind == 3 ? RunCounters{2, 2, 1}
                                                  : RunCounters{};
         EXPECT_EQ(info->Counters, counters);
         EXPECT_EQ(info->Progress, kind == 1 ? 40 : kind == 3 ? 47 : 0);
@@ -131,10 +131,10 @@ TEST(ResumeReader, WhatIsNotOfferedAndNumbersThatAreNone) {
         EXPECT_FALSE(ResumeOffered(folder)) << first;
         EXPECT_FALSE(ReadResumeInfo(folder)) << first;
     }
-    platform::SaveStringToFile(folder / "resume.dat", "1\r\nlots\r\n2\r\n3\r\n50%\r\n5\r\nten");
+    platform::SaveStringToFile(folder / "resume.dat", "1\r\nlots\r\n1\r\n1\r\n50%\r\n5\r\nten");
     const auto info = ReadResumeInfo(folder);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->Counters, (RunCounters{0, 2, 3}));
+    EXPECT_EQ(info->Counters, (RunCounters{0, 1, 1}));
     EXPECT_EQ(info->Progress, 0);
     EXPECT_EQ(info->Totals.SitesProcessed, 5);
     EXPECT_EQ(info->Totals.SuccessfulCount, 0);
