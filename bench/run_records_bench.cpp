@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/resume/resume_reader.h"
@@ -103,8 +104,9 @@ static void WriteKilledRun(const std::filesystem::path& productFolder, std::size
         c.Counters = {total - done, done, done};
         c.Totals = {done, done, done, 0, 2 * done, 900LL * done, 4000LL * done};
         c.LastPages = {{name, name + ".htm2"}};
-        input.Step1.SiteRows.insert(input.Step1.SiteRows.begin(), site);
-        input.Step1.StepRows.insert(input.Step1.StepRows.begin(), steps.begin(), steps.end());
+        // Oldest first here; newest first, as the pages hold them, below.
+        input.Step1.SiteRows.push_back(site);
+        input.Step1.StepRows.insert(input.Step1.StepRows.end(), steps.rbegin(), steps.rend());
         input.Step1.Counters = c.Counters;
         input.Totals = c.Totals;
         input.LastPages.push_back(c.LastPages.front());
@@ -118,6 +120,8 @@ static void WriteKilledRun(const std::filesystem::path& productFolder, std::size
         run.Append({engine::kJournalEnd, std::move(lines)}, false);
     }
     if (!journal) {
+        std::reverse(input.Step1.SiteRows.begin(), input.Step1.SiteRows.end());
+        std::reverse(input.Step1.StepRows.begin(), input.Step1.StepRows.end());
         input.WorkPosition = sites - 1;
         engine::SaveResumeState(input);
     }

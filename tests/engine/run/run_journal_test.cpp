@@ -76,21 +76,23 @@ TEST(RunJournal, ReadsWholeRecordsFromItsBaseOn) {
     EXPECT_FALSE(ReadJournal(folder));
 }
 
-// A run stopped as its third site begins: its journal holds the base, a record before each
-// form that left, the two sites' ends and the totals.
+// A run stopped as its fourth site begins: its journal holds the base, a record before each
+// form that left, the two sites' ends, a site gone back into the list and the totals.
 struct StoppedRun {
     RunFixture f;
     fs::path folder = ResumeFolderOf(f.ProductFolder);
     fs::path journal = folder / kJournalName;
 
     StoppedRun() {
-        for (const char* name : {"A", "B", "C", "D"})
+        for (const char* name : {"A", "E", "B", "C", "D"})
             f.AddFormSite(name);
+        // E's form page comes back empty: E goes back into the list.
+        f.Server.On("/E/form", support::ScriptedReply::Text(""));
         f.Driver.View().SetOnCall([this](const std::string& call) {
             if (call == "AddSiteRow 1 C")
                 f.Driver.Stop();
         });
-        f.Run({"A", "B", "C", "D"});
+        f.Run({"A", "E", "B", "C", "D"});
     }
 };
 
@@ -110,7 +112,9 @@ TEST(RunJournal, ADamagedRecordIsToldAndNothingIsResumed) {
     ASSERT_GT(whole.size(), 500u);
     const std::optional<ResumeInfo> info = ReadResumeInfo(run.folder);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->Sites, (std::vector<std::string>{"C", "D"}));
+    EXPECT_EQ(info->Sites, (std::vector<std::string>{"C", "D", "E"}));
+    for (const char* kind : {kJournalSend, kJournalEnd, kJournalRequeue, kJournalTotals})
+        EXPECT_NE(whole.find(std::string("\r\n") + kind + " "), std::string::npos) << kind;
     EXPECT_EQ(Names(info->Step1SiteRows), (platform::Lines{"B Done", "A Done"}));
     const std::size_t baseEnd = JournalRecordText(ReadJournal(run.folder)->front()).size();
     // Written as a disk would leave it, without the atomic save's flushes: the loops stay fast.
