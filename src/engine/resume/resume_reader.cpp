@@ -248,10 +248,14 @@ RunningRows RowsOf(ResumeInfo& info) {
 // to the lists is gathered, then put in place once.
 class JournalReplay {
   public:
-    explicit JournalReplay(ResumeInfo& info, std::int64_t sites) : info_(info), sites_(sites) {}
+    JournalReplay(ResumeInfo& info, std::int64_t sites, std::size_t records)
+        : info_(info), sites_(sites) {
+        siteRows_.reserve(records / 2);
+        stepRows_.reserve(records);
+    }
 
     // One record; the reason it cannot be taken, empty when it is taken.
-    std::string Apply(const JournalRecord& record);
+    std::string Apply(JournalRecord& record);
     // The rows gathered on top of the running page, and the site in flight when the journal
     // ends with data sent to it.
     void Finish();
@@ -309,8 +313,8 @@ void JournalReplay::DropSite(const std::string& site) {
         info_.Sites.erase(it);
 }
 
-std::string JournalReplay::Apply(const JournalRecord& record) {
-    const platform::Lines& lines = record.Lines;
+std::string JournalReplay::Apply(JournalRecord& record) {
+    platform::Lines& lines = record.Lines;
     const std::string malformed = "a record is not of its form";
     std::size_t at = 0;
     if (record.Kind == kJournalSend) {
@@ -333,9 +337,11 @@ std::string JournalReplay::Apply(const JournalRecord& record) {
             return malformed;
         if (std::string why = TakeCounts(*counts); !why.empty())
             return why;
+        // The record is read once: its lines move into the rows.
         for (std::size_t i = stepsEnd; i > 5; i -= 4)
-            stepRows_.push_back({lines[i - 4], lines[i - 3], lines[i - 2], lines[i - 1]});
-        siteRows_.push_back({lines[1], lines[2], lines[3]});
+            stepRows_.push_back({std::move(lines[i - 4]), std::move(lines[i - 3]),
+                                 std::move(lines[i - 2]), std::move(lines[i - 1])});
+        siteRows_.push_back({std::move(lines[1]), std::move(lines[2]), std::move(lines[3])});
         DropSite(lines[0]);
         sent_.reset();
         return {};
@@ -368,8 +374,10 @@ std::string JournalReplay::Apply(const JournalRecord& record) {
 void JournalReplay::Finish() {
     Compact();
     RunningRows rows = RowsOf(info_);
-    rows.Sites.insert(rows.Sites.begin(), siteRows_.rbegin(), siteRows_.rend());
-    rows.Steps.insert(rows.Steps.begin(), stepRows_.rbegin(), stepRows_.rend());
+    rows.Sites.insert(rows.Sites.begin(), std::make_move_iterator(siteRows_.rbegin()),
+                      std::make_move_iterator(siteRows_.rend()));
+    rows.Steps.insert(rows.Steps.begin(), std::make_move_iterator(stepRows_.rbegin()),
+                      std::make_move_iterator(stepRows_.rend()));
     if (!sent_)
         return;
     // The site in flight had data sent: it ends without its verdict, under "Check".
@@ -418,7 +426,7 @@ ResumeRead ReadFolderFiles(const fs::path& folder, const FileSource& files) {
 
 ResumeRead ReadFolder(const fs::path& folder) {
     const FileSource folderFiles = FolderFiles(folder);
-    const JournalRead journal = ReadJournalFile(folder);
+    JournalRead journal = ReadJournalFile(folder);
     if (!journal.Damage.empty())
         return Damaged(journal.Path, journal.Damage);
     if (journal.Records.empty())
@@ -455,7 +463,8 @@ ResumeRead ReadFolder(const fs::path& folder) {
         return read;
     // Each record adds at most one row.
     JournalReplay replay(info,
-                         ListedSites(info) + static_cast<std::int64_t>(journal.Records.size()));
+                         ListedSites(info) + static_cast<std::int64_t>(journal.Records.size()),
+                         journal.Records.size());
     for (std::size_t i = 1; i < journal.Records.size(); ++i) {
         const std::string why = replay.Apply(journal.Records[i]);
         if (why.empty())
@@ -501,27 +510,35 @@ struct LastRead {
 std::mutex lastReadMutex;
 std::optional<LastRead> lastRead;
 
-ResumeRead ReadFolderOnce(const fs::path& folder, bool keep) {
+}  // namespace
+
+ResumeCheck CheckResume(const fs::path& folder) {
     FolderStamp stamp = StampOf(folder);
     {
         std::lock_guard lock(lastReadMutex);
-        if (lastRead && lastRead->Folder == folder && lastRead->Stamp == stamp) {
-            ResumeRead read = keep ? lastRead->Read : std::move(lastRead->Read);
-            if (!keep)
-                lastRead.reset();
-            return read;
-        }
+        if (lastRead && lastRead->Folder == folder && lastRead->Stamp == stamp)
+            return {lastRead->Read.Info.has_value(), lastRead->Read.Damage};
     }
     ResumeRead read = ReadFolder(folder);
+    const ResumeCheck check{read.Info.has_value(), read.Damage};
     std::lock_guard lock(lastReadMutex);
-    if (keep)
-        lastRead = LastRead{folder, std::move(stamp), read};
-    else
-        lastRead.reset();
-    return read;
+    lastRead = LastRead{folder, std::move(stamp), std::move(read)};
+    return check;
 }
 
-}  // namespace
+std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
+    const FolderStamp stamp = StampOf(folder);
+    {
+        std::lock_guard lock(lastReadMutex);
+        if (lastRead && lastRead->Folder == folder && lastRead->Stamp == stamp) {
+            std::optional<ResumeInfo> info = std::move(lastRead->Read.Info);
+            lastRead.reset();
+            return info;
+        }
+        lastRead.reset();
+    }
+    return ReadFolder(folder).Info;
+}
 
 std::string ResumeDamageText(const fs::path& file, const std::string& why) {
     return "The saved state of the unfinished submission in " + file.string() + " was damaged (" +
@@ -530,17 +547,8 @@ std::string ResumeDamageText(const fs::path& file, const std::string& why) {
            "check those sites before you submit to them again.";
 }
 
-ResumeCheck CheckResume(const fs::path& folder) {
-    const ResumeRead read = ReadFolderOnce(folder, true);
-    return {read.Info.has_value(), read.Damage};
-}
-
 bool ResumeOffered(const fs::path& folder) {
     return CheckResume(folder).Offered;
-}
-
-std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
-    return ReadFolderOnce(folder, false).Info;
 }
 
 RunPageState ResumedPage(const ResumeInfo& info, RunPage page) {
