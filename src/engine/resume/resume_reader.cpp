@@ -541,10 +541,10 @@ std::optional<ResumeInfo> ReadResumeInfo(const fs::path& folder) {
 }
 
 std::string ResumeDamageText(const fs::path& file, const std::string& why) {
-    return "The saved state of the unfinished submission in " + file.string() + " was damaged (" +
-           why +
-           "), so it cannot be resumed. The sites it listed may already have had their forms: "
-           "check those sites before you submit to them again.";
+    // What the user must know first, before the path, which may be long.
+    return "The saved state was damaged and is not resumed: the sites it listed may already "
+           "have had their forms. Check them before you submit again. " +
+           file.string() + ": " + why + ".";
 }
 
 bool ResumeOffered(const fs::path& folder) {
