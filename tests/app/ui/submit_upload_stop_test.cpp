@@ -1,6 +1,7 @@
 // Skip and Stop pressed while an upload is with a site that answers slowly: the upload is let
 // run, the status line says the run waits for the site's reply, and the run ends within the
 // HTTP time-out of the press, the site under "Check". Through the main window, offscreen.
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
