@@ -46,6 +46,16 @@ class RunControl {
     // reaches its next check point and ends.
     void Stop();
 
+    // The transfer in progress carries the product's data and has begun to leave: Skip and Stop
+    // let it run to its end, since its reply says whether the site took it.
+    void SetCarriesData(bool on) { carriesData_.store(on); }
+    bool CarriesData() const { return carriesData_.load(); }
+    // Skip or Stop let the transfer in progress run: from now on it has limit left to end in.
+    // The first press counts; the next site begins without one.
+    void NoteLetRun();
+    // A transfer let run past Skip or Stop that has had limit since the press: it is cut.
+    bool LetRunExpired(std::chrono::milliseconds limit) const;
+
     void Pause();
     void Resume();
     bool Paused() const { return paused_.load(); }
@@ -61,6 +71,9 @@ class RunControl {
     std::atomic<SiteStatus> status_{SiteStatus::None};
     std::atomic<bool> requestTimedOut_{false};
     std::atomic<bool> paused_{false};
+    std::atomic<bool> carriesData_{false};
+    // steady_clock ticks of the press that let a transfer run; 0: none.
+    std::atomic<std::int64_t> letRunSince_{0};
 
     mutable std::mutex mutex_;
     std::condition_variable gate_;

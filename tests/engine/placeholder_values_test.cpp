@@ -532,5 +532,35 @@ TEST_F(PlaceholderTest, LimitingAndZeroPrice) {
     EXPECT_EQ(Expand("|ZeroPrice Free|"), "12.50");
 }
 
+// A text that took in a value of the product or of the site's account carries the product's
+// data; the site's own page data, the dates, this machine's address and empty values do not.
+TEST_F(PlaceholderTest, TellsWhetherATextTookInTheProductsData) {
+    values_.Program_Name = "Super Notes";
+    vars_.SiteLogin = "ann";
+    vars_.Custom[0] = "from the page";
+    vars_.TodayYear = "2026";
+    vars_.LocalIP = "10.0.0.2";
+    values_.Program_Cost_Dollars = "12.50";
+    const struct {
+        const char* text;
+        bool carries;
+    } cases[] = {
+        {"/add?name=|ProgramName|", true},
+        {"/login/|SiteLogin|", true},
+        {"|ZeroPrice Free|", true},
+        {"|Limiting(5)ProgramName|", true},
+        {"/add", false},
+        {"/p/|Custom1|", false},
+        {"/y/|TodayYear|/|LocalIP|", false},
+        {"/|Unknown|/||", false},
+        {"/v/|ProgramVersion|", false},  // empty
+    };
+    for (const auto& c : cases) {
+        context_.ProductDataTaken = false;
+        Expand(c.text);
+        EXPECT_EQ(context_.ProductDataTaken, c.carries) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace engine

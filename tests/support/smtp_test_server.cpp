@@ -23,6 +23,9 @@ count = [0]
 
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        open(os.path.join(folder, 'rcpt.seen'), 'w').close()
+        if stall == 'rcpt':
+            await asyncio.sleep(60)
         if refuse and refuse in address:
             return '550 No such user here'
         envelope.rcpt_tos.append(address)
@@ -39,6 +42,8 @@ class Handler:
                     ('tls' if session.ssl else 'plain') + '\n')
         if stall == '1':
             await asyncio.sleep(60)
+        elif stall.startswith('delay'):
+            await asyncio.sleep(int(stall[5:]) / 1000.0)
         return '250 Message accepted'
 
 def authenticator(server, session, envelope, mechanism, auth_data):
@@ -91,7 +96,11 @@ SmtpTestServer::SmtpTestServer(const std::filesystem::path& folder, SmtpServerOp
     if (pipe(out) != 0)
         return;
     const std::string folderText = folder_.string();
-    const std::string stall = options.stallData ? "1" : "0";
+    const std::string stall = options.stallData        ? "1"
+                              : options.stallRecipient ? "rcpt"
+                              : options.dataReplyDelay.count() > 0
+                                  ? "delay" + std::to_string(options.dataReplyDelay.count())
+                                  : "0";
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], 1);
@@ -125,6 +134,10 @@ SmtpTestServer::~SmtpTestServer() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+}
+
+bool SmtpTestServer::SawRecipient() const {
+    return std::filesystem::exists(folder_ / "rcpt.seen");
 }
 
 std::vector<ReceivedMail> SmtpTestServer::Mails() const {

@@ -13,7 +13,9 @@ struct SmtpServerOptions {
     std::string password{};
     std::string refuseRecipient{};  // RCPT TO of an address containing this text gets 550
     bool stallData = false;         // after the data the server says nothing more
-    bool startTls = false;          // STARTTLS offered, with a certificate made for the test
+    bool stallRecipient = false;    // at RCPT TO the server says nothing more (before DATA)
+    std::chrono::milliseconds dataReplyDelay{0};  // the reply to the data comes this late
+    bool startTls = false;  // STARTTLS offered, with a certificate made for the test
 };
 
 struct ReceivedMail {
@@ -36,6 +38,8 @@ class SmtpTestServer {
     bool Ready() const { return port_ != 0; }
     std::uint16_t Port() const { return port_; }
     std::vector<ReceivedMail> Mails() const;
+    // A RCPT TO has come (the server may be stalling on it).
+    bool SawRecipient() const;
     // Sign-on attempts: "MECHANISM login ok|bad", one each.
     std::vector<std::string> AuthAttempts() const;
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -394,8 +395,10 @@ void HttpServer::Serve(int fd) {
             } else if (reply.dripEvery.count() > 0) {
                 if (!SendAll(fd, out))
                     goto done;
-                for (char c : reply.body) {
-                    if (WaitStopping(reply.dripEvery) || !SendAll(fd, std::string_view(&c, 1)))
+                const std::size_t chunk = std::max<std::size_t>(1, reply.dripBytes);
+                for (std::size_t at = 0; at < reply.body.size(); at += chunk) {
+                    const std::string_view piece = std::string_view(reply.body).substr(at, chunk);
+                    if (WaitStopping(reply.dripEvery) || !SendAll(fd, piece))
                         goto done;
                 }
             } else {

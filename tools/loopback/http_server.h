@@ -41,6 +41,7 @@ struct ScriptedReply {
     bool dropConnection = false;             // read the request, then close without a reply
     std::optional<std::size_t> stallAfter;   // send the headers and this much body, then stall
     std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
+    std::size_t dripBytes = 1;               // or this many bytes at a time
     bool endless = false;  // no length; the body repeats until the client hangs up
 
     static ScriptedReply Text(std::string body, int status = 200, std::string reason = "OK");

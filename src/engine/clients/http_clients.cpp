@@ -325,7 +325,10 @@ HttpResult SiteHttpClient::Request(const HttpCall& call) {
     });
 
     HttpRequest req = RequestOf(call);
-    req.cancelled = [cancelled] { return cancelled->load(); };
+    const std::chrono::milliseconds afterPress = call.afterPress;
+    req.cancelled = [this, cancelled, afterPress] {
+        return cancelled->load() || run_.LetRunExpired(afterPress);
+    };
     std::string currentUrl = call.url;
     req.onRedirect = [&](const std::string& location, std::string& next) {
         next = LocationChange(currentUrl, location);

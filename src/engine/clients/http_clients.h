@@ -84,6 +84,9 @@ struct HttpCall {
     // The watchdog: the request ends when it has run this long (0 = no watchdog). Its clock
     // stands still while the run is paused.
     std::chrono::milliseconds watchdog{0};
+    // A request Skip or Stop let run to its end is cut when it has run this long after the
+    // press (0 = never).
+    std::chrono::milliseconds afterPress{0};
     // A request without watchdog may still be ended as stalled: when, averaged over the last
     // stallLimit, fewer than stallBytesPerSecond moved (0 = off).
     std::chrono::seconds stallLimit{0};

@@ -1,10 +1,12 @@
 #include "engine/run/email_channel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/clients/mail_gateway.h"
 #include "engine/run/submission_run.h"
@@ -266,10 +268,25 @@ std::optional<EmailStepResult> EmailChannel::SendBySmtp(const EmailStepInput& in
         {mail.SenderName, settings_.General_Email, mail.To, input.MailSubject, mail.Body},
         MailDateNow());
 
-    const platform::net::SmtpResult sent = TransferBySmtp(server, message, control);
+    const platform::net::SmtpResult sent = TransferBySmtp(input, server, message, control);
     // The body is the step's reply page.
     const bool saved = SavePage(PagePathOf(input, input.PageNumber), PageText(mail.Body));
     const bool siteError = !sent.ok || !saved;
+    if (sent.dataBegun) {
+        // The mail went: the server's verdict judges the site, Skip and Stop or not. Without
+        // one the site may have the mail, which the gateway must not send again.
+        EmailStepResult judged{EmailOutcome::Sent, !saved, input.PageNumber, {}, true};
+        if (sent.ok)
+            return judged;
+        const bool refused = !sent.aborted && sent.replyCode >= 400;
+        const platform::SiteStatus status = control.Status();
+        if (refused && status != platform::SiteStatus::Skip &&
+            status != platform::SiteStatus::Abort)
+            return std::nullopt;  // refused: the gateway tries
+        judged.Outcome = refused ? EmailOutcome::Failed : EmailOutcome::MayHaveReached;
+        judged.SiteError = refused || !saved;
+        return judged;
+    }
     switch (JudgeSmtpSend(control.Status(), !saved, sent.ok ? 0 : sent.code)) {
         case SmtpVerdict::Skipped:
             return EmailStepResult{EmailOutcome::Skipped, siteError, input.PageNumber, {}};
@@ -296,7 +313,8 @@ platform::net::SmtpServer EmailChannel::SmtpServerToUse() const {
     return server;
 }
 
-platform::net::SmtpResult EmailChannel::TransferBySmtp(const platform::net::SmtpServer& server,
+platform::net::SmtpResult EmailChannel::TransferBySmtp(const EmailStepInput& input,
+                                                       const platform::net::SmtpServer& server,
                                                        const platform::net::SmtpMessage& message,
                                                        platform::RunControl& control) {
     platform::net::SmtpResult sent;
@@ -315,18 +333,65 @@ platform::net::SmtpResult EmailChannel::TransferBySmtp(const platform::net::Smtp
             onProgress_(percent);
         }
     };
+    const auto pressed = [&control] {
+        const auto s = control.Status();
+        return s == platform::SiteStatus::Skip || s == platform::SiteStatus::Abort;
+    };
+    // Once the mail goes, Skip and Stop let it run to the server's verdict, for at most the
+    // HTTP time-out after the press.
+    std::atomic<bool> dataBegun{false};
+    std::exception_ptr notKept;
+    auto beforeData = [&] {
+        // Marked before the status is read: a press after this sees it and lets the mail go.
+        control.SetCarriesData(true);
+        if (cancelled->load() || pressed()) {
+            control.SetCarriesData(false);
+            return false;
+        }
+        if (input.BeforeData) {
+            try {
+                input.BeforeData();
+            } catch (...) {
+                notKept = std::current_exception();
+                control.SetCarriesData(false);
+                return false;
+            }
+        }
+        dataBegun = true;
+        return true;
+    };
+    const std::chrono::milliseconds afterPress(
+        static_cast<std::int64_t>(std::max(1, settings_.Request.HTTPExpire)) * 1000);
     if (server.port <= 0 || server.host.empty()) {
         sent.error = "No SMTP server is set";
     } else {
+        // The client looks at its cancel hook only now and then while it waits for the
+        // verdict: the time after the press is kept from here.
+        std::atomic<bool> over{false};
+        std::thread deadline([&] {
+            while (!over.load()) {
+                if (dataBegun.load() && control.LetRunExpired(afterPress)) {
+                    cancelled->store(true);
+                    smtp_.Abort();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
         sent = smtp_.Send(
             server, message, operationTimeout_,
-            [&control, cancelled] {
-                const auto s = control.Status();
-                return cancelled->load() || s == platform::SiteStatus::Skip ||
-                       s == platform::SiteStatus::Abort;
+            [&] {
+                if (cancelled->load())
+                    return true;
+                return dataBegun.load() ? control.LetRunExpired(afterPress) : pressed();
             },
-            onSent);
+            onSent, beforeData);
+        over.store(true);
+        deadline.join();
     }
+    control.SetCarriesData(false);
+    if (notKept)
+        std::rethrow_exception(notKept);
     return sent;
 }
 
@@ -341,6 +406,9 @@ EmailStepResult EmailChannel::SendByGateway(const EmailStepInput& input, const O
         return result;
     }
     const GatewayPost post = MakeGatewayPost(input, mail, control);
+    if (input.BeforeData)
+        input.BeforeData();
+    result.DataSent = true;
     platform::net::HttpResult reply;
     {
         platform::net::HttpClient client;
@@ -355,7 +423,7 @@ EmailStepResult EmailChannel::SendByGateway(const EmailStepInput& input, const O
     if (state_ != nullptr)
         CountWireBytes(*state_, reply);
     if (reply.aborted)
-        return {EmailOutcome::Stopped, result.SiteError, input.PageNumber, {}};
+        return {EmailOutcome::Stopped, result.SiteError, input.PageNumber, {}, true};
 
     result.LastPageNumber = input.PageNumber + 1;
     SavePage(PagePathOf(input, result.LastPageNumber), reply.body);

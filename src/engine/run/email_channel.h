@@ -87,7 +87,8 @@ class EmailChannel : public IEmailStep {
     std::optional<EmailStepResult> SendBySmtp(const EmailStepInput& input, const OutgoingMail& mail,
                                               platform::RunControl& control);
     platform::net::SmtpServer SmtpServerToUse() const;
-    platform::net::SmtpResult TransferBySmtp(const platform::net::SmtpServer& server,
+    platform::net::SmtpResult TransferBySmtp(const EmailStepInput& input,
+                                             const platform::net::SmtpServer& server,
                                              const platform::net::SmtpMessage& message,
                                              platform::RunControl& control);
     EmailStepResult SendByGateway(const EmailStepInput& input, const OutgoingMail& mail,

@@ -22,6 +22,9 @@ struct EmailStepInput {
     std::filesystem::path RunFolder;
     std::string SiteName;
     int PageNumber = 0;  // the reply page number this step received
+    // Called once just before the mail's first byte leaves (the SMTP data, the gateway's
+    // post); what it raises ends the step with nothing of the mail sent and is raised again.
+    std::function<void()> BeforeData{};
 };
 
 enum class EmailOutcome {
@@ -29,6 +32,9 @@ enum class EmailOutcome {
     Failed,   // the gateway did not take it either
     Skipped,  // Skip (or the watchdog) ended the SMTP send
     Stopped,  // Stop ended it
+    // The whole mail went but its verdict never came (cut after Skip or Stop, or the server
+    // fell silent): the site may have it.
+    MayHaveReached,
 };
 
 struct EmailStepResult {
@@ -36,6 +42,7 @@ struct EmailStepResult {
     bool SiteError = false;     // the site's status became "Error" on the way
     int LastPageNumber = 0;     // the last reply page written (the gateway's is one more)
     std::string LastHttpError;  // the gateway post's error text, when starting it failed
+    bool DataSent = false;      // the mail itself began to go (its verdict judges the site)
 };
 
 // The mail channel of the run: sends one e-mail step and says how it went. The run records

@@ -265,14 +265,17 @@ void HeadlessDriver::Run(HeadlessRunInputs inputs) {
 }
 
 void HeadlessDriver::Skip() {
-    SkipSite(control_);
+    if (SkipSite(control_))
+        model_.ShowStatus(kWaitingForSiteReply);
 }
 
 void HeadlessDriver::Stop() {
     // As the wizard's Stop answered Yes: the run ends at its next check point and the wizard
     // moves on at once.
-    StopRun(control_);
+    const bool letRun = StopRun(control_);
     model_.GoToNextStep();
+    if (letRun)
+        model_.ShowStatus(kWaitingForSiteReply);
 }
 
 }  // namespace engine

@@ -57,15 +57,20 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
     }
     ApplyFormAction(commands);
 
+    // What the request's own texts take in of the product's and the account's values.
+    placeholders_->ProductDataTaken = false;
     if (!PrepareStepFields()) {
         stepState_ = -2;
         return HttpOutcome();
     }
     SentFields sent = BuildFieldLists(step_.StepFieldNames, step_.StepFieldValues);
     std::string path = ExpandPlaceholdersKeepData(step_.StepPath, *placeholders_);
+    const bool dataInTexts = placeholders_->ProductDataTaken;
 
     StepRequestResult requestResult;
     StepRequestContext request = MakeStepRequest(requestResult);
+    placeholders_->ProductDataTaken = dataInTexts;  // the Referer is no part of it
+    request.CarriesProductData = [this] { return placeholders_->ProductDataTaken; };
     if (valueFailed_) {
         // A value that cannot be made: nothing half-filled is sent.
         stepState_ = -2;
@@ -105,6 +110,11 @@ SubmissionRun::SiteFlow SubmissionRun::HttpStep(std::size_t position) {
     if (!judging_ && StopRequested())
         return SiteFlow::Stopped;
     if (!judging_ && Status() == SiteStatus::Skip) {
+        if (formSent && requestResult.Aborted && !ctx_.Control.RequestTimedOut()) {
+            // Cut after the Skip without a whole reply: the form may have reached the site.
+            EndUncertainSite();
+            return SiteFlow::Ended;
+        }
         stepState_ = -2;
         return HttpOutcome();
     }

@@ -38,6 +38,9 @@ struct PlaceholderContext {
     // Bytes of values made so far for the text being expanded, nested expansions included.
     std::size_t Produced = 0;
     int TableLookups = 0;  // value-table texts looked up for it so far, nested ones included
+    // Set once a placeholder gave a value of the product or of the site's account (not the
+    // site's own page data, the dates or the machine's address); the caller clears it.
+    bool ProductDataTaken = false;
 };
 
 // How deep site texts may expand texts that expand again; past it the token stays as written.

@@ -72,22 +72,35 @@ bool AbortsTransfer(std::string_view requestKind) {
     return kind != "POST" && kind != "POSTSPECIAL" && kind != "POSTUPLOAD";
 }
 
-void SkipSite(platform::RunControl& control) {
-    if (AbortsTransfer(control.RequestKind())) {
-        control.Skip();
-        return;
-    }
-    control.SetStatus(platform::SiteStatus::Skip);
-    control.Resume();
+namespace {
+
+// After the press is on record: a transfer that starts carrying the product's data from now on
+// sees it and does not begin, and one that already did is seen here.
+bool LetsTransferRun(platform::RunControl& control) {
+    if (AbortsTransfer(control.RequestKind()) && !control.CarriesData())
+        return false;
+    control.NoteLetRun();
+    return true;
 }
 
-void StopRun(platform::RunControl& control) {
-    if (AbortsTransfer(control.RequestKind())) {
-        control.Stop();
-    } else {
-        control.SetStatus(platform::SiteStatus::Abort);
-    }
+}  // namespace
+
+bool SkipSite(platform::RunControl& control) {
+    control.SetStatus(platform::SiteStatus::Skip);
+    const bool letRun = LetsTransferRun(control);
+    if (!letRun)
+        control.AbortTransfer();
     control.Resume();
+    return letRun;
+}
+
+bool StopRun(platform::RunControl& control) {
+    control.SetStatus(platform::SiteStatus::Abort);
+    const bool letRun = LetsTransferRun(control);
+    if (!letRun)
+        control.Stop();
+    control.Resume();
+    return letRun;
 }
 
 const std::vector<std::string>& Step2NoteLines() {

@@ -110,13 +110,21 @@ SubmissionEndActions EndOfSubmission(SubmissionEnd end, bool userStopped);
 // ---- Skip and Stop ----------------------------------------------------------------------
 
 // How Skip and Stop treat the transfer in progress, by its kind: a form post ("POST", and
-// "POSTSPECIAL" and "POSTUPLOAD" in any case) runs to its end, anything else is aborted.
+// "POSTSPECIAL" and "POSTUPLOAD" in any case) runs to its end, anything else is aborted unless
+// it carries the product's data (a request or a mail under way with it).
 bool AbortsTransfer(std::string_view requestKind);
 
-// "Skip": the site ends at the run's next check point; a paused run goes on.
-void SkipSite(platform::RunControl& control);
-// "Stop" answered Yes: the run ends at its next check point, also when it was paused.
-void StopRun(platform::RunControl& control);
+// The status line while a transfer let run past Skip or Stop is awaited (at most the HTTP
+// time-out).
+inline constexpr const char* kWaitingForSiteReply =
+    "Waiting for the site's reply to the data already sent...";
+
+// "Skip": the site ends at the run's next check point; a paused run goes on. True when the
+// transfer in progress runs to its end (its reply judges the site).
+bool SkipSite(platform::RunControl& control);
+// "Stop" answered Yes: the run ends at its next check point, also when it was paused. True
+// when the transfer in progress runs to its end first.
+bool StopRun(platform::RunControl& control);
 
 // ---- Step 2: the accounts waiting for the user -------------------------------------------
 

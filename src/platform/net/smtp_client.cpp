@@ -1,10 +1,13 @@
 #include "platform/net/smtp_client.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 #include "platform/net/curl_multi_loop.h"
 #include "platform/net/loopback_host.h"
@@ -21,10 +24,18 @@ struct Upload {
     const std::string* data = nullptr;
     std::size_t offset = 0;
     const std::function<void(std::size_t)>* onSent = nullptr;
+    const std::function<bool()>* beforeData = nullptr;
+    bool begun = false;
 };
 
+// First asked once the server has answered DATA: the message's first byte is about to go.
 std::size_t ReadCallback(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* up = static_cast<Upload*>(user);
+    if (!up->begun) {
+        if (up->beforeData != nullptr && *up->beforeData && !(*up->beforeData)())
+            return CURL_READFUNC_ABORT;
+        up->begun = true;
+    }
     std::size_t room = size * count;
     std::size_t left = up->data->size() - up->offset;
     std::size_t n = std::min(room, left);
@@ -75,11 +86,44 @@ int SmtpDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* use
     return 0;
 }
 
+// The connection of the send in progress: shut down once the send is aborted, so no wait of
+// the client on a silent server (the verdict on the data, the reply to QUIT) outlasts the
+// abort. Abort from another thread cuts it too; it is forgotten before it is closed.
+struct MailSocket {
+    const std::function<bool()>* aborted = nullptr;
+    std::mutex mutex;
+    curl_socket_t fd = CURL_SOCKET_BAD;
+
+    void Cut() {
+        std::lock_guard lock(mutex);
+        if (fd != CURL_SOCKET_BAD)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+};
+
+curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* socket = static_cast<MailSocket*>(user);
+    std::lock_guard lock(socket->mutex);
+    socket->fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return socket->fd;
+}
+
+int CloseSocket(void* user, curl_socket_t fd) {
+    auto* socket = static_cast<MailSocket*>(user);
+    std::lock_guard lock(socket->mutex);
+    if (socket->fd == fd)
+        socket->fd = CURL_SOCKET_BAD;
+    return ::close(fd);
+}
+
 // Also asked while the client waits for the reply to the data, which it does without
 // returning to the loop below.
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* aborted = static_cast<const std::function<bool()>*>(user);
-    return (*aborted)() ? 1 : 0;
+    auto* socket = static_cast<MailSocket*>(user);
+    if (!(*socket->aborted)())
+        return 0;
+    socket->Cut();
+    return 1;
 }
 
 // One message's transfer: what the options point at, alive until the transfer ends.
@@ -94,7 +138,7 @@ struct MailSend {
 };
 
 void SetMailOptions(CURL* easy, const SmtpServer& server, const SmtpMessage& message,
-                    MailSend& send, const std::function<bool()>& aborted) {
+                    MailSend& send, MailSocket& socket) {
     const long seconds = send.seconds;
     curl_easy_setopt(easy, CURLOPT_URL, send.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
@@ -110,7 +154,11 @@ void SetMailOptions(CURL* easy, const SmtpServer& server, const SmtpMessage& mes
     curl_easy_setopt(easy, CURLOPT_READDATA, &send.upload);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &aborted);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &socket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &socket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &socket);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
     // A server that takes the connection and then stops reading is ended the same way.
@@ -145,6 +193,7 @@ void SetMailOptions(CURL* easy, const SmtpServer& server, const SmtpMessage& mes
 
 struct SmtpClient::Impl {
     CURLM* multi = nullptr;
+    MailSocket socket;
 };
 
 SmtpClient::SmtpClient() : impl_(std::make_unique<Impl>()) {
@@ -158,14 +207,17 @@ SmtpClient::~SmtpClient() {
 }
 
 void SmtpClient::Abort() {
-    if (gate_.MarkAbort())
+    if (gate_.MarkAbort()) {
+        impl_->socket.Cut();
         curl_multi_wakeup(impl_->multi);
+    }
 }
 
 SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message,
                             std::chrono::milliseconds operationTimeout,
                             const std::function<bool()>& cancelled,
-                            const std::function<void(std::size_t)>& onSent) {
+                            const std::function<void(std::size_t)>& onSent,
+                            const std::function<bool()>& beforeData) {
     SmtpResult result;
     const CallGate::Scope thisCall(gate_);
     const std::function<bool()> aborted = [&] {
@@ -189,11 +241,14 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
     send.url = "smtp://" + host + ":" + std::to_string(server.port) + "/";
     send.from = EnvelopeAddress(message.envelopeFrom);
     send.rcpt = curl_slist_append(nullptr, EnvelopeAddress(message.envelopeTo).c_str());
-    send.upload = Upload{&message.data, 0, &onSent};
+    send.upload = Upload{&message.data, 0, &onSent, &beforeData};
     send.seconds = std::max<long>(1, static_cast<long>((operationTimeout.count() + 999) / 1000));
-    SetMailOptions(easy, server, message, send, aborted);
+    impl_->socket.aborted = &aborted;
+    SetMailOptions(easy, server, message, send, impl_->socket);
 
     const MultiRun run = RunOnMulti(impl_->multi, easy, send.errorBuffer, aborted);
+    if (run.aborted)
+        impl_->socket.Cut();
     CURLcode code = run.code;
     bool wasAborted = run.aborted;
     if (code == CURLE_ABORTED_BY_CALLBACK)
@@ -208,6 +263,7 @@ SmtpResult SmtpClient::Send(const SmtpServer& server, const SmtpMessage& message
 
     result.replyCode = reply;
     result.connected = reply != 0 || connectCode > 0;
+    result.dataBegun = send.upload.begun;
     if (wasAborted) {
         result.aborted = true;
         result.error = "Sending aborted";

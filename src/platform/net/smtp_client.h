@@ -38,6 +38,7 @@ struct SmtpResult {
     bool ok = false;         // the server took the message
     bool aborted = false;    // Abort (or the cancel hook) ended it
     bool connected = false;  // the server was reached and greeted us
+    bool dataBegun = false;  // the message's first byte was handed to the connection
     int code = -1;           // 0 on success; otherwise the transfer's error number
     long replyCode = 0;      // the server's last reply code, 0 when none came
     std::string error;       // empty when ok; never holds the password
@@ -56,11 +57,14 @@ class SmtpClient {
 
     // Every wait on the server (connect, each reply) is bounded by operationTimeout.
     // cancelled is asked throughout: true ends the send as aborted. onSent gets the number
-    // of message bytes handed to the connection.
+    // of message bytes handed to the connection. beforeData is asked once, after the server
+    // took DATA and before the message's first byte goes: false ends the send as aborted
+    // with nothing of the message sent.
     SmtpResult Send(const SmtpServer& server, const SmtpMessage& message,
                     std::chrono::milliseconds operationTimeout,
                     const std::function<bool()>& cancelled = {},
-                    const std::function<void(std::size_t)>& onSent = {});
+                    const std::function<void(std::size_t)>& onSent = {},
+                    const std::function<bool()>& beforeData = {});
 
     void Abort();
     bool Busy() const { return gate_.Busy(); }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/clients/mail_gateway.h"
+#include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 #include "run_fixture.h"
 #include "support/ftp_peer.h"
@@ -285,30 +286,78 @@ TEST_F(EmailChannelTest, NoGatewayHostFailsWithoutARequest) {
     EXPECT_EQ(gateway.RequestCount(), 0u);
 }
 
-TEST_F(EmailChannelTest, SkipAndStopDuringAStalledSendEndPromptly) {
-    support::SmtpServerOptions options;
-    options.stallData = true;
-    support::SmtpTestServer smtp(home.path() / "smtp", options);
-    ASSERT_TRUE(smtp.Ready());
-    gateway.On("/cgi-bin/mail.cgi", ScriptedReply::Text("ok"));
+// Skip and Stop before the mail's data end the send at once with nothing of the mail sent;
+// after it the server's verdict judges, and a verdict that does not come within the HTTP
+// time-out of the press leaves the mail as one the site may have. The gateway never sends it
+// again.
+TEST_F(EmailChannelTest, SkipAndStopBeforeTheMailEndItAndAfterItWaitForTheVerdict) {
     struct Case {
         const char* name;
         bool stop;
+        support::SmtpServerOptions server;
         EmailOutcome outcome;
-    } cases[] = {{"skip", false, EmailOutcome::Skipped}, {"stop", true, EmailOutcome::Stopped}};
+        int hooks;  // BeforeData calls
+        std::chrono::milliseconds within;
+    } cases[] = {
+        {"skip at RCPT", false, {.stallRecipient = true}, EmailOutcome::Skipped, 0, 1s},
+        {"stop at RCPT", true, {.stallRecipient = true}, EmailOutcome::Stopped, 0, 1s},
+        {"skip after data, slow verdict",
+         false,
+         {.dataReplyDelay = 1500ms},
+         EmailOutcome::Sent,
+         1,
+         2s},
+        {"stop after data, slow verdict",
+         true,
+         {.dataReplyDelay = 1500ms},
+         EmailOutcome::Sent,
+         1,
+         2s},
+        {"skip after data, no verdict",
+         false,
+         {.stallData = true},
+         EmailOutcome::MayHaveReached,
+         1,
+         2500ms},
+        {"stop after data, no verdict",
+         true,
+         {.stallData = true},
+         EmailOutcome::MayHaveReached,
+         1,
+         2500ms},
+    };
+    gateway.On("/cgi-bin/mail.cgi", ScriptedReply::Text("ok"));
+    int n = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::SmtpTestServer smtp(home.path() / ("smtp" + std::to_string(n++)), c.server);
+        ASSERT_TRUE(smtp.Ready());
         platform::RunControl run;
-        EmailChannel channel(Settings(smtp.Port()), &state);
+        run.SetRequestKind("EMAIL");
+        EmailChannelSettings settings = Settings(smtp.Port());
+        settings.Request.HTTPExpire = 2;
+        EmailChannel channel(settings, &state);
+        int hooks = 0;
+        EmailStepInput in = Input();
+        in.BeforeData = [&hooks] { ++hooks; };
+        std::chrono::steady_clock::time_point pressed{};
         std::thread presser([&] {
-            std::this_thread::sleep_for(700ms);
-            c.stop ? run.Stop() : run.Skip();
+            const auto until = std::chrono::steady_clock::now() + 10s;
+            while (std::chrono::steady_clock::now() < until &&
+                   (c.server.stallRecipient ? !smtp.SawRecipient() : smtp.Mails().empty()))
+                std::this_thread::sleep_for(20ms);
+            pressed = std::chrono::steady_clock::now();
+            c.stop ? StopRun(run) : SkipSite(run);
         });
-        const auto start = std::chrono::steady_clock::now();
-        const EmailStepResult r = channel.Send(Input(), run);
+        const EmailStepResult r = channel.Send(in, run);
+        const auto ended = std::chrono::steady_clock::now();
         presser.join();
-        EXPECT_EQ(r.Outcome, c.outcome) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name;
-        EXPECT_EQ(GatewayPosts(), 0) << c.name;
+        EXPECT_EQ(r.Outcome, c.outcome);
+        EXPECT_EQ(hooks, c.hooks);
+        EXPECT_EQ(r.DataSent, c.hooks == 1);
+        EXPECT_LT(ended - pressed, c.within);
+        EXPECT_EQ(smtp.Mails().size(), static_cast<std::size_t>(c.hooks));
+        EXPECT_EQ(GatewayPosts(), 0);
     }
 }
 

@@ -8,22 +8,27 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/resume/resume_reader.h"
 #include "engine/run/result_words.h"
+#include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/tag_line_file.h"
 #include "platform/files/working_file.h"
 #include "run_fixture.h"
+#include "support/smtp_test_server.h"
 
 namespace engine::testing {
 namespace {
@@ -52,18 +57,39 @@ std::vector<std::string> Names(const std::string& prefix, int n) {
     return names;
 }
 
+// The run's mail settings towards a loopback SMTP server.
+HeadlessRunInputs MailInputs(RunFixture& f, std::uint16_t port, std::vector<std::string> sites,
+                             int httpExpire = 2) {
+    f.Settings.SMTPServer = "127.0.0.1";
+    f.Settings.SMTPPort = std::to_string(port);
+    HeadlessRunInputs inputs = f.Inputs(std::move(sites));
+    EmailChannelSettings mail;
+    mail.SMTPServer = f.Settings.SMTPServer;
+    mail.SMTPPort = f.Settings.SMTPPort;
+    mail.General_Email = f.Product.General_Email;
+    mail.Contact_First_Name = "Ann";
+    mail.Request.HTTPExpire = httpExpire;
+    inputs.Mail = mail;
+    return inputs;
+}
+
+void AddMailSite(RunFixture& f, const std::string& name) {
+    f.AddSite(name, {{"sub", MailStep("EMAIL", name + "@site.test", "New: |ProgramName|",
+                                      {"Program: |ProgramName|"})}});
+}
+
 // The unfinished submission read back and run to its end, as after a new start.
 struct Resumed {
     std::optional<ResumeInfo> Info;
     std::unique_ptr<HeadlessDriver> Driver;
 };
 
-Resumed ResumeToEnd(RunFixture& f) {
+Resumed ResumeToEnd(RunFixture& f, std::optional<HeadlessRunInputs> given = {}) {
     Resumed r;
     r.Info = ReadResumeInfo(ResumeFolderOf(f.ProductFolder));
     if (!r.Info)
         return r;
-    HeadlessRunInputs inputs = f.Inputs({});
+    HeadlessRunInputs inputs = given ? std::move(*given) : f.Inputs({});
     inputs.Resume = r.Info;
     r.Driver = std::make_unique<HeadlessDriver>(f.Sites, f.Accounts, f.Clock);
     r.Driver->Run(std::move(inputs));
@@ -113,16 +139,61 @@ TEST(ResumeRule, RandomKillsNeitherSendAFormTwiceNorLoseASite) {
     std::mt19937 random(seed);
     double runMs = 0;
     const MemoryTemp memory;
+    // Among the form sites: some whose GET carries the product in its path, some that upload
+    // the product's file and some that mail the site.
+    enum class Kind { Form, GetPath, Upload, Mail };
+    const auto kindOf = [](int i) {
+        switch (i % 40) {
+            case 7:
+                return Kind::GetPath;
+            case 17:
+                return Kind::Upload;
+            case 27:
+                return Kind::Mail;
+            default:
+                return Kind::Form;
+        }
+    };
+    support::TempFolder mailHome;
+    support::SmtpTestServer smtp(mailHome.path());
+    ASSERT_TRUE(smtp.Ready());
     for (int trial = 0; trial <= trials; ++trial) {
         RunFixture f;
-        for (const std::string& name : sites)
-            f.AddFormSite(name);
+        const std::string tag = "-t" + std::to_string(trial);
+        const fs::path file = f.Home.path() / "notes.zip";
+        std::ofstream(file, std::ios::binary) << std::string(3000, 'z');
+        f.Product.Upload_File_Path = file.string();
+        for (int i = 0; i < siteCount; ++i) {
+            const std::string& name = sites[static_cast<std::size_t>(i)];
+            switch (kindOf(i)) {
+                case Kind::Form:
+                    f.AddFormSite(name);
+                    break;
+                case Kind::GetPath:
+                    f.Server.On("/" + name + "/add", ScriptedReply::Text("thank you"));
+                    f.AddSite(name, {{"sub", f.Block({.Path = "/" + name + "/add?n=|ProgramName|",
+                                                      .SuccessText = "thank"})}});
+                    break;
+                case Kind::Upload:
+                    f.Server.On("/" + name + "/upload", ScriptedReply::Text("thank you"));
+                    f.AddSite(name, {{"sub", f.Block({.Path = "/" + name + "/upload",
+                                                      .Method = "POSTUPLOAD",
+                                                      .Fields = {{"file", "|FilePath|"}},
+                                                      .SuccessText = "thank"})}});
+                    break;
+                case Kind::Mail:
+                    f.AddSite(name, {{"sub", MailStep("EMAIL", name + tag + "@site.test", "New",
+                                                      {"Program: |ProgramName|"})}});
+                    break;
+            }
+        }
+        const HeadlessRunInputs inputs = MailInputs(f, smtp.Port(), sites);
         const auto started = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
         if (pid == 0) {
             HeadlessDriver driver(f.Sites, f.Accounts, f.Clock);
             driver.View().SetKeepCalls(false);
-            driver.Run(f.Inputs(sites));
+            driver.Run(inputs);
             std::_Exit(0);
         }
         // The first trial runs whole and times the run; the others die within that time.
@@ -144,8 +215,15 @@ TEST(ResumeRule, RandomKillsNeitherSendAFormTwiceNorLoseASite) {
         SCOPED_TRACE("killed at " + std::to_string(killAtMs) + " ms of " +
                      std::to_string(static_cast<int>(runMs)));
 
-        Resumed resumed = ResumeToEnd(f);
-        const std::map<std::string, int> posts = Posts(f);
+        Resumed resumed = ResumeToEnd(f, MailInputs(f, smtp.Port(), {}));
+        // What each site got, counted at the servers.
+        std::map<std::string, int> posts = Posts(f);
+        for (const auto& r : f.Server.Requests())
+            if (r.method == "GET" && r.Path().ends_with("/add"))
+                ++posts[r.Path().substr(1, r.Path().find('/', 1) - 1)];
+        for (const support::ReceivedMail& mail : smtp.Mails())
+            if (mail.to.ends_with(tag + "@site.test"))
+                ++posts[mail.to.substr(0, mail.to.size() - (tag + "@site.test").size())];
         if (!resumed.Driver) {
             // Killed before the run had saved anything: nothing had gone either.
             EXPECT_TRUE(posts.empty());
@@ -157,7 +235,7 @@ TEST(ResumeRule, RandomKillsNeitherSendAFormTwiceNorLoseASite) {
         for (const std::string& name : sites) {
             const auto post = posts.find(name);
             const int sent = post == posts.end() ? 0 : post->second;
-            EXPECT_LE(sent, 1) << name << ": its form twice";
+            EXPECT_LE(sent, 1) << name << ": its data twice";
             const auto word = words.find(name);
             ASSERT_TRUE(word != words.end()) << name << ": in no list";
             ASSERT_EQ(word->second.size(), 1u) << name;
@@ -241,8 +319,8 @@ TEST(ResumeRule, AFormThatRanToItsEndAfterSkipOrStopIsJudgedByItsReply) {
         EXPECT_EQ(PostsTo(f, "A"), 1) << "not posted again";
         EXPECT_EQ(PostsTo(f, "B"), 1);
         const RunPageState page = resumed.Driver->Model().Page(RunPage::Step1);
-        const SubmissionHistory history = BuildSubmissionHistory(
-            StepEntriesInRunOrder(page.StepRows, {}), {}, {}, {});
+        const SubmissionHistory history =
+            BuildSubmissionHistory(StepEntriesInRunOrder(page.StepRows, {}), {}, {}, {});
         EXPECT_EQ(history.Successful.size(), 2u);
     }
 }
@@ -291,6 +369,191 @@ TEST(ResumeRule, ASiteStoppedAfterItsDataWentEndsUnderCheck) {
     EXPECT_EQ(page.Counters, (RunCounters{0, 2, 1}));
 }
 
+// A GET whose address holds the product's data is a form: Stop or Skip lets it run, and one
+// cut without its reply ends under "Check" and is never sent again.
+TEST(ResumeRule, AGetCarryingTheProductInItsPathIsSentOnce) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop, no reply" : "Skip, a late reply");
+        RunFixture f;
+        f.Settings.Request.HTTPExpire = 1;
+        f.AddSite("P", {{"sub", f.Block({.Path = "/P/add?name=|ProgramName|",
+                                         .Method = "GET",
+                                         .SuccessText = "thank"})}});
+        AddOkSites(f, {"A"});
+        std::string statusAtPress;
+        f.Server.SetHandler([&](const support::RecordedRequest& r) {
+            if (r.Path() != "/P/add")
+                return ScriptedReply::Text(r.Path().ends_with("/submit") ? "thank you"
+                                                                         : "<form>the form</form>");
+            stop ? f.Driver.Stop() : f.Driver.Skip();
+            statusAtPress = f.Driver.Model().StatusLine();
+            ScriptedReply reply = ScriptedReply::Text("thank you");
+            reply.neverAnswer = stop;
+            reply.delay = std::chrono::milliseconds(300);
+            return reply;
+        });
+        f.Run({"P", "A"});
+        EXPECT_EQ(statusAtPress, kWaitingForSiteReply);
+        EXPECT_EQ(f.RequestsFor("/P/add"), 1);
+        if (!stop) {
+            EXPECT_EQ(f.SiteWord("P"), kDoneWord) << "its reply judges it";
+            EXPECT_EQ(f.SiteWord("A"), kDoneWord);
+            continue;
+        }
+        EXPECT_EQ(f.SiteWord("P"), kCheckWord);
+        EXPECT_EQ(f.Site("P").MustBeChecked, "YES");
+        f.Server.SetHandler({});
+        Resumed resumed = ResumeToEnd(f);
+        ASSERT_TRUE(resumed.Info);
+        EXPECT_EQ(resumed.Info->Sites, (std::vector<std::string>{"A"}));
+        EXPECT_EQ(f.RequestsFor("/P/add"), 1) << "not sent again";
+        const auto requests = f.Server.Requests();
+        EXPECT_EQ(requests.front().target, "/P/add?name=Super%20Notes");
+    }
+}
+
+// An upload Stop or Skip let run still ends within the HTTP time-out of the press; cut without
+// its whole reply, it ends under "Check".
+TEST(ResumeRule, AnUploadLetRunPastSkipOrStopEndsWithinTheTimeOut) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop" : "Skip");
+        RunFixture f;
+        f.Settings.Request.HTTPExpire = 2;
+        const fs::path file = f.Home.path() / "notes.zip";
+        std::ofstream(file, std::ios::binary) << std::string(2000, 'z');
+        f.Product.Upload_File_Path = file.string();
+        f.AddSite("U",
+                  {{"sub", f.Block({.Path = "/U/upload",
+                                    .Method = "POSTUPLOAD",
+                                    .Fields = {{"name", "|ProgramName|"}, {"file", "|FilePath|"}},
+                                    .SuccessText = "thank"})}});
+        AddOkSites(f, {"A"});
+        std::chrono::steady_clock::time_point pressed{};
+        std::string statusAtPress;
+        f.Server.SetHandler([&](const support::RecordedRequest& r) {
+            if (r.Path() != "/U/upload")
+                return ScriptedReply::Text(r.Path().ends_with("/submit") ? "thank you"
+                                                                         : "<form>the form</form>");
+            pressed = std::chrono::steady_clock::now();
+            stop ? f.Driver.Stop() : f.Driver.Skip();
+            statusAtPress = f.Driver.Model().StatusLine();
+            // 4 KB a second, past the stall guard, for about a minute.
+            ScriptedReply reply = ScriptedReply::Text(std::string(240 * 1024, 'x') + "thank you");
+            reply.dripEvery = std::chrono::milliseconds(50);
+            reply.dripBytes = 200;
+            return reply;
+        });
+        f.Run({"U", "A"});
+        const auto ended = std::chrono::steady_clock::now();
+        EXPECT_LT(ended - pressed, std::chrono::milliseconds(3500));
+        EXPECT_EQ(statusAtPress, kWaitingForSiteReply);
+        EXPECT_EQ(f.RequestsFor("/U/upload"), 1);
+        EXPECT_EQ(f.SiteWord("U"), kCheckWord);
+        EXPECT_EQ(f.Site("U").MustBeChecked, "YES");
+        EXPECT_EQ(f.SiteWord("A"), stop ? " " : kDoneWord);
+    }
+}
+
+// Before the mail's data Skip fails the step as a mail not sent and Stop leaves the site to be
+// run again; after it the server's verdict judges the site, and without one within the
+// time-out the site may have the mail.
+TEST(ResumeRule, SkipAndStopDuringAMailEndAsFarAsTheMailWent) {
+    struct Case {
+        const char* name;
+        bool stop;
+        support::SmtpServerOptions server;
+        std::string_view word;
+        bool mailed;
+        bool runAgain;  // a Stop: the resume lists the site
+    } cases[] = {
+        {"skip before data", false, {.stallRecipient = true}, kAbortWord, false, false},
+        {"stop before data", true, {.stallRecipient = true}, kAbortWord, false, true},
+        {"skip after data",
+         false,
+         {.dataReplyDelay = std::chrono::milliseconds(1200)},
+         kDoneWord,
+         true,
+         false},
+        {"stop after data",
+         true,
+         {.dataReplyDelay = std::chrono::milliseconds(1200)},
+         kDoneWord,
+         true,
+         false},
+        {"skip after data, no verdict", false, {.stallData = true}, kCheckWord, true, false},
+        {"stop after data, no verdict", true, {.stallData = true}, kCheckWord, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f;
+        support::SmtpTestServer smtp(f.Home.path() / "smtp", c.server);
+        ASSERT_TRUE(smtp.Ready());
+        AddMailSite(f, "M");
+        AddOkSites(f, {"A"});
+        std::chrono::steady_clock::time_point pressed{};
+        std::thread presser([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < until &&
+                   (c.server.stallRecipient ? !smtp.SawRecipient() : smtp.Mails().empty()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pressed = std::chrono::steady_clock::now();
+            c.stop ? f.Driver.Stop() : f.Driver.Skip();
+        });
+        f.Driver.Run(MailInputs(f, smtp.Port(), {"A", "M"}));
+        const auto ended = std::chrono::steady_clock::now();
+        presser.join();
+        EXPECT_LT(ended - pressed, std::chrono::milliseconds(2600));
+        EXPECT_EQ(smtp.Mails().size(), c.mailed ? 1u : 0u);
+        EXPECT_EQ(f.SiteWord("A"), kDoneWord);
+        EXPECT_EQ(f.SiteWord("M"), c.word);
+        if (c.word != kAbortWord) {
+            EXPECT_EQ(f.Site("M").MustBeChecked, c.word == kDoneWord ? "" : "YES");
+        }
+        if (!c.stop) {
+            if (!c.mailed) {
+                EXPECT_EQ(f.Driver.State().SiteErrorText, "Error sending e-mail.");
+            }
+            continue;
+        }
+        const std::optional<ResumeInfo> info = ReadResumeInfo(ResumeFolderOf(f.ProductFolder));
+        const std::vector<std::string> left = info ? info->Sites : std::vector<std::string>{};
+        EXPECT_EQ(left, c.runAgain ? std::vector<std::string>{"M"} : std::vector<std::string>{});
+    }
+}
+
+// A kill while the mail server holds the envelope, before the data: nothing of the mail went,
+// so the resume sends it.
+TEST(ResumeRule, AKillBeforeTheMailsDataLeavesTheSiteToBeRunAgain) {
+    RunFixture f;
+    AddMailSite(f, "M");
+    AddOkSites(f, {"A"});
+    support::SmtpTestServer stalling(f.Home.path() / "smtp1", {.stallRecipient = true});
+    support::SmtpTestServer taking(f.Home.path() / "smtp2");
+    ASSERT_TRUE(stalling.Ready() && taking.Ready());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        HeadlessDriver driver(f.Sites, f.Accounts, f.Clock);
+        driver.Run(MailInputs(f, stalling.Port(), {"A", "M"}));
+        std::_Exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until && !stalling.SawRecipient())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(stalling.SawRecipient());
+
+    HeadlessRunInputs inputs = MailInputs(f, taking.Port(), {});
+    inputs.Resume = ReadResumeInfo(ResumeFolderOf(f.ProductFolder));
+    ASSERT_TRUE(inputs.Resume);
+    EXPECT_EQ(inputs.Resume->Sites, (std::vector<std::string>{"M"}));
+    HeadlessDriver driver(f.Sites, f.Accounts, f.Clock);
+    driver.Run(std::move(inputs));
+    EXPECT_EQ(taking.Mails().size(), 1u);
+    EXPECT_EQ(f.Site("M").MustBeChecked, "");
+    EXPECT_EQ(PostsTo(f, "A"), 1);
+}
+
 // Every write into a folder fails as on a full disk.
 struct FullFolder {
     explicit FullFolder(fs::path folder) {
@@ -336,8 +599,7 @@ TEST(ResumeRule, AResumeSaveThatFailsEndsTheRun) {
         const std::string error = f.Driver.View().ErrorBoxes()[0];
         EXPECT_EQ(error.rfind(kRunEndedByError, 0), 0u) << error;
         EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
-        EXPECT_NE(error.find(ResumeFolderOf(f.ProductFolder).string()), std::string::npos)
-            << error;
+        EXPECT_NE(error.find(ResumeFolderOf(f.ProductFolder).string()), std::string::npos) << error;
         EXPECT_EQ(f.Driver.View().StatusLines().back(), error);
         EXPECT_EQ(f.Driver.View().Count("GoToNextStep"), 0);
 

@@ -230,7 +230,8 @@ void WizardRuns::PauseOrResume(TRunPanel* panel) {
 void WizardRuns::Skip() {
     if (!run_)
         return;
-    engine::SkipSite(control_);
+    if (engine::SkipSite(control_) && model_)
+        model_->ShowStatus(engine::kWaitingForSiteReply);
     const int jobKind = wizard_.JobKind();
     TRunPanel* panel = PanelOfJob(jobKind);
     if ((jobKind == 1 || jobKind == 3) && panel->Caption() == TRunPanel::StartCaption::Resume)
@@ -258,7 +259,8 @@ void WizardRuns::Stop() {
     }
     userStopped_ = true;
     moved_ = true;
-    engine::StopRun(control_);
+    if (engine::StopRun(control_) && model_)
+        model_->ShowStatus(engine::kWaitingForSiteReply);
     TRunPanel* panel = PanelOfJob(wizard_.JobKind());
     panel->SetStartCaption(TRunPanel::StartCaption::Start);
     panel->Start->setEnabled(true);

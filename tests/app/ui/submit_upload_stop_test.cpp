@@ -1,0 +1,77 @@
+// Skip and Stop pressed while an upload is with a site that answers slowly: the upload is let
+// run, the status line says the run waits for the site's reply, and the run ends within the
+// HTTP time-out of the press, the site under "Check". Through the main window, offscreen.
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <chrono>
+
+#include "app/ui/submit/run_panel.h"
+#include "engine/wizard/wizard.h"
+#include "submit_desk.h"
+
+namespace {
+
+using submit_desk::Desk;
+using submit_desk::RequestsFor;
+using support::ScriptedReply;
+using namespace std::chrono_literals;
+
+constexpr int kHttpExpire = 2;
+
+// The site's only step uploads the product's file with its name.
+void MakeUploadSite(Desk& d, const std::string& name, const std::string& path) {
+    const std::string step = std::string("-\r\n-\r\n-\r\nHTTP\r\n") + d.server.HostPort() + "\r\n" +
+                             path +
+                             "\r\nPOSTUPLOAD\r\nSubmitting new program\r\n"
+                             "name\r\n|ProgramName|\r\nfile\r\n|FilePath|\r\n"
+                             "@\r\n-\r\n-2\r\nError\r\n-\r\n-\r\n-1\r\nThank you\r\n-";
+    tools::WriteSiteArchive(d.folder.path() / "Sites", name, {{"sub", step}},
+                            platform::InstallSettings::kDefaultSiteDataKey,
+                            platform::InstallSettings::kDefaultDefaultSiteKey);
+}
+
+// About 4 KB a second, past the upload's stall guard, for about a minute.
+ScriptedReply SlowReply() {
+    ScriptedReply reply = ScriptedReply::Text(std::string(240 * 1024, 'x') + "Thank you");
+    reply.dripEvery = 50ms;
+    reply.dripBytes = 200;
+    return reply;
+}
+
+TEST(SubmitUploadStop, SkipOrStopDuringASlowUploadEndsWithinTheTimeOut) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop" : "Skip");
+        Desk d({{"Upload Site", "/u"}, {"Next Site", "/n"}}, kHttpExpire);
+        MakeUploadSite(d, "Upload Site", "/u");
+        d.server.On("/u", SlowReply());
+        d.server.On("/n", ScriptedReply::Text("Thank you"));
+        d.OpenProduct();
+        d.Tick({"Upload Site", "Next Site"});
+        d.ClickTab(5);
+        SubmitPage& s = d.Submit();
+        s.Step1->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/u") == 1; }, 20000));
+        WaitFor([] { return false; }, 300);  // the reply is coming, slowly
+
+        // What the status line says while the run waits (Stop waits inside its click).
+        QString waiting;
+        QTimer::singleShot(400, [&] { waiting = d.Status(); });
+        const auto pressed = std::chrono::steady_clock::now();
+        (stop ? s.Step1->Stop : s.Step1->Skip)->click();
+        ASSERT_TRUE(WaitFor([&] { return !s.Running(); }, 20000));
+        const auto ended = std::chrono::steady_clock::now();
+
+        EXPECT_LT(ended - pressed, std::chrono::milliseconds(kHttpExpire * 1000 + 1500));
+        EXPECT_EQ(waiting, QString(engine::kWaitingForSiteReply));
+        EXPECT_EQ(RequestsFor(d.server, "/u"), 1);
+        if (!stop) {
+            // The next site's turn came; the uploaded one ended under "Check".
+            EXPECT_EQ(RequestsFor(d.server, "/n"), 1);
+        }
+        submit_desk::SaveGrab(d.window, stop ? "upload-stopped" : "upload-skipped");
+    }
+}
+
+}  // namespace
