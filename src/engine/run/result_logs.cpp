@@ -9,6 +9,7 @@
 
 #include "engine/run/result_words.h"
 #include "platform/files/path_case.h"
+#include "platform/files/tag_line_file.h"
 #include "platform/files/working_file.h"
 
 namespace engine {
@@ -54,6 +55,15 @@ bool ResultLogs::AppendDetailResult(const ResultRows& rows) {
     if (!row)
         return false;
     return AppendLine(kDetailResultLogName, DetailResultLine(row->Site, row->Action, row->Result));
+}
+
+std::vector<std::string> ResultLogs::ReadLines(std::string_view fileName) const {
+    const std::filesystem::path path =
+        platform::FindPathIgnoringCase(runFolder_ / std::string(fileName));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return {};
+    return platform::LoadFileToList(path);
 }
 
 bool ResultLogs::AppendLine(std::string_view fileName, std::string_view line) {

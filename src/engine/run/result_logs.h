@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -55,6 +56,8 @@ class ResultLogs {
 
     // Appends line + CR LF to the named file of the run folder; false when it failed.
     bool AppendLine(std::string_view fileName, std::string_view line);
+    // The lines the named file of the run folder holds (none when it is missing).
+    std::vector<std::string> ReadLines(std::string_view fileName) const;
 
   private:
     std::filesystem::path runFolder_;

@@ -128,19 +128,23 @@ inline product::ProductRecord ValidProduct(const fs::path& folder) {
     return r;
 }
 
-// The company "Acme" with its products (each as ValidProduct, under its own name; "Super
-// Notes" alone unless named) and their default accounts, in the program folder `app`.
-inline void WriteValidProduct(const fs::path& app, const platform::Lines& names = {"Super Notes"}) {
-    const fs::path company = app / "Products" / "Acme";
+// The company ("Acme" unless named) with its products (each as ValidProduct, under its own
+// name; "Super Notes" alone unless named) and their default accounts, in the program folder
+// `app`.
+inline void WriteValidProduct(const fs::path& app, const platform::Lines& names = {"Super Notes"},
+                              const std::string& companyName = "Acme") {
+    const fs::path company = app / "Products" / companyName;
     fs::create_directories(company);
-    platform::SaveListToFile(company / product::kCompanyFile,
-                             product::CompanyFolderLines(ValidProduct(app)));
+    product::ProductRecord owner = ValidProduct(app);
+    owner.Company_Name = companyName;
+    platform::SaveListToFile(company / product::kCompanyFile, product::CompanyFolderLines(owner));
     platform::SaveListToFile(company / product::kProductListFile, names);
     for (const std::string& name : names) {
         const fs::path product = company / name;
         fs::create_directories(product);
         product::ProductRecord r = ValidProduct(app);
         r.Program_Name = name;
+        r.Company_Name = companyName;
         platform::SaveListToFile(product / product::kProductFile,
                                  product::ProductFileLines(r, {"14-03-2026", "", true}));
         platform::SaveListToFile(product / product::kDescriptionFile, product::DescriptionLines(r));

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "app/ui/submit/run_panel.h"
 #include "app/ui/submit/submit_page.h"
 #include "engine/resume/resume_reader.h"
+#include "engine/resume/run_journal.h"
 #include "engine/wizard/wizard_results.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/tag_line_file.h"
@@ -156,11 +158,22 @@ struct Desk {
         QTabBar* bar = window->PageControl()->tabBar();
         Click(bar, bar->tabRect(index).center());
     }
-    // Picks the product (the first unless named) on the "Product" page and opens it.
-    void OpenProduct(const std::string& name = {}) {
+    // Clicks the company's row (the first unless named) on the "Product" page.
+    void PickCompany(const std::string& name = {}) {
         QTreeWidget* companies = window->findChild<QTreeWidget*>("ListView1");
-        Click(companies->viewport(),
-              companies->visualItemRect(companies->topLevelItem(0)).center());
+        QTreeWidgetItem* row = companies->topLevelItem(0);
+        if (!name.empty()) {
+            const QList<QTreeWidgetItem*> rows =
+                companies->findItems(QString::fromStdString(name), Qt::MatchExactly);
+            ASSERT_EQ(rows.size(), 1);
+            row = rows[0];
+        }
+        Click(companies->viewport(), companies->visualItemRect(row).center());
+    }
+    // Picks the product (the first of the company unless named) on the "Product" page and
+    // opens it.
+    void OpenProduct(const std::string& name = {}, const std::string& company = {}) {
+        PickCompany(company);
         if (!name.empty()) {
             QTreeWidget* products = window->findChild<QTreeWidget*>("ListView2");
             const QList<QTreeWidgetItem*> rows =
@@ -171,8 +184,9 @@ struct Desk {
         ClickTab(1);
     }
     // Opens the product, ticks the sites and enters the "Submit" tab.
-    void Prepare(const std::vector<std::string>& names, const std::string& product = {}) {
-        OpenProduct(product);
+    void Prepare(const std::vector<std::string>& names, const std::string& product = {},
+                 const std::string& company = {}) {
+        OpenProduct(product, company);
         ClickTab(4);
         ASSERT_EQ(Page(), 4);
         sitedb::SiteListController& list = window->Sites()->Panel()->Controller();
@@ -475,6 +489,96 @@ TEST(SubmitResume, AResumeAtStepThreeAfterAnotherProductsSubmissionSendsItsOwnPr
     EXPECT_NE(own[0].back().find("B Pending - Done"), std::string::npos) << own[0].back();
 }
 
+// The ways the program opens a product that waits with an unfinished submission.
+enum class Opening { CompanyRow, ProductRow, Edit, AfterRetrieve, Restart };
+
+// Super Notes (Acme) stopped while B Site's form page loads, Other Notes (Beta) then submitted
+// to its end, and Super Notes opened again and resumed: however it was opened, the resumed run
+// sends Super Notes' own values and logs into its own run folder.
+TEST(SubmitResume, AResumedProductSendsItsOwnValuesHoweverItIsOpened) {
+    const std::pair<Opening, const char*> ways[] = {
+        {Opening::CompanyRow, "the company row, then \"Product Information\""},
+        {Opening::ProductRow, "the product row, then \"Product Information\""},
+        {Opening::Edit, "\"Edit\""},
+        {Opening::AfterRetrieve, "\"Retrieve\", then the company row"},
+        {Opening::Restart, "a restart, then the company row"},
+    };
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        Desk d({{"A Site", "/a", false, {}, Form::Last},
+                {"B Site", "/b", false, {}, Form::Last},
+                {"C Site", "/c", false, {}, Form::Last}});
+        submit_desk::WriteValidProduct(d.folder.path(), {"Other Notes"}, "Beta");
+        d.Start();
+        d.Prepare({"A Site", "B Site"}, "Super Notes", "Acme");
+        d.StopWhileWaitingFor("/b", d.Submit().Step1);
+        if (d.Submit().Step() == 4)
+            d.Submit().Button34->click();
+        ASSERT_EQ(d.Submit().Step(), 5);
+        d.Submit().Button39->click();  // "&Complete Submission"
+        ASSERT_EQ(d.Page(), 0);
+
+        d.Prepare({"C Site"}, "Other Notes", "Beta");
+        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+        ASSERT_EQ(d.Submit().Step(), 5);
+        d.Submit().Button39->click();
+        ASSERT_EQ(d.Page(), 0);
+
+        d.answerResume = true;
+        d.asked.clear();
+        switch (way) {
+            case Opening::CompanyRow:
+                d.PickCompany("Acme");
+                d.ClickTab(1);
+                break;
+            case Opening::ProductRow:
+                d.OpenProduct("Super Notes", "Acme");
+                break;
+            case Opening::Edit:
+                d.PickCompany("Acme");
+                // The "Product" page asks in a message box of its own.
+                OnNextModal([&d](QWidget* modal) {
+                    auto* box = qobject_cast<QMessageBox*>(modal);
+                    ASSERT_NE(box, nullptr);
+                    d.asked.push_back(box->text());
+                    box->button(QMessageBox::Yes)->click();
+                });
+                d.window->findChild<QPushButton*>("SpeedButton7")->click();
+                break;
+            case Opening::AfterRetrieve:
+                d.PickCompany("Acme");
+                d.window->findChild<QPushButton*>("SpeedButton13")->click();
+                d.window->findChild<QPushButton*>("Button17")->click();  // "&Cancel"
+                d.ClickTab(0);
+                d.PickCompany("Acme");
+                d.ClickTab(1);
+                break;
+            case Opening::Restart:
+                d.Start();
+                d.PickCompany("Acme");
+                d.ClickTab(1);
+                break;
+        }
+        ASSERT_EQ(d.asked.size(), 1u);
+        ASSERT_TRUE(d.asked[0].contains("Product Name: Super Notes")) << d.asked[0].toStdString();
+        ASSERT_EQ(d.Page(), 5);
+        ASSERT_TRUE(d.Submit().ResumeMode());
+        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+
+        EXPECT_EQ(d.Bodies("/a2"), (std::vector<std::string>{"name=Super+Notes"}));
+        EXPECT_EQ(d.Bodies("/b2"), (std::vector<std::string>{"name=Super+Notes"}));
+        EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
+        const std::vector<platform::Lines> own = d.RunResults("Super Notes");
+        ASSERT_EQ(own.size(), 1u);
+        ASSERT_FALSE(own[0].empty());
+        EXPECT_NE(own[0].back().find("B Site - Done"), std::string::npos) << own[0].back();
+        const std::vector<platform::Lines> other = d.RunResults("Other Notes");
+        ASSERT_EQ(other.size(), 1u);
+        for (const std::string& line : other[0])
+            EXPECT_EQ(line.find("C Site"), 0u) << line;
+    }
+}
+
 // The "<Must_Be_Checked>" word of a site in the product's site status file.
 std::string MustBeChecked(const fs::path& productFolder, const std::string& site) {
     bool in = false;
@@ -485,6 +589,68 @@ std::string MustBeChecked(const fs::path& productFolder, const std::string& site
             return platform::TagInnerText(line);
     }
     return {};
+}
+
+// The journal of a run that died while the site's form went out, over the resume files on
+// disk: the resume reads the site as one whose form may have reached it.
+void JournalDiedWhileSending(const fs::path& resumeFolder, const std::string& site) {
+    std::vector<engine::ResumeFile> files;
+    for (const char* name : {"resume2.dat", "sites.dat", "pending.dat", "resume.dat", "log.dat",
+                             "details.dat", "httperrs.dat"}) {
+        if (fs::exists(resumeFolder / name))
+            files.push_back({name, platform::LoadFileToList(resumeFolder / name)});
+    }
+    engine::RunJournal journal;
+    journal.Begin(resumeFolder, engine::ResumeFilesAsLines(files));
+    journal.Append({engine::kJournalSend, {site, "12:00:00", "Submitting new program"}}, true);
+}
+
+// Super Notes' resume holds a site whose form may have reached it. Opened (Yes) and left for
+// Other Notes, whose own submission is started: the site lands in neither of Other Notes'
+// files. Super Notes' resumed run, later, marks it in Super Notes' own files and sends
+// nothing to it.
+TEST(SubmitResume, AResumesUncertainSiteStaysWithItsOwnProduct) {
+    Desk d({{"B Site", "/b", false, {}, Form::Last}, {"C Site", "/c", false, {}, Form::Last}});
+    submit_desk::WriteValidProduct(d.folder.path(), {"Other Notes"}, "Beta");
+    d.Start();
+    d.Prepare({"B Site"}, "Super Notes", "Acme");
+    d.StopWhileWaitingFor("/b", d.Submit().Step1);
+    d.window.reset();  // the program ends while B Site's form goes out
+    JournalDiedWhileSending(d.ResumeFolder(), "B Site");
+    const fs::path super = d.ResumeFolder().parent_path();
+    const fs::path other = d.folder.path() / "Products" / "Beta" / "Other Notes";
+
+    d.Start();
+    d.answerResume = true;
+    d.OpenProduct("Super Notes", "Acme");
+    ASSERT_EQ(d.Page(), 5);
+    ASSERT_TRUE(d.Submit().ResumeMode());
+    d.ClickTab(0);
+    ASSERT_EQ(d.Page(), 0);
+    d.answerResume = false;
+    d.Prepare({"C Site"}, "Other Notes", "Beta");
+    ASSERT_FALSE(d.Submit().ResumeMode());
+    ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+    const std::vector<platform::Lines> otherRuns = d.RunResults("Other Notes");
+    ASSERT_EQ(otherRuns.size(), 1u);
+    EXPECT_EQ(otherRuns[0], (platform::Lines{"C Site - Done"}));
+    EXPECT_NE(MustBeChecked(other, "B Site"), "YES");
+    d.Submit().Button39->click();  // "&Complete Submission"
+
+    d.answerResume = true;
+    d.asked.clear();
+    d.OpenProduct("Super Notes", "Acme");
+    ASSERT_EQ(d.asked.size(), 1u);
+    ASSERT_TRUE(d.Submit().ResumeMode());
+    const int sent = d.Requests("/b") + d.Requests("/b2");
+    d.Submit().Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return d.Submit().Step() != 1 && !d.Submit().Running(); }, 20000));
+    EXPECT_EQ(d.Requests("/b") + d.Requests("/b2"), sent) << "nothing sent to it again";
+    EXPECT_EQ(MustBeChecked(super, "B Site"), "YES");
+    const std::vector<platform::Lines> ownRuns = d.RunResults("Super Notes");
+    ASSERT_EQ(ownRuns.size(), 1u);
+    EXPECT_EQ(std::count(ownRuns[0].begin(), ownRuns[0].end(), "B Site - Check"), 1)
+        << platform::JoinLines(ownRuns[0]);
 }
 
 // Stopped while a site's form had gone out and its next step waited for its reply: the form

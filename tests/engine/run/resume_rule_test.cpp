@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <thread>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "engine/resume/resume_reader.h"
+#include "engine/resume/run_journal.h"
 #include "engine/run/result_words.h"
 #include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
@@ -256,6 +258,105 @@ TEST(ResumeRule, RandomKillsNeitherSendAFormTwiceNorLoseASite) {
 void AddOkSites(RunFixture& f, const std::vector<std::string>& names) {
     for (const std::string& name : names)
         f.AddFormSite(name);
+}
+
+// A kill aimed exactly: at a record of the run's journal or at a line of "Result.txt", each
+// found by what is being written.
+struct AimedKill {
+    enum class Into { Journal, ResultLog } File;
+    std::string Starts;  // the start of the record or line
+    std::string Holds;   // a line of the record, or the whole result line
+    bool AfterWrite = false;
+
+    bool Hits(const void* data, std::size_t n) const {
+        const std::string_view text(static_cast<const char*>(data), n);
+        if (File == Into::ResultLog)
+            return text.starts_with(Holds);
+        return text.starts_with(Starts) && text.find("\r\n" + Holds + "\r\n") != text.npos;
+    }
+};
+
+// The run (a resume when `resume`) in a child process killed by SIGKILL at the aimed write.
+void RunKilledAt(RunFixture& f, const std::vector<std::string>& sites, bool resume,
+                 const AimedKill& kill) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const auto aimed = [kill](bool journal) {
+            return [kill, journal](int fd, const void* data, std::size_t n) -> ssize_t {
+                if (journal != (kill.File == AimedKill::Into::Journal) || !kill.Hits(data, n))
+                    return ::write(fd, data, n);
+                if (!kill.AfterWrite)
+                    ::raise(SIGKILL);
+                const ssize_t written = ::write(fd, data, n);
+                ::fdatasync(fd);
+                ::raise(SIGKILL);
+                return written;
+            };
+        };
+        platform::SetSaveWriter(aimed(true));
+        platform::SetWorkingFileWriter(aimed(false));
+        HeadlessRunInputs inputs = f.Inputs(sites);
+        if (resume) {
+            inputs = f.Inputs({});
+            inputs.Resume = ReadResumeInfo(ResumeFolderOf(f.ProductFolder));
+            if (!inputs.Resume)
+                std::_Exit(3);
+        }
+        HeadlessDriver driver(f.Sites, f.Accounts, f.Clock);
+        driver.Run(std::move(inputs));
+        std::_Exit(2);  // the aimed write never came
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed: " << status;
+}
+
+// Killed exactly at a site's End record, before or after it reached the journal, at its line
+// of "Result.txt", or at the resume's new journal base or its "Check" line: once resumed to the
+// end, each site's final word stands once in "Result.txt", and it is the word its row shows.
+TEST(ResumeRule, AKillAtASiteEndOrTheJournalBaseLeavesEachSiteOnceInTheResultLog) {
+    using Into = AimedKill::Into;
+    const std::string check = ResultLine("G1", kCheckWord);
+    const AimedKill atEnd{Into::Journal, kJournalEnd, "G1"};
+    struct Case {
+        const char* Name;
+        AimedKill First;
+        std::optional<AimedKill> Resumed;
+    };
+    const Case cases[] = {
+        {"before G1's End record", atEnd, std::nullopt},
+        {"after G1's End record", {Into::Journal, kJournalEnd, "G1", true}, std::nullopt},
+        {"at G1's result line", {Into::ResultLog, {}, ResultLine("G1", kDoneWord)}, std::nullopt},
+        {"at the resume's journal base", atEnd,
+         AimedKill{Into::Journal, kJournalBase, "sites.dat"}},
+        {"at the resume's Check line", atEnd, AimedKill{Into::ResultLog, {}, check}},
+    };
+    const std::vector<std::string> sites = Names("G", 4);
+    const MemoryTemp memory;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunFixture f;
+        AddOkSites(f, sites);
+        RunKilledAt(f, sites, false, c.First);
+        if (c.Resumed)
+            RunKilledAt(f, sites, true, *c.Resumed);
+        Resumed resumed = ResumeToEnd(f);
+        ASSERT_TRUE(resumed.Driver);
+        const auto words = WordsOf(resumed.Driver->Model().Page(RunPage::Step1));
+        const platform::Lines lines = f.ResultLines();
+        for (const std::string& site : sites) {
+            EXPECT_LE(PostsTo(f, site), 1) << site << ": its form twice";
+            const auto word = words.find(site);
+            ASSERT_TRUE(word != words.end()) << site << ": in no list";
+            ASSERT_EQ(word->second.size(), 1u) << site;
+            std::vector<std::string> own;
+            for (const std::string& line : lines)
+                if (line.starts_with(site + " - "))
+                    own.push_back(line);
+            EXPECT_EQ(own, (std::vector<std::string>{ResultLine(site, word->second.front())}))
+                << platform::JoinLines(lines);
+        }
+    }
 }
 
 // Stop pressed as a site ends: the state saved holds it, and the resume takes up the rest.

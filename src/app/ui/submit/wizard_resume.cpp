@@ -41,7 +41,9 @@ void WizardResume::Save(int jobKind) {
 }
 
 void WizardResume::Open(const std::filesystem::path& folder) {
-    if (!state_)
+    // The run of another product that has reached its end may still be finishing on its
+    // worker, which owns the run state until then.
+    if (!state_ || !runs_.LastRunOver())
         return;
     std::optional<engine::ResumeInfo> info = engine::ReadResumeInfo(folder);
     if (!info) {

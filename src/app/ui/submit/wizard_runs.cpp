@@ -146,6 +146,10 @@ void WizardRuns::TotalsFromRun() {
 }
 
 void WizardRuns::StartRun(int jobKind) {
+    // The run carries the open product's values, as its files and the editor hold them now:
+    // never those a run of another product left, whichever way the product was opened.
+    if (window_->GetValues)
+        window_->GetValues();
     runState_.JobKind = jobKind;
     runState_.ResumeMode = state_->Product && state_->Product->ResumeMode;
     runState_.WorkPosition = 0;
