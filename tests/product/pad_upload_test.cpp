@@ -187,26 +187,106 @@ TEST_F(PadUploadTest, MissingOrEmptyFileIsRefusedBeforeConnecting) {
     EXPECT_EQ(peer.Connections(), 0);
 }
 
-TEST_F(PadUploadTest, SecureServerIsVerified) {
+// What the upload's folder holds, by name.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// With passive mode off (the dialog's default) the data connection to a TLS server is still
+// passive, and the status says why.
+TEST_F(PadUploadTest, SecureServerIsVerifiedAndTakesTheFileInEitherMode) {
     support::FtpServer server{
         support::FtpServer::Options::Secure(root(), home_.path() / "certificates")};
-    PadUploadJob job = Job(server.Port(), "secure");
-    // Debian's libcurl 7.88 cannot take an active data connection over TLS.
-    job.Passive = true;
     {
         // Its certificate is not one the system trusts.
         platform::net::FtpClient ftp;
         RecordingView view;
-        const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+        const PadUploadOutcome out = UploadPadFile(Job(server.Port(), "secure"), ftp, view);
         EXPECT_FALSE(out.Ok);
         EXPECT_EQ(out.Message.rfind(kUploadNoConnection, 0), 0u) << out.Message;
     }
-    job.CaFile = server.Certificate().string();
-    platform::net::FtpClient ftp;
-    RecordingView view;
-    const PadUploadOutcome out = UploadPadFile(job, ftp, view);
-    ASSERT_TRUE(out.Ok) << out.Message;
-    EXPECT_EQ(ReadAll(root() / "secure" / "MyApp.XML"), content_);
+    for (const bool passive : {false, true}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        const std::string dir = passive ? "passive" : "active";
+        support::WriteFile(root() / dir / "MyApp.XML", "<old/>");
+        PadUploadJob job = Job(server.Port(), dir);
+        job.Passive = passive;
+        job.CaFile = server.Certificate().string();
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+        ASSERT_TRUE(out.Ok) << out.Message;
+        EXPECT_TRUE(ReadAll(root() / dir / "MyApp.XML") == content_);
+        EXPECT_EQ(FolderNames(root() / dir), std::vector<std::string>{"MyApp.XML"});
+        ASSERT_FALSE(view.statuses.empty());
+        EXPECT_EQ(view.statuses.back(), passive ? "Uploading..." : kUploadingPassiveForTls);
+    }
+}
+
+// The file goes under a temporary name first: an upload that fails once data moved leaves
+// the server's earlier file whole; only a refused temporary file or a refused rename gets
+// the file stored under its own name, and then a failure says what it may have left.
+TEST_F(PadUploadTest, FailedUploadLeavesTheEarlierFileOrSaysItMayBeCut) {
+    const std::string earlier = "<XML_DIZ_INFO>" + std::string(50000, 'o') + "</XML_DIZ_INFO>";
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        bool refuseRename;
+        bool passive;
+        bool ok;
+        bool mayBeCut;  // the message says the server's file may be incomplete
+    };
+    const Case cases[] = {
+        {"cut halfway", {"1:cut@32768"}, false, true, false, false},
+        {"cut halfway, passive mode off", {"1:cut@32768"}, false, false, false, false},
+        {"size limit (552)", {"1:552@32768"}, false, true, false, false},
+        {"aborted by the server (426)", {"1:426@32768"}, false, true, false, false},
+        {"temporary file refused", {"1:refuse"}, false, true, true, false},
+        {"temporary file refused, then the size limit",
+         {"1:refuse", "2:552@32768"},
+         false,
+         true,
+         false,
+         true},
+        {"rename refused", {}, true, true, true, false},
+        {"rename refused, then the size limit", {"2:552@32768"}, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = home_.path() / c.name;
+        support::WriteFile(folder / "pad" / "MyApp.XML", earlier);
+        support::FtpServer::Options options =
+            support::FtpServer::Options::Secure(folder, home_.path() / "certificates");
+        options.storeFaults = c.faults;
+        options.refuseRename = c.refuseRename;
+        support::FtpServer server{options};
+        PadUploadJob job = Job(server.Port(), "pad");
+        job.Passive = c.passive;
+        job.CaFile = server.Certificate().string();
+        platform::net::FtpClient ftp;
+        RecordingView view;
+        const PadUploadOutcome out = UploadPadFile(job, ftp, view);
+        EXPECT_EQ(out.Ok, c.ok) << out.Message;
+        EXPECT_FALSE(ftp.LoggedIn());
+        EXPECT_EQ(FolderNames(folder / "pad"), std::vector<std::string>{"MyApp.XML"})
+            << "the temporary file is removed";
+        if (c.ok) {
+            EXPECT_EQ(out.Message, kUploadDone);
+            EXPECT_TRUE(ReadAll(folder / "pad" / "MyApp.XML") == content_);
+            continue;
+        }
+        EXPECT_EQ(out.Message.rfind(kUploadFailed, 0), 0u) << out.Message;
+        EXPECT_EQ(out.Message.find(kUploadMayBeIncomplete) != std::string::npos, c.mayBeCut)
+            << out.Message;
+        if (!c.mayBeCut) {
+            const std::string kept = ReadAll(folder / "pad" / "MyApp.XML");
+            EXPECT_TRUE(kept == earlier) << "the earlier file holds " << kept.size() << " bytes";
+        }
+    }
 }
 
 TEST(PadUploadJob, BadPortIsRefusedBeforeConnecting) {

@@ -35,6 +35,10 @@ FtpServer::FtpServer(Options options) : options_(std::move(options)) {
         args.insert(args.end(), {"--endless", name});
     if (!options_.endless.empty())
         args.insert(args.end(), {"--stated-size", std::to_string(options_.statedSize)});
+    for (const std::string& fault : options_.storeFaults)
+        args.insert(args.end(), {"--store-fault", fault});
+    if (options_.refuseRename)
+        args.emplace_back("--refuse-rename");
     if (options_.writeLimit > 0)
         args.insert(args.end(), {"--write-limit", std::to_string(options_.writeLimit)});
     peer_ = std::make_unique<PeerProcess>(std::move(args), "FTP server");

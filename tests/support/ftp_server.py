@@ -4,6 +4,7 @@ Prints "PORT <n>" once it listens, and ends when its standard input closes, so a
 dies takes it along.
 """
 import argparse
+import logging
 import os
 import sys
 import threading
@@ -66,6 +67,62 @@ def endless_handler(base, names, stated_size):
     return EndlessHandler
 
 
+REPLIES = {
+    "552": "552 Requested file action aborted: exceeded storage allocation.",
+    "426": "426 Connection closed; transfer aborted.",
+}
+
+
+def faulty_handler(base, faults, refuse_rename):
+    """STORs counted from 1 over the server's life: a fault "K:refuse" answers the K-th with
+    553, "K:552@N" and "K:426@N" end it with that reply once N bytes arrived, "K:cut@N" drops
+    its data and control connections there. refuse_rename answers every RNTO with 550."""
+    stores = [0]
+
+    class FaultyDTP(base.dtp_handler):
+        def handle_read_event(self):
+            super().handle_read_event()
+            fault = getattr(self.cmd_channel, "store_fault", None)
+            if fault is None or self._closed or self.tot_bytes_received < fault[1]:
+                return
+            self.cmd_channel.store_fault = None
+            # No TLS goodbye: the connection just ends.
+            self._error = True
+            if fault[0] == "cut":
+                self._resp = None
+                control = self.cmd_channel
+                self.close()
+                control._error = True
+                control.close()
+            else:
+                self._resp = (REPLIES[fault[0]], logging.debug)
+                self.close()
+
+    class FaultyHandler(base):
+        dtp_handler = FaultyDTP
+
+        def ftp_STOR(self, file, mode="w"):
+            stores[0] += 1
+            action = faults.get(stores[0])
+            if action == "refuse":
+                self.respond("553 Could not create file.")
+                return None
+            self.store_fault = None
+            if action:
+                kind, limit = action.split("@")
+                self.store_fault = (kind, int(limit))
+            return super().ftp_STOR(file, mode)
+
+        def ftp_RNTO(self, path):
+            if refuse_rename:
+                self._rnfr = None
+                self.respond("550 Rename refused.")
+                return None
+            return super().ftp_RNTO(path)
+
+    return FaultyHandler
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -77,6 +134,8 @@ def main():
     # Files whose download never ends, and the size SIZE states for them (-1: none).
     ap.add_argument("--endless", action="append", default=[])
     ap.add_argument("--stated-size", type=int, default=-1)
+    ap.add_argument("--store-fault", action="append", default=[])
+    ap.add_argument("--refuse-rename", action="store_true")
     args = ap.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -106,6 +165,12 @@ def main():
         dtp = ThrottledDTPHandler
         dtp.write_limit = args.write_limit
         handler.dtp_handler = dtp
+    if args.store_fault or args.refuse_rename:
+        faults = {}
+        for fault in args.store_fault:
+            index, action = fault.split(":", 1)
+            faults[int(index)] = action
+        handler = faulty_handler(handler, faults, args.refuse_rename)
     server = FTPServer(("127.0.0.1", 0), handler)
     print("PORT %d" % server.address[1], flush=True)
 

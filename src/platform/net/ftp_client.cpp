@@ -57,6 +57,8 @@ struct Transfer {
     // Replies: the secure channel was agreed to, and the last reply line.
     bool tlsAgreed = false;
     std::string lastReply;
+    // A preliminary reply (125 or 150): the server opened the file and data may move.
+    bool dataStarted = false;
     CURL* easy = nullptr;
     // Told before the password goes out without TLS; null: nobody is told.
     const std::function<void(const std::string&)>* onPlainLogin = nullptr;
@@ -91,8 +93,11 @@ std::size_t SessionReply(char* data, std::size_t size, std::size_t count, void* 
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
     if (line.size() >= 4 && line[3] == ' ') {
-        if (line.substr(0, 3) == "234")
+        const std::string_view code = line.substr(0, 3);
+        if (code == "234")
             t->tlsAgreed = true;
+        if (code == "125" || code == "150")
+            t->dataStarted = true;
         t->lastReply = std::string(line);
     }
     return size * count;
@@ -364,6 +369,14 @@ FtpResult FtpClient::Upload(const std::filesystem::path& local, const std::strin
     return Run(Call::Upload, folder_, remoteName, local, progress, nullptr);
 }
 
+FtpResult FtpClient::Rename(const std::string& from, const std::string& to) {
+    return Run(Call::Rename, folder_, from, {}, {}, nullptr, 0, to);
+}
+
+FtpResult FtpClient::Delete(const std::string& name) {
+    return Run(Call::Delete, folder_, name, {}, {}, nullptr);
+}
+
 FtpResult FtpClient::MakeDirectory(const std::string& name) {
     return Run(Call::MakeDirectory, folder_, name, {}, {}, nullptr);
 }
@@ -392,11 +405,13 @@ void FtpClient::Quit() {
 
 // One call's handles, and what its callbacks and the transfer leave behind.
 struct FtpClient::Step {
-    Step(Call c, const std::string& n, const std::filesystem::path& l, CURLM* m, CURL* e)
-        : call(c), name(n), local(l), multi(m), easy(e) {}
+    Step(Call c, const std::string& n, const std::string& nn, const std::filesystem::path& l,
+         CURLM* m, CURL* e)
+        : call(c), name(n), newName(nn), local(l), multi(m), easy(e) {}
 
     Call call;
     const std::string& name;
+    const std::string& newName;  // a rename's new name
     const std::filesystem::path& local;
     CURLM* multi;
     CURL* easy;
@@ -404,7 +419,6 @@ struct FtpClient::Step {
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     std::string url;
     std::string user;
-    std::string mkd;
     curl_slist* commands = nullptr;
     CURLcode code = CURLE_OK;
     bool aborted = false;
@@ -413,7 +427,7 @@ struct FtpClient::Step {
 
 FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const std::string& name,
                          const std::filesystem::path& local, const FtpProgress& progress,
-                         std::int64_t* size, std::int64_t maxBytes) {
+                         std::int64_t* size, std::int64_t maxBytes, const std::string& newName) {
     FtpResult result;
     const CallGate::Scope thisCall(gate_);
     auto aborted = [&] {
@@ -435,6 +449,8 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
         return fail(FtpErrorKind::Connect, "Not logged in");
     if (call != Call::Login && !IsUsableRemoteName(name))
         return fail(FtpErrorKind::Transfer, "The remote name cannot be used: \"" + name + "\"");
+    if (call == Call::Rename && !IsUsableRemoteName(newName))
+        return fail(FtpErrorKind::Transfer, "The remote name cannot be used: \"" + newName + "\"");
     if (aborted())
         return fail(FtpErrorKind::Aborted, "Aborted");
 
@@ -443,7 +459,7 @@ FtpResult FtpClient::Run(Call call, const std::vector<std::string>& path, const 
     if (easy == nullptr)
         return fail(FtpErrorKind::Connect, "The FTP client could not be set up");
 
-    Step step(call, name, local, multi, easy);
+    Step step(call, name, newName, local, multi, easy);
     if (!StartTransfer(step, host, progress, maxBytes)) {
         curl_easy_cleanup(easy);
         return fail(
@@ -496,9 +512,10 @@ void FtpClient::SetSessionOptions(Step& step, const std::vector<std::string>& pa
     const Call call = step.call;
     const FtpEndpoint& endpoint = options_.endpoint;
     const bool folderUrl = call == Call::Login || call == Call::ChangeDirectory;
-    const std::string remote = call == Call::Login || call == Call::MakeDirectory
-                                   ? RemotePath(easy, path, {}, false)
-                                   : RemotePath(easy, path, step.name, folderUrl);
+    const bool folderOnly = call == Call::Login || call == Call::MakeDirectory ||
+                            call == Call::Rename || call == Call::Delete;
+    const std::string remote = folderOnly ? RemotePath(easy, path, {}, false)
+                                          : RemotePath(easy, path, step.name, folderUrl);
     step.url =
         "ftp://" + HostForUrl(host) + ":" + std::to_string(port > 0 ? port : 21) + "/" + remote;
     // Through a proxy the login names the server it is to reach.
@@ -525,7 +542,7 @@ void FtpClient::SetSessionOptions(Step& step, const std::vector<std::string>& pa
         curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_MULTICWD));
-    if (options_.passive)
+    if (Passive())
         curl_easy_setopt(easy, CURLOPT_FTPPORT, nullptr);
     else
         curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
@@ -565,8 +582,17 @@ void FtpClient::SetCallOptions(Step& step) {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             break;
         case Call::MakeDirectory:
-            step.mkd = "MKD " + step.name;
-            step.commands = curl_slist_append(step.commands, step.mkd.c_str());
+        case Call::Rename:
+        case Call::Delete:
+            // Enter the folder, move no data, then the command (the list keeps copies).
+            if (step.call == Call::MakeDirectory) {
+                step.commands = curl_slist_append(step.commands, ("MKD " + step.name).c_str());
+            } else if (step.call == Call::Delete) {
+                step.commands = curl_slist_append(step.commands, ("DELE " + step.name).c_str());
+            } else {
+                step.commands = curl_slist_append(step.commands, ("RNFR " + step.name).c_str());
+                step.commands = curl_slist_append(step.commands, ("RNTO " + step.newName).c_str());
+            }
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTQUOTE, step.commands);
             break;
@@ -655,6 +681,10 @@ void FtpClient::JudgeOutcome(const Step& step, std::chrono::steady_clock::time_p
         if (call != Call::ChangeDirectory && call != Call::MakeDirectory &&
             result.kind == FtpErrorKind::Folder)
             result.kind = loggedIn_ ? FtpErrorKind::Transfer : FtpErrorKind::Login;
+        result.storeRefused =
+            call == Call::Upload && code == CURLE_UPLOAD_FAILED && !transfer.dataStarted &&
+            result.bytes == 0 &&
+            (transfer.lastReply.rfind("550", 0) == 0 || transfer.lastReply.rfind("553", 0) == 0);
         result.error = step.errorBuffer[0] != 0 ? step.errorBuffer : curl_easy_strerror(code);
         if (!transfer.lastReply.empty() && result.kind != FtpErrorKind::Connect)
             result.error += " (" + transfer.lastReply + ")";

@@ -50,6 +50,8 @@ struct FtpResult {
     // A bound of the options ended it: too large a file or too much reply text, or the
     // call's deadline.
     bool overLimit = false;
+    // The server refused to create the file before any data moved (550 or 553 to its STOR).
+    bool storeRefused = false;
     bool ok() const { return kind == FtpErrorKind::None; }
 };
 
@@ -60,6 +62,9 @@ struct FtpOptions {
     std::string user;
     std::string password;
     bool passive = true;
+    // On a session secured with TLS every data connection is passive, whatever `passive`
+    // says: an active data connection over TLS cannot be taken here.
+    bool passiveOverTls = false;
     // Connecting, waiting for each reply and a transfer that moves nothing, each at most.
     std::chrono::milliseconds timeout{15000};
     // Certificates trusted besides the system's (a server's own authority).
@@ -118,6 +123,11 @@ class FtpClient {
     // Stores `local` as a file of the current remote folder.
     FtpResult Upload(const std::filesystem::path& local, const std::string& remoteName,
                      const FtpProgress& progress = {});
+    // Renames a file of the current remote folder (RNFR, RNTO); a file of the new name is
+    // replaced where the server allows it.
+    FtpResult Rename(const std::string& from, const std::string& to);
+    // Deletes a file of the current remote folder (DELE).
+    FtpResult Delete(const std::string& name);
     // MKD in the current remote folder.
     FtpResult MakeDirectory(const std::string& name);
     // Enters a folder of the current remote folder; later calls work there.
@@ -127,15 +137,26 @@ class FtpClient {
     bool LoggedIn() const { return loggedIn_; }
     // Whether the session's control connection runs over TLS.
     bool Secure() const { return secure_; }
+    // Whether the session's data connections are passive.
+    bool Passive() const { return options_.passive || (options_.passiveOverTls && secure_); }
 
     void Abort();
     bool Busy() const { return gate_.Busy(); }
 
   private:
-    enum class Call { Login, Size, Download, Upload, MakeDirectory, ChangeDirectory };
+    enum class Call {
+        Login,
+        Size,
+        Download,
+        Upload,
+        Rename,
+        Delete,
+        MakeDirectory,
+        ChangeDirectory
+    };
     FtpResult Run(Call call, const std::vector<std::string>& path, const std::string& name,
                   const std::filesystem::path& local, const FtpProgress& progress,
-                  std::int64_t* size, std::int64_t maxBytes = 0);
+                  std::int64_t* size, std::int64_t maxBytes = 0, const std::string& newName = {});
     // The phases of one call of Run.
     struct Step;
     bool StartTransfer(Step& step, const std::string& host, const FtpProgress& progress,

@@ -163,6 +163,7 @@ Failure ConnectAndLogin(const PadUploadJob& job, const platform::net::FtpEndpoin
     options.user = job.User;
     options.password = job.Password;
     options.passive = job.Passive;
+    options.passiveOverTls = true;
     options.timeout = job.Timeout;
     options.caFile = job.CaFile;
     options.onPlainLogin = [&view](const std::string& warning) { view.ShowUploadStatus(warning); };
@@ -192,6 +193,38 @@ Failure EnterFolders(const std::vector<std::string>& folders, platform::net::Ftp
             return WithReason(kUploadNoFolder, entered);
     }
     return std::nullopt;
+}
+
+// The name the file is first stored under, beside the old one, until it is whole.
+std::string TemporaryUploadName(const std::string& remoteName) {
+    return remoteName + ".upload";
+}
+
+// A temporary file left by a failed step goes, over a new session when the old one broke;
+// after Abort nothing more is sent.
+void RemoveTemporary(platform::net::FtpClient& ftp, const std::vector<std::string>& folders,
+                     const std::string& temporary, const FtpResult& failure) {
+    if (failure.kind == FtpErrorKind::Aborted)
+        return;
+    if (!ftp.LoggedIn()) {
+        if (!ftp.Login().ok())
+            return;
+        for (const std::string& folder : folders) {
+            if (!ftp.ChangeDirectory(folder).ok())
+                return;
+        }
+    }
+    ftp.Delete(temporary);
+}
+
+// The file under its own name: what is on the server may be cut when this fails.
+Failure StoreDirectly(const LocalFile& local, platform::net::FtpClient& ftp, IPadUploadView& view,
+                      const platform::net::FtpProgress& progress) {
+    view.ShowUploadProgress(0);
+    const FtpResult stored = ftp.Upload(local.Path, local.RemoteName, progress);
+    if (stored.ok())
+        return std::nullopt;
+    return WithReason(kUploadFailed, stored) + "\n\n" + kUploadMayBeIncomplete;
 }
 
 }  // namespace
@@ -225,14 +258,32 @@ PadUploadOutcome UploadPadFile(const PadUploadJob& job, platform::net::FtpClient
     if (Failure failed = EnterFolders(folders, ftp))
         return fail(std::move(*failed));
 
-    view.ShowUploadStatus("Uploading...");
+    view.ShowUploadStatus(!job.Passive && ftp.Passive() ? kUploadingPassiveForTls : "Uploading...");
     const std::int64_t FTPFileSize = local.Size;
-    const FtpResult stored = ftp.Upload(
-        local.Path, local.RemoteName, [&view, FTPFileSize](std::int64_t done, std::int64_t) {
-            view.ShowUploadProgress(UploadPercent(done, FTPFileSize));
-        });
-    if (!stored.ok())
+    const platform::net::FtpProgress progress = [&view, FTPFileSize](std::int64_t done,
+                                                                     std::int64_t) {
+        view.ShowUploadProgress(UploadPercent(done, FTPFileSize));
+    };
+    const std::string temporary = TemporaryUploadName(local.RemoteName);
+    const FtpResult stored = ftp.Upload(local.Path, temporary, progress);
+    if (stored.ok()) {
+        const FtpResult renamed = ftp.Rename(temporary, local.RemoteName);
+        if (!renamed.ok()) {
+            RemoveTemporary(ftp, folders, temporary, renamed);
+            // Only a server that answered the rename with a refusal gets the direct store.
+            if (renamed.kind != FtpErrorKind::Transfer)
+                return fail(WithReason(kUploadFailed, renamed));
+            if (Failure failed = StoreDirectly(local, ftp, view, progress))
+                return fail(std::move(*failed));
+        }
+    } else if (stored.storeRefused) {
+        if (Failure failed = StoreDirectly(local, ftp, view, progress))
+            return fail(std::move(*failed));
+    } else {
+        // Data may have moved: the old file stays as it was, nothing is stored over it.
+        RemoveTemporary(ftp, folders, temporary, stored);
         return fail(WithReason(kUploadFailed, stored));
+    }
     view.ShowUploadProgress(100);
     outcome.Ok = true;
     outcome.Message = kUploadDone;

@@ -81,9 +81,19 @@ inline constexpr const char* kUploadNoConnection = "Unable to connect to FTP ser
 inline constexpr const char* kUploadLoginFailed = "Unable to log in to FTP server";
 inline constexpr const char* kUploadNoFolder = "Unable to create remote folder";
 inline constexpr const char* kUploadFailed = "Error while uploading the file";
+// Said after kUploadFailed when the file was sent under its own name and that failed.
+inline constexpr const char* kUploadMayBeIncomplete =
+    "The file on the server may now be incomplete.";
+// The status while the file goes over a secured session with passive mode off.
+inline constexpr const char* kUploadingPassiveForTls =
+    "Uploading in passive mode (the server uses TLS)...";
 
 // Connects, logs in, makes and enters each remote folder, stores the file and quits. A
 // missing or empty local file and an unusable port are refused before anything connects.
+// The file is stored under a temporary name and renamed over the old one once whole, so a
+// failed upload leaves the old file as it was; only a server that refuses the temporary
+// file or the rename gets the file under its own name at once. Over TLS the data
+// connection is passive whatever the job says.
 PadUploadOutcome UploadPadFile(const PadUploadJob& job, platform::net::FtpClient& ftp,
                                IPadUploadView& view);
 

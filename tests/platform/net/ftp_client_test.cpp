@@ -166,6 +166,65 @@ TEST_F(FtpSessionTest, TellsWhichStepFailed) {
     EXPECT_TRUE(client.Download("a b#%.dat", local).ok());
 }
 
+// A store the server refused before any data is told apart from one it ended part-way;
+// a rename replaces the file of the new name.
+TEST_F(FtpSessionTest, RenamesDeletesAndTellsARefusedStoreFromAnEndedOne) {
+    support::FtpServer::Options faults(root());
+    faults.storeFaults = {"1:refuse", "2:552@1000", "3:cut@1000"};
+    support::FtpServer server(faults);
+    const fs::path up = home_.path() / "up.dat";
+    support::WriteFile(up, std::string(100000, 'n'));
+    FtpClient client;
+    client.Configure(Options(server, false));
+    ASSERT_TRUE(client.Login().ok());
+    struct Case {
+        const char* name;
+        bool refused;
+    } const stores[] = {{"refused", true}, {"552", false}, {"cut", false}};
+    for (const Case& c : stores) {
+        const FtpResult r = client.Upload(up, "new.dat");
+        EXPECT_EQ(r.kind, FtpErrorKind::Transfer) << c.name << ": " << r.error;
+        EXPECT_EQ(r.storeRefused, c.refused) << c.name << ": " << r.error;
+    }
+    const FtpResult stored = client.Upload(up, "new.dat");
+    ASSERT_TRUE(stored.ok()) << stored.error;
+
+    const FtpResult renamed = client.Rename("new.dat", "a b#%.dat");
+    ASSERT_TRUE(renamed.ok()) << renamed.error;
+    EXPECT_EQ(platform::LoadFileToString(root() / "a b#%.dat"), std::string(100000, 'n'));
+    EXPECT_FALSE(fs::exists(root() / "new.dat"));
+    EXPECT_EQ(client.Rename("new.dat", "b.dat").kind, FtpErrorKind::Transfer);
+    EXPECT_EQ(client.Rename("a b#%.dat", "x\r\nDELE y").kind, FtpErrorKind::Transfer);
+    EXPECT_TRUE(fs::exists(root() / "a b#%.dat"));
+    ASSERT_TRUE(client.Delete("a b#%.dat").ok());
+    EXPECT_FALSE(fs::exists(root() / "a b#%.dat"));
+    EXPECT_EQ(client.Delete("a b#%.dat").kind, FtpErrorKind::Transfer);
+    EXPECT_TRUE(client.LoggedIn());
+}
+
+// Asked for, a session over TLS moves its data passively even with passive mode off; a
+// session in clear keeps its mode.
+TEST_F(FtpSessionTest, DataOverTlsIsPassiveWhenAsked) {
+    support::FtpServer secure(support::FtpServer::Options::Secure(root(), home_.path() / "tls"));
+    support::FtpServer plain{support::FtpServer::Options(root())};
+    support::WriteFile(home_.path() / "up.xml", "<XML_DIZ_INFO/>");
+    for (const support::FtpServer* server : {&secure, &plain}) {
+        const bool tls = server == &secure;
+        SCOPED_TRACE(tls ? "TLS" : "clear");
+        FtpClient client;
+        FtpOptions o = Options(*server, false);
+        o.caFile = secure.Certificate().string();
+        o.passiveOverTls = true;
+        client.Configure(o);
+        ASSERT_TRUE(client.Login().ok());
+        EXPECT_EQ(client.Passive(), tls);
+        const FtpResult stored = client.Upload(home_.path() / "up.xml", "up.xml");
+        ASSERT_TRUE(stored.ok()) << stored.error;
+        EXPECT_EQ(platform::LoadFileToString(root() / "up.xml"), "<XML_DIZ_INFO/>");
+        fs::remove(root() / "up.xml");
+    }
+}
+
 TEST_F(FtpSessionTest, ThroughAProxyTheLoginNamesTheServer) {
     support::FtpServer::Options proxy(root());
     proxy.user = "tester@ftp.example.org:2121";
