@@ -198,6 +198,66 @@ void ArchiveSeeds() {
     fs::remove_all(temp);
 }
 
+// Site archives for the directory reader, some behind the five bytes that let filler in so
+// that an end record lands where the library's search for it stops: 65,558 bytes before the
+// end, or at the start of a file just short of the length where that changes.
+void ZipDirectorySeeds() {
+    const fs::path temp = out / ".zip_directory";
+    fs::create_directories(temp);
+    tools::WriteSiteArchive(temp, "Fuzz Site", SampleBlocks(), "FuzzKey", "big sun");
+    const std::string site = platform::LoadFileToString(temp / "Fuzz Site.dat");
+    tools::WriteSiteArchive(temp, "Fuzz Site", {{"sub", "x"}}, "FuzzKey", "big sun");
+    const std::string one = platform::LoadFileToString(temp / "Fuzz Site.dat");
+    fs::remove_all(temp);
+
+    const auto get32 = [](const std::string& z, std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(z[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const auto put32 = [](std::string& z, std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i)
+            z[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    // The five leading bytes: `count` zero bytes let in at `at`.
+    const auto grow = [](std::size_t count, std::size_t at) {
+        return std::string{static_cast<char>(count & 0xFF), static_cast<char>(count >> 8 & 0xFF),
+                           static_cast<char>(count >> 16 & 1), static_cast<char>(at & 0xFF),
+                           static_cast<char>(at >> 8 & 0xFF)};
+    };
+    const std::string emptyEnd("PK\x05\x06" + std::string(18, '\0'));
+    const std::size_t members = one.size() - 22;
+    const std::size_t directory = get32(one, members + 16);
+    // The one-member archive as it reads at `base` in a file, its local header damaged
+    // when `broken`.
+    const auto placed = [&](std::size_t base, bool broken) {
+        std::string z = one;
+        put32(z, directory + 42, static_cast<std::uint32_t>(base));
+        put32(z, members + 16, static_cast<std::uint32_t>(base + directory));
+        if (broken)
+            z[0] = 'X';
+        return z;
+    };
+
+    Seed("zip_directory", "site", site);
+    {
+        std::string commented = one;
+        commented[commented.size() - 2] = 5;
+        Seed("zip_directory", "comment", commented + "hello");
+    }
+    // The member's end record 65,558 bytes back, an empty one after it.
+    Seed("zip_directory", "edge_member_then_empty", grow(65536 - 22, one.size()) + one + emptyEnd);
+    // An empty end record 65,558 bytes back, the member's after it with its header damaged.
+    Seed("zip_directory", "edge_empty_then_broken",
+         grow(65536 - 22, members + 22) + placed(0, true).substr(0, members) + emptyEnd +
+             one.substr(members));
+    // A file of 65,577 bytes: an empty end record at its start, the damaged member after.
+    const std::size_t count = 65577 - 22 - one.size();
+    Seed("zip_directory", "short_file_empty_first",
+         grow(count, 22) + emptyEnd + placed(22 + count, true));
+}
+
 void StepSeeds() {
     const tools::PlainBlocks blocks = SampleBlocks();
     Seed("step_lines", "request", Join({blocks.at("sub"), blocks.at("cat"), "Utilities", "\x05"}));
@@ -474,6 +534,7 @@ int main(int argc, char** argv) {
     CipherSeeds();
     SiteIndexSeeds();
     ArchiveSeeds();
+    ZipDirectorySeeds();
     StepSeeds();
     PageSeeds();
     PlaceholderSeeds();

@@ -23,7 +23,17 @@ constexpr const char* kBackLink = "Back link";
 constexpr const char* kCategory = "Category";
 
 // A row as written below: the field, then what the chain adds to it.
-struct Row {
+class Row {
+    // Defined before its callers: a constant expression may only call a template whose
+    // definition the compiler has already seen.
+    template <typename Value>
+    constexpr Row With(Value ProductField::*member, Value value) const {
+        Row row = *this;
+        row.Field.*member = value;
+        return row;
+    }
+
+  public:
     ProductField Field;
 
     constexpr operator ProductField() const { return Field; }
@@ -37,14 +47,6 @@ struct Row {
     // The PAD file holds it under another name, or does not hold it.
     constexpr Row PadAs(const char* pad) const { return With(&ProductField::Pad, pad); }
     constexpr Row NoPad() const { return PadAs(nullptr); }
-
-  private:
-    template <typename Value>
-    constexpr Row With(Value ProductField::*member, Value value) const {
-        Row row = *this;
-        row.Field.*member = value;
-        return row;
-    }
 };
 
 constexpr Row Text(const char* tag, std::string R::*member, F file, int line, const char* page,

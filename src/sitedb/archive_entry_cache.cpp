@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kHeader = "Tarvolen archive entries 1";
+// Raised when a count kept by an earlier program may be wrong, so every count is taken
+// again: 2 since counts from the directory search the tail as far back as the archive
+// library does.
+constexpr std::string_view kHeader = "Tarvolen archive entries 2";
 // A worker looks at archives for every so many of them, at most four; each takes this many
 // at a turn.
 constexpr std::size_t kArchivesAWorker = 256;

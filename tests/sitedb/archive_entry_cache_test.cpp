@@ -108,6 +108,8 @@ TEST_F(ArchiveEntryCacheTest, AFileThatDoesNotReadWholeIsRebuilt) {
     const Case cases[] = {
         {"missing", ""},
         {"other header", "Tarvolen archive entries 0" + good.substr(header.size())},
+        // Kept while directory counts could differ from the library's.
+        {"an earlier program's file", "Tarvolen archive entries 1" + good.substr(header.size())},
         {"a row cut short", good.substr(0, good.rfind('\t'))},
         {"a number that is not one", header + "\r\n12x\t1\t1\t9\ta.dat"},
         {"a negative count",

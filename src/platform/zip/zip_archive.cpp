@@ -207,9 +207,10 @@ std::optional<std::int64_t> DirectoryEntryCount(std::string_view bytes) {
     constexpr std::size_t kEndRecord = 22;
     constexpr std::size_t kZip64Locator = 20;
     constexpr std::size_t kDirRecord = 46;
-    // The library looks for end records in this much of the file's tail, past the room a
-    // ZIP64 locator takes when the tail is that long.
-    constexpr std::size_t kTail = 65535 + kEndRecord + kZip64Locator;
+    // The library looks for end records in this much of the file's tail (its room for a
+    // comment is 65536 bytes, one more than a comment can state), past the room a ZIP64
+    // locator takes when the tail is that long.
+    constexpr std::size_t kTail = 65536 + kEndRecord + kZip64Locator;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t len = bytes.size();
     if (len < kEndRecord)

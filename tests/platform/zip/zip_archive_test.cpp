@@ -239,5 +239,96 @@ TEST(ZipReader, EntryCountsFromTheDirectoryAgreeWithTheLibrary) {
     }
 }
 
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    Put16(bytes, at, value & 0xFFFF);
+    Put16(bytes, at + 2, value >> 16);
+}
+
+// Archives whose end records lie about the edges of the file's tail that the library
+// searches for them: 65,558 bytes before the end of a longer file, the whole of a shorter
+// one. Where one record lies just inside the edge and another past it, a reader that stops
+// a byte short of the library sees only the second and counts what the library does not.
+TEST(ZipReader, EntryCountsAgreeWithTheLibraryAtTheEdgesOfTheEndRecordSearch) {
+    support::TempFolder temp;
+    const fs::path path = temp.path() / "e.dat";
+    const auto library = [&path](const std::string& bytes) {
+        support::WriteFile(path, bytes);
+        return ZipReader(path).EntryCount();
+    };
+    const std::string one = support::RawZip({{"s.sub", "step"}});
+    const std::size_t members = one.size() - 22;  // the member and its directory record
+    const std::size_t record = DirectoryRecords(one)[0];
+    const std::string empty = support::RawZip({});
+    // The member, its directory and its end record, as they read at `at` in a file.
+    const auto placed = [&](std::size_t at) {
+        std::string z = one;
+        Put32(z, record + 42, static_cast<std::uint32_t>(at));
+        Put32(z, members + 16, static_cast<std::uint32_t>(at + record));
+        return z;
+    };
+    enum class Kind {
+        Alone,                   // the member's end record, nothing else
+        ThenEmpty,               // the member's end record, an empty one later
+        EmptyThen,               // an empty end record, the member's later
+        EmptyThenBroken,         // the same, the member's local header damaged
+        LocatorEmptyThenBroken,  // the same, a ZIP64 locator's mark before the empty record
+    };
+    // The first end record at `first` in a file of `length` bytes.
+    const auto make = [&](std::size_t length, std::size_t first, Kind kind) {
+        std::string z(length, '\0');
+        const auto put = [&z](std::size_t at, const std::string& bytes) {
+            z.replace(at, bytes.size(), bytes);
+        };
+        if (kind == Kind::Alone || kind == Kind::ThenEmpty) {
+            put(first - members, placed(first - members));
+            if (kind == Kind::ThenEmpty)
+                put(length - 40, empty);
+            return z;
+        }
+        put(first, empty);
+        const std::size_t at = first + 100;
+        put(at, placed(at));
+        if (kind != Kind::EmptyThen)
+            z[at] = 'X';
+        if (kind == Kind::LocatorEmptyThenBroken)
+            put(first - 20, "PK\x06\x07");
+        return z;
+    };
+    struct Edge {
+        std::size_t length;
+        std::size_t first;
+    };
+    std::vector<Edge> edges;
+    for (std::size_t back = 65556; back <= 65560; ++back)
+        edges.push_back({back + 200, 200});
+    // Around the length where the library starts leaving room for a ZIP64 locator.
+    for (const std::size_t length : {65577, 65578, 65579})
+        for (const std::size_t first : {0, 19, 20, 21})
+            edges.push_back({length, first});
+    for (const Edge& edge : edges) {
+        for (const Kind kind : {Kind::Alone, Kind::ThenEmpty, Kind::EmptyThen,
+                                Kind::EmptyThenBroken, Kind::LocatorEmptyThenBroken}) {
+            const bool memberFirst = kind == Kind::Alone || kind == Kind::ThenEmpty;
+            if ((memberFirst && edge.first < members) ||
+                (kind == Kind::LocatorEmptyThenBroken && edge.first < 20)) {
+                continue;
+            }
+            const std::string bytes = make(edge.length, edge.first, kind);
+            const std::string what = "length " + std::to_string(edge.length) + ", end record " +
+                                     std::to_string(edge.length - edge.first) +
+                                     " bytes back, kind " + std::to_string(static_cast<int>(kind));
+            const std::int64_t want = library(bytes);
+            EXPECT_EQ(CountEntries(path), want) << what;
+            if (const auto counted = DirectoryEntryCount(bytes)) {
+                EXPECT_EQ(*counted, want) << what;
+            }
+            if (kind == Kind::Alone) {
+                // The edge itself: the library finds a record at most 65,558 bytes back.
+                EXPECT_EQ(want, edge.length - edge.first <= 65558 ? 1 : 0) << what;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace platform::zip
