@@ -12,6 +12,7 @@
 
 #include "app/ui/dialogs/error_report_form.h"
 #include "app/ui/submit/report_export.h"
+#include "app/ui/submit/run_panel.h"
 #include "platform/files/tag_line_file.h"
 #include "product/ui/dialogs/ask.h"
 #include "submit_desk.h"
@@ -145,7 +146,8 @@ TEST(ReportExport, TheSaveDialogOpensWhereTheLastReportWent) {
                 return;
             }
             dialog->selectFile(QString::fromStdString(file.string()));
-            dialog->accept();
+            // As the dialog's Save button does.
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         watch.start();
         button->click();

@@ -19,7 +19,7 @@
 #include "tools/lib/site_db_builder.h"
 
 // What the wizard's pages say about a run, as a user reads them: a site that sent nothing, a
-// stopped run's errors page, a Stop answered after the end, and the run page while it runs.
+// stopped run's errors page, a Stop the end overtook, and the run page while it runs.
 namespace {
 
 using namespace submit_desk;
@@ -157,8 +157,9 @@ TEST(SubmitPageTexts, TheStopQuestionDoesNotOutliveTheRun) {
         EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
         EXPECT_EQ(s.Step(), c.step);
         EXPECT_EQ(d.Status(), engine::kStopAfterTheEnd);
-        if (c.step == 5)
+        if (c.step == 5) {
             EXPECT_EQ(Column(s.SuccessList), QStringList{"Alpha Site"});
+        }
         EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));  // a normal end keeps no resume
     }
 }
