@@ -32,6 +32,7 @@ void RunPageModel::SetLogs(ResultLogs* logs) {
 void RunPageModel::BeginRun(int jobKind) {
     std::lock_guard lock(mutex_);
     runKind_ = jobKind;
+    held_ = false;
 }
 
 int RunPageModel::RunKind() const {
@@ -156,8 +157,31 @@ void RunPageModel::ShowChannelLeds(std::string_view channel) {
     {
         std::lock_guard lock(mutex_);
         PageOf(*page).Fields.Lamps = lamps;
+        if (held_)
+            lamps = {};
     }
     view_.ShowChannelLeds(*page, lamps);
+}
+
+void RunPageModel::HoldRun(bool held) {
+    const auto page = RunningPage();
+    ChannelLamps shown;
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        if (!page)
+            return;
+        if (!held)
+            shown = PageOf(*page).Fields.Lamps;
+    }
+    view_.ShowChannelLeds(*page, shown);
+}
+
+ChannelLamps RunPageModel::ShownLamps(RunPage page) const {
+    std::lock_guard lock(mutex_);
+    if (held_ && PageOfJobKind(runKind_) == page)
+        return {};
+    return PageOf(page).Fields.Lamps;
 }
 
 void RunPageModel::ShowChannelAction(std::string_view channel, bool doNotUseSMTP) {

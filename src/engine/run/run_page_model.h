@@ -92,6 +92,11 @@ class RunPageModel final : public ResultRows {
     void HideTimeoutLabel();
     // "HTTP", "EMAIL", "FTP" light their lamp alone; any other word changes nothing.
     void ShowChannelLeds(std::string_view channel);
+    // The run is held (paused, or the Stop question is open): the running page's lamps are
+    // out until it goes on, and then show what the run last lit. A new run is not held.
+    void HoldRun(bool held);
+    // The lamps a page shows: what the run lit, none on the running page while it is held.
+    ChannelLamps ShownLamps(RunPage page) const;
     // The "Action:" value for the channel; "EMAIL" also resets the mail progress and shows
     // it unless the web mail gateway is used.
     void ShowChannelAction(std::string_view channel, bool doNotUseSMTP);
@@ -155,6 +160,7 @@ class RunPageModel final : public ResultRows {
 
     mutable std::mutex mutex_;
     int runKind_ = 0;
+    bool held_ = false;
     SharedRunPage pages_[2];
     std::string statusLine_;
 };

@@ -20,7 +20,7 @@ inline constexpr const char* kSitesGateMessage =
     "At least one site must be selected to start a submission. Return to the \"Sites\" tab and "
     "select sites to which you would like to submit your product.";
 inline constexpr const char* kStartStatus = "Click on \"Start\" button to start submission.";
-// Stop answered Yes after the run had reached its end.
+// A Stop whose question the run's end overtook.
 inline constexpr const char* kStopAfterTheEnd =
     "The submission had already ended: there was nothing left to stop.";
 inline constexpr const char* kPadVersionChangedText =

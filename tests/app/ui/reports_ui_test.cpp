@@ -5,13 +5,17 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/ui/dialogs/error_report_form.h"
 #include "app/ui/submit/report_export.h"
+#include "app/ui/submit/run_panel.h"
 #include "platform/files/tag_line_file.h"
 #include "product/ui/dialogs/ask.h"
+#include "submit_desk.h"
 #include "support/http_test_server.h"
 #include "ui_test_support.h"
 
@@ -90,6 +94,72 @@ TEST(ReportExport, SavesTheChosenFileAndNothingWhenCancelled) {
     }));
     ASSERT_EQ(ask.errors.size(), 1u);
     EXPECT_TRUE(ask.errors[0].find("Cannot write the report") != std::string::npos);
+}
+
+// The user's home for as long as the object lives.
+class HomeAt {
+  public:
+    explicit HomeAt(const fs::path& home) : old_(qgetenv("HOME")) {
+        qputenv("HOME", QByteArray::fromStdString(home.string()));
+    }
+    ~HomeAt() { qputenv("HOME", old_); }
+
+  private:
+    QByteArray old_;
+};
+
+// "&Export Submission Report" on step 5 opens its save dialog in the user's home, not where
+// the program was started; after an export, in the folder that report went to, also after a
+// cancelled dialog; once that folder is gone, in the home again.
+TEST(ReportExport, TheSaveDialogOpensWhereTheLastReportWent) {
+    submit_desk::Desk d({{"Alpha Site", "/a"}}, 60);
+    d.server.On("/a", support::ScriptedReply::Text("Thank you"));
+    d.OpenProduct();
+    d.Tick({"Alpha Site"});
+    d.ClickTab(5);
+    SubmitPage& s = d.Submit();
+    s.Step1->Start->click();
+    ASSERT_TRUE(WaitFor([&] { return s.Step() == 5; }, 20000));
+
+    TempFolder user;
+    const fs::path home = user.path() / "home";
+    const fs::path reports = user.path() / "reports";
+    fs::create_directories(home);
+    fs::create_directories(reports);
+    const HomeAt at(home);
+    auto* button = d.window.findChild<QPushButton*>("Button38");
+    ASSERT_NE(button, nullptr);
+    // Presses the button and answers the dialog with the file (none: Cancel); gives the folder
+    // the dialog opened in.
+    auto press = [&](const fs::path& file) {
+        fs::path opened;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            watch.stop();
+            opened = dialog->directory().absolutePath().toStdString();
+            if (file.empty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(QString::fromStdString(file.string()));
+            // As the dialog's Save button does.
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        watch.start();
+        button->click();
+        return opened;
+    };
+    const fs::path report = reports / "notes.html";
+    EXPECT_EQ(press(report), home);
+    EXPECT_TRUE(fs::exists(report));
+    EXPECT_EQ(press({}), reports);
+    EXPECT_EQ(press({}), reports);
+    fs::remove_all(reports);
+    EXPECT_EQ(press({}), home);
 }
 
 // A product and a run folder, and a gateway on loopback.
@@ -223,8 +293,8 @@ TEST(ReportWindows, FitOverTheMainWindow) {
         ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }, 5000));
         EXPECT_EQ(form.result(), TForm28::kSent);
 
-        const auto dialog =
-            MakeReportSaveDialog(&main, "Exporting Submission Report", "Foo_1.0_05-Mar-2005.html");
+        const auto dialog = MakeReportSaveDialog(&main, "Exporting Submission Report",
+                                                 "Foo_1.0_05-Mar-2005.html", QDir::homePath());
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->show();
         ASSERT_TRUE(WaitFor([&] { return dialog->isVisible(); }));

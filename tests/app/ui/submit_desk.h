@@ -58,13 +58,18 @@ inline void SaveGrab(QWidget& window, const QString& name) {
         return;
     QDir().mkpath(dir);
     window.show();
+    // The window keeps a taller minimum on a screen that is not small: each size as a small
+    // screen would have it.
+    const QSize minimum = window.minimumSize();
     for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
+        window.setMinimumSize(size);
         window.resize(size);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         window.grab().save(
             QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
     }
+    window.setMinimumSize(minimum);
 }
 
 // Requests the server got for a path.

@@ -8,16 +8,18 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/ui/submit/run_panel.h"
 #include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 #include "submit_desk.h"
 #include "support/ftp_peer.h"
+#include "support/smtp_test_server.h"
 #include "tools/lib/site_db_builder.h"
 
 // What the wizard's pages say about a run, as a user reads them: a site that sent nothing, a
-// stopped run's errors page, a Stop answered after the end, and the run page while it runs.
+// stopped run's errors page, a Stop the end overtook, and the run page while it runs.
 namespace {
 
 using namespace submit_desk;
@@ -97,13 +99,24 @@ TEST(SubmitPageTexts, TheErrorsPageAfterAStopSaysSo) {
 }
 
 // Stop is pressed while the last request is in flight, and the run ends while the question is
-// open: the window's own question goes away by itself; an answer that still comes (Yes) stops
-// nothing, and the page says the submission had already ended.
+// open: the window's own question goes away by itself, and an answer that still comes (Yes)
+// stops nothing. Either way the result page the end shows says the submission had already
+// ended.
 TEST(SubmitPageTexts, TheStopQuestionDoesNotOutliveTheRun) {
-    for (const bool ownBox : {true, false}) {
-        SCOPED_TRACE(ownBox ? "the window's question" : "a Yes after the end");
+    const struct {
+        const char* name;
+        bool ownBox;
+        const char* reply;
+        int step;
+    } cases[] = {
+        {"the window's question, step 5", true, "Thank you", 5},
+        {"the window's question, step 4", true, "We do not list it", 4},
+        {"a Yes after the end", false, "Thank you", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Desk d({{"Alpha Site", "/a"}}, 60);
-        ScriptedReply slow = ScriptedReply::Text("Thank you");
+        ScriptedReply slow = ScriptedReply::Text(c.reply);
         slow.delay = std::chrono::milliseconds(500);
         d.server.On("/a", slow);
         d.OpenProduct();
@@ -113,7 +126,7 @@ TEST(SubmitPageTexts, TheStopQuestionDoesNotOutliveTheRun) {
         bool openAtTheEnd = false;
         QElapsedTimer sinceTheEnd;
         QTimer watch;
-        if (ownBox) {
+        if (c.ownBox) {
             s.AskYesNo = [&](const QString& text) { return s.AskQuestion(text); };
             // Watches for the box; should it stay open a second after the end, it is
             // answered Yes so that the test goes on.
@@ -142,46 +155,93 @@ TEST(SubmitPageTexts, TheStopQuestionDoesNotOutliveTheRun) {
         watch.stop();
         EXPECT_FALSE(openAtTheEnd) << "the question stayed over the finished run";
         EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
-        EXPECT_EQ(s.Step(), 5);
-        EXPECT_EQ(Column(s.SuccessList), QStringList{"Alpha Site"});
-        if (ownBox)
-            EXPECT_EQ(d.Status(), engine::kStep5Status);
-        else
-            EXPECT_EQ(d.Status(), engine::kStopAfterTheEnd);
+        EXPECT_EQ(s.Step(), c.step);
+        EXPECT_EQ(d.Status(), engine::kStopAfterTheEnd);
+        if (c.step == 5) {
+            EXPECT_EQ(Column(s.SuccessList), QStringList{"Alpha Site"});
+        }
         EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));  // a normal end keeps no resume
     }
 }
 
-// Start takes the invitation to start off the status line; Pause puts the lamps out and
-// Resume lights them again.
+// Start takes the invitation to start off the status line. While the run is held, by Pause or
+// by the open Stop question, its lamps are out: the HTTP lamp during a request, the E-MAIL lamp
+// during a mail. Resume, or No to the question, lights the lamp again.
 TEST(SubmitPageTexts, WhileTheRunGoesTheStatusAndLampsSayWhatItDoes) {
     ScriptedReply stall = ScriptedReply::Text("");
     stall.neverAnswer = true;
-    Desk d({{"Slow Site", "/slow"}}, 60);
-    d.server.On("/slow", stall);
-    d.OpenProduct();
-    d.Tick({"Slow Site"});
-    d.ClickTab(5);
-    SubmitPage& s = d.Submit();
-    ASSERT_EQ(d.Status(), engine::kStartStatus);
-    s.Step1->Start->click();
-    EXPECT_NE(d.Status(), engine::kStartStatus);
-    ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
-    auto lit = [&] {
-        std::vector<bool> lamps;
-        for (QLabel* lamp : {s.Step1->HTTPLed, s.Step1->EMAILLed, s.Step1->FTPLed})
-            lamps.push_back(lamp->property("lit").toBool());
-        return lamps;
+    support::SmtpServerOptions stalling;
+    stalling.stallData = true;
+    using Lamps = std::vector<bool>;  // "HTTP", "E-MAIL", "FTP"
+    const struct {
+        const char* name;
+        bool mail;
+        bool pause;  // else the Stop question, answered No
+    } cases[] = {
+        {"a request, paused", false, true},
+        {"a request, under the Stop question", false, false},
+        {"a mail, paused", true, true},
+        {"a mail, under the Stop question", true, false},
     };
-    EXPECT_EQ(lit(), (std::vector<bool>{true, false, false}));
-    s.Step1->Start->click();  // "Pause"
-    ASSERT_EQ(s.Step1->Start->text(), "Resume");
-    EXPECT_EQ(lit(), (std::vector<bool>{false, false, false}));
-    EXPECT_NE(d.Status(), engine::kStartStatus);
-    s.Step1->Start->click();  // "Resume"
-    EXPECT_EQ(lit(), (std::vector<bool>{true, false, false}));
-    s.Step1->Stop->click();
-    EXPECT_FALSE(s.Running());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d({{"Slow Site", "/slow"}}, 60);
+        d.server.On("/slow", stall);
+        std::optional<support::SmtpTestServer> smtp;
+        if (c.mail) {
+            smtp.emplace(d.folder.path() / "smtp", stalling);
+            ASSERT_TRUE(smtp->Ready());
+            WriteSite(d, "Slow Site",
+                      "-\r\n-\r\n-\r\nEMAIL\r\nadd@site.test\r\nNew: |ProgramName|\r\n"
+                      "E-mail submission\r\nHello\r\n@");
+            app::Settings& settings = d.window.State()->Settings.Values;
+            settings.DoNotUseSMTP = false;
+            settings.SMTPServer = "127.0.0.1";
+            settings.SMTPPort = std::to_string(smtp->Port());
+        }
+        d.OpenProduct();
+        d.Tick({"Slow Site"});
+        d.ClickTab(5);
+        SubmitPage& s = d.Submit();
+        ASSERT_EQ(d.Status(), engine::kStartStatus);
+        s.Step1->Start->click();
+        EXPECT_NE(d.Status(), engine::kStartStatus);
+        auto lit = [&] {
+            Lamps lamps;
+            for (QLabel* lamp : {s.Step1->HTTPLed, s.Step1->EMAILLed, s.Step1->FTPLed})
+                lamps.push_back(lamp->property("lit").toBool());
+            return lamps;
+        };
+        const Lamps working = c.mail ? Lamps{false, true, false} : Lamps{true, false, false};
+        if (c.mail)
+            ASSERT_TRUE(WaitFor([&] { return lit() == working; }, 20000));
+        else
+            ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
+        WaitFor([] { return false; }, 300);  // the transfer is under way
+        EXPECT_EQ(lit(), working);
+        const Lamps out{false, false, false};
+        if (c.pause) {
+            s.Step1->Start->click();  // "Pause"
+            ASSERT_EQ(s.Step1->Start->text(), "Resume");
+            WaitFor([] { return false; }, 300);
+            EXPECT_EQ(lit(), out);
+            s.Step1->Start->click();  // "Resume"
+        } else {
+            Lamps asked;
+            d.AnswerStopWith([&] {
+                WaitFor([] { return false; }, 300);  // as long as a user reads the question
+                asked = lit();
+                SaveGrab(d.window, c.mail ? "stop-question-mail" : "stop-question-request");
+                return false;
+            });
+            s.Step1->Stop->click();
+            EXPECT_EQ(asked, out);
+            d.AnswerStopWith(nullptr);
+        }
+        EXPECT_EQ(lit(), working);
+        s.Step1->Stop->click();
+        EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
+    }
 }
 
 }  // namespace

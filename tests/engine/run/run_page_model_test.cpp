@@ -215,5 +215,26 @@ TEST_F(RunPageModelTest, ChannelLampsAndAction) {
     EXPECT_EQ(model_.Page(RunPage::Step1).Action, "HTTP operation");
 }
 
+// A held run (paused, or asked whether to stop) shows no lamp, also one the run lights while
+// held; let go, the page shows what the run lit last. A new run starts not held.
+TEST_F(RunPageModelTest, AHeldRunShowsNoLamp) {
+    model_.BeginRun(3);
+    model_.ShowChannelLeds("HTTP");
+    model_.HoldRun(true);
+    EXPECT_EQ(model_.ShownLamps(RunPage::Step3), ChannelLamps{});
+    model_.ShowChannelLeds("EMAIL");
+    EXPECT_EQ(model_.ShownLamps(RunPage::Step3), ChannelLamps{});
+    EXPECT_EQ(model_.Page(RunPage::Step3).Lamps, (ChannelLamps{false, true, false}));
+    model_.HoldRun(false);
+    EXPECT_EQ(model_.ShownLamps(RunPage::Step3), (ChannelLamps{false, true, false}));
+    EXPECT_EQ(view_.Calls, (Calls{"3:ShowChannelLeds H--", "3:ShowChannelLeds ---",
+                                  "3:ShowChannelLeds ---", "3:ShowChannelLeds -E-"}));
+
+    model_.HoldRun(true);
+    model_.BeginRun(3);
+    model_.ShowChannelLeds("FTP");
+    EXPECT_EQ(model_.ShownLamps(RunPage::Step3), (ChannelLamps{false, false, true}));
+}
+
 }  // namespace
 }  // namespace engine

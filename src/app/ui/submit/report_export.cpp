@@ -1,6 +1,8 @@
 #include "app/ui/submit/report_export.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSplitter>
 
 #include "platform/files/io_error.h"
@@ -16,8 +18,9 @@ QString RunDialog(QFileDialog& dialog) {
 
 bool Export(QWidget* parent, const QString& title, const std::string& proposedName,
             const platform::Lines& lines, product::ui::IAsk& ask, const ReportSaveDialog& choose) {
+    ReportFolder& folder = SessionReportFolder();
     const std::unique_ptr<QFileDialog> dialog =
-        MakeReportSaveDialog(parent, title, QString::fromStdString(proposedName));
+        MakeReportSaveDialog(parent, title, QString::fromStdString(proposedName), folder.Start());
     const QString chosen = choose ? choose(*dialog) : RunDialog(*dialog);
     if (chosen.isEmpty())
         return false;
@@ -27,14 +30,31 @@ bool Export(QWidget* parent, const QString& title, const std::string& proposedNa
         ask.Error(std::string("Cannot write the report: ") + e.what());
         return false;
     }
+    folder.Used(chosen);
     return true;
 }
 
 }  // namespace
 
+QString ReportFolder::Start() const {
+    if (!last_.isEmpty() && QFileInfo(last_).isDir())
+        return last_;
+    return QDir::homePath();
+}
+
+void ReportFolder::Used(const QString& file) {
+    last_ = QFileInfo(file).absolutePath();
+}
+
+ReportFolder& SessionReportFolder() {
+    static ReportFolder folder;
+    return folder;
+}
+
 std::unique_ptr<QFileDialog> MakeReportSaveDialog(QWidget* parent, const QString& title,
-                                                  const QString& proposedName) {
-    auto dialog = std::make_unique<QFileDialog>(parent, title, QString(),
+                                                  const QString& proposedName,
+                                                  const QString& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, title, folder,
                                                 QStringLiteral("Tarvolen HTML Report (*.html)"));
     dialog->setObjectName("ReportSaveDialog");
     dialog->setAcceptMode(QFileDialog::AcceptSave);

@@ -61,7 +61,7 @@ void Name(QWidget* w, const QString& base, const QString& n) {
 
 TRunPanel::TRunPanel(bool step3, QWidget* parent) : QWidget(parent) {
     const QString n = step3 ? "2" : "";
-    BuildLamps(n);  // the Start caption shows them
+    BuildLamps(n);
     BuildButtons(step3);
     QGridLayout* counters = BuildCounters(step3);
     BuildSiteLabels(step3, n);
@@ -186,7 +186,6 @@ void TRunPanel::LayOut(QGridLayout* counters) {
 
 void TRunPanel::SetStartCaption(StartCaption caption) {
     caption_ = caption;
-    ShowLamps(lamps_);
     switch (caption) {
         case StartCaption::Start:
             Start->setText("Start");
@@ -217,12 +216,9 @@ void TRunPanel::ShowCounters(const engine::RunCounters& counters) {
 }
 
 void TRunPanel::ShowLamps(const engine::ChannelLamps& lamps) {
-    lamps_ = lamps;
-    // A paused run uses no channel: its lamps are out until it resumes.
-    const bool paused = caption_ == StartCaption::Resume;
-    Light(HTTPLed, lamps.Http && !paused);
-    Light(EMAILLed, lamps.Email && !paused);
-    Light(FTPLed, lamps.Ftp && !paused);
+    Light(HTTPLed, lamps.Http);
+    Light(EMAILLed, lamps.Email);
+    Light(FTPLed, lamps.Ftp);
 }
 
 void TRunPanel::ShowPercent(int position, const QString& label) {

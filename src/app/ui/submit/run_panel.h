@@ -27,7 +27,7 @@ class TRunPanel : public QWidget {
     // Lamps off, "None", "Idle", the mail progress hidden at 0.
     void ShowIdle();
     void ShowCounters(const engine::RunCounters& counters);
-    // Out while the run is paused.
+    // As the run page model shows them.
     void ShowLamps(const engine::ChannelLamps& lamps);
     void ShowPercent(int position, const QString& label);
     void AddSiteRow(const engine::SiteRow& row);
@@ -66,6 +66,4 @@ class TRunPanel : public QWidget {
     void LayOut(QGridLayout* counters);
 
     StartCaption caption_ = StartCaption::Start;
-    // The lamps the run last showed, lit again when a paused run resumes.
-    engine::ChannelLamps lamps_;
 };

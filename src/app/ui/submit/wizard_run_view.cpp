@@ -98,8 +98,10 @@ void WizardRunView::HideTimeoutLabel(engine::RunPage page) {
     RunOnMain([&] { PanelOf(page)->HTTPTimeoutLabel->hide(); });
 }
 
-void WizardRunView::ShowChannelLeds(engine::RunPage page, const engine::ChannelLamps& lamps) {
-    RunOnMain([&] { PanelOf(page)->ShowLamps(lamps); });
+void WizardRunView::ShowChannelLeds(engine::RunPage page, const engine::ChannelLamps&) {
+    // The lamps as the model has them when they are shown: a pause or the Stop question may
+    // have come while the worker waited to light them.
+    RunOnMain([&] { PanelOf(page)->ShowLamps(page_.RunModel().ShownLamps(page)); });
 }
 
 void WizardRunView::ShowAction(engine::RunPage page, const std::string& text) {

@@ -225,9 +225,11 @@ void WizardRuns::PauseOrResume(TRunPanel* panel) {
         // The run halts at its next check point; a request's watchdog does not count meanwhile.
         panel->SetStartCaption(TRunPanel::StartCaption::Resume);
         control_.Pause();
+        model_->HoldRun(true);
     } else {
         panel->SetStartCaption(TRunPanel::StartCaption::Pause);
         control_.Resume();
+        model_->HoldRun(false);
     }
 }
 
@@ -238,8 +240,10 @@ void WizardRuns::Skip() {
         model_->ShowStatus(engine::kWaitingForSiteReply);
     const int jobKind = wizard_.JobKind();
     TRunPanel* panel = PanelOfJob(jobKind);
-    if ((jobKind == 1 || jobKind == 3) && panel->Caption() == TRunPanel::StartCaption::Resume)
+    if ((jobKind == 1 || jobKind == 3) && panel->Caption() == TRunPanel::StartCaption::Resume) {
         panel->SetStartCaption(TRunPanel::StartCaption::Pause);
+        model_->HoldRun(false);
+    }
 }
 
 void WizardRuns::Stop() {
@@ -247,18 +251,22 @@ void WizardRuns::Stop() {
         return;
     const bool wasPaused = control_.Paused();
     control_.Pause();
+    model_->HoldRun(true);
     asking_ = true;
     const bool yes = page_.Ask(kStopQuestion);
     asking_ = false;
     if (!run_ || moved_) {
-        // The run reached its end while the question was open: nothing is left to stop.
-        if (yes)
+        // The run ended while the question was open: nothing was left to stop. After its end
+        // moved the wizard, the words follow the result page's own.
+        if (yes || moved_)
             page_.Status(engine::kStopAfterTheEnd);
         return;
     }
     if (!yes) {
-        if (!wasPaused)
+        if (!wasPaused) {
             control_.Resume();
+            model_->HoldRun(false);
+        }
         return;
     }
     userStopped_ = true;
