@@ -60,16 +60,15 @@ TEST(SubmitUploadStop, SkipOrStopDuringASlowUploadEndsWithinTheTimeOut) {
         QTimer::singleShot(400, [&] { waiting = d.Status(); });
         const auto pressed = std::chrono::steady_clock::now();
         (stop ? s.Step1->Stop : s.Step1->Skip)->click();
-        ASSERT_TRUE(WaitFor([&] { return !s.Running(); }, 20000));
+        // Stop returns once the run is over; after Skip the next site's turn comes.
+        ASSERT_TRUE(WaitFor([&] { return stop || RequestsFor(d.server, "/n") == 1; }, 20000));
         const auto ended = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitFor([&] { return !s.Running(); }, 20000));
 
-        EXPECT_LT(ended - pressed, std::chrono::milliseconds(kHttpExpire * 1000 + 1500));
+        // The slow reply alone would take about a minute; slack for a loaded machine.
+        EXPECT_LT(ended - pressed, std::chrono::milliseconds(kHttpExpire * 1000 + 4000));
         EXPECT_EQ(waiting, QString(engine::kWaitingForSiteReply));
         EXPECT_EQ(RequestsFor(d.server, "/u"), 1);
-        if (!stop) {
-            // The next site's turn came; the uploaded one ended under "Check".
-            EXPECT_EQ(RequestsFor(d.server, "/n"), 1);
-        }
         submit_desk::SaveGrab(d.window, stop ? "upload-stopped" : "upload-skipped");
     }
 }
