@@ -30,8 +30,11 @@ bool LeaveProductPage(MainState& state, IPageChangeHost& host, IResumeInfo& resu
     // one says so.
     const engine::ResumeCheck check =
         unfinished ? engine::CheckResume(folder) : engine::ResumeCheck{};
-    if (!check.Damage.empty())
+    // Told where it cannot be missed: the status line cuts a long path short.
+    if (!check.Damage.empty()) {
         host.ShowStatus(check.Damage);
+        host.ShowInformation(check.Damage);
+    }
     if (check.Offered) {
         if (host.AskYesNo(product::ResumeQuestion(row->Name, row->Version))) {
             resume.OpenResumeInfo(folder);

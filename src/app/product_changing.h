@@ -37,6 +37,8 @@ class IPageChangeHost {
     virtual bool AskYesNo(const std::string& question) = 0;
     virtual void UpdateSitesDatabase() = 0;
     virtual void ShowStatus(const std::string& text) = 0;
+    // A message with OK that the user must acknowledge before going on.
+    virtual void ShowInformation(const std::string& text) = 0;
     // The editor shows what the product session now holds.
     virtual void EditorLoaded() = 0;
     // The editor's "Program" page and "English" description page come to the front.

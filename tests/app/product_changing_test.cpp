@@ -47,6 +47,9 @@ struct FakeHost : IPageChangeHost {
     }
     void UpdateSitesDatabase() override { calls.push_back("update sites"); }
     void ShowStatus(const std::string& text) override { calls.push_back("status " + text); }
+    void ShowInformation(const std::string& text) override {
+        calls.push_back("information " + text);
+    }
     void EditorLoaded() override { calls.push_back("editor loaded"); }
     void ShowEditorFirstPages() override { calls.push_back("first pages"); }
     void SaveChanges() override { calls.push_back("save"); }

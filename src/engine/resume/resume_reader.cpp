@@ -73,26 +73,28 @@ std::vector<StepRow> StepRowsOf(const platform::Lines& lines) {
 }
 
 // Where the files of a save are read from: the folder, or the base record of a journal.
-using FileSource = std::function<std::optional<platform::Lines>(const char* name)>;
+// None when there is no such file; what it points to lives as long as the source.
+using FileSource = std::function<const platform::Lines*(const char* name)>;
 
 // Each file is read once, however often the reader asks for it.
 FileSource FolderFiles(const fs::path& folder) {
     auto read = std::make_shared<std::map<std::string, std::optional<platform::Lines>>>();
-    return [folder, read](const char* name) -> std::optional<platform::Lines> {
-        const auto known = read->find(name);
-        if (known != read->end())
-            return known->second;
-        std::optional<platform::Lines> lines;
-        const fs::path path = FileIn(folder, name);
-        if (IsFile(path))
-            lines = platform::LoadFileToList(path);
-        read->emplace(name, lines);
-        return lines;
+    return [folder, read](const char* name) -> const platform::Lines* {
+        auto known = read->find(name);
+        if (known == read->end()) {
+            std::optional<platform::Lines> lines;
+            const fs::path path = FileIn(folder, name);
+            if (IsFile(path))
+                lines = platform::LoadFileToList(path);
+            known = read->emplace(name, std::move(lines)).first;
+        }
+        return known->second ? &*known->second : nullptr;
     };
 }
 
 platform::Lines LinesOr(const FileSource& files, const char* name) {
-    return files(name).value_or(platform::Lines{});
+    const platform::Lines* lines = files(name);
+    return lines ? *lines : platform::Lines{};
 }
 
 // "resume2.dat" read back, and the work state it keeps when that names a step.
@@ -110,17 +112,17 @@ SavedExtra ReadExtra(const FileSource& files) {
     return saved;
 }
 
-bool Offered(const FileSource& files) {
-    const auto resume = files("resume.dat");
+bool Offered(const FileSource& files, const SavedExtra& saved) {
+    const platform::Lines* resume = files("resume.dat");
     if (!files("sites.dat") || !resume)
         return false;
-    return ReadExtra(files).work || SavedKind(*resume).has_value();
+    return saved.work || SavedKind(*resume).has_value();
 }
 
-std::optional<ResumeInfo> ReadInfo(const FileSource& files) {
-    if (!Offered(files))
+// `saved`: what ReadExtra(files) gives.
+std::optional<ResumeInfo> ReadInfo(const FileSource& files, SavedExtra saved) {
+    if (!Offered(files, saved))
         return std::nullopt;
-    SavedExtra saved = ReadExtra(files);
     std::optional<ResumeExtra>& extra = saved.extra;
     // A save cut off between its files: the work list, counters and waiting sites of the
     // save "resume2.dat" comes from, which belong together.
@@ -132,11 +134,11 @@ std::optional<ResumeInfo> ReadInfo(const FileSource& files) {
 
     ResumeInfo info;
     info.JobKind = *kind;
-    info.PendingSites = work ? work->Pending : LinesOr(files, "pending.dat");
-    info.Sites = work ? work->Sites : LinesOr(files, "sites.dat");
+    info.PendingSites = work ? std::move(work->Pending) : LinesOr(files, "pending.dat");
+    info.Sites = work ? std::move(work->Sites) : LinesOr(files, "sites.dat");
     if (work) {
         info.ErrorCount = work->ErrorCount;
-        info.RetrySites = work->RetrySites;
+        info.RetrySites = std::move(work->RetrySites);
     }
     std::size_t totalsAt = 1;
     if (info.JobKind != 2) {
@@ -155,7 +157,7 @@ std::optional<ResumeInfo> ReadInfo(const FileSource& files) {
 
     const platform::Lines log = LinesOr(files, "log.dat");
     std::vector<StepRow> details = StepRowsOf(LinesOr(files, "details.dat"));
-    info.HttpErrors = work ? work->HttpErrors : LinesOr(files, "httperrs.dat");
+    info.HttpErrors = work ? std::move(work->HttpErrors) : LinesOr(files, "httperrs.dat");
 
     const std::size_t logEnd = log.size() - log.size() % 3;
     if (extra && extra->Step1SiteRows * 3 <= logEnd) {
@@ -267,7 +269,7 @@ class JournalReplay {
         std::string StepTitle;
     };
 
-    std::string TakeCounts(const JournalCounts& c);
+    std::string TakeCounts(JournalCounts&& c);
     void DropSite(const std::string& site);
     void Compact();
 
@@ -279,7 +281,7 @@ class JournalReplay {
     std::optional<InFlight> sent_;
 };
 
-std::string JournalReplay::TakeCounts(const JournalCounts& c) {
+std::string JournalReplay::TakeCounts(JournalCounts&& c) {
     if (std::string why = CountsOutOfRange(c.Counters, c.Progress, c.ErrorCount, c.Totals, sites_);
         !why.empty())
         return why;
@@ -287,11 +289,14 @@ std::string JournalReplay::TakeCounts(const JournalCounts& c) {
     info_.Progress = c.Progress;
     info_.Totals = c.Totals;
     info_.ErrorCount = c.ErrorCount;
-    info_.RetrySites.insert(info_.RetrySites.end(), c.RetrySites.begin(), c.RetrySites.end());
-    info_.PendingSites.insert(info_.PendingSites.end(), c.PendingSites.begin(),
-                              c.PendingSites.end());
-    info_.HttpErrors.insert(info_.HttpErrors.end(), c.HttpErrors.begin(), c.HttpErrors.end());
-    info_.LastPages.insert(info_.LastPages.end(), c.LastPages.begin(), c.LastPages.end());
+    const auto append = [](auto& to, auto& from) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()),
+                  std::make_move_iterator(from.end()));
+    };
+    append(info_.RetrySites, c.RetrySites);
+    append(info_.PendingSites, c.PendingSites);
+    append(info_.HttpErrors, c.HttpErrors);
+    append(info_.LastPages, c.LastPages);
     return {};
 }
 
@@ -332,10 +337,10 @@ std::string JournalReplay::Apply(JournalRecord& record) {
         if (!steps || *steps < 0 || static_cast<std::uint64_t>(*steps) > (lines.size() - at) / 4)
             return malformed;
         const std::size_t stepsEnd = at + static_cast<std::size_t>(*steps) * 4;
-        const auto counts = ReadJournalCounts(lines, (at = stepsEnd));
+        auto counts = ReadJournalCounts(lines, (at = stepsEnd));
         if (!counts)
             return malformed;
-        if (std::string why = TakeCounts(*counts); !why.empty())
+        if (std::string why = TakeCounts(std::move(*counts)); !why.empty())
             return why;
         // The record is read once: its lines move into the rows.
         for (std::size_t i = stepsEnd; i > 5; i -= 4)
@@ -350,10 +355,10 @@ std::string JournalReplay::Apply(JournalRecord& record) {
         if (lines.empty())
             return malformed;
         at = 1;
-        const auto counts = ReadJournalCounts(lines, at);
+        auto counts = ReadJournalCounts(lines, at);
         if (!counts)
             return malformed;
-        if (std::string why = TakeCounts(*counts); !why.empty())
+        if (std::string why = TakeCounts(std::move(*counts)); !why.empty())
             return why;
         Compact();
         const auto it = std::find(info_.Sites.begin(), info_.Sites.end(), lines[0]);
@@ -363,10 +368,10 @@ std::string JournalReplay::Apply(JournalRecord& record) {
         return {};
     }
     if (record.Kind == kJournalTotals) {
-        const auto counts = ReadJournalCounts(lines, at);
+        auto counts = ReadJournalCounts(lines, at);
         if (!counts)
             return malformed;
-        return TakeCounts(*counts);
+        return TakeCounts(std::move(*counts));
     }
     return malformed;
 }
@@ -406,8 +411,7 @@ ResumeRead Damaged(const fs::path& file, const std::string& why) {
     return {std::nullopt, ResumeDamageText(file, why)};
 }
 
-std::optional<std::string> RunIdOf(const FileSource& files) {
-    const SavedExtra saved = ReadExtra(files);
+std::optional<std::string> RunIdOf(const SavedExtra& saved) {
     if (!saved.work)
         return std::string();
     return saved.work->RunId;
@@ -416,7 +420,7 @@ std::optional<std::string> RunIdOf(const FileSource& files) {
 // The state the folder's files hold, checked as a whole.
 ResumeRead ReadFolderFiles(const fs::path& folder, const FileSource& files) {
     ResumeRead read;
-    read.Info = ReadInfo(files);
+    read.Info = ReadInfo(files, ReadExtra(files));
     if (read.Info) {
         if (std::string why = Contradiction(*read.Info); !why.empty())
             return Damaged(folder, why);
@@ -426,58 +430,84 @@ ResumeRead ReadFolderFiles(const fs::path& folder, const FileSource& files) {
 
 ResumeRead ReadFolder(const fs::path& folder) {
     const FileSource folderFiles = FolderFiles(folder);
-    JournalRead journal = ReadJournalFile(folder);
+    // What the base record decides; damage found anywhere in the journal comes first.
+    enum class Outcome { Replay, Read, FolderFiles, Damaged };
+    Outcome outcome = Outcome::FolderFiles;
+    std::string why;
+    std::optional<ResumeRead> read;
+    std::optional<JournalReplay> replay;
+    bool checked = false;
+    std::size_t index = 0;
+    const auto visit = [&](JournalRecord& record, std::size_t records, bool withChecks) {
+        if (index++ == 0) {
+            checked = withChecks;
+            const std::optional<std::vector<ResumeFile>> base = ResumeFilesFromLines(record.Lines);
+            outcome = checked ? Outcome::Damaged : Outcome::FolderFiles;
+            why = "its first record is not of its form";
+            if (!base)
+                return;
+            const FileSource baseFiles = [&base](const char* name) -> const platform::Lines* {
+                for (const ResumeFile& file : *base)
+                    if (file.Name == name)
+                        return &file.Lines;
+                return nullptr;
+            };
+            SavedExtra saved = ReadExtra(baseFiles);
+            // The journal of another save than the files': a save of the whole state replaced
+            // them and was cut off before it could remove the journal.
+            if (checked && RunIdOf(saved) != RunIdOf(ReadExtra(folderFiles))) {
+                outcome = Outcome::FolderFiles;
+                return;
+            }
+            read = ResumeRead{ReadInfo(baseFiles, std::move(saved)), {}};
+            if (!read->Info)
+                return;
+            ResumeInfo& info = *read->Info;
+            why = Contradiction(info);
+            if (!why.empty()) {
+                outcome = Outcome::Damaged;
+                return;
+            }
+            outcome = Outcome::Read;
+            if (info.JobKind == 2)
+                return;
+            // Each record adds at most one row.
+            outcome = Outcome::Replay;
+            replay.emplace(info, ListedSites(info) + static_cast<std::int64_t>(records), records);
+            return;
+        }
+        if (outcome != Outcome::Replay)
+            return;
+        why = replay->Apply(record);
+        if (why.empty())
+            return;
+        // An earlier version's journal ends at its first record that is not of its form.
+        outcome =
+            checked || why != "a record is not of its form" ? Outcome::Damaged : Outcome::Read;
+        if (outcome == Outcome::Read)
+            replay->Finish();
+    };
+    const JournalRead journal = ReadJournalFile(folder, visit);
     if (!journal.Damage.empty())
         return Damaged(journal.Path, journal.Damage);
-    if (journal.Records.empty())
+    if (journal.RecordCount == 0)
         return ReadFolderFiles(folder, folderFiles);
-    const std::optional<std::vector<ResumeFile>> base =
-        ResumeFilesFromLines(journal.Records.front().Lines);
-    if (!base) {
-        if (journal.Checked)
-            return Damaged(journal.Path, "its first record is not of its form");
-        return ReadFolderFiles(folder, folderFiles);
-    }
-    const FileSource baseFiles = [&base](const char* name) -> std::optional<platform::Lines> {
-        for (const ResumeFile& file : *base)
-            if (file.Name == name)
-                return file.Lines;
-        return std::nullopt;
-    };
-    // The journal of another save than the files': a save of the whole state replaced them
-    // and was cut off before it could remove the journal.
-    if (journal.Checked && RunIdOf(baseFiles) != RunIdOf(folderFiles))
-        return ReadFolderFiles(folder, folderFiles);
-
-    ResumeRead read;
-    read.Info = ReadInfo(baseFiles);
-    if (!read.Info) {
-        if (journal.Checked)
-            return Damaged(journal.Path, "its first record is not of its form");
-        return ReadFolderFiles(folder, folderFiles);
-    }
-    ResumeInfo& info = *read.Info;
-    if (std::string why = Contradiction(info); !why.empty())
-        return Damaged(journal.Path, why);
-    if (info.JobKind == 2)
-        return read;
-    // Each record adds at most one row.
-    JournalReplay replay(info,
-                         ListedSites(info) + static_cast<std::int64_t>(journal.Records.size()),
-                         journal.Records.size());
-    for (std::size_t i = 1; i < journal.Records.size(); ++i) {
-        const std::string why = replay.Apply(journal.Records[i]);
-        if (why.empty())
-            continue;
-        // An earlier version's journal ends at its first record that is not of its form.
-        if (journal.Checked || why != "a record is not of its form")
+    switch (outcome) {
+        case Outcome::FolderFiles:
+            return ReadFolderFiles(folder, folderFiles);
+        case Outcome::Damaged:
             return Damaged(journal.Path, why);
-        break;
+        case Outcome::Replay:
+            replay->Finish();
+            break;
+        case Outcome::Read:
+            if (read->Info->JobKind == 2)
+                return std::move(*read);
+            break;
     }
-    replay.Finish();
-    if (std::string why = Contradiction(info); !why.empty())
-        return Damaged(journal.Path, why);
-    return read;
+    if (std::string contradiction = Contradiction(*read->Info); !contradiction.empty())
+        return Damaged(journal.Path, contradiction);
+    return std::move(*read);
 }
 
 // What the folder's files were when last read: the resume question and the read that follows

@@ -36,20 +36,33 @@ void AddLine(std::string& text, const std::string& line) {
     text += "\r\n";
 }
 
+// CRC-32 eight bytes at a time (by eight tables): the read checks every byte of the journal.
 std::uint32_t Crc32(std::string_view bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
+    static const auto tables = [] {
+        std::array<std::array<std::uint32_t, 256>, 8> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (std::size_t k = 1; k < t.size(); ++k)
+            for (std::size_t i = 0; i < 256; ++i)
+                t[k][i] = t[0][t[k - 1][i] & 0xFFu] ^ (t[k - 1][i] >> 8);
         return t;
     }();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : bytes)
-        crc = table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
+    for (; n >= 8; n -= 8, p += 8) {
+        const std::uint32_t lo = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                        std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+        crc = tables[7][lo & 0xFFu] ^ tables[6][(lo >> 8) & 0xFFu] ^ tables[5][(lo >> 16) & 0xFFu] ^
+              tables[4][lo >> 24] ^ tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^
+              tables[0][p[7]];
+    }
+    for (; n > 0; --n, ++p)
+        crc = tables[0][(crc ^ *p) & 0xFFu] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -120,7 +133,7 @@ bool IsUncheckedJournal(std::string_view text) {
 }
 
 // An earlier version's journal, read as it was: up to its first record that is not whole.
-void ReadUnchecked(const std::string& text, JournalRead& read) {
+void ReadUnchecked(const std::string& text, std::vector<JournalRecord>& records) {
     const platform::Lines lines = platform::SplitLines(text);
     for (std::size_t at = 0; at < lines.size();) {
         const std::string& header = lines[at];
@@ -136,57 +149,111 @@ void ReadUnchecked(const std::string& text, JournalRead& read) {
         JournalRecord record{header.substr(0, blank), {}};
         record.Lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(at + 1),
                             lines.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
-        if (read.Records.empty() && record.Kind != kJournalBase)
+        if (records.empty() && record.Kind != kJournalBase)
             break;
-        read.Records.push_back(std::move(record));
+        records.push_back(std::move(record));
         at += n + 2;
     }
 }
 
-// The records of a journal whose records carry checks. Only the last record may be cut
-// short, and only after the base: the base is written whole, in one atomic save.
-void ReadChecked(const std::string& text, JournalRead& read) {
+// A checked record's header: kind, count of lines, length, body check, header check.
+struct Header {
+    std::array<std::string_view, 5> Fields;
+    std::size_t BodyAt = 0;  // where its body begins
+};
+
+// The header at `at`; none when the text holds no whole header line there. `fields` is
+// false when the line is not of five fields.
+std::optional<Header> HeaderAt(std::string_view all, std::size_t at, bool& fields) {
+    fields = false;
+    const std::size_t lineEnd = all.find('\n', at);
+    if (lineEnd == std::string_view::npos)
+        return std::nullopt;
+    Header header;
+    header.BodyAt = lineEnd + 1;
+    std::string_view line = all.substr(at, lineEnd - at);
+    if (line.empty() || line.back() != '\r')
+        return header;
+    line.remove_suffix(1);
+    std::size_t n = 0;
+    for (std::size_t from = 0;; ++n) {
+        const std::size_t blank = line.find(' ', from);
+        if (n == header.Fields.size())
+            return header;
+        header.Fields[n] =
+            line.substr(from, blank == std::string_view::npos ? blank : blank - from);
+        if (blank == std::string_view::npos)
+            break;
+        from = blank + 1;
+    }
+    fields = n + 1 == header.Fields.size();
+    return header;
+}
+
+// How many records a checked journal holds whole, by their headers alone: as many as the
+// full read takes when the journal is not damaged.
+std::size_t CountChecked(std::string_view all) {
+    std::size_t records = 0;
+    for (std::size_t at = 0; at < all.size(); ++records) {
+        bool fields = false;
+        const std::optional<Header> header = HeaderAt(all, at, fields);
+        if (!header || !fields)
+            break;
+        const auto length = ParseCount(header->Fields[2], UINT64_MAX >> 1);
+        if (!length || *length > all.size() - header->BodyAt)
+            break;
+        at = header->BodyAt + static_cast<std::size_t>(*length);
+    }
+    return records;
+}
+
+// The records of a journal whose records carry checks, each handed on as it is read. Only
+// the last record may be cut short, and only after the base: the base is written whole, in
+// one atomic save.
+void ReadChecked(const std::string& text, JournalRead& read, const JournalVisit& visit) {
     const std::string_view all(text);
+    const std::size_t records = CountChecked(all);
     std::size_t at = 0;
     const auto damaged = [&](const std::string& why) {
         read.Damage = why + " (byte " + std::to_string(at) + ")";
     };
+    JournalRecord record;  // one record at a time; its lines keep their room
     while (at < all.size()) {
-        const std::size_t lineEnd = all.find('\n', at);
-        if (lineEnd == std::string_view::npos) {
-            if (read.Records.empty())
+        bool fields = false;
+        const std::optional<Header> header = HeaderAt(all, at, fields);
+        if (!header) {
+            if (read.RecordCount == 0)
                 damaged("its first record is not whole");
             return;  // cut off inside the last header
         }
-        std::string_view header = all.substr(at, lineEnd - at);
-        if (header.empty() || header.back() != '\r')
+        if (!fields)
             return damaged("a record's header is not of its form");
-        header.remove_suffix(1);
-        const std::vector<std::string_view> fields = Fields(header);
-        if (fields.size() != 5)
-            return damaged("a record's header is not of its form");
-        const std::size_t checkAt = header.size() - fields[4].size() - 1;
-        const auto headerCheck = ParseHex8(fields[4]);
-        if (!headerCheck || *headerCheck != Crc32(header.substr(0, checkAt)))
+        const std::array<std::string_view, 5>& f = header->Fields;
+        const std::string_view headerText = all.substr(at, header->BodyAt - at - 2);
+        const std::size_t checkAt = headerText.size() - f[4].size() - 1;
+        const auto headerCheck = ParseHex8(f[4]);
+        if (!headerCheck || *headerCheck != Crc32(headerText.substr(0, checkAt)))
             return damaged("a record's header fails its check");
-        const auto count = ParseCount(fields[1], all.size());
-        const auto length = ParseCount(fields[2], UINT64_MAX >> 1);
-        const auto bodyCheck = ParseHex8(fields[3]);
-        if (!count || !length || !bodyCheck || !KnownKind(fields[0]))
+        const auto count = ParseCount(f[1], all.size());
+        const auto length = ParseCount(f[2], UINT64_MAX >> 1);
+        const auto bodyCheck = ParseHex8(f[3]);
+        if (!count || !length || !bodyCheck || !KnownKind(f[0]))
             return damaged("a record's header is not of its form");
-        const std::size_t bodyAt = lineEnd + 1;
+        const std::size_t bodyAt = header->BodyAt;
         if (*length > all.size() - bodyAt) {
-            if (read.Records.empty())
+            if (read.RecordCount == 0)
                 damaged("its first record is not whole");
             return;  // the last record, cut off by a kill
         }
         const std::string_view body = all.substr(bodyAt, static_cast<std::size_t>(*length));
         if (Crc32(body) != *bodyCheck)
             return damaged("a record fails its check");
-        JournalRecord record{std::string(fields[0]), {}};
-        if (read.Records.empty() != (record.Kind == kJournalBase))
+        if ((read.RecordCount == 0) != (f[0] == kJournalBase))
             return damaged("its records are not in their order");
-        record.Lines.reserve(static_cast<std::size_t>(*count));
+        record.Kind.assign(f[0]);
+        record.Lines.clear();
+        if (record.Lines.capacity() < *count)
+            record.Lines.reserve(static_cast<std::size_t>(*count));
         std::size_t lineAt = 0;
         bool ended = false;
         while (lineAt < body.size()) {
@@ -203,7 +270,8 @@ void ReadChecked(const std::string& text, JournalRead& read) {
         }
         if (!ended)
             return damaged("a record is not of its form");
-        read.Records.push_back(std::move(record));
+        ++read.RecordCount;
+        visit(record, records, true);
         at = bodyAt + body.size();
     }
 }
@@ -297,7 +365,7 @@ void RunJournal::Close() {
     fd_ = -1;
 }
 
-JournalRead ReadJournalFile(const fs::path& resumeFolder) {
+JournalRead ReadJournalFile(const fs::path& resumeFolder, const JournalVisit& visit) {
     JournalRead read;
     read.Path = JournalPath(resumeFolder);
     std::error_code ec;
@@ -306,12 +374,27 @@ JournalRead ReadJournalFile(const fs::path& resumeFolder) {
     read.Found = true;
     const std::string text = platform::LoadFileToString(read.Path);
     read.Checked = !IsUncheckedJournal(text);
-    if (read.Checked)
-        ReadChecked(text, read);
-    else
-        ReadUnchecked(text, read);
-    if (!read.Damage.empty())
-        read.Records.clear();
+    if (read.Checked) {
+        ReadChecked(text, read, visit);
+        return read;
+    }
+    std::vector<JournalRecord> records;
+    ReadUnchecked(text, records);
+    for (JournalRecord& record : records) {
+        ++read.RecordCount;
+        visit(record, records.size(), false);
+    }
+    return read;
+}
+
+JournalRead ReadJournalFile(const fs::path& resumeFolder) {
+    std::vector<JournalRecord> records;
+    JournalRead read =
+        ReadJournalFile(resumeFolder, [&records](JournalRecord& record, std::size_t, bool) {
+            records.push_back(std::move(record));
+        });
+    if (read.Damage.empty())
+        read.Records = std::move(records);
     return read;
 }
 

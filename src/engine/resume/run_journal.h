@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -86,9 +87,16 @@ struct JournalRead {
     bool Found = false;    // the folder holds a journal
     bool Checked = false;  // its records carry checks; an earlier version's journal does not
     std::vector<JournalRecord> Records;  // from its base on, as far as they are whole
+    std::size_t RecordCount = 0;         // the records read, as far as they are whole
     std::string Damage;                  // why it cannot be trusted; empty when it can
 };
 JournalRead ReadJournalFile(const std::filesystem::path& resumeFolder);
+
+// Each whole record in turn as it is read, with the number of whole records the file holds
+// and whether its records carry checks (its lines may be moved from). Records before damage are
+// handed on too: the read's Damage tells, and Records stays empty.
+using JournalVisit = std::function<void(JournalRecord& record, std::size_t records, bool checked)>;
+JournalRead ReadJournalFile(const std::filesystem::path& resumeFolder, const JournalVisit& visit);
 
 // The records of the folder's journal from its base on; none when there is none, it is
 // damaged or it does not begin with a whole base record.

@@ -3,9 +3,12 @@
 // submission would have had without the stop. Through the main window, offscreen, against a
 // loopback server.
 #include <QApplication>
+#include <QDir>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -319,6 +322,26 @@ TEST(SubmitResume, StoppedAtStepOne) {
     d.ExpectReport({"Alpha Site", "Beta Pending", "Gamma Site", "Omega Site"}, "4");
 }
 
+// With TARVOLEN_UI_GRABS set, the window with its open message as the user sees them, at
+// 1024x768 and at the program's smallest size.
+void SaveMessageGrabs(QWidget& window, QMessageBox& box, const QString& name) {
+    const QString dir = qEnvironmentVariable("TARVOLEN_UI_GRABS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    for (const QSize size : {QSize(1024, 768), QSize(780, 560)}) {
+        window.resize(size);
+        box.move(window.geometry().center() - box.rect().center());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QPixmap shot = window.grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(box.geometry().topLeft() - window.geometry().topLeft(), box.grab());
+        painter.end();
+        shot.save(QString("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
+    }
+}
+
 // A saved state damaged on disk after a stop: opening the product asks nothing, says which
 // file was damaged and that its sites may already have had their forms, and sends nothing.
 TEST(SubmitResume, ADamagedSavedStateIsToldAndNotResumed) {
@@ -336,12 +359,25 @@ TEST(SubmitResume, ADamagedSavedStateIsToldAndNotResumed) {
     d.Start();
     d.answerResume = true;
     d.asked.clear();
+    // The message waits for its OK: the status line alone cuts the path short.
+    QString message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    OnNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        message = box->text();
+        icon = box->icon();
+        SaveMessageGrabs(*d.window, *box, "resume-damaged-message");
+        box->button(QMessageBox::Ok)->click();
+    });
     d.OpenProduct();
     EXPECT_TRUE(d.asked.empty()) << "no resume question";
+    EXPECT_EQ(icon, QMessageBox::Information);
+    for (const QString& said : {QString::fromStdString(journal.string()), QString("damaged"),
+                                QString("may already have had their forms")})
+        EXPECT_TRUE(message.contains(said)) << message.toStdString();
     const QString status = d.window->statusBar()->currentMessage();
-    EXPECT_TRUE(status.contains(QString::fromStdString(journal.string()))) << status.toStdString();
-    EXPECT_TRUE(status.contains("damaged")) << status.toStdString();
-    EXPECT_TRUE(status.contains("may already have had their forms")) << status.toStdString();
+    EXPECT_EQ(status, message);
     EXPECT_FALSE(d.Submit().ResumeMode());
     EXPECT_TRUE(fs::exists(journal)) << "the damaged state stays as it is";
     submit_desk::SaveGrab(*d.window, "resume-damaged");

@@ -221,7 +221,10 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
                                [this] { UpdateSitesDatabase1Click(); },
                                [this](const QString& text) { ShowStatus(text); },
                                [this] { return LegendWindowOpen(); },
-                               [this] { CloseLegendWindow(); }});
+                               [this] { CloseLegendWindow(); },
+                               [this](const QString& text) {
+                                   product::ui::MessageBoxAsk(this).Information(text.toStdString());
+                               }});
     quickTips_->setChecked(state_->Settings.Values.QuickTips);
     if (const QScreen* s = screen())
         FitToScreen(s->availableGeometry());

@@ -51,6 +51,11 @@ void PageChangeHost::ShowStatus(const std::string& text) {
         window_.ShowStatus(QString::fromStdString(text));
 }
 
+void PageChangeHost::ShowInformation(const std::string& text) {
+    if (window_.Inform)
+        window_.Inform(QString::fromStdString(text));
+}
+
 void PageChangeHost::EditorLoaded() {
     pages_.Editor->LoadEditor();
 }

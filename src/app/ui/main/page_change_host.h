@@ -20,6 +20,7 @@ class PageChangeHost : public app::IPageChangeHost {
         std::function<void(const QString&)> ShowStatus;
         std::function<bool()> LegendOpen;
         std::function<void()> CloseLegend;
+        std::function<void(const QString&)> Inform;
     };
 
     PageChangeHost(product::ui::ProductPages& pages, QPushButton& legend, const MainPage& submit,
@@ -38,6 +39,7 @@ class PageChangeHost : public app::IPageChangeHost {
     bool AskYesNo(const std::string& question) override;
     void UpdateSitesDatabase() override;
     void ShowStatus(const std::string& text) override;
+    void ShowInformation(const std::string& text) override;
     void EditorLoaded() override;
     void ShowEditorFirstPages() override;
     void SaveChanges() override;
