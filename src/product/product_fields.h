@@ -98,8 +98,8 @@ struct ProductField {
     int Line = 0;                // its place among its file's fields
     bool Kept = false;           // what a PAD file does not carry: clearing some fields keeps it
     const char* Page = nullptr;  // the editor page that shows it
-    // The PAD element that carries it (the PAD writer and reader place it in its section), or
-    // nullptr when a PAD file does not.
+    // The PAD element that carries it (its row in the PAD file's table places it and says how
+    // it is read), or nullptr when a PAD file does not.
     const char* Pad = nullptr;
     FieldRules Rules{};
     const char* Keep = nullptr;  // the characters its text is reduced to before its rules

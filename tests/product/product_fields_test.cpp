@@ -420,5 +420,30 @@ TEST(ProductFieldTable, PadFieldsGoOutAndComeBack) {
     }
 }
 
+// The two tables agree: the element a field names reads into the field's member, and an
+// element that reads into a field of the table is the one that field names.
+TEST(ProductFieldTable, NamesTheElementThatReadsIt) {
+    const auto readsInto = [](const pad::PadElement& element, const ProductField& field) {
+        return (field.Text && element.Text == field.Text) ||
+               (field.Flag && element.Flag == field.Flag) ||
+               (field.Block && element.Block == field.Block) ||
+               (field.Ticked && element.Block == field.Ticked);
+    };
+    for (const ProductField& field : ProductFields()) {
+        const pad::PadElement* named = nullptr;
+        for (const pad::PadElement& element : pad::PadElements()) {
+            if (field.Pad && std::string_view(element.Name) == field.Pad)
+                named = &element;
+            if (element.Read != pad::PadRead::Not && readsInto(element, field)) {
+                EXPECT_STREQ(field.Pad, element.Name) << field.Tag;
+            }
+        }
+        if (!field.Pad)
+            continue;
+        ASSERT_NE(named, nullptr) << field.Tag << " names no element of the PAD file";
+        EXPECT_TRUE(readsInto(*named, field)) << field.Tag;
+    }
+}
+
 }  // namespace
 }  // namespace product

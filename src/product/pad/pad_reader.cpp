@@ -1,6 +1,6 @@
 #include "product/pad/pad_reader.h"
 
-#include <functional>
+#include <algorithm>
 #include <utility>
 
 #include "platform/files/path_case.h"
@@ -8,6 +8,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/text_helpers.h"
 #include "product/description_languages.h"
+#include "product/pad/pad_elements.h"
 #include "product/pad/pad_text.h"
 #include "product/product_lists.h"
 
@@ -107,11 +108,6 @@ constexpr struct {
     {"esellerate", "s=", "1234567890STR", &ProductRecord::ESellerateCompanyAff},
 };
 
-// The section each name is read from.
-const char* NameSection(const std::string& tag) {
-    return platform::EqualsNoCase(tag, "Company_Name") ? "Company_Info" : "Program_Info";
-}
-
 // Per line, whether it stands inside the section (its opening and closing lines included);
 // the descriptions are passed over, as the main pass reads them apart. Empty when the file
 // has no such section.
@@ -140,8 +136,9 @@ std::vector<bool> SectionLines(const Lines& lines, const std::string& section) {
 // holding the tag inside its own section ("Program_Info", "Company_Info") when the file has
 // that section, else every line holding it. A description language of that name, or the same
 // tag elsewhere, names nothing then.
-std::vector<bool> NameLineFlags(const Lines& lines, const std::string& tag) {
-    const std::vector<bool> section = SectionLines(lines, NameSection(tag));
+std::vector<bool> NameLineFlags(const Lines& lines, const PadElement& name) {
+    const std::string tag = name.Name;
+    const std::vector<bool> section = SectionLines(lines, LayoutOf(name.Section).Name);
     std::vector<bool> flags(lines.size(), false);
     for (std::size_t i = 0; i < lines.size(); ++i)
         flags[i] = ContainsNoCase(lines[i], Open(tag)) && (section.empty() || section[i]);
@@ -151,22 +148,28 @@ std::vector<bool> NameLineFlags(const Lines& lines, const std::string& tag) {
 class Reader {
   public:
     Reader(const Lines& lines, ProductRecord& record, int currentYear)
-        : lines_(lines),
-          r_(record),
-          years_(YearEntries(currentYear)),
-          programNameLines_(NameLineFlags(lines, "Program_Name")),
-          companyNameLines_(NameLineFlags(lines, "Company_Name")) {}
+        : lines_(lines), r_(record), years_(YearEntries(currentYear)) {
+        for (const PadElement& element : PadElements()) {
+            if (element.Read == PadRead::Not || element.Read == PadRead::Description)
+                continue;
+            rows_.push_back({&element, Open(element.Name)});
+            if (element.Read == PadRead::Name)
+                nameLines_.push_back({&element, NameLineFlags(lines, element)});
+        }
+        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
+            return a.element->Rank < b.element->Rank;
+        });
+    }
 
     PadReadReport Run() {
-        const std::vector<Row> rows = Rows();
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (ContainsNoCase(lines_[i], "<Program_Descriptions>")) {
                 ReadDescriptions(i);
                 continue;
             }
-            for (const Row& row : rows) {
+            for (const Row& row : rows_) {
                 if (ContainsNoCase(lines_[i], row.open)) {
-                    row.read(i);
+                    Read(*row.element, i);
                     break;
                 }
             }
@@ -176,8 +179,8 @@ class Reader {
 
   private:
     struct Row {
+        const PadElement* element;
         std::string open;
-        std::function<void(std::size_t&)> read;
     };
 
     const std::string& Line(std::size_t i) const { return lines_[i]; }
@@ -214,88 +217,95 @@ class Reader {
         return DecodePadValue(platform::TagInnerText(joined));
     }
 
-    Row Text(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag),
-                [this, tag, field](std::size_t& i) { r_.*field = Single(Value(Line(i)), tag); }};
-    }
-    Row Trimmed(const char* tag, std::string ProductRecord::*field, bool isName) {
-        return {Open(tag), [this, tag, field, isName](std::size_t& i) {
-                    // A name is read from its own section when the file has one.
-                    if (isName && !(field == &ProductRecord::Program_Name ? programNameLines_
-                                                                          : companyNameLines_)[i])
-                        return;
-                    const std::string value = TrimBlanks(Value(Line(i)));
-                    r_.*field = isName ? Name(value) : Single(value, tag);
-                }};
-    }
-    Row NonEmpty(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag), [this, tag, field](std::size_t& i) {
-                    const std::string value = Value(Line(i));
-                    if (!value.empty())
-                        r_.*field = Single(value, tag);
-                }};
-    }
-    Row Price(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag), [this, tag, field](std::size_t& i) {
-                    std::string value = Single(Value(Line(i)), tag);
-                    for (char& c : value) {
-                        if (c == ',')
-                            c = '.';
-                    }
-                    r_.*field = value;
-                }};
-    }
-    Row Size(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag), [this, tag, field](std::size_t& i) {
-                    std::string value;
-                    for (const char c : Single(Value(Line(i)), tag)) {
-                        if (c != '.' && c != ',')
-                            value.push_back(c);
-                    }
-                    r_.*field = value;
-                }};
-    }
-    Row List(const char* tag, std::string ProductRecord::*field, const Entries& entries) {
-        return {Open(tag), [this, field, &entries](std::size_t& i) {
-                    Choose(r_.*field, Value(Line(i)), entries);
-                }};
-    }
-    Row ListIgnoringCase(const char* tag, std::string ProductRecord::*field,
-                         const Entries& entries) {
-        return {Open(tag), [this, field, &entries](std::size_t& i) {
-                    ChooseIgnoringCase(r_.*field, Value(Line(i)), entries);
-                }};
-    }
-    Row Month(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag), [this, field](std::size_t& i) {
-                    Choose(r_.*field, MonthName(Value(Line(i))), MonthEntries());
-                }};
-    }
-    Row Day(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag), [this, field](std::size_t& i) {
-                    Choose(r_.*field, TwoCharacters(Value(Line(i))), DayEntries());
-                }};
-    }
-    Row Year(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag),
-                [this, field](std::size_t& i) { Choose(r_.*field, Value(Line(i)), years_); }};
-    }
-    Row Flag(const char* tag, bool ProductRecord::*field) {
-        return {Open(tag), [this, field](std::size_t& i) { r_.*field = Value(Line(i)) == "Y"; }};
-    }
-    Row Commission(const char* tag, std::string ProductRecord::*field) {
-        return {Open(tag), [this, field](std::size_t& i) {
-                    const std::string value = Value(Line(i));
-                    if (WholeNumber(value))
-                        r_.*field = value;
-                }};
-    }
-    Row BlockLines(const char* tag, Lines ProductRecord::*field) {
-        return {Open(tag),
-                [this, tag, field](std::size_t& i) { AddLines(r_.*field, Block(i, tag)); }};
+    // Reads the element on line i into its field by its rule; i ends on the last line read.
+    void Read(const PadElement& e, std::size_t& i) {
+        const std::string tag = e.Name;
+        switch (e.Read) {
+            case PadRead::Text:
+                r_.*e.Text = Single(Value(Line(i)), tag);
+                break;
+            case PadRead::Trimmed:
+                r_.*e.Text = Single(TrimBlanks(Value(Line(i))), tag);
+                break;
+            case PadRead::Name:
+                if (NameLines(e)[i])
+                    r_.*e.Text = Name(TrimBlanks(Value(Line(i))));
+                break;
+            case PadRead::NonEmpty:
+                if (const std::string value = Value(Line(i)); !value.empty())
+                    r_.*e.Text = Single(value, tag);
+                break;
+            case PadRead::Price: {
+                std::string value = Single(Value(Line(i)), tag);
+                for (char& c : value) {
+                    if (c == ',')
+                        c = '.';
+                }
+                r_.*e.Text = value;
+                break;
+            }
+            case PadRead::Size: {
+                std::string value;
+                for (const char c : Single(Value(Line(i)), tag)) {
+                    if (c != '.' && c != ',')
+                        value.push_back(c);
+                }
+                r_.*e.Text = value;
+                break;
+            }
+            case PadRead::List:
+                Choose(r_.*e.Text, Value(Line(i)), e.ListEntries());
+                break;
+            case PadRead::ListAnyCase:
+                ChooseIgnoringCase(r_.*e.Text, Value(Line(i)), e.ListEntries());
+                break;
+            case PadRead::Month:
+                Choose(r_.*e.Text, MonthName(Value(Line(i))), MonthEntries());
+                break;
+            case PadRead::Day:
+                Choose(r_.*e.Text, TwoCharacters(Value(Line(i))), DayEntries());
+                break;
+            case PadRead::Year:
+                Choose(r_.*e.Text, Value(Line(i)), years_);
+                break;
+            case PadRead::Flag:
+                r_.*e.Flag = Value(Line(i)) == "Y";
+                break;
+            case PadRead::Commission:
+                if (const std::string value = Value(Line(i)); WholeNumber(value))
+                    r_.*e.Text = value;
+                break;
+            case PadRead::Lines:
+                AddLines(r_.*e.Block, Value(Line(i)));
+                break;
+            case PadRead::Block:
+                AddLines(r_.*e.Block, Block(i, tag));
+                break;
+            case PadRead::OperatingSystems:
+                OperatingSystems(Value(Line(i)), r_.*e.Block);
+                break;
+            case PadRead::Languages:
+                Languages(Value(Line(i)), r_.*e.Block);
+                break;
+            case PadRead::OrderUrl:
+                r_.*e.Text = Single(Value(Line(i)), tag);
+                ResellerIds(Line(i));
+                break;
+            case PadRead::Not:
+            case PadRead::Description:
+                break;
+        }
     }
 
-    void OperatingSystems(const std::string& value) {
+    const std::vector<bool>& NameLines(const PadElement& e) const {
+        for (const auto& [element, flags] : nameLines_) {
+            if (element == &e)
+                return flags;
+        }
+        return nameLines_.front().second;
+    }
+
+    void OperatingSystems(const std::string& value, std::vector<std::string>& ticked) {
         for (const std::string& caption : product::OperatingSystems()) {
             bool tick = ContainsNoCase(value, caption);
             for (const auto& word : kOsWords) {
@@ -303,11 +313,11 @@ class Reader {
                     tick = true;
             }
             if (tick)
-                SetTicked(r_.Program_OS_Support, caption, true);
+                SetTicked(ticked, caption, true);
         }
     }
 
-    void Languages(const std::string& value) {
+    void Languages(const std::string& value, std::vector<std::string>& ticked) {
         std::size_t start = 0;
         while (start <= value.size()) {
             std::size_t comma = value.find(',', start);
@@ -331,7 +341,7 @@ class Reader {
                 r_.LanguageList.push_back(item);
                 found = item;
             }
-            SetTicked(r_.Program_Language, found, true);
+            SetTicked(ticked, found, true);
         }
     }
 
@@ -351,107 +361,6 @@ class Reader {
             if (!id.empty())
                 r_.*rule.field = id;
         }
-    }
-
-    std::vector<Row> Rows() {
-        using R = ProductRecord;
-        std::vector<Row> rows{
-            Trimmed("Program_Name", &R::Program_Name, true),
-            Trimmed("Program_Version", &R::Program_Version, false),
-            Month("Program_Release_Month", &R::Program_Release_Month),
-            Day("Program_Release_Day", &R::Program_Release_Day),
-            Year("Program_Release_Year", &R::Program_Release_Year),
-            Text("Limitations", &R::Program_Limitations),
-            Price("Program_Cost_Dollars", &R::Program_Cost_Dollars),
-            Price("Program_Cost_Other", &R::Program_Cost_Other),
-            List("Program_Cost_Other_Code", &R::Program_Cost_Other_Code, CurrencyCodes()),
-            List("Program_Type", &R::Program_Type, ProgramTypes()),
-            List("Expire_Based_On", &R::Expire_Based_On, ExpireBasedOnEntries()),
-            List("Program_Release_Status", &R::Program_Release_Status, ReleaseStatuses()),
-            List("Program_Install_Support", &R::Program_Install_Support, InstallSupports()),
-            Flag("Has_Expire_Info", &R::Has_Expire_Info),
-            Flag("Includes_JAVA_VM", &R::Includes_JAVA_VM),
-            Flag("Includes_VB_Runtime", &R::Includes_VB_Runtime),
-            Flag("Includes_DirectX", &R::Includes_DirectX),
-            Flag("ASP_Member", &R::ASP_Member),
-            Flag("TPA_Member", &R::TPA_Member),
-            Text("Expire_Count", &R::Expire_Count),
-            Text("Expire_Other_Info", &R::Expire_Other_Info),
-            Month("Expire_Month", &R::Expire_Month),
-            Day("Expire_Day", &R::Expire_Day),
-            Year("Expire_Year", &R::Expire_Year),
-            NonEmpty("Affiliates_Regsoft_Product_ID", &R::RegSoftAff),
-            NonEmpty("Affiliates_Regnow_Product_ID", &R::RegNowAff),
-            NonEmpty("Affiliates_ShareIt_Product_ID", &R::ShareItAff),
-            NonEmpty("Affiliates_ShareIt_Vendor_ID", &R::ShareItCompanyAff),
-            NonEmpty("Affiliates_eSellerate_Vendor_ID", &R::ESellerateCompanyAff),
-            NonEmpty("Affiliates_eSellerate_Product_ID", &R::ESellerateAff),
-            Commission("Affiliates_Regnow_Maximum_Commission_Rate", &R::RegNowCommission),
-            Commission("Affiliates_Regsoft_Maximum_Commission_Rate", &R::RegSoftCommission),
-            Commission("Affiliates_ShareIt_Maximum_Commission_Rate", &R::ShareItCommission),
-            Commission("Affiliates_eSellerate_Maximum_Commission_Rate", &R::ESellerateCommission),
-            {Open("Program_OS_Support"),
-             [this](std::size_t& i) { OperatingSystems(Value(Line(i))); }},
-            {Open("Program_Language"), [this](std::size_t& i) { Languages(Value(Line(i))); }},
-            Text("Program_System_Requirements", &R::Program_System_Requirements),
-            Text("Filename_Versioned", &R::Filename_Versioned),
-            Text("Filename_Previous", &R::Filename_Previous),
-            Text("Filename_Generic", &R::Filename_Generic),
-            Text("Filename_Long", &R::Filename_Long),
-            Text("File_Size_MB", &R::File_Size_MB),
-            Size("File_Size_Bytes", &R::File_Size_Bytes),
-            Size("File_Size_K", &R::File_Size_K),
-            {Open("Program_Change_Info"),
-             [this](std::size_t& i) { AddLines(r_.Program_Change_Info, Value(Line(i))); }},
-            Trimmed("Company_Name", &R::Company_Name, true),
-        };
-        const std::pair<const char*, std::string R::*> plain[] = {
-            {"Address_1", &R::Address_1},
-            {"Address_2", &R::Address_2},
-            {"City_Town", &R::City_Town},
-            {"Zip_Postal_Code", &R::Zip_Postal_Code},
-            {"Country", &R::Country},
-            {"Company_WebSite_URL", &R::Company_WebSite_URL},
-            {"Contact_First_Name", &R::Contact_First_Name},
-            {"Contact_Last_Name", &R::Contact_Last_Name},
-            {"Contact_Email", &R::Contact_Email},
-            {"Author_First_Name", &R::Author_First_Name},
-            {"Author_Last_Name", &R::Author_Last_Name},
-            {"Author_Email", &R::Author_Email},
-            {"General_Email", &R::General_Email},
-            {"Support_Email", &R::Support_Email},
-            {"Sales_Email", &R::Sales_Email},
-            {"General_Phone", &R::General_Phone},
-            {"Support_Phone", &R::Support_Phone},
-            {"Sales_Phone", &R::Sales_Phone},
-            {"Fax_Phone", &R::Fax_Phone},
-            {"ASP_Member_Number", &R::ASP_Member_Number},
-            {"TPA_Member_ID", &R::TPA_Member_ID},
-            {"State_Province", &R::State_Province},
-            {"Application_Info_URL", &R::Application_Info_URL},
-            {"Application_Screenshot_URL", &R::Application_Screenshot_URL},
-            {"Application_Icon_URL", &R::Application_Icon_URL},
-            {"Application_XML_File_URL", &R::Application_XML_File_URL},
-            {"Primary_Download_URL", &R::Primary_Download_URL},
-            {"Secondary_Download_URL", &R::Secondary_Download_URL},
-            {"Additional_Download_URL_1", &R::Additional_Download_URL_1},
-            {"Additional_Download_URL_2", &R::Additional_Download_URL_2},
-        };
-        for (const auto& [tag, field] : plain)
-            rows.push_back(Text(tag, field));
-        rows.push_back({Open("Application_Order_URL"), [this](std::size_t& i) {
-                            r_.Application_Order_URL =
-                                Single(Value(Line(i)), "Application_Order_URL");
-                            ResellerIds(Line(i));
-                        }});
-        rows.push_back(ListIgnoringCase("Program_Specific_Category", &R::PAD_Specific_Category,
-                                        SpecificCategories()));
-        rows.push_back(NonEmpty("Program_Categories", &R::PAD_Categories));
-        rows.push_back(ListIgnoringCase("Program_Category_Class", &R::Program_Category_Class,
-                                        CategoryClasses()));
-        rows.push_back(BlockLines("Distribution_Permissions", &R::Distribution_Permissions));
-        rows.push_back(BlockLines("EULA", &R::EULA));
-        return rows;
     }
 
     // Lines after "<Program_Descriptions>" up to its closing tag: one section per language.
@@ -545,8 +454,9 @@ class Reader {
     const Entries years_;
     PadReadReport report_;
     bool englishRead_ = false;
-    const std::vector<bool> programNameLines_;
-    const std::vector<bool> companyNameLines_;
+    // The element rows by rank, and the lines that may hold each name.
+    std::vector<Row> rows_;
+    std::vector<std::pair<const PadElement*, std::vector<bool>>> nameLines_;
 };
 
 }  // namespace

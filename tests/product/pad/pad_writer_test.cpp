@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files/tag_line_file.h"
+#include "platform/text/ascii_case.h"
 #include "product/get_values.h"
+#include "product/pad/pad_elements.h"
 #include "product/pad/pad_reader.h"
 #include "product/pad/pad_text.h"
 #include "product/pad/pad_writer.h"
@@ -110,6 +115,33 @@ TEST(WritePad, EscapesEveryValueAndLanguageName) {
     EXPECT_NE(file.find("\r\n<Chinese_Simplified>\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\n</Chinese_Simplified>\r\n"), std::string::npos);
     EXPECT_NE(file.find("<Char_Desc_45>k&amp;</Char_Desc_45>"), std::string::npos);
+}
+
+// The elements' table as the writer and reader take it: one name for one element, each
+// section's elements together (a section is written once), and one rank for each element read.
+TEST(PadElements, NamesSectionsAndRanksStandOnce) {
+    std::set<std::string> names;
+    for (const PadSectionLayout& section : PadSections())
+        EXPECT_TRUE(names.insert(platform::AsciiLower(section.Name)).second) << section.Name;
+    std::set<int> ranks;
+    std::set<PadSection> left;
+    std::vector<PadSection> open;
+    for (const PadElement& element : PadElements()) {
+        EXPECT_TRUE(names.insert(platform::AsciiLower(element.Name)).second) << element.Name;
+        if (element.Read != PadRead::Not && element.Read != PadRead::Description) {
+            EXPECT_TRUE(ranks.insert(element.Rank).second) << element.Name;
+        }
+        std::vector<PadSection> path;
+        for (PadSection s = element.Section; s != PadSection::File; s = LayoutOf(s).Parent)
+            path.insert(path.begin(), s);
+        for (const PadSection s : open) {
+            if (std::find(path.begin(), path.end(), s) == path.end())
+                left.insert(s);
+        }
+        for (const PadSection s : path)
+            EXPECT_FALSE(left.contains(s)) << element.Name << " stands apart from its section";
+        open = path;
+    }
 }
 
 TEST(DefaultPadFileName, Table) {
