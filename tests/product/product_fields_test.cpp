@@ -9,6 +9,7 @@
 #include "product/product_files.h"
 #include "product/product_lists.h"
 #include "product/product_record.h"
+#include "support/fixtures/golden_fixtures.h"
 
 namespace product {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(TARVOLEN_TEST_DATA) / "product" / "every_field";
-constexpr int kYear = 2026;
+constexpr int kYear = support::fixtures::kEveryFieldYear;
 
 // Two values of one field, as its kind keeps it.
 bool SameValue(const ProductField& field, const ProductRecord& a, const ProductRecord& b) {
@@ -29,165 +30,17 @@ bool SameValue(const ProductField& field, const ProductRecord& a, const ProductR
     return a.*field.Ticked == b.*field.Ticked;
 }
 
-// Each single-line text's value, by its tag: a field added takes a value no other holds.
-const std::map<std::string, std::string> kTexts = {
-    {"Program_Name", "t1"},
-    {"Program_Version", "t2"},
-    {"Program_Cost_Dollars", "t3"},
-    {"Program_Cost_Other", "t4"},
-    {"Expire_Count", "t5"},
-    {"Expire_Other_Info", "t6"},
-    {"Filename_Generic", "t7"},
-    {"Filename_Long", "t8"},
-    {"Filename_Versioned", "t9"},
-    {"Filename_Previous", "t10"},
-    {"File_Size_Bytes", "t11"},
-    {"File_Size_K", "t12"},
-    {"File_Size_MB", "t13"},
-    {"Program_System_Requirements", "t14"},
-    {"Program_Limitations", "t15"},
-    {"Contact_First_Name", "t16"},
-    {"Contact_Last_Name", "t17"},
-    {"Contact_Email", "t18"},
-    {"Author_First_Name", "t19"},
-    {"Author_Last_Name", "t20"},
-    {"Author_Email", "t21"},
-    {"ASP_Member_Number", "t22"},
-    {"TPA_Member_ID", "t23"},
-    {"Company_Name", "t24"},
-    {"Address_1", "t25"},
-    {"Address_2", "t26"},
-    {"City_Town", "t27"},
-    {"State_Province", "t28"},
-    {"Zip_Postal_Code", "t30"},
-    {"Country", "t31"},
-    {"Company_WebSite_URL", "t32"},
-    {"General_Email", "t33"},
-    {"Support_Email", "t34"},
-    {"Sales_Email", "t35"},
-    {"General_Phone", "t36"},
-    {"Support_Phone", "t37"},
-    {"Sales_Phone", "t38"},
-    {"Fax_Phone", "t39"},
-    {"Application_Info_URL", "t40"},
-    {"Application_Order_URL", "t41"},
-    {"Application_Screenshot_URL", "t42"},
-    {"Application_Small_Screenshot_URL", "t43"},
-    {"Application_Icon_URL", "t44"},
-    {"Application_XML_File_URL", "t45"},
-    {"Primary_Download_URL", "t46"},
-    {"Secondary_Download_URL", "t47"},
-    {"Additional_Download_URL_1", "t48"},
-    {"Additional_Download_URL_2", "t49"},
-    {"Upload_File_Location", "t50"},
-    {"Upload_PAD_Location", "t51"},
-    {"Upload_Icon_Location", "t52"},
-    {"Upload_Screenshot_Location", "t53"},
-    {"RegNowAff", "t54"},
-    {"RegNowCommission", "t55"},
-    {"RegSoftAff", "t56"},
-    {"RegSoftCommission", "t57"},
-    {"ShareItAff", "t58"},
-    {"ShareItCompanyAff", "t59"},
-    {"ShareItCommission", "t60"},
-    {"ESellerateAff", "t61"},
-    {"ESellerateCompanyAff", "t62"},
-    {"ESellerateCommission", "t63"},
-    {"Single_Registration_Code", "t64"},
-    {"Registration_Name", "t65"},
-    {"Registration_Code", "t66"},
-    {"Complex_Code", "t67"},
-    {"WinPicks_Code", "t68"},
-    {"FDepot_Code", "t69"},
-    {"Links_Page", "t70"},
-    {"PAD_Categories", "t71"},
-};
-
-// Every field holds a value of its own, so a field written in another's place or order shows.
+// Every field holds a value of its own, as the generated fixtures were written from.
 ProductRecord EveryField() {
-    ProductRecord r;
-    for (const ProductField& field : ProductFields()) {
-        if (field.Kind != FieldKind::Text)
-            continue;
-        const auto value = kTexts.find(field.Tag);
-        if (value == kTexts.end())
-            ADD_FAILURE() << field.Tag << " has no value in kTexts";
-        else
-            r.*field.Text = value->second;
-    }
-    for (const auto& [tag, value] : kTexts) {
-        const ProductField* field = FindProductField(tag);
-        if (!field || field->Kind != FieldKind::Text)
-            ADD_FAILURE() << tag << " in kTexts names no single-line text of the field table";
-    }
-    r.State_Province_Selected = "t29";
-    r.FastCategorySelection = "t72";
-    // Drop-down lists hold one of their entries, or they would not be read back.
-    r.Program_Type = ProgramTypes().back();
-    r.Program_Release_Status = ReleaseStatuses().back();
-    r.Program_Install_Support = InstallSupports().back();
-    r.Program_Release_Day = DayEntries()[3];
-    r.Program_Release_Month = MonthEntries()[4];
-    r.Program_Release_Year = YearEntries(kYear)[2];
-    r.Program_Cost_Other_Code = CurrencyCodes()[1];
-    r.Expire_Based_On = ExpireBasedOnEntries().back();
-    r.Expire_Day = DayEntries()[7];
-    r.Expire_Month = MonthEntries()[8];
-    r.Expire_Year = YearEntries(kYear)[3];
-    r.Code_Type = CodeTypes().back();
-    r.PAD_Specific_Category = SpecificCategories().back();
-    r.Program_Category_Class = CategoryClasses().back();
-    r.Has_Expire_Info = true;
-    r.Includes_VB_Runtime = true;
-    r.ASP_Member = true;
-    r.Program_OS_Support = {OperatingSystems()[2], OperatingSystems()[0]};
-    r.Program_Language = {"Klingon", r.LanguageList[1]};
-    r.LanguageList.push_back("Klingon");
-    r.Program_Change_Info = {"c1", "", "c2"};
-    r.Program_Awards = {"a1"};
-    r.Distribution_Permissions = {"d1", "d2"};
-    r.EULA = {"e1"};
-    r.English = {"English", "k1", "s45", "s80", {"l250"}, {"l450", "m450"}, {"l2000"}};
-    r.DescriptionTabs.push_back({"German", "k2", "g45", "g80", {"g250"}, {}, {"g2000"}});
-    // A field left as a new product has it would not show in the files; the tick boxes are
-    // half ticked, so that two of them swapped show.
-    const ProductRecord fresh;
-    for (const ProductField& field : ProductFields()) {
-        if (!field.Flag && SameValue(field, r, fresh))
-            ADD_FAILURE() << field.Tag << " has no value of its own in EveryField()";
-    }
+    std::vector<std::string> faults;
+    ProductRecord r = support::fixtures::EveryFieldProduct(faults);
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
     return r;
 }
 
-// Each file the product folder holds, as its writer makes it.
-struct FileCase {
-    const char* name;     // the file's name in its folder
-    const char* fixture;  // "Company.dat" and "company.dat" differ only in case
-    platform::Lines (*write)(const ProductRecord&);
-    void (*read)(const platform::Lines&, ProductRecord&);
-};
-const FileCase kFiles[] = {
-    {"product.dat", "product.dat",
-     [](const ProductRecord& r) {
-         return ProductFileLines(r, {"07-03-2026", "1.9", false});
-     },
-     [](const platform::Lines& l, ProductRecord& r) {
-         ProductFileState state;
-         ReadProductFile(l, kYear, r, state);
-     }},
-    {"company.dat", "company.dat", ProductCompanyLines, ReadProductCompanyFile},
-    {"Company.dat", "company_folder.dat", CompanyFolderLines, ReadProductCompanyFile},
-    {"affiliate.dat", "affiliate.dat", AffiliateLines, ReadAffiliateFile},
-    {"regkey.dat", "regkey.dat", RegKeyLines, ReadRegKeyFile},
-    {"urls.dat", "urls.dat", UrlsLines, ReadUrlsFile},
-    {"category.dat", "category.dat",
-     [](const ProductRecord& r) { return CategoryLines(r, r.FastCategorySelection, true); },
-     [](const platform::Lines& l, ProductRecord& r) {
-         ReadCategoryFile(l, r, r.FastCategorySelection);
-     }},
-    {"description.dat", "description.dat", DescriptionLines,
-     [](const platform::Lines& l, ProductRecord& r) { ReadDescriptionFile(l, r); }},
-};
+using FileCase = support::fixtures::ProductFileCase;
+const std::vector<FileCase>& kFiles = support::fixtures::EveryFieldFiles();
 
 platform::Lines Fixture(const fs::path& path) {
     return platform::SplitLines(platform::LoadFileToString(path));

@@ -7,6 +7,7 @@
 #include "product/catalogue.h"
 #include "product/product_files.h"
 #include "product_fixture.h"
+#include "support/fixtures/golden_fixtures.h"
 
 namespace product {
 namespace {
@@ -15,82 +16,14 @@ namespace fs = std::filesystem;
 using testing::SessionFixture;
 
 const fs::path kGolden = fs::path(TARVOLEN_TEST_DATA) / "product" / "golden";
-const char* const kGoldenFiles[] = {"product.dat",  "fastcat.dat",   "description.dat",
-                                    "company.dat",  "affiliate.dat", "regkey.dat",
-                                    "category.dat", "urls.dat",      "password.dat"};
-
-// A product with every kind of field filled.
-void FillEditor(ProductRecord& e) {
-    e.Program_Name = "Super Tool";
-    e.Program_Version = "2.1";
-    e.Program_Type = "Shareware";
-    e.Program_Release_Status = "Minor Update";
-    e.Program_Install_Support = "Install and Uninstall";
-    e.Program_Release_Day = "05";
-    e.Program_Release_Month = "March";
-    e.Program_Release_Year = "2025";
-    e.Program_Cost_Dollars = "19.95";
-    e.Program_Cost_Other = "18";
-    e.Program_Cost_Other_Code = "EUR";
-    e.Has_Expire_Info = true;
-    e.Expire_Count = "30";
-    e.Expire_Based_On = "Days";
-    e.Includes_DirectX = true;
-    e.Filename_Generic = "supertool.zip";
-    e.File_Size_Bytes = "123456";
-    e.Program_OS_Support = {"Windows XP", "Windows 95", "Linux"};
-    e.Program_Language = {"German", "English"};
-    e.Program_System_Requirements = "64 MB RAM";
-    e.Program_Change_Info = {"Faster start", "Fixed a crash."};
-    e.Program_Awards = {"Five stars"};
-    e.EULA = {"Use it.", "", "Enjoy"};
-    e.English.Keywords = "tool, super, fast";
-    e.English.Desc45 = "A super tool";
-    e.English.Desc80 = "A super tool for everyone";
-    e.English.Desc250 = {"Line one", "Line two"};
-    e.English.Desc2000 = {"Long text"};
-    e.DescriptionTabs.push_back(
-        {"German", "werkzeug", "Ein Werkzeug für alle", "Größer", {"Zeile"}, {}, {}});
-    e.DescriptionTabs.push_back(
-        {"Chinese Simplified", "工具", "超级工具", "", {}, {"第一行", "第二行"}, {}});
-    e.Company_Name = "Acme Inc.";
-    e.Address_1 = "1 Road";
-    e.City_Town = "Springfield";
-    e.State_Province = "Texas";
-    e.State_Province_Selected = "Texas";
-    e.Country = "USA";
-    e.Contact_Email = "a@acme.test";
-    e.ASP_Member = true;
-    e.ASP_Member_Number = "77";
-    e.Application_Info_URL = "http://acme.test/tool";
-    e.Primary_Download_URL = "https://acme.test/tool.zip";
-    e.Upload_PAD_Location = "/home/me/pad.xml";
-    e.RegNowAff = "123-4";
-    e.ShareItCompanyAff = "555";
-    e.ESellerateCommission = "25";
-    e.Code_Type = "Personal";
-    e.Registration_Name = "Reviewer";
-    e.Registration_Code = "XYZ";
-    e.Links_Page = "http://acme.test/links";
-    e.PAD_Specific_Category = "Utilities";
-    e.PAD_Categories = "tools";
-    e.Program_Category_Class = "System Utilities::Other";
-}
+const auto& kGoldenFiles = support::fixtures::kGoldenProductFiles;
 
 // "Super Tool" of "Acme Inc." made with New product and then filled in.
 struct GoldenProduct : SessionFixture {
     CatalogueSelection selection;
 
     GoldenProduct() {
-        const CompanyEntry company = CreateCompany(products, "Acme Inc.");
-        selection = {company, "Super Tool"};
-        EXPECT_EQ(session.NewProduct(company, "Super Tool", "2.1").Message, "");
-        sitedb::AccountRow row{"Alpha", "me", "pw", "LOGIN", "", ""};
-        accounts.Rows = {row};
-        accounts.CommonLogin = "login";
-        FillEditor(session.Editor);
-        session.SelectedFastCategory = "Utilities";
-        session.LoginsChanged = {true, true};
+        selection = support::fixtures::MakeGoldenProduct(products, accounts, session);
     }
 
     fs::path ProductFolder() const { return products / "Acme Inc" / "Super Tool"; }

@@ -13,6 +13,7 @@
 #include "product/pad/pad_reader.h"
 #include "product/pad/pad_text.h"
 #include "product/pad/pad_writer.h"
+#include "support/fixtures/golden_fixtures.h"
 #include "support/xml/xml_check.h"
 
 namespace product::pad {
@@ -20,81 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ProductValues GoldenValues() {
-    ProductValues v;
-    v.Company_Name = "Smith & Sons <Tools>";
-    v.Address_1 = "1 Main St";
-    v.City_Town = "Springfield";
-    v.State_Province = "Ohio";
-    v.Zip_Postal_Code = "12345";
-    v.Country = "USA";
-    v.Company_WebSite_URL = "http://example.com/?a=1&b=2";
-    v.Author_First_Name = "Ann";
-    v.Author_Last_Name = "O'Neil";
-    v.Author_Email = "ann@example.com";
-    v.Contact_First_Name = "Bob";
-    v.Contact_Last_Name = "Smith";
-    v.Contact_Email = "bob@example.com";
-    v.Sales_Email = "sales@example.com";
-    v.Support_Email = "help@example.com";
-    v.General_Email = "info@example.com";
-    v.Sales_Phone = "555-1";
-    v.Support_Phone = "555-2";
-    v.General_Phone = "555-3";
-    v.Program_Name = "Tiny Tool";
-    v.Program_Version = "1.2";
-    v.Program_Release_Month = "03";
-    v.Program_Release_Day = "07";
-    v.Program_Release_Year = "2025";
-    v.Program_Cost_Dollars = "19.95";
-    v.Program_Type = "Shareware";
-    v.Program_Release_Status = "New Release";
-    v.Program_Install_Support = "Install and Uninstall";
-    v.Program_OS_Support = "Win95,WinXP";
-    v.Program_Language = "English,German";
-    v.Filename_Versioned = "tiny12.zip";
-    v.File_Size_Bytes = "1234567";
-    v.File_Size_K = "1205";
-    v.File_Size_MB = "1.18";
-    v.Has_Expire_Info = "Y";
-    v.Expire_Count = "30";
-    v.Expire_Based_On = "Days";
-    v.Program_Change_Info = "Fixed a \"crash\".";
-    v.Program_Specific_Category = "Utilities";
-    v.Program_Category_Class = "System Utilities::Other";
-    v.Program_Categories = "tool";
-    v.Program_Limitations = "30 days";
-    v.Includes_JAVA_VM = "N";
-    v.Includes_VB_Runtime = "N";
-    v.Includes_DirectX = "N";
-    v.Descriptions = {{"English", "A tiny tool", "A tiny tool for all", "Two fifty", "Four fifty",
-                       "Two thousand", "tiny, tool"},
-                      {"German", "Ein Werkzeug", "Ein Werkzeug f\xC3\xBCr alle", "Zwei", "Vier",
-                       "Zweitausend", "klein"}};
-    v.RegSoft_Commission = "30";
-    v.RegNow_Order_URL = "https://www.regnow.com/softsell/nph-softsell.cgi?item=1234-5";
-    v.RegNow_Company_ID = "1234";
-    v.RegNow_ID = "1234-5";
-    v.RegNow_Commission = "25";
-    v.ShareIt_Commission = "30";
-    v.eSellerate_Commission = "30";
-    v.Application_Info_URL = "http://example.com/tiny";
-    v.Application_Order_URL = "http://example.com/buy?x=1&y=2";
-    v.Application_XML_File_URL = "http://example.com/tiny.xml";
-    v.Primary_Download_URL = "http://example.com/tiny.zip";
-    v.EULA = "Use it freely.";
-    v.ASP_Member = "N";
-    v.ASP_Member_Number = "A&B";
-    v.TPA_Member = "Y";
-    v.TPA_Member_ID = "77";
-    return v;
-}
+using support::fixtures::GoldenPadValues;
 
 TEST(WritePad, MatchesTheGoldenFile) {
     const std::string golden =
         platform::LoadFileToString(fs::path(TARVOLEN_TEST_DATA) / "pad" / "golden.xml");
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(WritePad(GoldenValues()), golden);
+    EXPECT_EQ(WritePad(GoldenPadValues()), golden);
     EXPECT_EQ(support::XmlError(golden), "");
 }
 
@@ -166,7 +99,7 @@ TEST(WithXmlExtension, Table) {
 
 // What the writer puts out, the reader takes back: the values of the written product.
 TEST(WritePad, ReadsBackUnchanged) {
-    ProductValues v = GoldenValues();
+    ProductValues v = GoldenPadValues();
     v.Company_Name = "Caf\xC3\xA9 & Co \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC";
     v.Program_Name = "Tiny \"Tool\"";
     v.Program_Change_Info = "Fixed &amp; things";
