@@ -12,10 +12,10 @@
 #include "engine/resume/resume_reader.h"
 #include "engine/resume/resume_writer.h"
 #include "engine/run/result_words.h"
-#include "engine/steps/run_variables.h"
 #include "fuzz_input.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/tag_line_file.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ void WriteAndRead(const fuzz::Parts& parts) {
                               &input.Totals.HTTPRequests,     &input.Totals.HTTPBytesSent,
                               &input.Totals.HTTPBytesReceived};
     for (std::size_t i = 0; i < 7; ++i)
-        *totals[i] = engine::ParseWholeNumber(At(numbers, i)).value_or(0);
+        *totals[i] = platform::ParseWholeNumber(At(numbers, i)).value_or(0);
     input.Step1.Counters = {static_cast<int>(parts.Byte(12)), static_cast<int>(parts.Byte(13)),
                             static_cast<int>(parts.Byte(14))};
     input.Step3.Counters = input.Step1.Counters;
@@ -165,7 +165,7 @@ void WriteAndRead(const fuzz::Parts& parts) {
                                                                                   : 7;
             fuzz::Require(file.Lines.size() == expected, "resume.dat has its lines");
             for (const std::string& line : file.Lines)
-                fuzz::Require(engine::ParseWholeNumber(line).has_value(),
+                fuzz::Require(platform::ParseWholeNumber(line).has_value(),
                               "resume.dat holds numbers");
         }
         if (file.Name == "resume2.dat") {

@@ -4,11 +4,36 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/files/io_error.h"
 #include "platform/files/tag_line_file.h"
 
 namespace platform {
+
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos == text.size())
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const char* first = text.data() + pos;
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, magnitude);
+    if (ec != std::errc() || end != last)
+        return std::nullopt;
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (magnitude > kMax)
+        return std::nullopt;
+    const auto value = static_cast<std::int64_t>(magnitude);
+    return negative ? -value : value;
+}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ std::string ToLocalDecimal(std::string_view text);
 // A number text written back in its shortest general form with "."; either separator is
 // accepted; a text that is no number comes back unchanged.
 std::string NormalizeFloatText(std::string_view text);
+
+// A whole number written in decimal: optional leading blanks, an optional sign, digits.
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text);
 
 // Locale-free number parsing: optional blanks and sign, "." as the separator.
 std::optional<double> ParseFloat(std::string_view text);

@@ -78,15 +78,5 @@ TEST(TopDownloadsCategory, KindWords) {
     EXPECT_EQ(TopDownloadsCategory(""), "software");
 }
 
-TEST(ParseWholeNumber, Table) {
-    EXPECT_EQ(ParseWholeNumber("42"), 42);
-    EXPECT_EQ(ParseWholeNumber("-2"), -2);
-    EXPECT_EQ(ParseWholeNumber("+3"), 3);
-    EXPECT_EQ(ParseWholeNumber(" 5"), 5);
-    for (const char* bad : {"", "-", "5 ", "1.5", "x", "9223372036854775808"}) {
-        EXPECT_FALSE(ParseWholeNumber(bad).has_value()) << bad;
-    }
-}
-
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,16 @@
 namespace platform {
 namespace {
 
+TEST(ParseWholeNumber, Table) {
+    EXPECT_EQ(ParseWholeNumber("42"), 42);
+    EXPECT_EQ(ParseWholeNumber("-2"), -2);
+    EXPECT_EQ(ParseWholeNumber("+3"), 3);
+    EXPECT_EQ(ParseWholeNumber(" 5"), 5);
+    for (const char* bad : {"", "-", "5 ", "1.5", "x", "9223372036854775808"}) {
+        EXPECT_FALSE(ParseWholeNumber(bad).has_value()) << bad;
+    }
+}
+
 TEST(DecimalText, SeparatorsAndNormalisation) {
     EXPECT_EQ(DotsToCommas("1.2.3"), "1,2,3");
     EXPECT_EQ(CommasToDots("1,2,3"), "1.2.3");

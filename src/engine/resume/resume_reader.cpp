@@ -17,9 +17,9 @@
 #include "engine/resume/run_journal.h"
 #include "engine/run/result_words.h"
 #include "engine/run/work_list.h"
-#include "engine/steps/run_variables.h"
 #include "platform/files/path_case.h"
 #include "platform/files/tag_line_file.h"
+#include "platform/numbers.h"
 
 namespace engine {
 
@@ -39,7 +39,7 @@ bool IsFile(const fs::path& path) {
 std::int64_t NumberOr0(const platform::Lines& lines, std::size_t index) {
     if (index >= lines.size())
         return 0;
-    return ParseWholeNumber(lines[index]).value_or(0);
+    return platform::ParseWholeNumber(lines[index]).value_or(0);
 }
 
 int IntOr0(const platform::Lines& lines, std::size_t index) {
@@ -52,7 +52,7 @@ int IntOr0(const platform::Lines& lines, std::size_t index) {
 std::optional<int> SavedKind(const platform::Lines& resume) {
     if (resume.empty())
         return std::nullopt;
-    const auto kind = ParseWholeNumber(resume.front());
+    const auto kind = platform::ParseWholeNumber(resume.front());
     if (!kind || *kind < 1 || *kind > 3)
         return std::nullopt;
     return static_cast<int>(*kind);
@@ -332,7 +332,7 @@ std::string JournalReplay::Apply(JournalRecord& record) {
         // The site, its site row, its step rows (newest first), the counts.
         if (lines.size() < 5)
             return malformed;
-        const auto steps = ParseWholeNumber(lines[4]);
+        const auto steps = platform::ParseWholeNumber(lines[4]);
         at = 5;
         if (!steps || *steps < 0 || static_cast<std::uint64_t>(*steps) > (lines.size() - at) / 4)
             return malformed;

@@ -7,10 +7,10 @@
 
 #include <sys/stat.h>
 
-#include "engine/steps/run_variables.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/io_error.h"
 #include "platform/files/path_case.h"
+#include "platform/numbers.h"
 
 namespace engine {
 
@@ -147,7 +147,7 @@ std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines) {
     const auto count = [&](std::size_t width) -> std::optional<std::size_t> {
         if (at >= lines.size())
             return std::nullopt;
-        const auto value = ParseWholeNumber(lines[at]);
+        const auto value = platform::ParseWholeNumber(lines[at]);
         if (!value || *value < 0)
             return std::nullopt;
         if (width > 0 && static_cast<std::uint64_t>(*value) > (lines.size() - at - 1) / width)
@@ -196,7 +196,7 @@ std::optional<ResumeExtra> ParseResumeExtra(const platform::Lines& lines) {
             at += *n;
         }
         if (!errorCount.empty()) {
-            const auto value = ParseWholeNumber(errorCount.front());
+            const auto value = platform::ParseWholeNumber(errorCount.front());
             work.ErrorCount =
                 value && *value > 0 && *value <= INT32_MAX ? static_cast<int>(*value) : 0;
         }
@@ -265,7 +265,7 @@ std::optional<std::vector<ResumeFile>> ResumeFilesFromLines(const platform::Line
     for (std::size_t at = 0; at < lines.size();) {
         if (at + 1 >= lines.size())
             return std::nullopt;
-        const auto n = ParseWholeNumber(lines[at + 1]);
+        const auto n = platform::ParseWholeNumber(lines[at + 1]);
         if (!n || *n < 0 || static_cast<std::uint64_t>(*n) > lines.size() - at - 2)
             return std::nullopt;
         ResumeFile& file = files.emplace_back(ResumeFile{lines[at], {}});

@@ -13,9 +13,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/steps/run_variables.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/path_case.h"
+#include "platform/numbers.h"
 
 namespace engine {
 
@@ -140,7 +140,7 @@ void ReadUnchecked(const std::string& text, std::vector<JournalRecord>& records)
         const std::size_t blank = header.rfind(' ');
         if (blank == std::string::npos)
             break;
-        const auto count = ParseWholeNumber(header.substr(blank + 1));
+        const auto count = platform::ParseWholeNumber(header.substr(blank + 1));
         if (!count || *count < 0 || static_cast<std::uint64_t>(*count) + 1 > lines.size() - at - 1)
             break;
         const std::size_t n = static_cast<std::size_t>(*count);
@@ -430,7 +430,7 @@ std::optional<JournalCounts> ReadJournalCounts(const platform::Lines& lines, std
     const auto number = [&]() -> std::optional<std::int64_t> {
         if (at >= lines.size())
             return std::nullopt;
-        return ParseWholeNumber(lines[at++]);
+        return platform::ParseWholeNumber(lines[at++]);
     };
     // A count of groups of `width` lines that the lines still hold.
     const auto count = [&](std::size_t width) -> std::optional<std::size_t> {

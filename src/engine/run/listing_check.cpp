@@ -1,7 +1,6 @@
 #include "engine/run/listing_check.h"
 
 #include "engine/run/stats_sum.h"
-#include "engine/steps/run_variables.h"
 #include "platform/numbers.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/text_helpers.h"
@@ -16,7 +15,7 @@ std::string Trimmed(std::string_view value) {
 }
 
 std::optional<std::int32_t> StepNumber(std::string_view line) {
-    const auto value = ParseWholeNumber(line);
+    const auto value = platform::ParseWholeNumber(line);
     if (!value || *value < INT32_MIN || *value > INT32_MAX)
         return std::nullopt;
     return static_cast<std::int32_t>(*value);

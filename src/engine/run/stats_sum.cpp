@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include "engine/steps/run_variables.h"
+#include "platform/numbers.h"
 
 namespace engine {
 
 namespace {
 
 int WholeNumberOrZero(std::string_view text) {
-    const auto value = ParseWholeNumber(text);
+    const auto value = platform::ParseWholeNumber(text);
     if (!value || *value < -1000000 || *value > 1000000)
         return 0;
     return static_cast<int>(*value);

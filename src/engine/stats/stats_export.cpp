@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/steps/run_variables.h"
 #include "platform/numbers.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/encoding.h"
@@ -70,13 +69,13 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 std::int64_t DownloadCount(std::string_view text) {
-    if (auto n = ParseWholeNumber(text))
+    if (auto n = platform::ParseWholeNumber(text))
         return *n;
     std::string plain;
     for (char c : text)
         if (c != ',')
             plain += c;
-    return ParseWholeNumber(plain).value_or(0);
+    return platform::ParseWholeNumber(plain).value_or(0);
 }
 
 }  // namespace

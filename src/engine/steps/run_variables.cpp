@@ -1,34 +1,11 @@
 #include "engine/steps/run_variables.h"
+#include "platform/numbers.h"
 
 #include <array>
 #include <charconv>
 #include <limits>
 
 namespace engine {
-
-std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ')
-        ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    if (pos == text.size())
-        return std::nullopt;
-    std::uint64_t magnitude = 0;
-    const char* first = text.data() + pos;
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, magnitude);
-    if (ec != std::errc() || end != last)
-        return std::nullopt;
-    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (magnitude > kMax)
-        return std::nullopt;
-    const auto value = static_cast<std::int64_t>(magnitude);
-    return negative ? -value : value;
-}
 
 PriceParts SplitPrice(std::string_view costDollars) {
     const std::string price = costDollars.empty() ? std::string("0") : std::string(costDollars);
@@ -48,13 +25,13 @@ PriceParts SplitPrice(std::string_view costDollars) {
     }
     parts.Full = parts.Dollars + "." + parts.Cents;
 
-    const auto cents = ParseWholeNumber(parts.Cents);
+    const auto cents = platform::ParseWholeNumber(parts.Cents);
     if (!cents) {
         parts.RoundedValid = false;
         return parts;
     }
     if (*cents > 50) {
-        const auto dollars = ParseWholeNumber(parts.Dollars);
+        const auto dollars = platform::ParseWholeNumber(parts.Dollars);
         if (!dollars || *dollars == std::numeric_limits<std::int64_t>::max()) {
             parts.RoundedValid = false;
             return parts;
@@ -108,7 +85,7 @@ std::string TwoDigits(std::string_view text) {
 std::string EnglishShortMonth(std::string_view month) {
     static constexpr std::array<const char*, 12> kMonths = {
         "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const auto number = ParseWholeNumber(month);
+    const auto number = platform::ParseWholeNumber(month);
     if (!number || *number < 1 || *number > 12)
         return {};
     return kMonths[static_cast<std::size_t>(*number - 1)];

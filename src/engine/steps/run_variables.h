@@ -76,9 +76,6 @@ struct RunVariables {
     std::string RequestLogin;
 };
 
-// A whole number written in decimal: optional leading blanks, an optional sign, digits.
-std::optional<std::int64_t> ParseWholeNumber(std::string_view text);
-
 // The price split of a run: dollars, cents (always at least two digits), the full and the
 // rounded price.
 struct PriceParts {
