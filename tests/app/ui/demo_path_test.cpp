@@ -92,7 +92,7 @@ struct DemoDesk {
     loopback::HttpServer sites;
     std::unique_ptr<DemoServer> ftp;
     std::unique_ptr<DemoServer> smtp;
-    TForm1 window;
+    std::unique_ptr<TForm1> form;
     std::vector<QString> asked;
     std::vector<QString> messages;
     std::function<bool()> stopAnswer;
@@ -106,23 +106,8 @@ struct DemoDesk {
             std::vector<std::string>{"ftp", "--root", served.string(), "--user", demo::kUpdateUser,
                                      "--password", demo::kUpdatePassword});
         smtp = std::make_unique<DemoServer>(std::vector<std::string>{"smtp"});
-        EXPECT_TRUE(demo::WriteDemoFolder(folder, {sites.HostPort(), ftp->Port(), smtp->Port()}));
-        window.SetAsk([this](const QString& q) {
-            asked.push_back(q);
-            return true;
-        });
-        app::StartupInputs in;
-        in.AppFolder = folder;
-        EXPECT_TRUE(window.FormCreate(in));
-        SubmitPage& s = Submit();
-        s.ShowMessage = [this](QMessageBox::Icon, const QString& text) {
-            messages.push_back(text);
-        };
-        s.AskYesNo = [this](const QString& q) {
-            asked.push_back(q);
-            return !stopAnswer || stopAnswer();
-        };
-        s.PlaySound = [] {};
+        EXPECT_TRUE(demo::WriteDemoFolder(folder, Servers()));
+        StartWindow();
         QObject::connect(&hand, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal == nullptr)
@@ -141,14 +126,26 @@ struct DemoDesk {
     }
     ~DemoDesk() { hand.stop(); }
 
-    SubmitPage& Submit() { return *window.Submit(); }
-    int Page() const { return window.PageControl()->currentIndex(); }
+    demo::DemoServers Servers() const { return {sites.HostPort(), ftp->Port(), smtp->Port()}; }
+    // The script started again on the same folder: the program ends, the folder writer runs
+    // (keeping the product, or writing it anew with `reset`), the program starts on it.
+    void StartAgain(bool reset) {
+        form.reset();
+        asked.clear();
+        messages.clear();
+        EXPECT_EQ(demo::WriteDemoFolder(folder, Servers(), reset), reset);
+        StartWindow();
+    }
+    TForm1& Window() { return *form; }
+
+    SubmitPage& Submit() { return *form->Submit(); }
+    int Page() const { return form->PageControl()->currentIndex(); }
     void ClickTab(int index) {
-        QTabBar* bar = window.PageControl()->tabBar();
+        QTabBar* bar = form->PageControl()->tabBar();
         Click(bar, bar->tabRect(index).center());
     }
     void OpenProduct() {
-        QTreeWidget* companies = window.findChild<QTreeWidget*>("ListView1");
+        QTreeWidget* companies = form->findChild<QTreeWidget*>("ListView1");
         ASSERT_NE(companies, nullptr);
         ASSERT_GT(companies->topLevelItemCount(), 0);
         Click(companies->viewport(),
@@ -164,12 +161,37 @@ struct DemoDesk {
     // The README's steps 1 to 3: the update, the product opened, every site ticked.
     void UpdateAndTickAll() {
         OpenProduct();
-        ASSERT_EQ(window.State()->Sites->Count(), demo::DemoSites().size()) << Messages();
+        ASSERT_EQ(form->State()->Sites->Count(), demo::DemoSites().size()) << Messages();
         OpenProduct();
         ASSERT_EQ(Page(), 1);
         ClickTab(4);
         ASSERT_EQ(Page(), 4);
-        window.Sites()->Panel()->findChild<QPushButton*>("Button7")->click();  // "Select All"
+        form->Sites()->Panel()->findChild<QPushButton*>("Button7")->click();  // "Select All"
+    }
+    // The captions of the ticked sites on the Sites page.
+    std::set<std::string> Ticked() {
+        std::set<std::string> ticked;
+        for (const auto& row : form->Sites()->Panel()->Controller().List.Rows)
+            if (row.Checked)
+                ticked.insert(row.Caption);
+        return ticked;
+    }
+    // "Start" on step 1 of the Submit page, until its run ends.
+    void RunStep1() {
+        SubmitPage& s = Submit();
+        ASSERT_TRUE(s.Step1->Start->isEnabled());
+        s.Step1->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 90000)) << "step 1 did not end";
+    }
+    // Step 2's "Proceed", then "Start" on step 3 at once as a user would, until its run ends.
+    void RunStep3() {
+        SubmitPage& s = Submit();
+        s.Button33->click();  // "Proceed"
+        ASSERT_EQ(s.Step(), 3);
+        ASSERT_TRUE(s.Step3->Start->isEnabled());
+        s.Step3->Start->click();
+        ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000))
+            << "step 3 did not end";
     }
     // The lines of the run's Result.txt.
     platform::Lines Result() const {
@@ -177,6 +199,27 @@ struct DemoDesk {
             if (fs::exists(entry.path() / "Result.txt"))
                 return platform::LoadFileToList(entry.path() / "Result.txt");
         return {};
+    }
+
+  private:
+    void StartWindow() {
+        form = std::make_unique<TForm1>();
+        form->SetAsk([this](const QString& q) {
+            asked.push_back(q);
+            return true;
+        });
+        app::StartupInputs in;
+        in.AppFolder = folder;
+        EXPECT_TRUE(form->FormCreate(in));
+        SubmitPage& s = Submit();
+        s.ShowMessage = [this](QMessageBox::Icon, const QString& text) {
+            messages.push_back(text);
+        };
+        s.AskYesNo = [this](const QString& q) {
+            asked.push_back(q);
+            return !stopAnswer || stopAnswer();
+        };
+        s.PlaySound = [] {};
     }
 };
 
@@ -216,7 +259,7 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     if (!support::FtpServerAvailable())
         GTEST_SKIP() << "python3 with pyftpdlib is not installed";
     DemoDesk d;
-    TForm1& window = d.window;
+    TForm1& window = d.Window();
     std::vector<QString>& asked = d.asked;
     std::vector<QString>& messages = d.messages;
     SubmitPage& s = d.Submit();
@@ -241,11 +284,7 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     ASSERT_EQ(page(), 4);
     sitedb::ui::TSitesPanel* panel = window.Sites()->Panel();
     panel->findChild<QPushButton*>("Button7")->click();
-    std::set<std::string> ticked;
-    for (const auto& row : panel->Controller().List.Rows)
-        if (row.Checked)
-            ticked.insert(row.Caption);
-    EXPECT_EQ(ticked.size(), demo::DemoSites().size());
+    EXPECT_EQ(d.Ticked().size(), demo::DemoSites().size());
 
     // 4. Submit: no field blinks, no gate stops; Start runs step 1 with the link check.
     clickTab(5);
@@ -255,22 +294,15 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
         ADD_FAILURE() << "blinking: " << w->objectName().toStdString() << ": "
                       << product::ui::TFieldFlashing::ErrorText(w).toStdString();
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
-    ASSERT_TRUE(s.Step1->Start->isEnabled());
-    s.Step1->Start->click();
-    ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 90000)) << "step 1 did not end";
+    ASSERT_NO_FATAL_FAILURE(d.RunStep1());
 
     // 5. Step 2 lists the account that awaits activation.
     ASSERT_EQ(s.Step(), 2);
     ASSERT_EQ(s.Passwords2->topLevelItemCount(), 1);
     EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(0), demo::kPendingSite);
     EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(4), "VALIDATE");
-    s.Button33->click();  // "Proceed"
-    // 6. Step 3: the second pass, started at once as a user would.
-    ASSERT_EQ(s.Step(), 3);
-    ASSERT_TRUE(s.Step3->Start->isEnabled());
-    s.Step3->Start->click();
-    ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000))
-        << "step 3 did not end";
+    // 6. Step 3: the second pass.
+    ASSERT_NO_FATAL_FAILURE(d.RunStep3());
     // 7. Step 3's run had no failure: step 5 gives the outcome of every site of the
     // submission.
     ASSERT_EQ(s.Step(), 5);
@@ -324,6 +356,55 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     EXPECT_EQ(model->index(row, versionColumn).data().toString(), demo::kListedVersion);
 }
 
+// The README's second walk: the demo walked to its end, then started again on the same folder
+// without --reset. The sites are there, so no update is asked for; "Select All" leaves the sites
+// that took this version unticked and ticks the three that failed, whose run goes from step 1
+// straight to step 4. Started with --reset, the update comes again and every site is ticked.
+TEST(DemoPath, TheReadmeSecondWalkTicksOnlyTheFailedSites) {
+    if (!support::FtpServerAvailable())
+        GTEST_SKIP() << "python3 with pyftpdlib is not installed";
+    DemoDesk d;
+    ASSERT_NO_FATAL_FAILURE(d.UpdateAndTickAll());
+    d.ClickTab(5);
+    ASSERT_NO_FATAL_FAILURE(d.RunStep1());
+    ASSERT_EQ(d.Submit().Step(), 2);
+    ASSERT_NO_FATAL_FAILURE(d.RunStep3());
+    ASSERT_EQ(d.Submit().Step(), 5);
+    d.Submit().Button39->click();  // "&Complete Submission"
+    ASSERT_EQ(d.Page(), 0);
+
+    std::set<std::string> failed;
+    for (const demo::DemoSite& site : demo::DemoSites())
+        if (site.Outcome == "Failed")
+            failed.insert(site.Name);
+    ASSERT_EQ(failed, (std::set<std::string>{"Demo Empty", "Demo Refuses", "Demo Slow"}));
+
+    d.StartAgain(false);
+    d.OpenProduct();
+    EXPECT_TRUE(d.asked.empty()) << d.asked.front().toStdString();
+    ASSERT_EQ(d.Page(), 1) << d.Messages();
+    d.ClickTab(4);
+    ASSERT_EQ(d.Page(), 4);
+    d.Window().Sites()->Panel()->findChild<QPushButton*>("Button7")->click();  // "Select All"
+    EXPECT_EQ(d.Ticked(), failed);
+    d.ClickTab(5);
+    ASSERT_EQ(d.Page(), 5);
+    ASSERT_NO_FATAL_FAILURE(d.RunStep1());
+    SubmitPage& s = d.Submit();
+    ASSERT_EQ(s.Step(), 4);
+    std::set<std::string> reported;
+    for (int i = 0; i < s.ErrorsListV->topLevelItemCount(); ++i)
+        reported.insert(s.ErrorsListV->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(reported, failed);
+
+    d.StartAgain(true);
+    ASSERT_NO_FATAL_FAILURE(d.UpdateAndTickAll());
+    ASSERT_FALSE(d.asked.empty());
+    EXPECT_TRUE(d.asked.front().startsWith("A new site database should be downloaded"))
+        << d.asked.front().toStdString();
+    EXPECT_EQ(d.Ticked().size(), demo::DemoSites().size());
+}
+
 // The README's Stop and resume: the run stopped while "Demo Files" posts its form, the site
 // ending "Done" while the question is open; "Complete Submission", the product opened again and
 // the resume taken. The resumed submission goes through steps 2 and 3 as the whole walk does,
@@ -357,12 +438,12 @@ TEST(DemoPath, TheReadmeStopAndResume) {
     s.Step1->Stop->click();
     ASSERT_FALSE(s.Running());
     if (s.Step() == 4) {
-        submit_desk::SaveGrab(d.window, "readme-stopped-step4");
+        submit_desk::SaveGrab(d.Window(), "readme-stopped-step4");
         s.Button34->click();  // "P&roceed"
     }
     ASSERT_EQ(s.Step(), 5);
     EXPECT_TRUE(Names(s.SuccessList).count("Demo Files"));
-    submit_desk::SaveGrab(d.window, "readme-stopped-step5");
+    submit_desk::SaveGrab(d.Window(), "readme-stopped-step5");
     s.Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
 
@@ -373,21 +454,21 @@ TEST(DemoPath, TheReadmeStopAndResume) {
     EXPECT_TRUE(d.asked.back().startsWith("The last submission was not finished."));
     ASSERT_EQ(d.Page(), 5);
     ASSERT_EQ(s.Step(), 1);
-    submit_desk::SaveGrab(d.window, "readme-resumed-step1");
+    submit_desk::SaveGrab(d.Window(), "readme-resumed-step1");
     s.Step1->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 90000)) << "step 1 did not end";
     ASSERT_EQ(s.Step(), 2);
-    submit_desk::SaveGrab(d.window, "readme-resumed-step2");
+    submit_desk::SaveGrab(d.Window(), "readme-resumed-step2");
     s.Button33->click();  // "Proceed"
     ASSERT_EQ(s.Step(), 3);
     s.Step3->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000));
     if (s.Step() == 4) {
-        submit_desk::SaveGrab(d.window, "readme-resumed-step4");
+        submit_desk::SaveGrab(d.Window(), "readme-resumed-step4");
         s.Button34->click();
     }
     ASSERT_EQ(s.Step(), 5);
-    submit_desk::SaveGrab(d.window, "readme-resumed-step5");
+    submit_desk::SaveGrab(d.Window(), "readme-resumed-step5");
     ExpectEverySiteOnce(s);
     // Result.txt ends each site with the word the whole walk gives it; "Demo Files" ended before
     // the Stop and has its one line.
@@ -410,7 +491,7 @@ TEST(DemoPath, TheReadmeStopAndResume) {
     // The HTML export reads what step 5 shows.
     std::string html;
     for (const std::string& line : engine::SubmissionReportLines(
-             app::SubmissionReportFrom(s.History(), *d.window.State(), {"Demo Notes", "1.0"})))
+             app::SubmissionReportFrom(s.History(), *d.Window().State(), {"Demo Notes", "1.0"})))
         html += line + "\n";
     EXPECT_NE(html.find("Demo Files"), std::string::npos);
 }
