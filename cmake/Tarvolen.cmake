@@ -44,12 +44,13 @@ function(tarvolen_library name dir)
 endfunction()
 
 # One test program per folder of tests/, made of its *_test.cpp files (with RECURSE also those
-# of its subfolders but ui/, whose tests need widgets).
+# of its subfolders but a ui/ below it, whose tests need widgets and have a program of their own).
 function(tarvolen_tests name dir)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "/ui/")
+    file(GLOB_RECURSE sources RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "(^|/)ui/")
+    list(TRANSFORM sources PREPEND ${dir}/)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   endif()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sitedb/site_record.h"
@@ -114,6 +115,20 @@ inline const std::vector<ShownColumn>& EveryColumn() {
         {"User's Rating", {"5", "", "", "", "", ""}, "Bare Other empty mail pw Full"},
     };
     return columns;
+}
+
+// A cell made from a site's category, for a test's own column beside the program's: the
+// category's levels joined by " > " ("Games - Arcade" shows "Games > Arcade").
+inline std::string_view CategoryLevels(std::string_view category, std::string& own) {
+    own.clear();
+    for (std::size_t at = 0;;) {
+        const std::size_t dash = category.find(" - ", at);
+        own += category.substr(at, dash - at);
+        if (dash == std::string_view::npos)
+            return own;
+        own += " > ";
+        at = dash + 3;
+    }
 }
 
 inline std::vector<std::string> EveryColumnCaptions() {

@@ -86,26 +86,13 @@ std::string_view Shout(const SitesR& s, const DateFormatter&, std::string& own) 
     return own;
 }
 
-// The category's levels joined by " > ".
-std::string_view CategoryLevels(std::string_view category, std::string& own) {
-    own.clear();
-    for (std::size_t at = 0;;) {
-        const std::size_t dash = category.find(" - ", at);
-        own += category.substr(at, dash - at);
-        if (dash == std::string_view::npos)
-            return own;
-        own += " > ";
-        at = dash + 3;
-    }
-}
-
 // Each cell a row's columns make keeps its own text until the row has copied it, whatever
 // else the row makes beside it (the date too).
 TEST(SiteList, EachMadeCellKeepsItsOwnText) {
     ColumnsPlus columns;
     columns.Add("Greeting", &Greeting);
     columns.Add("Shout", &Shout);
-    columns.Add("Category Levels", nullptr, &CategoryLevels);
+    columns.Add("Category Levels", nullptr, &support::CategoryLevels);
     SiteTable sites(2);
     sites[0].SiteName = "first.example";
     sites[0].Submitted = "38000.5";
@@ -132,7 +119,7 @@ TEST(SiteList, EachMadeCellKeepsItsOwnText) {
 // the product's status clears them.
 TEST(SiteList, CellsOfTheCategoryFollowItShownOrNot) {
     ColumnsPlus columns;
-    columns.Add("Category Levels", nullptr, &CategoryLevels);
+    columns.Add("Category Levels", nullptr, &support::CategoryLevels);
     const std::vector<std::string> layouts[] = {
         {"Site Name", "Category Levels"},
         {"Site Name", "Category", "Category Levels"},
@@ -160,7 +147,7 @@ TEST(SiteList, CellsOfTheCategoryFollowItShownOrNot) {
                     list.Rows[static_cast<std::size_t>(list.RowOf(sites[r].SiteName))];
                 std::string made;
                 EXPECT_EQ(row.Cells[static_cast<std::size_t>(path)],
-                          CategoryLevels(categories[r], made))
+                          support::CategoryLevels(categories[r], made))
                     << row.Caption;
                 const auto category = list.Cell(row, CellField::Category);
                 if (at.Has(CellField::Category)) {

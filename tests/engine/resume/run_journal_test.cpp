@@ -15,7 +15,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_helpers.h"
 #include "platform/files/tag_line_file.h"
-#include "run_fixture.h"
+#include "../run/run_fixture.h"
 #include "support/temp_folder.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "app/ui/main/single_instance.h"
 #include "platform/files/tag_line_file.h"
-#include "ui_test_support.h"
+#include "app/ui/ui_test_support.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "product/ui/editor/product_page.h"
 #include "sitedb/ui/login_dialog.h"
 #include "tools/lib/site_db_builder.h"
-#include "ui_test_support.h"
+#include "app/ui/ui_test_support.h"
 
 namespace {
 

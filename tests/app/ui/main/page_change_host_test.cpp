@@ -13,7 +13,7 @@
 #include "app/ui/main/main_page_control.h"
 #include "app/ui/main/main_window.h"
 #include "platform/files/tag_line_file.h"
-#include "ui_test_support.h"
+#include "app/ui/ui_test_support.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "support/fixed_clock.h"
 #include "support/http_test_server.h"
 #include "tools/lib/site_db_builder.h"
-#include "ui_test_support.h"
+#include "app/ui/ui_test_support.h"
 
 namespace {
 
