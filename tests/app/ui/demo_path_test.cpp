@@ -179,17 +179,17 @@ struct DemoDesk {
     // "Start" on step 1 of the Submit page, until its run ends.
     void RunStep1() {
         SubmitPage& s = Submit();
-        ASSERT_TRUE(s.Step1->Start->isEnabled());
-        s.Step1->Start->click();
+        ASSERT_TRUE(s.Step1Page()->Start->isEnabled());
+        s.Step1Page()->Start->click();
         ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 90000)) << "step 1 did not end";
     }
     // Step 2's "Proceed", then "Start" on step 3 at once as a user would, until its run ends.
     void RunStep3() {
         SubmitPage& s = Submit();
-        s.Button33->click();  // "Proceed"
+        s.Step2Page()->Button33->click();  // "Proceed"
         ASSERT_EQ(s.Step(), 3);
-        ASSERT_TRUE(s.Step3->Start->isEnabled());
-        s.Step3->Start->click();
+        ASSERT_TRUE(s.Step3Page()->Start->isEnabled());
+        s.Step3Page()->Start->click();
         ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000))
             << "step 3 did not end";
     }
@@ -226,9 +226,9 @@ struct DemoDesk {
 // Every demo site once in the step 5 lists, in the list the README gives it.
 void ExpectEverySiteOnce(SubmitPage& s) {
     const std::map<std::string, std::map<QString, QString>> lists = {
-        {"Successful", Names(s.SuccessList)},
-        {"Failed", Names(s.FailedList)},
-        {"Skipped", Names(s.SkippedList)}};
+        {"Successful", Names(s.Step5Page()->SuccessList)},
+        {"Failed", Names(s.Step5Page()->FailedList)},
+        {"Skipped", Names(s.Step5Page()->SkippedList)}};
     for (const demo::DemoSite& site : demo::DemoSites()) {
         const QString name = QString::fromStdString(site.Name);
         int found = 0;
@@ -298,9 +298,9 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
 
     // 5. Step 2 lists the account that awaits activation.
     ASSERT_EQ(s.Step(), 2);
-    ASSERT_EQ(s.Passwords2->topLevelItemCount(), 1);
-    EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(0), demo::kPendingSite);
-    EXPECT_EQ(s.Passwords2->topLevelItem(0)->text(4), "VALIDATE");
+    ASSERT_EQ(s.Step2Page()->Passwords2->topLevelItemCount(), 1);
+    EXPECT_EQ(s.Step2Page()->Passwords2->topLevelItem(0)->text(0), demo::kPendingSite);
+    EXPECT_EQ(s.Step2Page()->Passwords2->topLevelItem(0)->text(4), "VALIDATE");
     // 6. Step 3: the second pass.
     ASSERT_NO_FATAL_FAILURE(d.RunStep3());
     // 7. Step 3's run had no failure: step 5 gives the outcome of every site of the
@@ -328,12 +328,12 @@ TEST(DemoPath, TheReadmeStepsFromTheUpdateToTheReport) {
     ASSERT_FALSE(result.empty());
     EXPECT_EQ(result.back(), std::string(demo::kPendingSite) + " - Done");
     // Every request of the submission counts in the byte totals, not only the form posts.
-    const QStringList bytes = s.Res[7]->text().split(" / ");
+    const QStringList bytes = s.Step5Page()->Res[7]->text().split(" / ");
     ASSERT_EQ(bytes.size(), 2);
-    EXPECT_GT(bytes[1].toLongLong(), 200 * s.Res[6]->text().toLongLong()) << "sent";
+    EXPECT_GT(bytes[1].toLongLong(), 200 * s.Step5Page()->Res[6]->text().toLongLong()) << "sent";
 
     // 9. The Sites page shows the listing the search found.
-    s.Button39->click();  // "&Complete Submission"
+    s.Step5Page()->Button39->click();  // "&Complete Submission"
     ASSERT_EQ(page(), 0);
     clickTab(1);
     clickTab(4);
@@ -370,7 +370,7 @@ TEST(DemoPath, TheReadmeSecondWalkTicksOnlyTheFailedSites) {
     ASSERT_EQ(d.Submit().Step(), 2);
     ASSERT_NO_FATAL_FAILURE(d.RunStep3());
     ASSERT_EQ(d.Submit().Step(), 5);
-    d.Submit().Button39->click();  // "&Complete Submission"
+    d.Submit().Step5Page()->Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
 
     std::set<std::string> failed;
@@ -393,8 +393,8 @@ TEST(DemoPath, TheReadmeSecondWalkTicksOnlyTheFailedSites) {
     SubmitPage& s = d.Submit();
     ASSERT_EQ(s.Step(), 4);
     std::set<std::string> reported;
-    for (int i = 0; i < s.ErrorsListV->topLevelItemCount(); ++i)
-        reported.insert(s.ErrorsListV->topLevelItem(i)->text(0).toStdString());
+    for (int i = 0; i < s.Step4Page()->ErrorsListV->topLevelItemCount(); ++i)
+        reported.insert(s.Step4Page()->ErrorsListV->topLevelItem(i)->text(0).toStdString());
     EXPECT_EQ(reported, failed);
 
     d.StartAgain(true);
@@ -424,27 +424,27 @@ TEST(DemoPath, TheReadmeStopAndResume) {
         return false;
     };
     const auto filesDone = [&] {
-        for (int i = 0; i < s.Step1->FullResult->topLevelItemCount(); ++i)
-            if (s.Step1->FullResult->topLevelItem(i)->text(1) == "Demo Files")
-                return s.Step1->FullResult->topLevelItem(i)->text(2) == "Done";
+        for (int i = 0; i < s.Step1Page()->FullResult->topLevelItemCount(); ++i)
+            if (s.Step1Page()->FullResult->topLevelItem(i)->text(1) == "Demo Files")
+                return s.Step1Page()->FullResult->topLevelItem(i)->text(2) == "Done";
         return false;
     };
     d.stopAnswer = [&] {
         EXPECT_TRUE(WaitFor(filesDone, 20000));
         return true;
     };
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor(filesAsked, 90000));
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     ASSERT_FALSE(s.Running());
     if (s.Step() == 4) {
         submit_desk::SaveGrab(d.Window(), "readme-stopped-step4");
-        s.Button34->click();  // "P&roceed"
+        s.Step4Page()->Button34->click();  // "P&roceed"
     }
     ASSERT_EQ(s.Step(), 5);
-    EXPECT_TRUE(Names(s.SuccessList).count("Demo Files"));
+    EXPECT_TRUE(Names(s.Step5Page()->SuccessList).count("Demo Files"));
     submit_desk::SaveGrab(d.Window(), "readme-stopped-step5");
-    s.Button39->click();  // "&Complete Submission"
+    s.Step5Page()->Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
 
     d.stopAnswer = {};
@@ -455,17 +455,17 @@ TEST(DemoPath, TheReadmeStopAndResume) {
     ASSERT_EQ(d.Page(), 5);
     ASSERT_EQ(s.Step(), 1);
     submit_desk::SaveGrab(d.Window(), "readme-resumed-step1");
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 90000)) << "step 1 did not end";
     ASSERT_EQ(s.Step(), 2);
     submit_desk::SaveGrab(d.Window(), "readme-resumed-step2");
-    s.Button33->click();  // "Proceed"
+    s.Step2Page()->Button33->click();  // "Proceed"
     ASSERT_EQ(s.Step(), 3);
-    s.Step3->Start->click();
+    s.Step3Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 60000));
     if (s.Step() == 4) {
         submit_desk::SaveGrab(d.Window(), "readme-resumed-step4");
-        s.Button34->click();
+        s.Step4Page()->Button34->click();
     }
     ASSERT_EQ(s.Step(), 5);
     submit_desk::SaveGrab(d.Window(), "readme-resumed-step5");

@@ -118,7 +118,7 @@ TEST(ReportExport, TheSaveDialogOpensWhereTheLastReportWent) {
     d.Tick({"Alpha Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 5; }, 20000));
 
     TempFolder user;

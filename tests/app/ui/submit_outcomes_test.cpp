@@ -27,15 +27,15 @@ using namespace submit_desk;
 // The three lists of step 5, each site once, and the totals beside them.
 void ExpectEachSiteOnceOnStep5(SubmitPage& s, const QStringList& successful,
                                const QStringList& failed, const QStringList& skipped) {
-    EXPECT_EQ(Column(s.SuccessList), successful);
-    EXPECT_EQ(Column(s.FailedList), failed);
-    EXPECT_EQ(Column(s.SkippedList), skipped);
+    EXPECT_EQ(Column(s.Step5Page()->SuccessList), successful);
+    EXPECT_EQ(Column(s.Step5Page()->FailedList), failed);
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList), skipped);
     const auto all = successful.size() + failed.size() + skipped.size();
-    EXPECT_EQ(s.Res[0]->text(), QString::number(all));  // "Sites Submitted:"
+    EXPECT_EQ(s.Step5Page()->Res[0]->text(), QString::number(all));  // "Sites Submitted:"
     // Of the skipped sites only those found listed count as successful.
-    const auto listed = Column(s.SkippedList, 1).count(engine::kSkippedListed);
-    EXPECT_EQ(s.Res[1]->text(), QString::number(successful.size() + listed));
-    EXPECT_EQ(s.Res[2]->text(), QString::number(failed.size()));
+    const auto listed = Column(s.Step5Page()->SkippedList, 1).count(engine::kSkippedListed);
+    EXPECT_EQ(s.Step5Page()->Res[1]->text(), QString::number(successful.size() + listed));
+    EXPECT_EQ(s.Step5Page()->Res[2]->text(), QString::number(failed.size()));
 }
 
 TEST(SubmitOutcomes, APendingAccountGoesThroughEveryStep) {
@@ -49,13 +49,13 @@ TEST(SubmitOutcomes, APendingAccountGoesThroughEveryStep) {
     d.Tick({"Good Site", "Prompt Site", "Sleepy Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 2; }, 20000));
 
     // Step 2: both new accounts to activate, the work of step 1 over.
     EXPECT_EQ(d.Status(), engine::kStep2Status);
     EXPECT_FALSE(d.window.State()->SubmissionRunning);
-    const auto rows = Desk::Rows(s.Passwords2);
+    const auto rows = Desk::Rows(s.Step2Page()->Passwords2);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], "Prompt Site");
     EXPECT_EQ(rows[0][3], "LOGIN");
@@ -68,22 +68,22 @@ TEST(SubmitOutcomes, APendingAccountGoesThroughEveryStep) {
     // the step 1 worker may still be finishing.
     prompt.ServeActivated(d.server);
     sleepy.ServeAwaitingActivation(d.server);
-    s.Button33->click();
+    s.Step2Page()->Button33->click();
     ASSERT_EQ(s.Step(), 3);
-    EXPECT_EQ(s.Step3->Counters[0]->intValue(), 2);
-    s.Step3->Start->click();
-    EXPECT_EQ(s.Step3->Start->text(), "Pause");
+    EXPECT_EQ(s.Step3Page()->Counters[0]->intValue(), 2);
+    s.Step3Page()->Start->click();
+    EXPECT_EQ(s.Step3Page()->Start->text(), "Pause");
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4; }, 20000));
     EXPECT_EQ(RequestsFor(d.server, prompt.SubmitPath()), 1);
     EXPECT_EQ(RequestsFor(d.server, sleepy.SubmitPath()), 0);
-    EXPECT_EQ(s.Step3->Counters[0]->intValue(), 0);
-    EXPECT_EQ(s.Step3->Counters[1]->intValue(), 2);
-    EXPECT_EQ(s.Step3->Counters[2]->intValue(), 1);
+    EXPECT_EQ(s.Step3Page()->Counters[0]->intValue(), 0);
+    EXPECT_EQ(s.Step3Page()->Counters[1]->intValue(), 2);
+    EXPECT_EQ(s.Step3Page()->Counters[2]->intValue(), 1);
 
     ASSERT_EQ(s.ErrorRows().size(), 1u);
     EXPECT_EQ(s.ErrorRows()[0].Site, "Sleepy Site");
     EXPECT_EQ(s.ErrorRows()[0].Problem, "Error creating new account");
-    s.Button34->click();
+    s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(d.Status(), engine::kStep5Status);
     ExpectEachSiteOnceOnStep5(s, {"Good Site", "Prompt Site"}, {"Sleepy Site"}, {});
@@ -108,11 +108,11 @@ TEST(SubmitOutcomes, StopReportsTheSiteInFlightAndTheOneWaitingForItsRequeue) {
     d.Tick({"Alpha Site", "Empty Site", "Beta Site", "Slow Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
     EXPECT_EQ(RequestsFor(d.server, "/empty"), 1) << "its second try comes after Slow Site";
 
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     ASSERT_FALSE(s.Running());
     ASSERT_EQ(s.Step(), 4);  // the site waiting for its re-queue has failed so far
     QStringList errorSites;
@@ -121,15 +121,17 @@ TEST(SubmitOutcomes, StopReportsTheSiteInFlightAndTheOneWaitingForItsRequeue) {
     EXPECT_EQ(errorSites, (QStringList{"Slow Site", "Empty Site"}));
     EXPECT_EQ(s.ErrorRows()[0].Problem, "User Abort");
 
-    s.Button34->click();
+    s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
     ExpectEachSiteOnceOnStep5(s, {"Alpha Site", "Beta Site"}, {"Empty Site"}, {"Slow Site"});
-    EXPECT_EQ(Column(s.FailedList, 1), (QStringList{"Failed to submit program information. "}));
-    EXPECT_EQ(Column(s.SkippedList, 1), (QStringList{"Site skipped by user."}));
+    EXPECT_EQ(Column(s.Step5Page()->FailedList, 1),
+              (QStringList{"Failed to submit program information. "}));
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList, 1), (QStringList{"Site skipped by user."}));
     EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
     // The run's own log shows the same words.
-    EXPECT_EQ(Column(s.Step1->FullResult, 1).mid(0, 2), (QStringList{"Empty Site", "Slow Site"}));
-    EXPECT_EQ(Column(s.Step1->FullResult, 2).mid(0, 2), (QStringList{"Failed", "Abort"}));
+    EXPECT_EQ(Column(s.Step1Page()->FullResult, 1).mid(0, 2),
+              (QStringList{"Empty Site", "Slow Site"}));
+    EXPECT_EQ(Column(s.Step1Page()->FullResult, 2).mid(0, 2), (QStringList{"Failed", "Abort"}));
     EXPECT_TRUE(fs::exists(d.ProductFolder() / "Resume" / "resume.dat"));
 }
 
@@ -148,15 +150,15 @@ TEST(SubmitOutcomes, AfterStopWithAPendingSiteOnlyTheReportShows) {
     SubmitPage& s = d.Submit();
     // The run takes the sites in the list's order: the pending one first.
     ASSERT_EQ(d.window.Sites()->TickedSiteNames().front(), "Awaiting Site");
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
     EXPECT_EQ(RequestsFor(d.server, waiting.RegisterPath()), 1);
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     ASSERT_EQ(s.Step(), 5);
     EXPECT_FALSE(s.Running());
-    EXPECT_EQ(s.Passwords2->topLevelItemCount(), 0) << "step 2 was not shown";
-    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Awaiting Site", "Slow Site"}));
-    EXPECT_EQ(Column(s.SkippedList, 1).front(), engine::kSkippedAwaitingActivation);
+    EXPECT_EQ(s.Step2Page()->Passwords2->topLevelItemCount(), 0) << "step 2 was not shown";
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList), (QStringList{"Awaiting Site", "Slow Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList, 1).front(), engine::kSkippedAwaitingActivation);
     EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
     const fs::path resume = d.ProductFolder() / "Resume";
     EXPECT_EQ(platform::LoadFileToList(resume / "pending.dat"), (platform::Lines{"Awaiting Site"}));
@@ -202,12 +204,12 @@ TEST(SubmitOutcomes, GeneratingThePadFileOnTheWayInKeepsTheTicks) {
     EXPECT_TRUE(fs::exists(pad.file));
     EXPECT_EQ(d.window.Sites()->TickedSiteNames(), (QStringList{"Alpha Site", "Beta Site"}));
     SubmitPage& s = d.Submit();
-    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 2);
-    ASSERT_TRUE(s.Step1->Start->isEnabled());
-    s.Step1->Start->click();
+    EXPECT_EQ(s.Step1Page()->Counters[0]->intValue(), 2);
+    ASSERT_TRUE(s.Step1Page()->Start->isEnabled());
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 5; }, 20000));
     EXPECT_EQ(d.server.RequestCount(), 2u);
-    EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site", "Beta Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SuccessList), (QStringList{"Alpha Site", "Beta Site"}));
 }
 
 // A file stands where the run's folder must be made: the error reaches the user, the wizard
@@ -223,17 +225,17 @@ TEST(SubmitOutcomes, ARunFolderThatCannotBeMadeEndsTheRunAsAnError) {
                                                      std::floor(d.window.State()->Clock->Now()));
     support::WriteFile(runFolder, "in the way");
 
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return !s.Running(); }, 20000));
     EXPECT_EQ(s.Step(), 1);
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_TRUE(d.messages[0].contains(QString::fromStdString(runFolder.string())))
         << d.messages[0].toStdString();
     EXPECT_EQ(d.Status(), d.messages[0]);
-    EXPECT_EQ(s.Step1->Start->text(), "Start");
-    EXPECT_TRUE(s.Step1->Start->isEnabled());
-    EXPECT_FALSE(s.Step1->Skip->isEnabled());
-    EXPECT_FALSE(s.Step1->Stop->isEnabled());
+    EXPECT_EQ(s.Step1Page()->Start->text(), "Start");
+    EXPECT_TRUE(s.Step1Page()->Start->isEnabled());
+    EXPECT_FALSE(s.Step1Page()->Skip->isEnabled());
+    EXPECT_FALSE(s.Step1Page()->Stop->isEnabled());
     EXPECT_FALSE(d.window.State()->SubmissionRunning);
     EXPECT_EQ(d.server.RequestCount(), 0u);
     EXPECT_EQ(d.window.Sites()->TickedSiteNames(), (QStringList{"Alpha Site"}));
@@ -241,9 +243,9 @@ TEST(SubmitOutcomes, ARunFolderThatCannotBeMadeEndsTheRunAsAnError) {
 
     // Mended, the same Start submits.
     fs::remove(runFolder);
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 5; }, 20000));
-    EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SuccessList), (QStringList{"Alpha Site"}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(SubmitPageTexts, ASiteWhoseStepsSendNothingIsNoSuccess) {
     d.Tick({"Typo Site", "Ftp Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() >= 4; }, 20000));
     EXPECT_EQ(d.server.RequestCount(), 0u);
     EXPECT_EQ(ftp.Connections(), 1);
@@ -65,12 +65,12 @@ TEST(SubmitPageTexts, ASiteWhoseStepsSendNothingIsNoSuccess) {
         << s.ErrorRows()[1].Reason;
     SaveGrab(d.window, "sent-nothing-step4");
 
-    s.Button34->click();
+    s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
-    EXPECT_TRUE(Column(s.SuccessList).isEmpty());
-    EXPECT_EQ(Column(s.FailedList), (QStringList{"Ftp Site", "Typo Site"}));
-    EXPECT_EQ(s.Res[1]->text(), "0");  // "Successful Submissions:"
-    EXPECT_EQ(s.Res[2]->text(), "2");  // "Failed Submissions:"
+    EXPECT_TRUE(Column(s.Step5Page()->SuccessList).isEmpty());
+    EXPECT_EQ(Column(s.Step5Page()->FailedList), (QStringList{"Ftp Site", "Typo Site"}));
+    EXPECT_EQ(s.Step5Page()->Res[1]->text(), "0");  // "Successful Submissions:"
+    EXPECT_EQ(s.Step5Page()->Res[2]->text(), "2");  // "Failed Submissions:"
     EXPECT_FALSE(d.Status().contains("Congratulations")) << d.Status().toStdString();
     EXPECT_EQ(d.RunLog("Result.txt"), (platform::Lines{"Ftp Site - Error", "Typo Site - Error"}));
 }
@@ -87,13 +87,13 @@ TEST(SubmitPageTexts, TheErrorsPageAfterAStopSaysSo) {
     d.Tick({"Refusing Site", "Slow Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     ASSERT_EQ(s.Step(), 4);
     EXPECT_TRUE(d.Status().startsWith(engine::kStep5StoppedStatus)) << d.Status().toStdString();
     SaveGrab(d.window, "stopped-step4");
-    s.Button34->click();
+    s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
 }
@@ -149,16 +149,16 @@ TEST(SubmitPageTexts, TheStopQuestionDoesNotOutliveTheRun) {
                 return true;
             });
         }
-        s.Step1->Start->click();
+        s.Step1Page()->Start->click();
         ASSERT_TRUE(WaitFor([&] { return d.server.RequestCount() >= 1; }, 10000));
-        s.Step1->Stop->click();
+        s.Step1Page()->Stop->click();
         watch.stop();
         EXPECT_FALSE(openAtTheEnd) << "the question stayed over the finished run";
         EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
         EXPECT_EQ(s.Step(), c.step);
         EXPECT_EQ(d.Status(), engine::kStopAfterTheEnd);
         if (c.step == 5) {
-            EXPECT_EQ(Column(s.SuccessList), QStringList{"Alpha Site"});
+            EXPECT_EQ(Column(s.Step5Page()->SuccessList), QStringList{"Alpha Site"});
         }
         EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));  // a normal end keeps no resume
     }
@@ -204,11 +204,12 @@ TEST(SubmitPageTexts, WhileTheRunGoesTheStatusAndLampsSayWhatItDoes) {
         d.ClickTab(5);
         SubmitPage& s = d.Submit();
         ASSERT_EQ(d.Status(), engine::kStartStatus);
-        s.Step1->Start->click();
+        s.Step1Page()->Start->click();
         EXPECT_NE(d.Status(), engine::kStartStatus);
         auto lit = [&] {
             Lamps lamps;
-            for (QLabel* lamp : {s.Step1->HTTPLed, s.Step1->EMAILLed, s.Step1->FTPLed})
+            for (QLabel* lamp :
+                 {s.Step1Page()->HTTPLed, s.Step1Page()->EMAILLed, s.Step1Page()->FTPLed})
                 lamps.push_back(lamp->property("lit").toBool());
             return lamps;
         };
@@ -221,11 +222,11 @@ TEST(SubmitPageTexts, WhileTheRunGoesTheStatusAndLampsSayWhatItDoes) {
         EXPECT_EQ(lit(), working);
         const Lamps out{false, false, false};
         if (c.pause) {
-            s.Step1->Start->click();  // "Pause"
-            ASSERT_EQ(s.Step1->Start->text(), "Resume");
+            s.Step1Page()->Start->click();  // "Pause"
+            ASSERT_EQ(s.Step1Page()->Start->text(), "Resume");
             WaitFor([] { return false; }, 300);
             EXPECT_EQ(lit(), out);
-            s.Step1->Start->click();  // "Resume"
+            s.Step1Page()->Start->click();  // "Resume"
         } else {
             Lamps asked;
             d.AnswerStopWith([&] {
@@ -234,12 +235,12 @@ TEST(SubmitPageTexts, WhileTheRunGoesTheStatusAndLampsSayWhatItDoes) {
                 SaveGrab(d.window, c.mail ? "stop-question-mail" : "stop-question-request");
                 return false;
             });
-            s.Step1->Stop->click();
+            s.Step1Page()->Stop->click();
             EXPECT_EQ(asked, out);
             d.AnswerStopWith(nullptr);
         }
         EXPECT_EQ(lit(), working);
-        s.Step1->Stop->click();
+        s.Step1Page()->Stop->click();
         EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
     }
 }

@@ -199,7 +199,7 @@ struct Desk {
         ClickTab(5);
         ASSERT_EQ(Page(), 5);
         ASSERT_EQ(Submit().Step(), 1);
-        ASSERT_TRUE(Submit().Step1->Start->isEnabled());
+        ASSERT_TRUE(Submit().Step1Page()->Start->isEnabled());
     }
     // Closes the program and starts it again; opening the product resumes the submission.
     void RestartAndResume() {
@@ -265,15 +265,15 @@ struct Desk {
     void ExpectReport(const QStringList& successful, const QString& submitted) {
         SubmitPage& s = Submit();
         if (s.Step() == 4)
-            s.Button34->click();
+            s.Step4Page()->Button34->click();
         ASSERT_EQ(s.Step(), 5);
-        EXPECT_EQ(Sites(s.SuccessList), successful);
-        EXPECT_TRUE(Sites(s.FailedList).isEmpty());
-        EXPECT_TRUE(Sites(s.SkippedList).isEmpty());
-        EXPECT_EQ(s.Res[0]->text(), submitted);  // "Sites Submitted:"
-        EXPECT_EQ(s.Res[1]->text(), submitted);  // "Successful Submissions:"
-        EXPECT_EQ(s.Res[2]->text(), "0");        // "Failed Submissions:"
-        EXPECT_EQ(s.Res[4]->text(), "100%");
+        EXPECT_EQ(Sites(s.Step5Page()->SuccessList), successful);
+        EXPECT_TRUE(Sites(s.Step5Page()->FailedList).isEmpty());
+        EXPECT_TRUE(Sites(s.Step5Page()->SkippedList).isEmpty());
+        EXPECT_EQ(s.Step5Page()->Res[0]->text(), submitted);  // "Sites Submitted:"
+        EXPECT_EQ(s.Step5Page()->Res[1]->text(), submitted);  // "Successful Submissions:"
+        EXPECT_EQ(s.Step5Page()->Res[2]->text(), "0");        // "Failed Submissions:"
+        EXPECT_EQ(s.Step5Page()->Res[4]->text(), "100%");
         EXPECT_FALSE(fs::exists(ResumeFolder()));
     }
 };
@@ -289,7 +289,7 @@ TEST(SubmitResume, StoppedAtStepOne) {
     d.server.On("/p", ScriptedReply::Text("<html>Please activate your account</html>"));
     d.Prepare({"Alpha Site", "Beta Pending", "Gamma Site", "Omega Site"});
     SubmitPage* s = &d.Submit();
-    d.StopWhileWaitingFor("/g", s->Step1);
+    d.StopWhileWaitingFor("/g", s->Step1Page());
     EXPECT_EQ(d.ResumeFile("sites.dat"), (platform::Lines{"Gamma Site", "Omega Site"}));
     EXPECT_EQ(d.ResumeFile("pending.dat"), (platform::Lines{"Beta Pending"}));
     const platform::Lines resume = d.ResumeFile("resume.dat");
@@ -300,22 +300,22 @@ TEST(SubmitResume, StoppedAtStepOne) {
     d.RestartAndResume();
     s = &d.Submit();
     EXPECT_EQ(s->Step(), 1);
-    EXPECT_EQ(Desk::Counters(s->Step1), (std::vector<int>{2, 2, 1}));
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
-    EXPECT_EQ(Desk::Counters(s->Step1), (std::vector<int>{0, 4, 3}));
-    EXPECT_EQ(s->Step1->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(Desk::Counters(s->Step1Page()), (std::vector<int>{2, 2, 1}));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
+    EXPECT_EQ(Desk::Counters(s->Step1Page()), (std::vector<int>{0, 4, 3}));
+    EXPECT_EQ(s->Step1Page()->PercentCompletedLabel->text(), "100% Complete");
     ASSERT_EQ(s->Step(), 2) << "the waiting site is not lost";
-    EXPECT_EQ(Desk::Sites(s->Passwords2), (QStringList{"Beta Pending"}));
-    EXPECT_EQ(s->Passwords2->topLevelItem(0)->text(4), "VALIDATE");
+    EXPECT_EQ(Desk::Sites(s->Step2Page()->Passwords2), (QStringList{"Beta Pending"}));
+    EXPECT_EQ(s->Step2Page()->Passwords2->topLevelItem(0)->text(4), "VALIDATE");
 
     // Activated: the final pass submits it.
     d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
-    s->Button33->click();  // "Proceed"
+    s->Step2Page()->Button33->click();  // "Proceed"
     ASSERT_EQ(s->Step(), 3);
-    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{1, 0, 0}));
-    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
-    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{0, 1, 1}));
-    EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(Desk::Counters(s->Step3Page()), (std::vector<int>{1, 0, 0}));
+    ASSERT_TRUE(d.RunToEnd(s->Step3Page(), 3));
+    EXPECT_EQ(Desk::Counters(s->Step3Page()), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(s->Step3Page()->PercentCompletedLabel->text(), "100% Complete");
     EXPECT_EQ(d.Requests("/a"), 1);
     EXPECT_EQ(d.Requests("/g"), 2);
     EXPECT_EQ(d.Requests("/p2"), 1);
@@ -347,7 +347,7 @@ void SaveMessageGrabs(QWidget& window, QMessageBox& box, const QString& name) {
 TEST(SubmitResume, ADamagedSavedStateIsToldAndNotResumed) {
     Desk d(kSites);
     d.Prepare({"Alpha Site", "Gamma Site", "Omega Site"});
-    d.StopWhileWaitingFor("/g", d.Submit().Step1);
+    d.StopWhileWaitingFor("/g", d.Submit().Step1Page());
     const fs::path journal = d.ResumeFolder() / "journal.dat";
     std::string bytes = platform::LoadFileToString(journal);
     const std::size_t at = bytes.find("Alpha Site\r\nDone");
@@ -390,7 +390,7 @@ TEST(SubmitResume, StoppedAtStepTwo) {
     d.server.On("/p", ScriptedReply::Text("<html>Please activate your account</html>"));
     d.Prepare({"Alpha Site", "Beta Pending"});
     SubmitPage* s = &d.Submit();
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     ASSERT_EQ(s->Step(), 2);
     EXPECT_EQ(d.ResumeFile("resume.dat").front(), "2");
     EXPECT_EQ(d.ResumeFile("pending.dat"), (platform::Lines{"Beta Pending"}));
@@ -398,14 +398,14 @@ TEST(SubmitResume, StoppedAtStepTwo) {
     d.RestartAndResume();
     s = &d.Submit();
     ASSERT_EQ(s->Step(), 2);
-    EXPECT_EQ(Desk::Sites(s->Passwords2), (QStringList{"Beta Pending"}));
+    EXPECT_EQ(Desk::Sites(s->Step2Page()->Passwords2), (QStringList{"Beta Pending"}));
     d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
-    s->Button33->click();
+    s->Step2Page()->Button33->click();
     ASSERT_EQ(s->Step(), 3);
-    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{1, 0, 0}));
-    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
-    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{0, 1, 1}));
-    EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(Desk::Counters(s->Step3Page()), (std::vector<int>{1, 0, 0}));
+    ASSERT_TRUE(d.RunToEnd(s->Step3Page(), 3));
+    EXPECT_EQ(Desk::Counters(s->Step3Page()), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(s->Step3Page()->PercentCompletedLabel->text(), "100% Complete");
     d.ExpectReport({"Alpha Site", "Beta Pending"}, "2");
 }
 
@@ -418,13 +418,13 @@ TEST(SubmitResume, StoppedAtStepThree) {
     d.server.On("/q", ScriptedReply::Text("<html>Please activate your account</html>"));
     d.Prepare({"Alpha Site", "Beta Pending", "Second Pending"});
     SubmitPage* s = &d.Submit();
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     ASSERT_EQ(s->Step(), 2);
     d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
-    s->Button33->click();
+    s->Step2Page()->Button33->click();
     ASSERT_EQ(s->Step(), 3);
-    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{2, 0, 0}));
-    d.StopWhileWaitingFor("/q", s->Step3);
+    EXPECT_EQ(Desk::Counters(s->Step3Page()), (std::vector<int>{2, 0, 0}));
+    d.StopWhileWaitingFor("/q", s->Step3Page());
     EXPECT_EQ(d.ResumeFile("sites.dat"), (platform::Lines{"Second Pending"}));
     const platform::Lines resume = d.ResumeFile("resume.dat");
     ASSERT_EQ(resume.size(), 12u);
@@ -434,11 +434,11 @@ TEST(SubmitResume, StoppedAtStepThree) {
     d.RestartAndResume();
     s = &d.Submit();
     ASSERT_EQ(s->Step(), 3);
-    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Desk::Counters(s->Step3Page()), (std::vector<int>{1, 1, 1}));
     d.server.On("/q", ScriptedReply::Text("<html>Welcome back</html>"));
-    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
-    EXPECT_EQ(Desk::Counters(s->Step3), (std::vector<int>{0, 2, 2}));
-    EXPECT_EQ(s->Step3->PercentCompletedLabel->text(), "100% Complete");
+    ASSERT_TRUE(d.RunToEnd(s->Step3Page(), 3));
+    EXPECT_EQ(Desk::Counters(s->Step3Page()), (std::vector<int>{0, 2, 2}));
+    EXPECT_EQ(s->Step3Page()->PercentCompletedLabel->text(), "100% Complete");
     EXPECT_EQ(d.Requests("/q2"), 1);
     d.ExpectReport({"Alpha Site", "Beta Pending", "Second Pending"}, "3");
 }
@@ -450,15 +450,15 @@ TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
            {"Super Notes", "Other Notes"});
     d.Prepare({"B Site"}, "Super Notes");
     SubmitPage* s = &d.Submit();
-    d.StopWhileWaitingFor("/b", s->Step1);
+    d.StopWhileWaitingFor("/b", s->Step1Page());
     ASSERT_EQ(s->Step(), 5);
-    s->Button39->click();  // "&Complete Submission"
+    s->Step5Page()->Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
 
     d.Prepare({"C Site"}, "Other Notes");
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     ASSERT_EQ(s->Step(), 5);
-    s->Button39->click();
+    s->Step5Page()->Button39->click();
     ASSERT_EQ(d.Page(), 0);
 
     d.answerResume = true;
@@ -468,7 +468,7 @@ TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
     ASSERT_TRUE(d.asked[0].contains("Product Name: Super Notes"));
     ASSERT_EQ(d.Page(), 5);
     ASSERT_TRUE(s->ResumeMode());
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     EXPECT_EQ(d.Bodies("/b2"), (std::vector<std::string>{"name=Super+Notes"}));
     EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
     const std::vector<platform::Lines> own = d.RunResults("Super Notes");
@@ -490,20 +490,20 @@ TEST(SubmitResume, AResumeAtStepThreeAfterAnotherProductsSubmissionSendsItsOwnPr
     d.server.On("/p", ScriptedReply::Text("<html>Please activate your account</html>"));
     d.Prepare({"B Pending"}, "Super Notes");
     SubmitPage* s = &d.Submit();
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     ASSERT_EQ(s->Step(), 2);
     d.server.On("/p", ScriptedReply::Text("<html>Welcome back</html>"));
-    s->Button33->click();
+    s->Step2Page()->Button33->click();
     ASSERT_EQ(s->Step(), 3);
-    d.StopWhileWaitingFor("/p", s->Step3);
+    d.StopWhileWaitingFor("/p", s->Step3Page());
     ASSERT_EQ(d.ResumeFile("resume.dat").front(), "3");
-    s->Button39->click();  // "&Complete Submission"
+    s->Step5Page()->Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
 
     d.Prepare({"C Site"}, "Other Notes");
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     ASSERT_EQ(s->Step(), 5);
-    s->Button39->click();
+    s->Step5Page()->Button39->click();
     ASSERT_EQ(d.Page(), 0);
 
     d.answerResume = true;
@@ -512,7 +512,7 @@ TEST(SubmitResume, AResumeAtStepThreeAfterAnotherProductsSubmissionSendsItsOwnPr
     ASSERT_EQ(d.asked.size(), 1u);
     ASSERT_EQ(d.Page(), 5);
     ASSERT_EQ(s->Step(), 3);
-    ASSERT_TRUE(d.RunToEnd(s->Step3, 3));
+    ASSERT_TRUE(d.RunToEnd(s->Step3Page(), 3));
     EXPECT_EQ(d.Bodies("/p2"), (std::vector<std::string>{"name=Super+Notes"}));
     EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
     const std::vector<platform::Lines> other = d.RunResults("Other Notes");
@@ -547,17 +547,17 @@ TEST(SubmitResume, AResumedProductSendsItsOwnValuesHoweverItIsOpened) {
         submit_desk::WriteValidProduct(d.folder.path(), {"Other Notes"}, "Beta");
         d.Start();
         d.Prepare({"A Site", "B Site"}, "Super Notes", "Acme");
-        d.StopWhileWaitingFor("/b", d.Submit().Step1);
+        d.StopWhileWaitingFor("/b", d.Submit().Step1Page());
         if (d.Submit().Step() == 4)
-            d.Submit().Button34->click();
+            d.Submit().Step4Page()->Button34->click();
         ASSERT_EQ(d.Submit().Step(), 5);
-        d.Submit().Button39->click();  // "&Complete Submission"
+        d.Submit().Step5Page()->Button39->click();  // "&Complete Submission"
         ASSERT_EQ(d.Page(), 0);
 
         d.Prepare({"C Site"}, "Other Notes", "Beta");
-        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1Page(), 1));
         ASSERT_EQ(d.Submit().Step(), 5);
-        d.Submit().Button39->click();
+        d.Submit().Step5Page()->Button39->click();
         ASSERT_EQ(d.Page(), 0);
 
         d.answerResume = true;
@@ -599,7 +599,7 @@ TEST(SubmitResume, AResumedProductSendsItsOwnValuesHoweverItIsOpened) {
         ASSERT_TRUE(d.asked[0].contains("Product Name: Super Notes")) << d.asked[0].toStdString();
         ASSERT_EQ(d.Page(), 5);
         ASSERT_TRUE(d.Submit().ResumeMode());
-        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1Page(), 1));
 
         EXPECT_EQ(d.Bodies("/a2"), (std::vector<std::string>{"name=Super+Notes"}));
         EXPECT_EQ(d.Bodies("/b2"), (std::vector<std::string>{"name=Super+Notes"}));
@@ -650,7 +650,7 @@ TEST(SubmitResume, AResumesUncertainSiteStaysWithItsOwnProduct) {
     submit_desk::WriteValidProduct(d.folder.path(), {"Other Notes"}, "Beta");
     d.Start();
     d.Prepare({"B Site"}, "Super Notes", "Acme");
-    d.StopWhileWaitingFor("/b", d.Submit().Step1);
+    d.StopWhileWaitingFor("/b", d.Submit().Step1Page());
     d.window.reset();  // the program ends while B Site's form goes out
     JournalDiedWhileSending(d.ResumeFolder(), "B Site");
     const fs::path super = d.ResumeFolder().parent_path();
@@ -666,12 +666,12 @@ TEST(SubmitResume, AResumesUncertainSiteStaysWithItsOwnProduct) {
     d.answerResume = false;
     d.Prepare({"C Site"}, "Other Notes", "Beta");
     ASSERT_FALSE(d.Submit().ResumeMode());
-    ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(d.Submit().Step1Page(), 1));
     const std::vector<platform::Lines> otherRuns = d.RunResults("Other Notes");
     ASSERT_EQ(otherRuns.size(), 1u);
     EXPECT_EQ(otherRuns[0], (platform::Lines{"C Site - Done"}));
     EXPECT_NE(MustBeChecked(other, "B Site"), "YES");
-    d.Submit().Button39->click();  // "&Complete Submission"
+    d.Submit().Step5Page()->Button39->click();  // "&Complete Submission"
 
     d.answerResume = true;
     d.asked.clear();
@@ -679,7 +679,7 @@ TEST(SubmitResume, AResumesUncertainSiteStaysWithItsOwnProduct) {
     ASSERT_EQ(d.asked.size(), 1u);
     ASSERT_TRUE(d.Submit().ResumeMode());
     const int sent = d.Requests("/b") + d.Requests("/b2");
-    d.Submit().Step1->Start->click();
+    d.Submit().Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return d.Submit().Step() != 1 && !d.Submit().Running(); }, 20000));
     EXPECT_EQ(d.Requests("/b") + d.Requests("/b2"), sent) << "nothing sent to it again";
     EXPECT_EQ(MustBeChecked(super, "B Site"), "YES");
@@ -702,7 +702,7 @@ TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
     d.server.On("/r", ScriptedReply::Text("<html>We do not list it</html>"));
     d.Prepare({"Alpha Site", "Beta Site", "Form Site", "Omega Site"});
     SubmitPage* s = &d.Submit();
-    d.StopWhileWaitingFor("/f2", s->Step1);
+    d.StopWhileWaitingFor("/f2", s->Step1Page());
     const QStringList skipped{"Form Site"};
     const QStringList reason{engine::kSkippedFormMayHaveReached};
     const QStringList refused{"Beta Site"};
@@ -710,16 +710,16 @@ TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
     const auto expectReport = [&](const QString& grab, const QStringList& successful,
                                   const QString& submitted) {
         ASSERT_EQ(s->Step(), 4);
-        EXPECT_EQ(submit_desk::Column(s->ErrorsListV), refused);
+        EXPECT_EQ(submit_desk::Column(s->Step4Page()->ErrorsListV), refused);
         submit_desk::SaveGrab(*d.window, grab + "-step4");
-        s->Button34->click();  // "P&roceed"
+        s->Step4Page()->Button34->click();  // "P&roceed"
         ASSERT_EQ(s->Step(), 5);
-        EXPECT_EQ(Desk::Sites(s->SuccessList), successful);
-        EXPECT_EQ(Desk::Sites(s->FailedList), refused);
-        EXPECT_EQ(submit_desk::Column(s->SkippedList), skipped);
-        EXPECT_EQ(submit_desk::Column(s->SkippedList, 1), reason);
-        EXPECT_EQ(s->Res[0]->text(), submitted);  // "Sites Submitted:"
-        EXPECT_EQ(s->Res[2]->text(), "1");        // "Failed Submissions:"
+        EXPECT_EQ(Desk::Sites(s->Step5Page()->SuccessList), successful);
+        EXPECT_EQ(Desk::Sites(s->Step5Page()->FailedList), refused);
+        EXPECT_EQ(submit_desk::Column(s->Step5Page()->SkippedList), skipped);
+        EXPECT_EQ(submit_desk::Column(s->Step5Page()->SkippedList, 1), reason);
+        EXPECT_EQ(s->Step5Page()->Res[0]->text(), submitted);  // "Sites Submitted:"
+        EXPECT_EQ(s->Step5Page()->Res[2]->text(), "1");        // "Failed Submissions:"
         EXPECT_EQ(MustBeChecked(d.ResumeFolder().parent_path(), "Form Site"), "YES");
         // The "Skipped" tab in front for the grab.
         d.window->findChild<QTabWidget*>("PageControl4")->setCurrentIndex(2);
@@ -729,12 +729,12 @@ TEST(SubmitResume, ASiteWhoseFormWentOutBeforeTheStopIsNotSentAgain) {
     const std::optional<engine::ResumeInfo> saved = engine::ReadResumeInfo(d.ResumeFolder());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Sites, std::vector<std::string>{"Omega Site"});
-    s->Button39->click();  // "&Complete Submission"
+    s->Step5Page()->Button39->click();  // "&Complete Submission"
 
     d.RestartAndResume();
     s = &d.Submit();
     submit_desk::SaveGrab(*d.window, "form-may-have-reached-resumed-step1");
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     expectReport("form-may-have-reached-resumed", {"Alpha Site", "Omega Site"}, "4");
     for (const char* path : {"/a", "/r", "/f", "/f2", "/o"})
         EXPECT_EQ(d.Requests(path), 1) << path;
@@ -752,25 +752,25 @@ TEST(SubmitResume, AFormPostUnderWayAtSkipOrStopIsJudgedByItsReply) {
         d.server.On("/f2", slow);
         d.Prepare({"Form Site", "Omega Site"});
         SubmitPage* s = &d.Submit();
-        s->Step1->Start->click();
+        s->Step1Page()->Start->click();
         ASSERT_TRUE(WaitFor([&] { return d.Requests("/f2") == 1; }, 20000));
-        (stop ? s->Step1->Stop : s->Step1->Skip)->click();
+        (stop ? s->Step1Page()->Stop : s->Step1Page()->Skip)->click();
         ASSERT_TRUE(WaitFor([&] { return !s->Running() && s->Step() == 5; }, 20000));
         const QStringList successful =
             stop ? QStringList{"Form Site"} : QStringList{"Form Site", "Omega Site"};
-        EXPECT_EQ(Desk::Sites(s->SuccessList), successful);
-        EXPECT_TRUE(Desk::Sites(s->SkippedList).isEmpty());
-        EXPECT_EQ(s->Res[2]->text(), "0");  // "Failed Submissions:"
+        EXPECT_EQ(Desk::Sites(s->Step5Page()->SuccessList), successful);
+        EXPECT_TRUE(Desk::Sites(s->Step5Page()->SkippedList).isEmpty());
+        EXPECT_EQ(s->Step5Page()->Res[2]->text(), "0");  // "Failed Submissions:"
         if (stop) {
             EXPECT_EQ(d.window->statusBar()->currentMessage(), engine::kStep5StoppedStatus);
             const std::optional<engine::ResumeInfo> saved =
                 engine::ReadResumeInfo(d.ResumeFolder());
             ASSERT_TRUE(saved);
             EXPECT_EQ(saved->Sites, std::vector<std::string>{"Omega Site"});
-            s->Button39->click();  // "&Complete Submission"
+            s->Step5Page()->Button39->click();  // "&Complete Submission"
             d.RestartAndResume();
             s = &d.Submit();
-            ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+            ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
         }
         d.ExpectReport({"Form Site", "Omega Site"}, "2");
         EXPECT_EQ(d.Requests("/f2"), 1);
@@ -785,21 +785,21 @@ TEST(SubmitResume, AResumeWithNoSiteLeftEndsTheSubmissionOnStart) {
     Desk d({{"Alpha Site", "/a"}, {"Form Site", "/f", false, {}, Form::First}});
     d.Prepare({"Alpha Site", "Form Site"});
     SubmitPage* s = &d.Submit();
-    d.StopWhileWaitingFor("/f2", s->Step1);
+    d.StopWhileWaitingFor("/f2", s->Step1Page());
     ASSERT_EQ(s->Step(), 5);
-    s->Button39->click();  // "&Complete Submission"
+    s->Step5Page()->Button39->click();  // "&Complete Submission"
 
     d.RestartAndResume();
     s = &d.Submit();
     ASSERT_EQ(s->Step(), 1);
-    EXPECT_EQ(Desk::Counters(s->Step1), (std::vector<int>{0, 2, 1}));
-    ASSERT_TRUE(s->Step1->Start->isEnabled());
-    ASSERT_TRUE(d.RunToEnd(s->Step1, 1));
+    EXPECT_EQ(Desk::Counters(s->Step1Page()), (std::vector<int>{0, 2, 1}));
+    ASSERT_TRUE(s->Step1Page()->Start->isEnabled());
+    ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     ASSERT_EQ(s->Step(), 5);
-    EXPECT_EQ(Desk::Sites(s->SuccessList), QStringList{"Alpha Site"});
-    EXPECT_EQ(submit_desk::Column(s->SkippedList), QStringList{"Form Site"});
-    EXPECT_EQ(s->Res[0]->text(), "2");  // "Sites Submitted:"
-    EXPECT_EQ(s->Res[2]->text(), "0");  // "Failed Submissions:"
+    EXPECT_EQ(Desk::Sites(s->Step5Page()->SuccessList), QStringList{"Alpha Site"});
+    EXPECT_EQ(submit_desk::Column(s->Step5Page()->SkippedList), QStringList{"Form Site"});
+    EXPECT_EQ(s->Step5Page()->Res[0]->text(), "2");  // "Sites Submitted:"
+    EXPECT_EQ(s->Step5Page()->Res[2]->text(), "0");  // "Failed Submissions:"
     EXPECT_EQ(d.window->statusBar()->currentMessage(), engine::kStep5Status);
     EXPECT_FALSE(fs::exists(d.ResumeFolder()));
     for (const char* path : {"/a", "/f", "/f2"})
@@ -817,7 +817,7 @@ TEST(SubmitRules, TheWindowRunAppliesTheSiteRules) {
             named ? "<DomainSiteA>regnow.test</DomainSiteA>" : "<DomainSiteA></DomainSiteA>");
         d.Start();
         d.Prepare({"regnow.test"});
-        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1, 1));
+        ASSERT_TRUE(d.RunToEnd(d.Submit().Step1Page(), 1));
         ASSERT_EQ(d.server.Requests().size(), 1u);
         // The product has no RegNow number: the rule sends "0".
         EXPECT_EQ(d.server.Requests()[0].Query(), named ? "rn=0" : "rn=");

@@ -65,14 +65,14 @@ TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
     d.Tick({"Good Site", "Refusing Site", "Waiting Site", "Later Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 2; }, 20000));
     waiting.ServeAwaitingActivation(d.server);
-    s.Button33->click();  // "Proceed"
+    s.Step2Page()->Button33->click();  // "Proceed"
     ASSERT_EQ(s.Step(), 3);
-    s.Step3->Start->click();
+    s.Step3Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4; }, 20000));
-    s.Button34->click();  // "P&roceed"
+    s.Step4Page()->Button34->click();  // "P&roceed"
     ASSERT_EQ(s.Step(), 5);
 
     const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS");
@@ -97,16 +97,17 @@ TEST(SubmitStepPages, FilledPagesShowWholeButtonsAtBothSizes) {
                 EXPECT_LE(b->mapTo(&d.window, QPoint(b->width(), 0)).x(), d.window.width())
                     << b->objectName().toStdString() << " on " << where.toStdString();
             }
-            if (steps->currentWidget()->isAncestorOf(s.ErrorsListV))
-                ExpectCellsReadWhole(*s.ErrorsListV, where);
+            if (steps->currentWidget()->isAncestorOf(s.Step4Page()->ErrorsListV))
+                ExpectCellsReadWhole(*s.Step4Page()->ErrorsListV, where);
             if (!grabs.isEmpty())
                 d.window.grab().save(QString("%1/filled-%2.png").arg(grabs, where));
-            if (!steps->currentWidget()->isAncestorOf(s.SkippedList))
+            if (!steps->currentWidget()->isAncestorOf(s.Step5Page()->SkippedList))
                 continue;
             // Each of step 5's lists, the Skipped one's fixed reasons too.
             auto* lists = s.findChild<QTabWidget*>("PageControl4");
             ASSERT_NE(lists, nullptr);
-            for (QTreeWidget* list : {s.SuccessList, s.FailedList, s.SkippedList}) {
+            for (QTreeWidget* list : {s.Step5Page()->SuccessList, s.Step5Page()->FailedList,
+                                      s.Step5Page()->SkippedList}) {
                 lists->setCurrentWidget(list);
                 for (int i = 0; i < 5; ++i)
                     QApplication::processEvents();
@@ -151,7 +152,7 @@ TEST(SubmitStepPages, LongHistoriesReadWholeAtBothSizes) {
     d.Tick({"Long Site", "Broken Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4; }, 20000));
     d.window.show();
     const QString grabs = qEnvironmentVariable("TARVOLEN_UI_GRABS");
@@ -160,24 +161,24 @@ TEST(SubmitStepPages, LongHistoriesReadWholeAtBothSizes) {
     for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
         ShowAtScreenSize(d.window, size);
         const QString where = QString("step4-%1x%2").arg(size.width()).arg(size.height());
-        ExpectCellsReadWhole(*s.ErrorsListV, where);
+        ExpectCellsReadWhole(*s.Step4Page()->ErrorsListV, where);
         if (!grabs.isEmpty())
             d.window.grab().save(QString("%1/history-%2.png").arg(grabs, where));
     }
-    s.Button34->click();
+    s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
-    ASSERT_EQ(Column(s.SuccessList), QStringList{"Long Site"});
-    EXPECT_EQ(Column(s.SuccessList, 1).front(),
+    ASSERT_EQ(Column(s.Step5Page()->SuccessList), QStringList{"Long Site"});
+    EXPECT_EQ(Column(s.Step5Page()->SuccessList, 1).front(),
               "Login page loaded successfully. Logged to author account successfully with login: "
               "annauthor. Submission page was loaded successfully. New program information was "
               "submitted. ");
-    ASSERT_EQ(Column(s.FailedList), QStringList{"Broken Site"});
+    ASSERT_EQ(Column(s.Step5Page()->FailedList), QStringList{"Broken Site"});
 
     auto* tabs = s.findChild<QTabWidget*>("PageControl4");
     ASSERT_NE(tabs, nullptr);
     for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560)}) {
         ShowAtScreenSize(d.window, size);
-        for (QTreeWidget* list : {s.SuccessList, s.FailedList}) {
+        for (QTreeWidget* list : {s.Step5Page()->SuccessList, s.Step5Page()->FailedList}) {
             tabs->setCurrentWidget(list);
             for (int i = 0; i < 5; ++i)
                 QApplication::processEvents();

@@ -53,19 +53,20 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     d.Tick({"Alpha Site", "Beta Waiting Site", "Charlie Site", "Delta Site", "Echo Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/c") == 1; }, 20000));
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     ASSERT_FALSE(s.Running());
 
     // One page: the report, and it claims nothing.
     ASSERT_EQ(s.Step(), 5);
     EXPECT_EQ(d.Status(), engine::kStep5StoppedStatus);
-    EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site"}));
-    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Beta Waiting Site", "Charlie Site"}));
-    EXPECT_EQ(Column(s.SkippedList, 1),
+    EXPECT_EQ(Column(s.Step5Page()->SuccessList), (QStringList{"Alpha Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList),
+              (QStringList{"Beta Waiting Site", "Charlie Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList, 1),
               (QStringList{engine::kSkippedAwaitingActivation, engine::kSkippedByUser}));
-    EXPECT_EQ(s.Res[1]->text(), "1");  // "Successful Submissions:"
+    EXPECT_EQ(s.Step5Page()->Res[1]->text(), "1");  // "Successful Submissions:"
     SaveGrab(d, "step5-stopped");
     // The sites not reached and the one waiting stay for the resume.
     const fs::path resume = d.ProductFolder() / "Resume";
@@ -73,7 +74,7 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
               (platform::Lines{"Charlie Site", "Delta Site", "Echo Site"}));
     EXPECT_EQ(platform::LoadFileToList(resume / "pending.dat"),
               (platform::Lines{"Beta Waiting Site"}));
-    s.Button39->click();  // "&Complete Submission"
+    s.Step5Page()->Button39->click();  // "&Complete Submission"
     ASSERT_EQ(d.Page(), 0);
     EXPECT_EQ(VersionSubmitted(d), "") << "a stopped submission is not submitted";
     EXPECT_TRUE(fs::exists(resume / "resume.dat"));
@@ -84,29 +85,29 @@ TEST(SubmitTruth, AStopWithAPendingSiteKeepsEverySiteUntilTheResumeRunsThem) {
     d.OpenProduct();
     ASSERT_EQ(d.Page(), 5);
     ASSERT_EQ(s.Step(), 1);
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 20000));
     ASSERT_EQ(s.Step(), 2);
-    EXPECT_EQ(Column(s.Passwords2), (QStringList{"Beta Waiting Site"}));
+    EXPECT_EQ(Column(s.Step2Page()->Passwords2), (QStringList{"Beta Waiting Site"}));
     waiting.ServeActivated(d.server);
-    s.Button33->click();  // "Proceed"
+    s.Step2Page()->Button33->click();  // "Proceed"
     ASSERT_EQ(s.Step(), 3);
     // Step 1's page still shows where its run ended: its bar and its label agree.
-    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
-    EXPECT_EQ(s.Step1->MainProgress->value(), 100);
-    s.Step3->Start->click();
+    EXPECT_EQ(s.Step1Page()->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(s.Step1Page()->MainProgress->value(), 100);
+    s.Step3Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 4 || s.Step() == 5; }, 20000));
     ASSERT_EQ(s.Step(), 5);
-    QStringList successful = Column(s.SuccessList);
+    QStringList successful = Column(s.Step5Page()->SuccessList);
     successful.sort();
     EXPECT_EQ(successful, (QStringList{"Alpha Site", "Beta Waiting Site", "Charlie Site",
                                        "Delta Site", "Echo Site"}));
-    EXPECT_EQ(Column(s.SkippedList), QStringList{});
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList), QStringList{});
     EXPECT_EQ(d.Status(), engine::kStep5Status);
     for (const char* path : {"/a", "/d", "/e"})
         EXPECT_EQ(RequestsFor(d.server, path), 1) << path;
     EXPECT_FALSE(fs::exists(resume));
-    s.Button39->click();
+    s.Step5Page()->Button39->click();
     EXPECT_EQ(VersionSubmitted(d), "2.1");
 }
 
@@ -126,28 +127,28 @@ TEST(SubmitTruth, AStopWithAPendingSiteAndAFailureClaimsNothing) {
     d.Tick({"Awaiting Site", "Refusing Site", "Slow Site", "Tardy Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     ASSERT_EQ(s.Step(), 4);
     EXPECT_EQ(VersionSubmitted(d), "");
     // Each problem reads whole in its column.
-    for (int i = 0; i < s.ErrorsListV->topLevelItemCount(); ++i) {
-        const QString problem = s.ErrorsListV->topLevelItem(i)->text(1);
-        EXPECT_GT(s.ErrorsListV->columnWidth(1),
-                  s.ErrorsListV->fontMetrics().horizontalAdvance(problem))
+    for (int i = 0; i < s.Step4Page()->ErrorsListV->topLevelItemCount(); ++i) {
+        const QString problem = s.Step4Page()->ErrorsListV->topLevelItem(i)->text(1);
+        EXPECT_GT(s.Step4Page()->ErrorsListV->columnWidth(1),
+                  s.Step4Page()->ErrorsListV->fontMetrics().horizontalAdvance(problem))
             << problem.toStdString();
     }
-    s.Button34->click();  // "P&roceed"
+    s.Step4Page()->Button34->click();  // "P&roceed"
     ASSERT_EQ(s.Step(), 5);
-    EXPECT_EQ(Column(s.SuccessList), QStringList{});
-    EXPECT_EQ(Column(s.FailedList), (QStringList{"Refusing Site"}));
-    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Awaiting Site", "Slow Site"}));
-    EXPECT_EQ(Column(s.SkippedList, 1),
+    EXPECT_EQ(Column(s.Step5Page()->SuccessList), QStringList{});
+    EXPECT_EQ(Column(s.Step5Page()->FailedList), (QStringList{"Refusing Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList), (QStringList{"Awaiting Site", "Slow Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList, 1),
               (QStringList{engine::kSkippedAwaitingActivation, engine::kSkippedByUser}));
-    EXPECT_EQ(s.Res[1]->text(), "0");
+    EXPECT_EQ(s.Step5Page()->Res[1]->text(), "0");
     EXPECT_FALSE(d.Status().contains("Congratulations"));
-    s.Button39->click();
+    s.Step5Page()->Button39->click();
     EXPECT_EQ(VersionSubmitted(d), "");
     EXPECT_EQ(platform::LoadFileToList(d.ProductFolder() / "Resume" / "sites.dat"),
               (platform::Lines{"Slow Site", "Tardy Site"}));
@@ -166,25 +167,25 @@ TEST(SubmitTruth, ARunOfOneSkipAndFailuresIsNoSuccess) {
     d.Tick({"Refusing Site", "Slow Site", "Empty Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/slow") == 1; }, 20000));
-    s.Step1->Skip->click();
+    s.Step1Page()->Skip->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 20000));
     ASSERT_EQ(s.Step(), 4);
-    s.Button34->click();
+    s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
-    EXPECT_EQ(Column(s.SuccessList), QStringList{});
-    EXPECT_EQ(Column(s.FailedList), (QStringList{"Empty Site", "Refusing Site"}));
-    EXPECT_EQ(Column(s.SkippedList), (QStringList{"Slow Site"}));
-    EXPECT_EQ(s.Res[0]->text(), "3");  // "Sites Submitted:"
-    EXPECT_EQ(s.Res[1]->text(), "0");  // "Successful Submissions:"
-    EXPECT_EQ(s.Res[4]->text(), "0%");
+    EXPECT_EQ(Column(s.Step5Page()->SuccessList), QStringList{});
+    EXPECT_EQ(Column(s.Step5Page()->FailedList), (QStringList{"Empty Site", "Refusing Site"}));
+    EXPECT_EQ(Column(s.Step5Page()->SkippedList), (QStringList{"Slow Site"}));
+    EXPECT_EQ(s.Step5Page()->Res[0]->text(), "3");  // "Sites Submitted:"
+    EXPECT_EQ(s.Step5Page()->Res[1]->text(), "0");  // "Successful Submissions:"
+    EXPECT_EQ(s.Step5Page()->Res[4]->text(), "0%");
     EXPECT_FALSE(d.Status().contains("Congratulations")) << d.Status().toStdString();
     EXPECT_EQ(d.Status().toStdString(), engine::Step5StatusText(false, s.History()));
     // The run ended with nothing left, its bar full.
-    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 0);
-    EXPECT_EQ(s.Step1->Counters[1]->intValue(), 3);
-    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(s.Step1Page()->Counters[0]->intValue(), 0);
+    EXPECT_EQ(s.Step1Page()->Counters[1]->intValue(), 3);
+    EXPECT_EQ(s.Step1Page()->PercentCompletedLabel->text(), "100% Complete");
     SaveGrab(d, "step5-no-success");
 }
 
@@ -213,11 +214,11 @@ TEST(SubmitTruth, ASiteThatEndsWhileAStopWaitsStandsOnceInTheResumedSubmission) 
         d.Tick({"Alpha Site", "Beta Site", "Gamma Site"});
         d.ClickTab(5);
         SubmitPage& s = d.Submit();
-        const auto betaEnded = [&] { return LogWord(s.Step1, "Beta Site") == "Done"; };
-        s.Step1->Start->click();
+        const auto betaEnded = [&] { return LogWord(s.Step1Page(), "Beta Site") == "Done"; };
+        s.Step1Page()->Start->click();
         ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/b") == 1; }, 20000));
         if (pauseFirst) {
-            s.Step1->Start->click();  // "Pause"
+            s.Step1Page()->Start->click();  // "Pause"
             ASSERT_TRUE(WaitFor(betaEnded, 20000));
             d.AnswerStopWith([] { return true; });
         } else {
@@ -226,45 +227,45 @@ TEST(SubmitTruth, ASiteThatEndsWhileAStopWaitsStandsOnceInTheResumedSubmission) 
                 return true;
             });
         }
-        s.Step1->Stop->click();
+        s.Step1Page()->Stop->click();
         ASSERT_FALSE(s.Running());
         ASSERT_EQ(s.Step(), 5);
-        EXPECT_EQ(Column(s.SuccessList), (QStringList{"Alpha Site", "Beta Site"}));
-        EXPECT_EQ(Column(s.SkippedList), QStringList{});
+        EXPECT_EQ(Column(s.Step5Page()->SuccessList), (QStringList{"Alpha Site", "Beta Site"}));
+        EXPECT_EQ(Column(s.Step5Page()->SkippedList), QStringList{});
         const fs::path resume = d.ProductFolder() / "Resume";
         // What a resume would run: the site not reached alone.
         const std::optional<engine::ResumeInfo> saved = engine::ReadResumeInfo(resume);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->Sites, std::vector<std::string>{"Gamma Site"});
-        s.Button39->click();  // "&Complete Submission"
+        s.Step5Page()->Button39->click();  // "&Complete Submission"
 
         d.answerResume = true;
         d.OpenProduct();
         ASSERT_EQ(d.Page(), 5);
         ASSERT_EQ(s.Step(), 1);
-        EXPECT_EQ(s.Step1->Counters[0]->intValue(), 1);  // "Left to submit:"
-        EXPECT_EQ(s.Step1->Counters[1]->intValue(), 2);  // "Total Processed:"
-        EXPECT_EQ(s.Step1->Counters[2]->intValue(), 2);  // "Sucessful:"
-        EXPECT_EQ(s.Step1->MainProgress->value(), 67);
-        EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "67% Complete");
+        EXPECT_EQ(s.Step1Page()->Counters[0]->intValue(), 1);  // "Left to submit:"
+        EXPECT_EQ(s.Step1Page()->Counters[1]->intValue(), 2);  // "Total Processed:"
+        EXPECT_EQ(s.Step1Page()->Counters[2]->intValue(), 2);  // "Sucessful:"
+        EXPECT_EQ(s.Step1Page()->MainProgress->value(), 67);
+        EXPECT_EQ(s.Step1Page()->PercentCompletedLabel->text(), "67% Complete");
         if (!pauseFirst)
             SaveGrab(d, "step1-resumed-after-stop");
-        s.Step1->Start->click();
+        s.Step1Page()->Start->click();
         ASSERT_TRUE(WaitFor([&] { return s.Step() != 1 && !s.Running(); }, 20000));
         ASSERT_EQ(s.Step(), 5);
-        QStringList successful = Column(s.SuccessList);
+        QStringList successful = Column(s.Step5Page()->SuccessList);
         successful.sort();
         EXPECT_EQ(successful, (QStringList{"Alpha Site", "Beta Site", "Gamma Site"}));
-        EXPECT_EQ(Column(s.FailedList), QStringList{});
-        EXPECT_EQ(Column(s.SkippedList), QStringList{});
-        EXPECT_EQ(s.Res[0]->text(), "3");  // "Sites Submitted:"
-        EXPECT_EQ(s.Res[1]->text(), "3");  // "Successful Submissions:"
-        EXPECT_EQ(s.Res[4]->text(), "100%");
-        EXPECT_EQ(s.Step1->Counters[0]->intValue(), 0);
-        EXPECT_EQ(s.Step1->Counters[1]->intValue(), 3);
-        EXPECT_EQ(s.Step1->Counters[2]->intValue(), 3);
-        EXPECT_EQ(s.Step1->MainProgress->value(), 100);
-        EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
+        EXPECT_EQ(Column(s.Step5Page()->FailedList), QStringList{});
+        EXPECT_EQ(Column(s.Step5Page()->SkippedList), QStringList{});
+        EXPECT_EQ(s.Step5Page()->Res[0]->text(), "3");  // "Sites Submitted:"
+        EXPECT_EQ(s.Step5Page()->Res[1]->text(), "3");  // "Successful Submissions:"
+        EXPECT_EQ(s.Step5Page()->Res[4]->text(), "100%");
+        EXPECT_EQ(s.Step1Page()->Counters[0]->intValue(), 0);
+        EXPECT_EQ(s.Step1Page()->Counters[1]->intValue(), 3);
+        EXPECT_EQ(s.Step1Page()->Counters[2]->intValue(), 3);
+        EXPECT_EQ(s.Step1Page()->MainProgress->value(), 100);
+        EXPECT_EQ(s.Step1Page()->PercentCompletedLabel->text(), "100% Complete");
         for (const char* path : {"/a", "/b", "/g"})
             EXPECT_EQ(RequestsFor(d.server, path), 1) << path;
         platform::Lines result = d.RunLog("Result.txt");
@@ -289,30 +290,30 @@ TEST(SubmitTruth, AResumedStepOneStartsAtItsSavedPercentage) {
     d.Tick({"Alpha Site", "Beta Site", "Gamma Site", "Delta Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/b") == 1; }, 20000));
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     ASSERT_EQ(s.Step(), 5);
-    s.Button39->click();
+    s.Step5Page()->Button39->click();
 
     d.answerResume = true;
     d.OpenProduct();
     ASSERT_EQ(s.Step(), 1);
-    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "25% Complete");
-    EXPECT_EQ(s.Step1->MainProgress->value(), 25);
-    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 3);
-    EXPECT_EQ(s.Step1->Counters[1]->intValue(), 1);
+    EXPECT_EQ(s.Step1Page()->PercentCompletedLabel->text(), "25% Complete");
+    EXPECT_EQ(s.Step1Page()->MainProgress->value(), 25);
+    EXPECT_EQ(s.Step1Page()->Counters[0]->intValue(), 3);
+    EXPECT_EQ(s.Step1Page()->Counters[1]->intValue(), 1);
     SaveGrab(d, "step1-resumed");
 
     // Started again, it stands at 25% while "Beta Site" is in flight, then goes on.
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/b") == 2; }, 20000));
-    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "25% Complete");
-    s.Step1->Skip->click();
+    EXPECT_EQ(s.Step1Page()->PercentCompletedLabel->text(), "25% Complete");
+    s.Step1Page()->Skip->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() != 1; }, 20000));
-    EXPECT_EQ(s.Step1->PercentCompletedLabel->text(), "100% Complete");
-    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 0);
-    EXPECT_EQ(s.Step1->Counters[1]->intValue(), 4);
+    EXPECT_EQ(s.Step1Page()->PercentCompletedLabel->text(), "100% Complete");
+    EXPECT_EQ(s.Step1Page()->Counters[0]->intValue(), 0);
+    EXPECT_EQ(s.Step1Page()->Counters[1]->intValue(), 4);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(SubmitUploadStop, SkipOrStopDuringASlowUploadEndsWithinTheTimeOut) {
         d.Tick({"Upload Site", "Next Site"});
         d.ClickTab(5);
         SubmitPage& s = d.Submit();
-        s.Step1->Start->click();
+        s.Step1Page()->Start->click();
         ASSERT_TRUE(WaitFor([&] { return RequestsFor(d.server, "/u") == 1; }, 20000));
         WaitFor([] { return false; }, 300);  // the reply is coming, slowly
 
@@ -59,7 +59,7 @@ TEST(SubmitUploadStop, SkipOrStopDuringASlowUploadEndsWithinTheTimeOut) {
         QString waiting;
         QTimer::singleShot(400, [&] { waiting = d.Status(); });
         const auto pressed = std::chrono::steady_clock::now();
-        (stop ? s.Step1->Stop : s.Step1->Skip)->click();
+        (stop ? s.Step1Page()->Stop : s.Step1Page()->Skip)->click();
         // Stop returns once the run is over; after Skip the next site's turn comes.
         ASSERT_TRUE(WaitFor([&] { return stop || RequestsFor(d.server, "/n") == 1; }, 20000));
         const auto ended = std::chrono::steady_clock::now();

@@ -57,13 +57,13 @@ TEST(SubmitWizard, SubmitsToThreeSitesAndReportsWhatEachDid) {
     }
     EXPECT_TRUE(d.messages.empty()) << d.messages.front().toStdString();
     EXPECT_EQ(s.Step(), 1);
-    EXPECT_TRUE(s.Step1->Start->isEnabled());
-    EXPECT_FALSE(s.Step1->Skip->isEnabled());
+    EXPECT_TRUE(s.Step1Page()->Start->isEnabled());
+    EXPECT_FALSE(s.Step1Page()->Skip->isEnabled());
     EXPECT_EQ(d.Status(), "Click on \"Start\" button to start submission.");
-    EXPECT_EQ(s.Step1->Counters[0]->intValue(), 3);
+    EXPECT_EQ(s.Step1Page()->Counters[0]->intValue(), 3);
 
-    s.Step1->Start->click();
-    EXPECT_EQ(s.Step1->Start->text(), "Pause");
+    s.Step1Page()->Start->click();
+    EXPECT_EQ(s.Step1Page()->Start->text(), "Pause");
     EXPECT_TRUE(d.window.State()->SubmissionRunning);
     d.ClickTab(0);  // the user cannot leave while it runs
     EXPECT_EQ(d.Page(), 5);
@@ -71,8 +71,8 @@ TEST(SubmitWizard, SubmitsToThreeSitesAndReportsWhatEachDid) {
     EXPECT_EQ(d.sounds, 1);
 
     // The log lists the newest site on top; step 4 lists the two failures.
-    EXPECT_EQ(s.Step1->FullResult->topLevelItem(0)->text(1), "Slow Site");
-    const auto errors = Desk::Rows(s.ErrorsListV);
+    EXPECT_EQ(s.Step1Page()->FullResult->topLevelItem(0)->text(1), "Slow Site");
+    const auto errors = Desk::Rows(s.Step4Page()->ErrorsListV);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0][0], "Refusing Site");
     EXPECT_EQ(errors[1], (QStringList{"Slow Site", "HTTP request timed out",
@@ -83,21 +83,21 @@ TEST(SubmitWizard, SubmitsToThreeSitesAndReportsWhatEachDid) {
             EXPECT_FALSE(cell.isEmpty());
     std::vector<engine::ErrorListRow> reported;
     s.ExportErrorReport = [&](const std::vector<engine::ErrorListRow>& rows) { reported = rows; };
-    s.BitBtn13->click();
+    s.Step4Page()->BitBtn13->click();
     EXPECT_EQ(reported, s.ErrorRows());
     d.ClickTab(0);  // nor leave the result pages
     EXPECT_EQ(d.Page(), 5);
 
-    s.Button34->click();  // "P&roceed"
+    s.Step4Page()->Button34->click();  // "P&roceed"
     ASSERT_EQ(s.Step(), 5);
-    EXPECT_EQ(s.Res[0]->text(), "3");
-    EXPECT_EQ(s.Res[1]->text(), "1");
-    EXPECT_EQ(s.Res[2]->text(), "2");
-    EXPECT_EQ(s.Res[4]->text(), "33%");
-    EXPECT_EQ(s.Res[6]->text(), "3");  // HTTP requests
-    EXPECT_EQ(Desk::Rows(s.SuccessList),
+    EXPECT_EQ(s.Step5Page()->Res[0]->text(), "3");
+    EXPECT_EQ(s.Step5Page()->Res[1]->text(), "1");
+    EXPECT_EQ(s.Step5Page()->Res[2]->text(), "2");
+    EXPECT_EQ(s.Step5Page()->Res[4]->text(), "33%");
+    EXPECT_EQ(s.Step5Page()->Res[6]->text(), "3");  // HTTP requests
+    EXPECT_EQ(Desk::Rows(s.Step5Page()->SuccessList),
               (std::vector<QStringList>{{"Good Site", "New program information was submitted. "}}));
-    EXPECT_EQ(Desk::Rows(s.FailedList).size(), 2u);
+    EXPECT_EQ(Desk::Rows(s.Step5Page()->FailedList).size(), 2u);
     EXPECT_EQ(d.Status(), "Congratulations! Submission is completed succesfully.");
 
     const platform::Lines result = d.RunLog("Result.txt");
@@ -108,7 +108,7 @@ TEST(SubmitWizard, SubmitsToThreeSitesAndReportsWhatEachDid) {
     EXPECT_NE(status.find("<Version_Submitted>2.1</Version_Submitted>"), std::string::npos);
     EXPECT_FALSE(fs::exists(d.ProductFolder() / "Resume"));
 
-    s.Button39->click();  // "&Complete Submission"
+    s.Step5Page()->Button39->click();  // "&Complete Submission"
     EXPECT_EQ(d.Page(), 0);
     EXPECT_FALSE(d.window.State()->SubmissionRunning);
     EXPECT_EQ(s.Step(), 1);
@@ -125,7 +125,7 @@ TEST(SubmitWizard, AStoppedSubmissionResumesWhereItStopped) {
     d.Tick({"Alpha Site", "Beta Site", "Gamma Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor(
         [&] {
             for (const auto& r : d.server.Requests())
@@ -137,12 +137,12 @@ TEST(SubmitWizard, AStoppedSubmissionResumesWhereItStopped) {
 
     // Stop, answered No: the run goes on; Yes: the wizard moves once, the state stays.
     d.answerStop = false;
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     EXPECT_TRUE(s.Running());
     EXPECT_EQ(s.Step(), 1);
     d.answerStop = true;
     const auto start = std::chrono::steady_clock::now();
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_FALSE(s.Running());
     // The stopped site counts as failed when the run recorded it so: step 4, no sound.
@@ -154,10 +154,10 @@ TEST(SubmitWizard, AStoppedSubmissionResumesWhereItStopped) {
     EXPECT_EQ(platform::LoadFileToList(resume / "sites.dat"),
               (platform::Lines{"Beta Site", "Gamma Site"}));
     if (s.Step() == 4)
-        s.Button34->click();
+        s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
     EXPECT_TRUE(fs::exists(resume / "resume.dat"));  // a stopped run can still be resumed
-    s.Button39->click();
+    s.Step5Page()->Button39->click();
     ASSERT_EQ(d.Page(), 0);
 
     // Opening the product again offers the resume; Yes shows step 1 as it was left.
@@ -171,13 +171,14 @@ TEST(SubmitWizard, AStoppedSubmissionResumesWhereItStopped) {
     EXPECT_TRUE(s.ResumeMode());
     EXPECT_EQ(s.Step(), 1);
     EXPECT_EQ(d.window.Sites()->TickedSiteNames(), (QStringList{"Beta Site", "Gamma Site"}));
-    ASSERT_GE(s.Step1->FullResult->topLevelItemCount(), 1);
-    EXPECT_EQ(
-        s.Step1->FullResult->topLevelItem(s.Step1->FullResult->topLevelItemCount() - 1)->text(1),
-        "Alpha Site");
-    EXPECT_TRUE(s.Step1->Start->isEnabled());
+    ASSERT_GE(s.Step1Page()->FullResult->topLevelItemCount(), 1);
+    EXPECT_EQ(s.Step1Page()
+                  ->FullResult->topLevelItem(s.Step1Page()->FullResult->topLevelItemCount() - 1)
+                  ->text(1),
+              "Alpha Site");
+    EXPECT_TRUE(s.Step1Page()->Start->isEnabled());
 
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 5 || s.Step() == 4; }, 20000));
     int first = 0, stalled = 0, last = 0;
     for (const auto& r : d.server.Requests()) {
@@ -189,10 +190,10 @@ TEST(SubmitWizard, AStoppedSubmissionResumesWhereItStopped) {
     EXPECT_EQ(stalled, 2);
     EXPECT_EQ(last, 1);
     if (s.Step() == 4)
-        s.Button34->click();
+        s.Step4Page()->Button34->click();
     ASSERT_EQ(s.Step(), 5);
     QStringList successful;
-    for (const QStringList& row : Desk::Rows(s.SuccessList))
+    for (const QStringList& row : Desk::Rows(s.Step5Page()->SuccessList))
         successful << row[0];
     EXPECT_EQ(successful, (QStringList{"Alpha Site", "Beta Site", "Gamma Site"}));
     EXPECT_FALSE(fs::exists(resume));
@@ -215,14 +216,14 @@ TEST(SubmitWizard, PauseHoldsTheRunAndTheEndMovesTheWizardOnce) {
     d.Tick({"Alpha Site", "Beta Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return d.server.RequestCount() >= 1; }, 10000));
-    s.Step1->Start->click();
-    EXPECT_EQ(s.Step1->Start->text(), "Resume");
+    s.Step1Page()->Start->click();
+    EXPECT_EQ(s.Step1Page()->Start->text(), "Resume");
     WaitFor([] { return false; }, 900);  // the first request ends; the run holds after it
     EXPECT_EQ(d.server.RequestCount(), 1u);
-    s.Step1->Start->click();  // "Resume"
-    EXPECT_EQ(s.Step1->Start->text(), "Pause");
+    s.Step1Page()->Start->click();  // "Resume"
+    EXPECT_EQ(s.Step1Page()->Start->text(), "Pause");
 
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 5; }, 10000));
     EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
@@ -245,14 +246,14 @@ TEST(SubmitWizard, TheEndWhileTheStopQuestionIsOpenMovesTheWizardOnce) {
     d.Tick({"Alpha Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return d.server.RequestCount() >= 1; }, 10000));
     bool endedWhileAsked = false;
     d.AnswerStopWith([&] {
         endedWhileAsked = WaitFor([&] { return s.Step() != 1; }, 8000);
         return true;
     });
-    s.Step1->Stop->click();
+    s.Step1Page()->Stop->click();
     EXPECT_TRUE(endedWhileAsked);
     EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));  // the worker is not left paused
     EXPECT_EQ(s.Step(), 5);

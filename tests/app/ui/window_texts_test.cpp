@@ -83,13 +83,13 @@ TEST(WindowTexts, StepTwoShowsTheWholeValidationWord) {
     d.Tick({"Waiting Site"});
     d.ClickTab(5);
     SubmitPage& s = d.Submit();
-    s.Step1->Start->click();
+    s.Step1Page()->Start->click();
     ASSERT_TRUE(WaitFor([&] { return s.Step() == 2; }, 20000));
-    ASSERT_EQ(s.Passwords2->topLevelItemCount(), 1);
-    const QTreeWidgetItem* row = s.Passwords2->topLevelItem(0);
+    ASSERT_EQ(s.Step2Page()->Passwords2->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = s.Step2Page()->Passwords2->topLevelItem(0);
     ASSERT_EQ(row->text(4), "VALIDATE");
-    const int margins = 2 * (s.Passwords2->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
-                                                                nullptr, s.Passwords2) +
+    const int margins = 2 * (s.Step2Page()->Passwords2->style()->pixelMetric(
+                                 QStyle::PM_FocusFrameHMargin, nullptr, s.Step2Page()->Passwords2) +
                              1);
     d.window.show();
     struct Shown {
@@ -103,15 +103,15 @@ TEST(WindowTexts, StepTwoShowsTheWholeValidationWord) {
         d.window.resize(size.Width, size.Height);
         Settle();
         for (int column : {3, 4}) {
-            const int needed =
-                std::max(s.Passwords2->fontMetrics().horizontalAdvance(row->text(column)),
-                         s.Passwords2->header()->fontMetrics().horizontalAdvance(
-                             s.Passwords2->headerItem()->text(column)));
-            EXPECT_GE(s.Passwords2->columnWidth(column), needed + margins)
+            const int needed = std::max(
+                s.Step2Page()->Passwords2->fontMetrics().horizontalAdvance(row->text(column)),
+                s.Step2Page()->Passwords2->header()->fontMetrics().horizontalAdvance(
+                    s.Step2Page()->Passwords2->headerItem()->text(column)));
+            EXPECT_GE(s.Step2Page()->Passwords2->columnWidth(column), needed + margins)
                 << size.Name.toStdString() << " column " << column;
-            EXPECT_LE(
-                s.Passwords2->columnViewportPosition(column) + s.Passwords2->columnWidth(column),
-                s.Passwords2->viewport()->width())
+            EXPECT_LE(s.Step2Page()->Passwords2->columnViewportPosition(column) +
+                          s.Step2Page()->Passwords2->columnWidth(column),
+                      s.Step2Page()->Passwords2->viewport()->width())
                 << size.Name.toStdString() << " column " << column;
         }
         SaveGrab(d.window, "step2-" + size.Name);

@@ -33,6 +33,7 @@
 #include "app/ui/pages/sites_page.h"
 #include "app/ui/stats/stats_window.h"
 #include "app/ui/submit/report_export.h"
+#include "app/ui/submit/steps/step2_passwords.h"
 #include "app/ui/submit/submit_page.h"
 #include "engine/wizard/error_analysis.h"
 #include "platform/files/app_folder.h"
@@ -208,7 +209,7 @@ bool TForm1::FormCreate(const app::StartupInputs& inputs) {
                                                   *Page(0), *Page(1));
     accountsPage_->Attach(*state_, *productPages_, [this] { BitBtn3Click(accountsPage_); });
     accountsPage_->SetWizardEmailLogin(
-        [this] { return submitPage_->DefaultEmailLogin2->text().toStdString(); });
+        [this] { return submitPage_->Step2Page()->DefaultEmailLogin2->text().toStdString(); });
     AttachEditor();
     AttachSitePages();
     AttachSubmitPage();

@@ -53,7 +53,9 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
     PageControl3->setObjectName("PageControl3");
     IStepWindow& window = *this;
     ISubmissionData& data = *this;
-    IStepRuns& runs = *this;
+    runs_ = std::make_unique<WizardRuns>(static_cast<IRunsWindow&>(*this),
+                                         static_cast<IRunsWizard&>(*this));
+    IStepRuns& runs = *runs_;
     step1_ = new MainSubmitStep(window, data, runs, PageControl3);
     step1_->setObjectName("TabSheet12");
     step3_ = new FinalSubmitStep(window, data, runs, PageControl3);
@@ -66,22 +68,20 @@ SubmitPage::SubmitPage(QWidget* parent) : MainPage("Submit", "TabSheet6", parent
     PageControl3->addTab(step4_, "Step 4 (Errors Report)");
     step5_ = new ReportStep(window, data, runs, PageControl3);
     PageControl3->addTab(step5_, "Step 5 (Report)");
-    runs_ = std::make_unique<WizardRuns>(static_cast<IRunsWindow&>(*this),
-                                         static_cast<IRunsWizard&>(*this), *step1_, *step3_);
+    runs_->ShowOn(*step1_, *step3_);
     resume_ = std::make_unique<WizardResume>(static_cast<IResumeHost&>(*this), *runs_);
-    PointAtStepControls();
     ConnectReportHooks();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(PageControl3);
 
-    connect(Step1->Start, &QPushButton::clicked, this, [this] { SpeedButton8Click(); });
-    connect(Step3->Start, &QPushButton::clicked, this, [this] { SpeedButton26Click(); });
+    connect(step1_->Start, &QPushButton::clicked, this, [this] { SpeedButton8Click(); });
+    connect(step3_->Start, &QPushButton::clicked, this, [this] { SpeedButton26Click(); });
     // The buttons that leave their step move the wizard through the page.
-    connect(Button33, &QPushButton::clicked, this, [this] { Button33Click(); });
-    connect(Button34, &QPushButton::clicked, this, [this] { Button34Click(); });
-    connect(Button39, &QPushButton::clicked, this, [this] { Button39Click(); });
-    for (TRunPanel* panel : {Step1, Step3}) {
+    connect(step2_->Button33, &QPushButton::clicked, this, [this] { Button33Click(); });
+    connect(step4_->Button34, &QPushButton::clicked, this, [this] { Button34Click(); });
+    connect(step5_->Button39, &QPushButton::clicked, this, [this] { Button39Click(); });
+    for (TRunPanel* panel : RunPanels()) {
         connect(panel->Skip, &QPushButton::clicked, this, [this] { SpeedButton10Click(); });
         connect(panel->Stop, &QPushButton::clicked, this, [this] { SpeedButton11Click(); });
         panel->Skip->setEnabled(false);
@@ -178,12 +178,6 @@ void SubmitPage::SaveChanges() {
         host_.SaveChanges();
 }
 
-void SubmitPage::StartRun(int jobKind) {
-    // The invitation to start is over; the run's own messages follow on the status line.
-    Status("");
-    runs_->StartRun(jobKind);
-}
-
 void SubmitPage::MoveWizard(const engine::WizardMove& move) {
     using Sound = engine::WizardMove::Sound;
     if (move.Step != 0)
@@ -245,17 +239,12 @@ void SubmitPage::PlayCompletionSound() {
     media1_->play();
 }
 
-void SubmitPage::ClearRunPages(bool submissionOver) {
-    runs_->ClearRunPages();
+std::array<TRunPanel*, 2> SubmitPage::RunPanels() const {
+    return {step1_, step3_};
+}
+
+void SubmitPage::ClearResults() {
     step5_->ClearLists();
-    if (!submissionOver)
-        return;
-    for (TRunPanel* panel : {Step1, Step3}) {
-        panel->HTTPTimeoutLabel->hide();
-        panel->CurrentSiteLabel->setText("None");
-        panel->ActionLabel->setText("Idle");
-        panel->PercentCompletedLabel->setText("0% Completed");
-    }
 }
 
 // ---- the runs and the resume -------------------------------------------------------------
@@ -300,24 +289,6 @@ void SubmitPage::DeleteResumeInfo(const std::filesystem::path& folder) {
 
 // ---- the step pages ----------------------------------------------------------------------
 
-// The controls each step owns, as the window and the tests reach them.
-void SubmitPage::PointAtStepControls() {
-    Step1 = step1_;
-    Step3 = step3_;
-    DefaultEmailLogin2 = step2_->DefaultEmailLogin2;
-    Passwords2 = step2_->Passwords2;
-    Button33 = step2_->Button33;
-    ErrorsListV = step4_->ErrorsListV;
-    Button34 = step4_->Button34;
-    BitBtn13 = step4_->BitBtn13;
-    SuccessList = step5_->SuccessList;
-    FailedList = step5_->FailedList;
-    SkippedList = step5_->SkippedList;
-    for (int i = 0; i < 10; ++i)
-        Res[i] = step5_->Res[i];
-    Button39 = step5_->Button39;
-}
-
 // The report buttons of steps 4 and 5 hand the wizard's lists to the report windows.
 void SubmitPage::ConnectReportHooks() {
     connect(step4_->Button36, &QPushButton::clicked, this, [this] {
@@ -356,8 +327,8 @@ void SubmitPage::TabSheet4Show() {
 // The wizard brought to step 1 with the site icons brought up to date.
 void SubmitPage::EnterStep1() {
     sitedb::SiteListController& sites = *state_->SiteList;
-    Step1->HTTPTimeoutLabel->hide();
-    Step3->HTTPTimeoutLabel->hide();
+    step1_->HTTPTimeoutLabel->hide();
+    step3_->HTTPTimeoutLabel->hide();
     sites.ProcessIcons();
     if (host_.SitesChanged)
         host_.SitesChanged();
@@ -376,14 +347,14 @@ void SubmitPage::ResetRunPanels(bool resume, int ticked) {
         runs_->RunState().StepSitesLeft = ticked;
         if (host_.CorrectSizes)
             host_.CorrectSizes();
-        for (TRunPanel* panel : {Step1, Step3}) {
+        for (TRunPanel* panel : RunPanels()) {
             panel->ShowCounters({});
             panel->ShowPercent(0, "0% Complete");
         }
     }
-    for (TRunPanel* panel : {Step1, Step3})
+    for (TRunPanel* panel : RunPanels())
         panel->ShowIdle();
-    Step1->SetStartCaption(TRunPanel::StartCaption::Start);
+    step1_->SetStartCaption(TRunPanel::StartCaption::Start);
 }
 
 void SubmitPage::TabSheet4Hide() {

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,12 +22,8 @@
 #include "engine/wizard/wizard.h"
 #include "engine/wizard/wizard_results.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QSoundEffect;
 class QTabWidget;
-class QTreeWidget;
 class ErrorsReportStep;
 class FinalSubmitStep;
 class MainSubmitStep;
@@ -37,15 +34,16 @@ class TRunPanel;
 // The "Submit" page: the submission wizard. It holds the five step pages (each a unit of
 // its own in steps/, reaching the wizard only through the roles of `steps/step_host.h`) and
 // alone moves between them, carrying out the moves the steps and the runs' ends ask for; the
-// runs of steps 1 and 3 are `WizardRuns`' (through `IRunsWindow` and `IRunsWizard`), the resume of
-// an unfinished submission `WizardResume`'s (through `IResumeHost`).
+// runs of steps 1 and 3 are `WizardRuns`' (the steps command them through `IStepRuns`, and they
+// reach the page through `IRunsWindow` and `IRunsWizard`), the resume of an unfinished
+// submission `WizardResume`'s (through `IResumeHost`). The window and the tests reach a step's
+// controls through the step.
 class SubmitPage : public MainPage,
                    private IRunsWindow,
                    private IRunsWizard,
                    private IResumeHost,
                    private IStepWindow,
-                   private ISubmissionData,
-                   private IStepRuns {
+                   private ISubmissionData {
     Q_OBJECT
   public:
     // What the wizard needs of the main window and its other pages.
@@ -121,24 +119,12 @@ class SubmitPage : public MainPage,
     const engine::SubmissionTotals& Totals() const { return state_->Totals; }
 
     QTabWidget* PageControl3;
-    // The steps' controls the main window and the tests reach on the page; each step owns
-    // its own.
-    TRunPanel* Step1;
-    TRunPanel* Step3;
-    // Step 2.
-    QLineEdit* DefaultEmailLogin2;
-    QTreeWidget* Passwords2;
-    QPushButton* Button33;
-    // Step 4.
-    QTreeWidget* ErrorsListV;
-    QPushButton* Button34;
-    QPushButton* BitBtn13;  // "&Export Error Report"
-    // Step 5.
-    QTreeWidget* SuccessList;
-    QTreeWidget* FailedList;
-    QTreeWidget* SkippedList;
-    QLabel* Res[10];
-    QPushButton* Button39;
+    // The step pages, each with its own controls.
+    MainSubmitStep* Step1Page() const { return step1_; }
+    PasswordsStep* Step2Page() const { return step2_; }
+    FinalSubmitStep* Step3Page() const { return step3_; }
+    ErrorsReportStep* Step4Page() const { return step4_; }
+    ReportStep* Step5Page() const { return step5_; }
 
   private:
     // The page alone moves the wizard: a step shown runs its show handler at once while
@@ -158,6 +144,7 @@ class SubmitPage : public MainPage,
 
     // IRunsWizard
     void RunOver() override { GoToNextStep(); }
+    void ClearResults() override;
 
     // IResumeHost
     void ShowSavedStep(int jobKind) override;
@@ -172,19 +159,12 @@ class SubmitPage : public MainPage,
     const WizardWindow& Window() const override { return host_; }
     engine::WizardFlow& Flow() override { return flow_; }
 
-    // IStepRuns
-    bool LastRunOver() override { return runs_->LastRunOver(); }
-    void StartRun(int jobKind) override;
-    void StartRunClock() override { runs_->StartRunClock(); }
-    void PauseOrResume(TRunPanel* panel) override { runs_->PauseOrResume(panel); }
-    void ClearRunPages(bool submissionOver) override;
-
-    // The controls each step owns, as the window and the tests reach them.
-    void PointAtStepControls();
     // The report buttons of steps 4 and 5 handed to the report windows.
     void ConnectReportHooks();
     // The "Submit" tab shown: step 1 made ready in phases.
     void EnterStep1();
+    // The run pages of steps 1 and 3.
+    std::array<TRunPanel*, 2> RunPanels() const;
     void ResetRunPanels(bool resume, int ticked);
 
     app::MainState* state_ = nullptr;

@@ -2,6 +2,7 @@
 #include "app/ui/submit/wizard_runs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
@@ -23,8 +24,7 @@ constexpr char kStopQuestion[] = "Are you sure you want to stop current submissi
 
 }  // namespace
 
-WizardRuns::WizardRuns(IRunsWindow& page, IRunsWizard& wizard, TRunPanel& step1, TRunPanel& step3)
-    : page_(page), wizard_(wizard), step1_(step1), step3_(step3) {
+WizardRuns::WizardRuns(IRunsWindow& page, IRunsWizard& wizard) : page_(page), wizard_(wizard) {
     view_ = std::make_unique<WizardRunView>(static_cast<IRunPages&>(*this),
                                             static_cast<IRunOutcomes&>(*this));
     submissionTimer_ = new QTimer(this);
@@ -34,6 +34,11 @@ WizardRuns::WizardRuns(IRunsWindow& page, IRunsWizard& wizard, TRunPanel& step1,
 
 WizardRuns::~WizardRuns() {
     Shutdown();
+}
+
+void WizardRuns::ShowOn(TRunPanel& step1, TRunPanel& step3) {
+    step1_ = &step1;
+    step3_ = &step3;
 }
 
 void WizardRuns::Attach(app::MainState& state, const WizardWindow& window) {
@@ -64,11 +69,11 @@ bool WizardRuns::CheckProductLinks(QWidget* window) {
 }
 
 TRunPanel* WizardRuns::Panel(engine::RunPage page) const {
-    return page == engine::RunPage::Step1 ? &step1_ : &step3_;
+    return page == engine::RunPage::Step1 ? step1_ : step3_;
 }
 
 TRunPanel* WizardRuns::PanelOfJob(int jobKind) const {
-    return jobKind == 3 ? &step3_ : &step1_;
+    return jobKind == 3 ? step3_ : step1_;
 }
 
 std::vector<engine::StepEntry> WizardRuns::StepEntries() const {
@@ -76,7 +81,7 @@ std::vector<engine::StepEntry> WizardRuns::StepEntries() const {
                                          model_->Page(engine::RunPage::Step3).StepRows);
 }
 
-void WizardRuns::ClearRunPages() {
+void WizardRuns::ClearRunPages(bool submissionOver) {
     for (engine::RunPage page : {engine::RunPage::Step1, engine::RunPage::Step3}) {
         engine::RunPageState empty;
         empty.PercentLabel = "0% Complete";
@@ -85,6 +90,15 @@ void WizardRuns::ClearRunPages() {
         panel->ClearRows();
         panel->ShowCounters({});
         panel->ShowPercent(0, "0% Complete");
+    }
+    wizard_.ClearResults();
+    if (!submissionOver)
+        return;
+    for (TRunPanel* panel : {step1_, step3_}) {
+        panel->HTTPTimeoutLabel->hide();
+        panel->CurrentSiteLabel->setText("None");
+        panel->ActionLabel->setText("Idle");
+        panel->PercentCompletedLabel->setText("0% Completed");
     }
 }
 
@@ -146,6 +160,8 @@ void WizardRuns::TotalsFromRun() {
 }
 
 void WizardRuns::StartRun(int jobKind) {
+    // The invitation to start is over; the run's own messages follow on the status line.
+    page_.Status("");
     // The run carries the open product's values, as its files and the editor hold them now:
     // never those a run of another product left, whichever way the product was opened.
     if (window_->GetValues)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_state.h"
+#include "app/ui/submit/steps/step_host.h"
 #include "app/ui/submit/wizard_run_host.h"
 #include "app/ui/submit/wizard_window.h"
 #include "engine/clients/http_clients.h"
@@ -49,18 +50,23 @@ class IRunsWizard {
     virtual int JobKind() const = 0;
     // The run is over (its normal end or Stop): the wizard moves on.
     virtual void RunOver() = 0;
+    // The run pages were emptied: step 5's result lists go with them.
+    virtual void ClearResults() = 0;
 };
 
 // The runs of steps 1 and 3 on the submission run's worker, the same run the headless driver
-// uses: start, pause, skip, stop, the end and the run clock. It owns the run's state, its page
+// uses: start, pause, skip, stop, the end and the run clock. The steps reach it through
+// `IStepRuns`. It owns the run's state, its page
 // model and the window's view of the run (`WizardRunView`, which reaches it through
 // `IRunPages` and `IRunOutcomes`). The widgets only show the model and forward the commands; the
 // worker never touches them, and the main thread waits for it only while it keeps handling events.
-class WizardRuns : public QObject, private IRunPages, private IRunOutcomes {
+class WizardRuns : public QObject, public IStepRuns, private IRunPages, private IRunOutcomes {
   public:
-    // The two run pages the run shows itself on.
-    WizardRuns(IRunsWindow& page, IRunsWizard& wizard, TRunPanel& step1, TRunPanel& step3);
+    WizardRuns(IRunsWindow& page, IRunsWizard& wizard);
     ~WizardRuns() override;
+
+    // The two run pages the run shows itself on, set once the steps exist.
+    void ShowOn(TRunPanel& step1, TRunPanel& step3);
 
     void Attach(app::MainState& state, const WizardWindow& window);
     // The window closes: a run still going is stopped and waited for.
@@ -69,14 +75,14 @@ class WizardRuns : public QObject, private IRunPages, private IRunOutcomes {
     // The product's links checked with the run's own HTTP clients; true when every link passed.
     bool CheckProductLinks(QWidget* window);
 
-    // The commands.
-    void StartRun(int jobKind);
-    void StartRunClock();
-    void PauseOrResume(TRunPanel* panel);
+    // The commands; those of `IStepRuns` come from the steps.
+    bool LastRunOver() override;
+    void StartRun(int jobKind) override;
+    void StartRunClock() override;
+    void PauseOrResume(TRunPanel* panel) override;
+    void ClearRunPages(bool submissionOver) override;
     void Skip();  // "Skip"
     void Stop();  // "Stop", after the question
-    // True when no run is on; a run that has reached its end is waited for first.
-    bool LastRunOver();
     // The run clock's second.
     void ClockTick();
 
@@ -91,8 +97,6 @@ class WizardRuns : public QObject, private IRunPages, private IRunOutcomes {
     TRunPanel* Panel(engine::RunPage page) const;
     // The step lines of both run pages in the order they ran.
     std::vector<engine::StepEntry> StepEntries() const;
-    // Both run pages emptied.
-    void ClearRunPages();
     // A run page shown as a resume restores it.
     void RestorePage(engine::RunPage page, const engine::RunPageState& state);
 
@@ -121,8 +125,8 @@ class WizardRuns : public QObject, private IRunPages, private IRunOutcomes {
 
     IRunsWindow& page_;
     IRunsWizard& wizard_;
-    TRunPanel& step1_;
-    TRunPanel& step3_;
+    TRunPanel* step1_ = nullptr;
+    TRunPanel* step3_ = nullptr;
     app::MainState* state_ = nullptr;
     const WizardWindow* window_ = nullptr;
 
