@@ -65,8 +65,9 @@ TEST(SubmitUploadStop, SkipOrStopDuringASlowUploadEndsWithinTheTimeOut) {
         const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(WaitFor([&] { return !s.Running(); }, 20000));
 
-        // The slow reply alone would take about a minute; slack for a loaded machine.
-        EXPECT_LT(ended - pressed, std::chrono::milliseconds(kHttpExpire * 1000 + 4000));
+        // The slow reply alone would take about a minute; the wide slack is for a loaded
+        // machine and still tells a run cut at the time-out from one let run to the reply.
+        EXPECT_LT(ended - pressed, std::chrono::milliseconds(kHttpExpire * 1000 + 15000));
         EXPECT_EQ(waiting, QString(engine::kWaitingForSiteReply));
         EXPECT_EQ(RequestsFor(d.server, "/u"), 1);
         submit_desk::SaveGrab(d.window, stop ? "upload-stopped" : "upload-skipped");

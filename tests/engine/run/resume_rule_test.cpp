@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -709,6 +710,71 @@ TEST(ResumeRule, AResumeSaveThatFailsEndsTheRun) {
         ASSERT_TRUE(resumed.Driver);
         for (const std::string site : {"A", "B", "C"})
             EXPECT_EQ(PostsTo(f, site), 1) << site;
+    }
+}
+
+// The disk fills after `room` writes into a folder, and stays full; `Writes()` counts them all.
+class FillingFolder {
+  public:
+    FillingFolder(fs::path folder, int room) : prefix_(folder.string()), room_(room) {
+        auto writer = [this](int fd, const void* data, std::size_t n) -> ssize_t {
+            char target[4096] = {0};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t len = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (len > 0 &&
+                std::string(target, static_cast<std::size_t>(len)).starts_with(prefix_) &&
+                writes_++ >= room_) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, n);
+        };
+        platform::SetSaveWriter(writer);
+        platform::SetWorkingFileWriter(writer);
+    }
+    ~FillingFolder() {
+        platform::SetSaveWriter(nullptr);
+        platform::SetWorkingFileWriter(nullptr);
+    }
+    int Writes() const { return writes_.load(); }
+
+  private:
+    std::string prefix_;
+    int room_;
+    std::atomic<int> writes_{0};
+};
+
+// Whichever write into the product folder the disk refuses first, the run ends there, no form
+// goes twice, and a resume with room again takes every site the run did not.
+TEST(ResumeRule, ADiskThatFillsAtAnyWriteSendsNoFormTwice) {
+    const std::vector<std::string> sites = {"A", "B", "C"};
+    int writes = 0;
+    {
+        RunFixture f;
+        AddOkSites(f, sites);
+        FillingFolder counting(f.ProductFolder, std::numeric_limits<int>::max());
+        f.Run(sites);
+        writes = counting.Writes();
+    }
+    ASSERT_GT(writes, 3);
+    for (int room = 0; room < writes; ++room) {
+        SCOPED_TRACE("the disk fills after write " + std::to_string(room));
+        RunFixture f;
+        AddOkSites(f, sites);
+        {
+            FillingFolder full(f.ProductFolder, room);
+            f.Run(sites);
+        }
+        const bool sentSome = !Posts(f).empty();
+        Resumed resumed = ResumeToEnd(f);
+        // A run that sent a form always leaves its resume.
+        EXPECT_TRUE(resumed.Driver || !sentSome);
+        for (const std::string& site : sites) {
+            if (resumed.Driver)
+                EXPECT_EQ(PostsTo(f, site), 1) << site;
+            else
+                EXPECT_EQ(PostsTo(f, site), 0) << site;
+        }
     }
 }
 
