@@ -443,6 +443,19 @@ TEST(SubmitResume, StoppedAtStepThree) {
     d.ExpectReport({"Alpha Site", "Beta Pending", "Second Pending"}, "3");
 }
 
+// After Super Notes' resumed run: its run folder ends with B Site's success, and Other Notes'
+// folder holds only the C Site it ran itself.
+void ExpectEachProductLogsItsOwnRun(Desk& d) {
+    const std::vector<platform::Lines> own = d.RunResults("Super Notes");
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_FALSE(own[0].empty());
+    EXPECT_NE(own[0].back().find("B Site - Done"), std::string::npos) << own[0].back();
+    const std::vector<platform::Lines> other = d.RunResults("Other Notes");
+    ASSERT_EQ(other.size(), 1u);
+    for (const std::string& line : other[0])
+        EXPECT_EQ(line.find("C Site"), 0u) << line;
+}
+
 // A product stopped, another product submitted, and the first opened again and resumed: the
 // resumed run sends the resumed product's own values and logs into its own run folder.
 TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
@@ -471,14 +484,7 @@ TEST(SubmitResume, AResumeAfterAnotherProductsSubmissionSendsItsOwnProduct) {
     ASSERT_TRUE(d.RunToEnd(s->Step1Page(), 1));
     EXPECT_EQ(d.Bodies("/b2"), (std::vector<std::string>{"name=Super+Notes"}));
     EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
-    const std::vector<platform::Lines> own = d.RunResults("Super Notes");
-    ASSERT_EQ(own.size(), 1u);
-    ASSERT_FALSE(own[0].empty());
-    EXPECT_NE(own[0].back().find("B Site - Done"), std::string::npos) << own[0].back();
-    const std::vector<platform::Lines> other = d.RunResults("Other Notes");
-    ASSERT_EQ(other.size(), 1u);
-    for (const std::string& line : other[0])
-        EXPECT_EQ(line.find("B Site"), std::string::npos) << line;
+    ExpectEachProductLogsItsOwnRun(d);
     d.ExpectReport({"B Site"}, "1");
 }
 
@@ -604,14 +610,7 @@ TEST(SubmitResume, AResumedProductSendsItsOwnValuesHoweverItIsOpened) {
         EXPECT_EQ(d.Bodies("/a2"), (std::vector<std::string>{"name=Super+Notes"}));
         EXPECT_EQ(d.Bodies("/b2"), (std::vector<std::string>{"name=Super+Notes"}));
         EXPECT_EQ(d.Bodies("/c2"), (std::vector<std::string>{"name=Other+Notes"}));
-        const std::vector<platform::Lines> own = d.RunResults("Super Notes");
-        ASSERT_EQ(own.size(), 1u);
-        ASSERT_FALSE(own[0].empty());
-        EXPECT_NE(own[0].back().find("B Site - Done"), std::string::npos) << own[0].back();
-        const std::vector<platform::Lines> other = d.RunResults("Other Notes");
-        ASSERT_EQ(other.size(), 1u);
-        for (const std::string& line : other[0])
-            EXPECT_EQ(line.find("C Site"), 0u) << line;
+        ExpectEachProductLogsItsOwnRun(d);
     }
 }
 
